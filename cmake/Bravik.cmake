@@ -1,0 +1,69 @@
+# Shared build settings for every target of the project.
+set(BRAVIK_WARNINGS -Wall -Wextra)
+if(BRAVIK_WERROR)
+  list(APPEND BRAVIK_WARNINGS -Werror)
+endif()
+
+if(BRAVIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(BRAVIK_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# bravik_library(NAME SOURCES... [DEPS ...]): a static library of the project.
+function(bravik_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${BRAVIK_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# bravik_test(NAME SOURCES... [DEPS ...]): a GoogleTest program discovered by CTest.
+# Tests run in their own build folder; BRAVIK_TEST_DATA points at tests/.
+function(bravik_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(BRAVIK_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${BRAVIK_WARNINGS})
+  target_compile_definitions(${name} PRIVATE
+    BRAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    BRAVIK_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    BRAVIK_SHARED_DIR="${BRAVIK_SHARED_DIR}")
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# bravik_fuzzer(NAME SOURCES... [DEPS ...]): a libFuzzer target, built only with BRAVIK_FUZZ.
+# scripts/test.sh runs every fuzz_* program of the fuzz build for a fixed time.
+function(bravik_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT BRAVIK_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${BRAVIK_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt.
+function(bravik_add_subfolders)
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

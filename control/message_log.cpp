@@ -1,0 +1,67 @@
+#include "control/message_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+FILE* logFile = nullptr;
+
+void writeWithCrLf(const char* text, size_t length) {
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] != '\n') continue;
+    std::fwrite(text + start, 1, i - start, logFile);
+    std::fwrite("\r\n", 1, 2, logFile);
+    start = i + 1;
+  }
+  std::fwrite(text + start, 1, length - start, logFile);
+}
+
+}  // namespace
+
+bool messageLogOpen(const std::optional<std::string>& logdir) {
+  messageLogClose();
+  if (logdir) logFile = std::fopen((*logdir + "bravik.log").c_str(), "wb");
+  if (!logFile) logFile = std::fopen("bravik.log", "wb");
+  return logFile != nullptr;
+}
+
+void messageLogWrite(const char* format, ...) {
+  if (!logFile) return;
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) return;
+  if (size_t(length) < sizeof small) {
+    writeWithCrLf(small, size_t(length));
+    return;
+  }
+  std::vector<char> large(size_t(length) + 1);
+  va_start(args, format);
+  std::vsnprintf(large.data(), large.size(), format, args);
+  va_end(args);
+  writeWithCrLf(large.data(), size_t(length));
+}
+
+void messageLogFlush() {
+  if (logFile) std::fflush(logFile);
+}
+
+void messageLogClose() {
+  if (logFile) std::fclose(logFile);
+  logFile = nullptr;
+}
+
+bool messageLogIsOpen() { return logFile != nullptr; }
+
+void fatalExit() {
+  messageLogFlush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(1);
+}

@@ -1,0 +1,20 @@
+// The message log, "bravik.log": allocations, loading, tile statistics and
+// debug reports. Every "\n" is written as CR-LF, on every host, so the file
+// reads the same wherever it was made.
+#pragma once
+#include <optional>
+#include <string>
+
+// Opens "%sbravik.log" under logdir when it is set, else "bravik.log"; falls
+// back to "bravik.log" in the current directory. False when neither can be
+// created (the caller reports it). Replaces a log already open.
+bool messageLogOpen(const std::optional<std::string>& logdir);
+// printf-style; does nothing while no log is open.
+void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void messageLogFlush();
+void messageLogClose();
+bool messageLogIsOpen();
+
+// Ends the program after a fatal condition whose message has been shown:
+// flushes the message log and standard output and exits with status 1.
+[[noreturn]] void fatalExit();

@@ -1,0 +1,36 @@
+// The settings file "bravik.ini" and the machine switches the game reads on
+// its switch port. Read once at start-up; see docs/settings.md for the keys.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct Settings {
+  int32_t frameskip = 0;  // frames left unrendered after each rendered one
+  int32_t useSwap = 0;    // park decoded graphics in swap files while loading
+  int32_t debugMode = 0;  // log unmapped accesses and video RAM base writes
+  // Prefixes put directly before file names: a directory must end with "/".
+  std::optional<std::string> romdir;
+  std::optional<std::string> logdir;
+  std::optional<std::string> drvdir;
+  int32_t throttle = 1;  // pace the frame loop to the board's frame rate
+};
+
+struct MachineSwitches {
+  int32_t testMode = 0;
+  int32_t continueMode = 0;
+  int32_t demoSounds = 0;
+  int32_t videoFlip = 0;
+  int32_t freezeScreen = 0;
+  int32_t freePlay = 0;
+  uint8_t playerCount = 0;  // 0 to 3 for one to four players
+};
+
+extern Settings settings;
+extern MachineSwitches machineSwitches;
+
+// Fills settings and the six switch flags from the named file; keys that are
+// missing (or the whole file) leave their defaults. Nothing is reported.
+void readSettings(const char* path);
+// Back to the defaults (for tests and a fresh start).
+void resetSettings();

@@ -1,0 +1,29 @@
+#include "control/startup.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/frame_buffer.h"
+#include "control/message_log.h"
+#include "control/settings.h"
+#include "machine/tracked_alloc.h"
+
+uint8_t* allocateFrameBuffer() {
+  auto* buffer = static_cast<uint8_t*>(trackedAlloc(FRAME_BUFFER_SIZE, "Frame buffer"));
+  if (!buffer) {
+    std::fputs(" \376 Not enough memory\n", stdout);
+    fatalExit();
+  }
+  std::memset(buffer, 0, FRAME_BUFFER_SIZE);
+  return buffer;
+}
+
+uint8_t* startupCore() {
+  readSettings("bravik.ini");
+  if (!messageLogOpen(settings.logdir)) {
+    std::fputs("Error: Cannot create the log in the current directory\n", stdout);
+    return nullptr;
+  }
+  trackedReset();
+  return allocateFrameBuffer();
+}

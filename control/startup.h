@@ -1,0 +1,13 @@
+// The emulator's start-up steps that need no window: settings, message log,
+// allocator and frame buffer. The desktop program and the headless runner
+// both start through it.
+#pragma once
+#include <cstdint>
+
+constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
+
+// Reads "bravik.ini" from the current directory, opens the message log,
+// empties the tracked allocator and allocates the frame buffer. Returns the
+// frame buffer, or null when the message log cannot be created (after
+// printing "Error: Cannot create the log in the current directory\n").
+uint8_t* startupCore();

@@ -1,0 +1,86 @@
+#include "machine/tracked_alloc.h"
+
+#include <cstdlib>
+
+#include "control/message_log.h"
+
+namespace {
+
+struct TrackedBlock {
+  void* block;
+  const char* label;
+  uint32_t size;
+  TrackedBlock* next;
+  TrackedBlock* prev;
+};
+
+TrackedBlock head{};
+uint32_t runningTotal = 0;
+bool failNextBlock = false;
+bool failNextRecord = false;
+
+TrackedBlock* findRecord(const void* block) {
+  for (TrackedBlock* r = head.next; r; r = r->next) {
+    if (r->block == block) return r;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void trackedReset() {
+  head.next = nullptr;
+  runningTotal = 0;
+}
+
+void* trackedAlloc(uint32_t size, const char* label) {
+  messageLogWrite("Allocating %u bytes for %s...", size, label);
+  void* block = failNextBlock ? nullptr : std::malloc(size ? size : 1);
+  failNextBlock = false;
+  if (!block) {
+    messageLogWrite("Failed\n");
+    return nullptr;
+  }
+  messageLogWrite("Ok!\n");
+  TrackedBlock* last = &head;
+  while (last->next) last = last->next;
+  auto* record = failNextRecord ? nullptr : static_cast<TrackedBlock*>(std::malloc(sizeof(TrackedBlock)));
+  failNextRecord = false;
+  if (record) {
+    *record = TrackedBlock{block, label, size, nullptr, last};
+    last->next = record;
+  } else {
+    messageLogWrite("%s info block allocation (%u bytes) failed\n", label, size);
+  }
+  runningTotal += size;
+  return block;
+}
+
+void trackedFree(void* block) {
+  TrackedBlock* record = block ? findRecord(block) : nullptr;
+  if (!record) return;
+  std::free(record->block);
+  runningTotal -= record->size;
+  record->prev->next = record->next;
+  if (record->next) record->next->prev = record->prev;
+  std::free(record);
+}
+
+uint32_t trackedTotal() { return runningTotal; }
+
+uint32_t trackedCount() {
+  uint32_t n = 0;
+  for (TrackedBlock* r = head.next; r; r = r->next) ++n;
+  return n;
+}
+
+bool trackedFind(const void* block, uint32_t* size, const char** label) {
+  TrackedBlock* record = findRecord(block);
+  if (!record) return false;
+  if (size) *size = record->size;
+  if (label) *label = record->label;
+  return true;
+}
+
+void trackedFailNextBlock() { failNextBlock = true; }
+void trackedFailNextRecord() { failNextRecord = true; }

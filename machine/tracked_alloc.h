@@ -1,0 +1,25 @@
+// The reporting allocator for large blocks (frame buffer, ROM buffers,
+// decoded graphics, extra RAM): every request and its outcome goes to the
+// message log, and live blocks are listed with their labels and sizes.
+#pragma once
+#include <cstdint>
+
+// Empties the list and zeroes the running total. Blocks still listed are not
+// released (call it once, at start-up).
+void trackedReset();
+// A block of size bytes (contents not initialised), or null. The label is a
+// fixed text of the program and is not copied.
+void* trackedAlloc(uint32_t size, const char* label);
+// Gives a block back; a block without a record (never obtained here, already
+// freed, or handed out when its record failed) is ignored, and null is too.
+void trackedFree(void* block);
+
+// Bytes in live listed blocks, and their number.
+uint32_t trackedTotal();
+uint32_t trackedCount();
+// Size and label of a listed block, or false.
+bool trackedFind(const void* block, uint32_t* size, const char** label);
+
+// Test hooks: make the next block request, or the next record, fail.
+void trackedFailNextBlock();
+void trackedFailNextRecord();

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the release build's
+# tests (unit, golden, end-to-end, 68000 vectors), the unit tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target for a
+# short fixed time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export BRAVIK_WERROR=ON
+jobs="$(nproc)"
+
+echo "== release build and tests"
+bash scripts/build.sh release
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== sanitizer build and unit tests"
+bash scripts/build.sh asan
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE slow
+
+echo "== fuzz targets"
+bash scripts/build.sh fuzz
+seconds="${BRAVIK_FUZZ_SECONDS:-20}"
+for fuzzer in build-fuzz/fuzzers/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name="$(basename "$fuzzer")"
+  corpus="build-fuzz/corpus/$name"
+  mkdir -p "$corpus"
+  seeds=()
+  [ -d "tests/fuzz_seeds/$name" ] && seeds=("tests/fuzz_seeds/$name")
+  echo "-- $name (${seconds}s)"
+  ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 \
+    "$corpus" "${seeds[@]}" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
+done
+echo "fuzz targets: clean"

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "control/settings.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class SettingsFile : public testing::Test {
+ protected:
+  void SetUp() override { resetSettings(); }
+  void read(const std::string& content) {
+    writeFile(dir.file("bravik.ini"), content);
+    readSettings(dir.file("bravik.ini").c_str());
+  }
+  TempDir dir;
+};
+
+TEST_F(SettingsFile, MissingFileKeepsDefaults) {
+  readSettings(dir.file("none.ini").c_str());
+  EXPECT_EQ(settings.frameskip, 0);
+  EXPECT_EQ(settings.useSwap, 0);
+  EXPECT_EQ(settings.debugMode, 0);
+  EXPECT_FALSE(settings.romdir);
+  EXPECT_FALSE(settings.logdir);
+  EXPECT_FALSE(settings.drvdir);
+  EXPECT_EQ(settings.throttle, 1);
+  EXPECT_EQ(machineSwitches.testMode, 0);
+  EXPECT_EQ(machineSwitches.playerCount, 0);
+}
+
+TEST_F(SettingsFile, EveryKeyIsRead) {
+  read("Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
+       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
+       "freezeScreen yes freePlay yes Throttle no\r\n");
+  EXPECT_EQ(settings.frameskip, 2);
+  EXPECT_EQ(settings.useSwap, 1);
+  EXPECT_EQ(settings.debugMode, 1);
+  EXPECT_EQ(settings.romdir, "my roms/");
+  EXPECT_EQ(settings.logdir, "logs/");
+  EXPECT_EQ(settings.drvdir, "drv/");
+  EXPECT_EQ(settings.throttle, 0);
+  EXPECT_EQ(machineSwitches.testMode, 1);
+  EXPECT_EQ(machineSwitches.continueMode, 1);
+  EXPECT_EQ(machineSwitches.demoSounds, 1);
+  EXPECT_EQ(machineSwitches.videoFlip, 1);
+  EXPECT_EQ(machineSwitches.freezeScreen, 1);
+  EXPECT_EQ(machineSwitches.freePlay, 1);
+}
+
+struct ValueCase {
+  const char* content;
+  int32_t frameskip;
+  int32_t debugMode;
+};
+
+TEST_F(SettingsFile, ValueConversions) {
+  const ValueCase cases[] = {
+      {"Frameskip 0x10", 16, 0},   {"Frameskip 300", 300, 0}, {"Frameskip 014", 12, 0},
+      {"Frameskip", 0, 0},         {"Frameskip zz", 0, 0},    {"debugMode YES", 0, 1},
+      {"debugMode 1", 0, 0},       {"debugmode yes", 0, 1},   {"# debugMode yes # x", 0, 0},
+      {"debugMode", 0, 0},
+  };
+  for (const ValueCase& c : cases) {
+    resetSettings();
+    read(c.content);
+    EXPECT_EQ(settings.frameskip, c.frameskip) << c.content;
+    EXPECT_EQ(settings.debugMode, c.debugMode) << c.content;
+  }
+}
+
+TEST_F(SettingsFile, TextKeyWithoutValueStaysUnset) {
+  read("Frameskip 1 Logdir");
+  EXPECT_FALSE(settings.logdir);
+  EXPECT_EQ(settings.frameskip, 1);
+}
+
+}  // namespace

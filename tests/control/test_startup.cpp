@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "control/frame_buffer.h"
+#include "control/message_log.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "machine/tracked_alloc.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class Startup : public testing::Test {
+ protected:
+  void SetUp() override {
+    resetSettings();
+    dir.enter();
+  }
+  void TearDown() override {
+    messageLogClose();
+    dir.leave();
+  }
+  TempDir dir;
+};
+
+TEST_F(Startup, NoSettingsFileLogsInTheCurrentDirectory) {
+  uint8_t* frameBuffer = startupCore();
+  ASSERT_NE(frameBuffer, nullptr);
+  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
+  messageLogWrite("line one\nline two\n");
+  messageLogClose();
+  EXPECT_EQ(readFile("bravik.log"),
+            "Allocating 102400 bytes for Frame buffer...Ok!\r\nline one\r\nline two\r\n");
+  trackedFree(frameBuffer);
+}
+
+TEST_F(Startup, LogdirWithAndWithoutSeparator) {
+  mkdir("logs", 0755);
+  writeFile("bravik.ini", "Logdir logs/");
+  uint8_t* frameBuffer = startupCore();
+  ASSERT_NE(frameBuffer, nullptr);
+  messageLogClose();
+  EXPECT_TRUE(fileExists("logs/bravik.log"));
+  EXPECT_FALSE(fileExists("bravik.log"));
+  trackedFree(frameBuffer);
+
+  resetSettings();
+  writeFile("bravik.ini", "Logdir logs");
+  frameBuffer = startupCore();
+  messageLogClose();
+  EXPECT_TRUE(fileExists("logsbravik.log"));
+  trackedFree(frameBuffer);
+}
+
+TEST_F(Startup, UnwritableLogdirFallsBackToTheCurrentDirectory) {
+  writeFile("bravik.ini", "Logdir no/such/folder/");
+  uint8_t* frameBuffer = startupCore();
+  ASSERT_NE(frameBuffer, nullptr);
+  messageLogClose();
+  EXPECT_TRUE(fileExists("bravik.log"));
+  trackedFree(frameBuffer);
+}
+
+TEST_F(Startup, NoLogAtAllIsReported) {
+  mkdir("bravik.log", 0755);  // a folder where the log file should be
+  writeFile("bravik.ini", "Logdir no/such/");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(startupCore(), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Cannot create the log in the current directory\n");
+}
+
+TEST(StartupDeathTest, FrameBufferFailureEndsWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        trackedFailNextBlock();
+        allocateFrameBuffer();
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+TEST(StartupDeathTest, FrameBufferFailureMessage) {
+  // The message goes to standard output; run the failing allocation in a child
+  // whose output is captured through a pipe-free check of the exit status and
+  // stdout redirected to a file.
+  TempDir dir;
+  std::string out = dir.file("out.txt");
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        trackedFailNextBlock();
+        allocateFrameBuffer();
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readFile(out), " \376 Not enough memory\n");
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+# One test program per subsystem folder from its test_*.cpp files, and one
+# fuzzer per fuzz_*.cpp file. Include with TEST_NAME and TEST_DEPS set.
+file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
+if(TEST_SOURCES)
+  bravik_test(${TEST_NAME} SOURCES ${TEST_SOURCES} ${TEST_EXTRA_SOURCES} DEPS ${TEST_DEPS})
+endif()
+file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_*.cpp)
+foreach(source ${FUZZ_SOURCES})
+  get_filename_component(fuzz_name ${source} NAME_WE)
+  bravik_fuzzer(${fuzz_name} SOURCES ${source} DEPS ${TEST_DEPS})
+endforeach()
