@@ -1,0 +1,169 @@
+// The CPS video and I/O hardware as the rest of the program sees it: the
+// board memories the renderers read, the decoded tile sets, the register
+// state, the memory handlers the memory map wires in, and render.
+#pragma once
+#include <cstdint>
+
+#include "cpu68k/cpu68k.h"
+
+// ---- Board memories -------------------------------------------------------
+// Sizes in bytes. MAINRAM, OBJECTRAM and the three scroll RAMs are reached by
+// the CPU directly and hold 68000 words in host order (the byte at 68000
+// address a at host offset a ^ 1). The palette RAM, row-scroll RAM, video
+// registers and QSound windows are reached only through handlers and store
+// their words high byte first.
+constexpr uint32_t MAINRAM_SIZE = 65536;
+constexpr uint32_t SCROLL_RAM_SIZE = 16384;
+constexpr uint32_t OBJECTRAM_SIZE = 65536;
+constexpr uint32_t PALETTERAM_SIZE = 8192;
+constexpr uint32_t ROWSCROLLRAM_SIZE = 2048;
+constexpr uint32_t VIDEO_REGISTERS_SIZE = 256;
+constexpr uint32_t COLOUR_TABLE_SIZE = 4096;
+constexpr uint32_t QSOUND_SIZE = 8192;
+
+// Made by the memory map at every game load (null before the first).
+struct BoardMemory {
+  uint8_t* mainRam;
+  uint8_t* scroll1Ram;
+  uint8_t* scroll2Ram;
+  uint8_t* scroll3Ram;
+  uint8_t* objectRam;
+  uint8_t* paletteRam;
+  uint8_t* rowScrollRam;
+  uint8_t* videoRegisters;  // VideoRegisters
+  uint8_t* colourTable;     // ColourTable: colour n as R3:G3:B2
+};
+extern BoardMemory board;
+
+// The two QSound windows exist for the whole run.
+extern uint8_t qsound1Memory[QSOUND_SIZE];
+extern uint8_t qsound2Memory[QSOUND_SIZE];
+
+// ---- Video configuration and register state -------------------------------
+// From the driver's [configuration] section (hex values).
+struct VideoConfig {
+  uint32_t layerControlOffset;
+  uint32_t scroll1BaseCode;
+  uint32_t scroll1TileCount;
+  uint32_t scroll2BaseCode;
+  uint32_t scroll2TileCount;
+  uint32_t scroll3BaseCode;
+  uint32_t scroll3TileCount;
+  uint32_t priorityMaskOffsets[4];
+  uint32_t scroll2EnableMask;
+  uint32_t scroll3EnableMask;
+  uint32_t forceScroll2;
+};
+extern VideoConfig videoConfig;
+
+enum LayerSwitch { LAYER_SCROLL1 = 0, LAYER_SCROLL2 = 1, LAYER_SCROLL3 = 2, LAYER_SPRITES = 3 };
+
+// Values the register-file word writes keep beside the file, and the switches
+// of the layer menu. They persist across game loads.
+struct VideoState {
+  int16_t scroll1X, scroll1Y;
+  int16_t scroll2X, scroll2Y;
+  int16_t scroll3X, scroll3Y;
+  uint16_t rowScrollOffset;
+  int32_t rowScrollEnabled;
+  uint16_t priorityMasks[4];
+  int32_t rowScrollDeclared;  // the driver maps ROWSCROLLRAM for byte reads
+  int32_t layerEnables[4];    // by LayerSwitch; 1 at program start
+};
+extern VideoState video;
+
+// ---- Decoded graphics -----------------------------------------------------
+// One pen (0-15) per pixel, tile after tile, rows top to bottom; pen 15 is
+// transparent for every layer and for sprites.
+struct TileSet {
+  uint8_t* pixels;
+  uint32_t count;
+};
+
+// Tile classes of the scroll sets: 0 transparent, 1 mixed, 2 opaque.
+enum TileClass : uint8_t { TILE_TRANSPARENT = 0, TILE_MIXED = 1, TILE_OPAQUE = 2 };
+
+struct GameGraphics {
+  TileSet scroll1;  // 8 x 8 characters, 64 bytes each
+  TileSet sprites;  // 16 x 16, 256 bytes each
+  TileSet scroll2;  // 16 x 16, 256 bytes each
+  TileSet scroll3;  // 32 x 32, 1024 bytes each
+  uint8_t* scroll1Classes;
+  uint8_t* scroll2Classes;
+  uint8_t* scroll3Classes;
+  uint32_t scroll1ClassCount;
+  uint32_t scroll2ClassCount;
+  uint32_t scroll3ClassCount;
+};
+extern GameGraphics gameGraphics;
+
+// The undecoded graphics image the decoders read.
+struct GraphicsImage {
+  const uint8_t* bytes;
+  uint32_t size;
+  bool alternatePixelFormat;
+};
+
+enum class Tiles16Set { Sprites, Scroll2 };
+
+// Each decoder builds its set in gameGraphics through the tracked allocator.
+// It returns 0, decoding nothing, when its arguments would read past the
+// image or the tile count is above 65535; it ends the program when its output
+// cannot be allocated.
+int decodeCharacters(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset);
+int decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, uint32_t offset,
+                  uint32_t planeOffset, uint32_t halfOffset, bool halfAreaFirst);
+// Always decodes 8192 tiles; count and second play no part in decoding.
+int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t second, uint32_t plane0,
+                        uint32_t plane1, uint32_t plane2, uint32_t plane3, uint32_t leftOffset);
+int decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset,
+                  uint32_t halfOffset, bool halfAreaFirst);
+// Builds the class arrays (counts are cut to the tiles decoded) and logs the
+// tile statistics; clears rowScrollEnabled.
+void classifyTiles(uint32_t characters, uint32_t sprites, uint32_t scroll2, uint32_t scroll3);
+// Swap files: a failed create or a short write, a missing file or a short
+// read ends the program with its message.
+void writeSwapFile(const char* name, const uint8_t* pixels, uint32_t size);
+uint8_t* readSwapFile(const char* name, uint32_t size);
+// Releases the four sets and the three class arrays.
+void releaseGameGraphics();
+
+// ---- Memory handlers ------------------------------------------------------
+// Handler memories are indexed relative to the first address of the region
+// that reached them (address - region->firstAddress, within the memory).
+uint32_t videoPortReadByte(uint32_t address, const DataRegion* region);
+uint32_t videoPortReadWord(uint32_t address, const DataRegion* region);
+void videoPortWriteByte(uint32_t address, uint32_t value, const DataRegion* region);
+void videoPortWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+
+uint32_t rowScrollReadByte(uint32_t address, const DataRegion* region);
+uint32_t rowScrollReadWord(uint32_t address, const DataRegion* region);
+void rowScrollWriteByte(uint32_t address, uint32_t value, const DataRegion* region);
+void rowScrollWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+
+uint32_t qsound1ReadByte(uint32_t address, const DataRegion* region);
+uint32_t qsound1ReadWord(uint32_t address, const DataRegion* region);
+void qsound1WriteByte(uint32_t address, uint32_t value, const DataRegion* region);
+void qsound1WriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+uint32_t qsound2ReadByte(uint32_t address, const DataRegion* region);
+uint32_t qsound2ReadWord(uint32_t address, const DataRegion* region);
+void qsound2WriteByte(uint32_t address, uint32_t value, const DataRegion* region);
+void qsound2WriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+
+uint32_t paletteReadByte(uint32_t address, const DataRegion* region);
+uint32_t paletteReadWord(uint32_t address, const DataRegion* region);
+void paletteWriteByte(uint32_t address, uint32_t value, const DataRegion* region);
+void paletteWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+// R3:G3:B2 form of one colour word (brightness applied).
+uint8_t convertColour(uint16_t word);
+
+// Catch-all loggers: with debugMode they log "unknown ... at 0x%.6x\n";
+// reads return 0x77 / 0x0077.
+uint32_t unknownReadByte(uint32_t address, const DataRegion* region);
+uint32_t unknownReadWord(uint32_t address, const DataRegion* region);
+void unknownWriteByte(uint32_t address, uint32_t value, const DataRegion* region);
+void unknownWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+
+// ---- Frame composition ----------------------------------------------------
+// Draws one frame into the 400 x 256 frame buffer's drawing window.
+void cpsRender(uint8_t* frameBuffer);
