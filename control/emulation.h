@@ -1,0 +1,14 @@
+// One frame of the board, as every frame-loop pass and the headless runner
+// run it: two CPU slices, each followed by the level-2 interrupt, then the
+// frame-skip decision and, for a drawn frame, clearing and render.
+#pragma once
+#include <cstdint>
+
+extern uint8_t frameSkipCounter;
+
+// At the start of the frame loop: the counter takes the low 8 bits of Frameskip.
+void emulationStart();
+// The frame-skip menu commands: Frameskip and the counter both become n.
+void emulationSetFrameSkip(int32_t n);
+// Runs one frame of the loaded game; true when the frame was rendered.
+bool emulateFrame(uint8_t* frameBuffer);

@@ -1,0 +1,21 @@
+// The loaded game: its driver entry points and the load and unload steps.
+#pragma once
+#include <cstdint>
+
+struct GameDriver {
+  int (*init)();                    // builds the machine from the driver file; nonzero = success
+  int (*reset)();                   // resets the 68000; nonzero = success
+  void (*render)(uint8_t* frameBuffer);  // draws one frame
+  void (*exit)();                   // releases the decoded graphics
+};
+
+extern GameDriver gameDriver;
+extern int32_t gameLoaded;
+extern char gameName[256];
+extern int32_t cyclesPerSlice;  // 100000 for "sf2" drivers, else 66666
+
+// Loads the named driver (empty name: nothing). 1 for success or the empty
+// name, 0 for failure; the reasons are shown where they happen.
+int loadGame(const char* name);
+// Saves the EEPROM file and releases the game; always 1.
+int unloadGame();
