@@ -1,5 +1,7 @@
 // Scroll 2: 16 x 16 tiles with fine scroll, drawn whole or line by line with
 // row scroll, and the priority pass that puts chosen pens over the sprites.
+#include <cstring>
+
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
@@ -56,11 +58,16 @@ int16_t rowScrollValue(uint32_t entry) {
 template <bool Opaque, bool FlipX>
 void drawLineSpan(uint8_t* out, int count, int u, const uint8_t* row, const uint8_t* colours) {
   uint8_t list[16];
-  for (int i = 0; i < 16; ++i) list[i] = colours[i];
-  for (int p = 0; p < count; ++p, ++u) {
+  std::memcpy(list, colours, 16);
+  auto pixel = [&](int p, int column) {
     if constexpr (!Opaque) list[15] = out[p];
-    out[p] = list[row[FlipX ? 15 - u : u] & 15];
+    out[p] = list[row[FlipX ? 15 - column : column] & 15];
+  };
+  if (count == 16) {  // a whole tile row, the common case: a loop of constant length
+    for (int p = 0; p < 16; ++p) pixel(p, p);
+    return;
   }
+  for (int p = 0; p < count; ++p) pixel(p, u + p);
 }
 
 using LineSpan = void (*)(uint8_t* out, int count, int u, const uint8_t* row, const uint8_t* colours);
