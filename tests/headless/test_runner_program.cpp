@@ -13,7 +13,7 @@
 
 namespace {
 
-struct Run {
+struct RunResult {
   int status;
   std::string out;
   std::string err;
@@ -23,7 +23,7 @@ class RunnerProgram : public testing::Test {
  protected:
   void SetUp() override { runner_game::write(dir); }
 
-  Run run(const std::string& arguments) {
+  RunResult run(const std::string& arguments) {
     std::string command = "cd '" + dir.path() + "' && '" BRAVIK_HEADLESS_PROGRAM "' " + arguments +
                           " > run.out 2> run.err";
     int status = std::system(command.c_str());
@@ -74,7 +74,7 @@ Picture readPng(const std::string& path) {
 constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF;
 
 TEST_F(RunnerProgram, PngShowsTheGamesPicture) {
-  Run r = run("--frames 5 --png last.png stripes.drv");
+  RunResult r = run("--frames 5 --png last.png stripes.drv");
   ASSERT_EQ(r.status, 0) << r.err;
   Picture picture = readPng(dir.file("last.png"));
   ASSERT_EQ(picture.width, 384u);
@@ -84,8 +84,8 @@ TEST_F(RunnerProgram, PngShowsTheGamesPicture) {
 }
 
 TEST_F(RunnerProgram, HashesAreStableAcrossRuns) {
-  Run first = run("--frames 8 --hash stripes.drv");
-  Run second = run("--frames 8 --hash stripes.drv");
+  RunResult first = run("--frames 8 --hash stripes.drv");
+  RunResult second = run("--frames 8 --hash stripes.drv");
   ASSERT_EQ(first.status, 0) << first.err;
   std::vector<std::string> a = hashes(first.out), b = hashes(second.out);
   ASSERT_EQ(a.size(), 8u);
@@ -95,14 +95,16 @@ TEST_F(RunnerProgram, HashesAreStableAcrossRuns) {
 
 TEST_F(RunnerProgram, ScriptedInputReachesThePortsOnItsFrames) {
   writeFile(dir.file("keys.txt"), "# hold X for frames 6 to 8\n6 X down\n9 x up\n");
-  Run r = run("--frames 11 --hash --input keys.txt --png-every 1 frames stripes.drv");
+  RunResult r = run("--frames 11 --hash --input keys.txt --png-every 1 frames stripes.drv");
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> h = hashes(r.out);
   ASSERT_EQ(h.size(), 11u);
   EXPECT_EQ(h[3], h[4]);                       // frames 4 and 5: released
   EXPECT_NE(h[5], h[4]);                       // frame 6: held
-  EXPECT_EQ(h[5], h[6]), EXPECT_EQ(h[6], h[7]);
-  EXPECT_EQ(h[8], h[4]), EXPECT_EQ(h[10], h[4]);  // frame 9 on: released again
+  EXPECT_EQ(h[6], h[5]);
+  EXPECT_EQ(h[7], h[5]);
+  EXPECT_EQ(h[8], h[4]);  // frame 9 on: released again
+  EXPECT_EQ(h[10], h[4]);
   EXPECT_EQ(readPng(dir.file("frames/frame_000005.png")).at(0, 0), RED);
   EXPECT_EQ(readPng(dir.file("frames/frame_000007.png")).at(0, 0), BLUE);
   EXPECT_EQ(readPng(dir.file("frames/frame_000007.png")).at(8, 0), GREEN);
@@ -112,7 +114,7 @@ TEST_F(RunnerProgram, ScriptedInputReachesThePortsOnItsFrames) {
 TEST_F(RunnerProgram, FrameSkipOfTheSettingsFileHoldsTheLastPicture) {
   writeFile(dir.file("bravik.ini"), "Frameskip 2\n");
   writeFile(dir.file("keys.txt"), "8 X down\n");
-  Run r = run("--frames 12 --hash --input keys.txt stripes.drv");
+  RunResult r = run("--frames 12 --hash --input keys.txt stripes.drv");
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> h = hashes(r.out);
   ASSERT_EQ(h.size(), 12u);
@@ -123,7 +125,7 @@ TEST_F(RunnerProgram, FrameSkipOfTheSettingsFileHoldsTheLastPicture) {
 }
 
 TEST_F(RunnerProgram, BenchEndsWithItsSummaryLine) {
-  Run r = run("--frames 20 --bench stripes.drv");
+  RunResult r = run("--frames 20 --bench stripes.drv");
   ASSERT_EQ(r.status, 0) << r.err;
   std::regex summary("bench: [0-9.]+ frames/s, [0-9.]+ x real time, [0-9.]+ emulated MHz\n$");
   EXPECT_TRUE(std::regex_search(r.out, summary)) << r.out;
@@ -132,7 +134,7 @@ TEST_F(RunnerProgram, BenchEndsWithItsSummaryLine) {
 }
 
 TEST_F(RunnerProgram, FailedLoadExitsWithStatus1AndItsMessageBox) {
-  Run r = run("nothere");
+  RunResult r = run("nothere");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("Erreur: The driver 'nothere' does not exists or cannot be opened"), std::string::npos)
       << r.err;
