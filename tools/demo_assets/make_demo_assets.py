@@ -199,9 +199,10 @@ def draw_scroll3():
                     starry.put(sx + dx, sy + dy, 9)
 
     def rock(x, y):
-        # Light from the upper left: shade by a slanted pattern.
-        v = (x * 3 + y * 5 + ((x * y) % 7)) % 16
-        return 10 + (0 if v < 4 else 1 if v < 9 else 2 if v < 14 else 3)
+        # Slanted strata and a few cracks, seamless from tile to tile.
+        band = ((y + x // 2) // 4) % 4
+        crack = (x * 7 + y * 3) % 32 == 0
+        return 13 if crack else 10 + band
 
     # 6: slope up, 7: slope down, 8: rock, 9: rock with a snow ridge,
     # 10: flat ridge top.
@@ -220,7 +221,7 @@ def draw_scroll3():
         for x in range(32):
             tiles[8].put(x, y, rock(x, y))
             snow = abs((x + 2 * y) % 24 - 12) < 2 and y < 12
-            tiles[9].put(x, y, 14 if snow else rock(x + 5, y))
+            tiles[9].put(x, y, 14 if snow else rock(x, y))
     return tiles
 
 
