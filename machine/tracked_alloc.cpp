@@ -33,9 +33,12 @@ void trackedReset() {
   runningTotal = 0;
 }
 
-void* trackedAlloc(uint32_t size, const char* label) {
+void* trackedAlloc(uint32_t size, const char* label) { return trackedAllocPadded(size, 0, label); }
+
+void* trackedAllocPadded(uint32_t size, uint32_t slack, const char* label) {
   messageLogWrite("Allocating %u bytes for %s...", size, label);
-  void* block = failNextBlock ? nullptr : std::malloc(size ? size : 1);
+  size_t bytes = size_t(size) + slack;
+  void* block = failNextBlock ? nullptr : std::malloc(bytes ? bytes : 1);
   failNextBlock = false;
   if (!block) {
     messageLogWrite("Failed\n");

@@ -33,7 +33,8 @@ LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t class
 // Tile index of a code, or -1 when the code draws nothing.
 inline int32_t tileIndex(const LayerTiles& tiles, uint16_t code) {
   if (code < tiles.firstCode || tiles.tileCount == 0) return -1;
-  uint32_t index = (code - tiles.baseCode) % tiles.tileCount;
+  uint32_t index = code - tiles.baseCode;
+  if (index >= tiles.tileCount) index %= tiles.tileCount;  // the division only when it wraps
   return index < tiles.limit ? int32_t(index) : -1;
 }
 

@@ -1,5 +1,7 @@
 // Scroll 2: 16 x 16 tiles with fine scroll, drawn whole or line by line with
 // row scroll, and the priority pass that puts chosen pens over the sprites.
+#include <cstring>
+
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
@@ -38,7 +40,9 @@ void drawScroll2Whole(uint8_t* window) {
   forEachScroll2Tile([&](int x, int y, uint16_t code, uint16_t attribute) {
     int32_t index = tileIndex(tiles, code);
     if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) return;
-    placeTile(window, x, y, 16, blitTile16[flipCode(attribute)], tiles.pens + 256 * index,
+    // A tile without pen 15 draws the same through the quicker opaque copy.
+    const BlitTile* copies = tiles.classes[index] == TILE_OPAQUE ? blitTile16Opaque : blitTile16;
+    placeTile(window, x, y, 16, copies[flipCode(attribute)], tiles.pens + 256 * index,
               paletteColours(SCROLL2_PALETTES, attribute));
   });
 }
@@ -48,17 +52,28 @@ int16_t rowScrollValue(uint32_t entry) {
   return int16_t(uint16_t(memory[0] << 8 | memory[1]));
 }
 
-// Draws window pixels [from, to) of one line from a tile row, whose pixel
-// column for window pixel p is (p + fx) AND 15.
-void drawLineSpan(uint8_t* out, int from, int to, int fx, const uint8_t* row, bool flipX, const uint8_t* colours) {
+// Draws window pixels [from, to) of one line from a tile row, starting at
+// tile pixel column u. Pen 15 keeps the pixel through entry 15 of the colour
+// list, as in the tile copies; a row of an opaque tile has no pen 15.
+template <bool Opaque, bool FlipX>
+void drawLineSpan(uint8_t* out, int count, int u, const uint8_t* row, const uint8_t* colours) {
   uint8_t list[16];
-  for (int i = 0; i < 16; ++i) list[i] = colours[i];
-  for (int p = from; p < to; ++p) {
-    int u = (p + fx) & 15;
-    list[15] = out[p];
-    out[p] = list[row[flipX ? 15 - u : u] & 15];
+  std::memcpy(list, colours, 16);
+  auto pixel = [&](int p, int column) {
+    if constexpr (!Opaque) list[15] = out[p];
+    out[p] = list[row[FlipX ? 15 - column : column] & 15];
+  };
+  if (count == 16) {  // a whole tile row, the common case: a loop of constant length
+    for (int p = 0; p < 16; ++p) pixel(p, p);
+    return;
   }
+  for (int p = 0; p < count; ++p) pixel(p, u + p);
 }
+
+using LineSpan = void (*)(uint8_t* out, int count, int u, const uint8_t* row, const uint8_t* colours);
+// By [opaque][horizontal flip].
+constexpr LineSpan lineSpans[2][2] = {{drawLineSpan<false, false>, drawLineSpan<false, true>},
+                                      {drawLineSpan<true, false>, drawLineSpan<true, true>}};
 
 }  // namespace
 
@@ -80,8 +95,9 @@ void drawScroll2Line(uint8_t* window, int line) {
     int32_t index = tileIndex(tiles, ramWord(board.scroll2Ram, e));
     if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
     int v = (attribute & 0x40) ? 15 - tileLine : tileLine;
-    drawLineSpan(out, from, to, fx, tiles.pens + 256 * index + 16 * v, attribute & 0x20,
-                 paletteColours(SCROLL2_PALETTES, attribute));
+    LineSpan span = lineSpans[tiles.classes[index] == TILE_OPAQUE][(attribute & 0x20) != 0];
+    span(out + from, to - from, (from + fx) & 15, tiles.pens + 256 * index + 16 * v,
+         paletteColours(SCROLL2_PALETTES, attribute));
   }
 }
 
@@ -99,15 +115,25 @@ void drawScroll2Priority(uint8_t* window) {
   LayerTiles tiles = scroll2Tiles();
   tiles.classes = nullptr;
   if (!tiles.pens) return;
+  // Per group, each pen or 15 where the group's mask clears the pen's bit.
+  uint8_t keptPens[4][16];
+  for (int group = 1; group < 4; ++group)
+    for (int pen = 0; pen < 16; ++pen)
+      keptPens[group][pen] = (video.priorityMasks[group] >> pen) & 1 ? uint8_t(pen) : 15;
   forEachScroll2Tile([&](int x, int y, uint16_t code, uint16_t attribute) {
     uint32_t group = (attribute >> 7) & 3;
     if (group == 0) return;
     int32_t index = tileIndex(tiles, code);
     if (index < 0) return;
-    uint16_t mask = video.priorityMasks[group];
+    const uint8_t* keep = keptPens[group];
     const uint8_t* pens = tiles.pens + 256 * index;
     uint8_t masked[256];
-    for (int i = 0; i < 256; ++i) masked[i] = (mask >> (pens[i] & 15)) & 1 ? pens[i] : 15;
+    uint32_t kept = 0;
+    for (int i = 0; i < 256; ++i) {
+      masked[i] = keep[pens[i] & 15];
+      kept |= masked[i] ^ 15u;
+    }
+    if (!kept) return;  // nothing left to draw
     placeTile(window, x, y, 16, blitTile16[flipCode(attribute)], masked,
               paletteColours(SCROLL2_PALETTES, attribute));
   });

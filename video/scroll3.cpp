@@ -28,7 +28,9 @@ void drawScroll3(uint8_t* window, bool opaque) {
       uint16_t attribute = ramWord(board.scroll3Ram, e + 2);
       int32_t index = tileIndex(tiles, ramWord(board.scroll3Ram, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
-      placeTile(window, 32 * c - fx, 32 * r - fy, 32, copies[flipCode(attribute)], tiles.pens + 1024 * index,
+      // A tile without pen 15 draws the same through the quicker opaque copy.
+      const BlitTile* copy = tiles.classes[index] == TILE_OPAQUE ? blitTile32Opaque : copies;
+      placeTile(window, 32 * c - fx, 32 * r - fy, 32, copy[flipCode(attribute)], tiles.pens + 1024 * index,
                 paletteColours(SCROLL3_PALETTES, attribute));
     }
   }

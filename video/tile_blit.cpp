@@ -36,6 +36,7 @@ void copyRect(uint8_t* to, const uint8_t* from, int w, int h) {
 
 const BlitTile* const blitTile8 = flipVariants<8, false>;
 const BlitTile* const blitTile16 = flipVariants<16, false>;
+const BlitTile* const blitTile16Opaque = flipVariants<16, true>;
 const BlitTile* const blitTile32 = flipVariants<32, false>;
 const BlitTile* const blitTile32Opaque = flipVariants<32, true>;
 

@@ -17,6 +17,7 @@ using BlitTile = void (*)(uint8_t* dest, const uint8_t* pens, const uint8_t* col
 // By flip code (0 none, 1 horizontal, 2 vertical, 3 both).
 extern const BlitTile* const blitTile8;
 extern const BlitTile* const blitTile16;
+extern const BlitTile* const blitTile16Opaque;  // for tiles without pen 15
 extern const BlitTile* const blitTile32;
 extern const BlitTile* const blitTile32Opaque;
 

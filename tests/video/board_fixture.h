@@ -13,7 +13,7 @@
 #include "video/video.h"
 
 class BoardFixture : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     mainRam.assign(MAINRAM_SIZE, 0);
     scroll1Ram.assign(SCROLL_RAM_SIZE, 0);
