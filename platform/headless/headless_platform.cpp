@@ -62,3 +62,184 @@ void headlessReleaseAllKeys() {
     keyPressedSinceQuery[k] = false;
   }
 }
+
+// ---- Windows, dialogs and the display -------------------------------------
+#include <deque>
+
+#include "platform/core/platform_core.h"
+
+namespace {
+
+constexpr DdPixelFormat DEFAULT_DESKTOP = {DDPF_RGB, 32, 0xFF0000, 0x00FF00, 0x0000FF};
+
+struct HostState {
+  bool failLoadMenu = false, failRegisterClass = false, failCreateWindow = false;
+  DdResult ddFailures[DD_CALL_COUNT] = {};
+  DdPixelFormat desktop = DEFAULT_DESKTOP;
+  bool lockReportsPitch = true;
+  int32_t lockPitchOverride = 0;
+  int blits = 0;
+  int systemPaletteCalls = 0;
+  int priority = THREAD_PRIORITY_NORMAL;
+  uint32_t slept = 0;
+  int sleepCalls = 0;
+  uint32_t rounds = 0;
+  std::function<void(uint32_t)> pumpHook;
+  std::deque<std::function<void(PlatformWindow)>> dialogScript;
+  int starved = 0;
+  std::vector<int32_t> dialogsCreated;
+};
+
+HostState host;
+const std::vector<uint8_t> noPicture;
+
+int32_t listIndexOf(PlatformWindow dialog, int32_t control, const std::string& text) {
+  std::vector<std::string> items = headlessListBoxItems(dialog, control);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i] == text) return int32_t(i);
+  return -1;
+}
+
+}  // namespace
+
+bool backendAllows(HostCall call) {
+  switch (call) {
+    case HOST_LOAD_MENU: return !host.failLoadMenu;
+    case HOST_REGISTER_CLASS: return !host.failRegisterClass;
+    case HOST_CREATE_WINDOW: return !host.failCreateWindow;
+    case HOST_CREATE_DIALOG: return true;
+  }
+  return true;
+}
+
+void backendWindowCreated(WindowRecord& window) {
+  if (window.dialogTemplate) host.dialogsCreated.push_back(window.dialogTemplate->resource);
+}
+void backendWindowChanged(WindowRecord&) {}
+void backendWindowDestroyed(WindowRecord&) {}
+
+void backendPumpHostEvents() {
+  ++host.rounds;
+  if (host.pumpHook) host.pumpHook(host.rounds);
+}
+
+bool backendWaitForMessage(PlatformWindow filter) {
+  if (host.dialogScript.empty()) {
+    ++host.starved;
+    return false;
+  }
+  auto action = std::move(host.dialogScript.front());
+  host.dialogScript.pop_front();
+  WindowRecord* dialog = coreTopDialog();
+  action(dialog ? dialog->id : filter);
+  return true;
+}
+
+// The window stands at (100, 100); its client area starts inside the frame,
+// below the caption and the menu.
+void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y) {
+  *x = window.dialogTemplate ? 0 : 100 + WINDOW_FRAME_WIDTH / 2;
+  *y = window.dialogTemplate ? 0 : 100 + WINDOW_FRAME_HEIGHT - WINDOW_FRAME_WIDTH / 2;
+}
+
+DdResult backendDdFailure(DdCall call) { return call >= 0 && call < DD_CALL_COUNT ? host.ddFailures[call] : 0; }
+DdPixelFormat backendDesktopFormat() { return host.desktop; }
+void backendShowClient(WindowRecord&) { ++host.blits; }
+
+void backendAdjustLock(DdSurfaceDesc* desc) {
+  if (host.lockPitchOverride) desc->pitch = host.lockPitchOverride;
+  if (!host.lockReportsPitch) {
+    desc->flags &= ~DDSD_PITCH;
+    desc->pitch = 0;
+  }
+}
+
+void platformSetSystemPaletteNoStatic() { ++host.systemPaletteCalls; }
+void platformSetThreadPriority(int priority) { host.priority = priority; }
+
+// Tests run at full speed: sleeping is only counted.
+void platformSleep(uint32_t milliseconds) {
+  host.slept += milliseconds;
+  ++host.sleepCalls;
+}
+
+void headlessResetHost() {
+  coreResetWindows();
+  coreResetSurfaces();
+  host = HostState{};
+}
+
+void headlessFailLoadMenu(bool fail) { host.failLoadMenu = fail; }
+void headlessFailRegisterClass(bool fail) { host.failRegisterClass = fail; }
+void headlessFailCreateWindow(bool fail) { host.failCreateWindow = fail; }
+void headlessFailDdCall(DdCall call, DdResult code) {
+  if (call >= 0 && call < DD_CALL_COUNT) host.ddFailures[call] = code;
+}
+void headlessSetDesktopFormat(const DdPixelFormat& format) { host.desktop = format; }
+void headlessLockReportsPitch(bool reports) { host.lockReportsPitch = reports; }
+void headlessLockPitchOverride(int32_t pitch) { host.lockPitchOverride = pitch; }
+
+PlatformWindow headlessMainWindow() {
+  for (WindowRecord* window : coreWindows())
+    if (!window->dialogTemplate) return window->id;
+  return 0;
+}
+
+const std::vector<uint8_t>& headlessClientPicture(PlatformWindow window, int* width, int* height) {
+  WindowRecord* record = coreFindWindow(window);
+  *width = record ? record->clientWidth : 0;
+  *height = record ? record->clientHeight : 0;
+  return record ? record->clientPicture : noPicture;
+}
+
+int headlessBlitCount() { return host.blits; }
+int headlessSystemPaletteCalls() { return host.systemPaletteCalls; }
+int headlessThreadPriority() { return host.priority; }
+uint32_t headlessSleptMilliseconds() { return host.slept; }
+int headlessSleepCalls() { return host.sleepCalls; }
+void headlessSetPumpHook(std::function<void(uint32_t)> hook) { host.pumpHook = std::move(hook); }
+uint32_t headlessPumpRounds() { return host.rounds; }
+
+void headlessPostKeyDown(int virtualKey, bool autoRepeat) {
+  platformPostMessage(headlessMainWindow(), WM_KEYDOWN, WindowParam(virtualKey), autoRepeat ? KEY_REPEAT_BIT : 0);
+}
+
+void headlessQueueDialogSelect(int32_t control, int index) {
+  host.dialogScript.push_back(
+      [=](PlatformWindow dialog) { coreUserSelect(dialog, control, index, LBN_SELCHANGE); });
+}
+
+void headlessQueueDialogSelectText(int32_t control, const std::string& text) {
+  host.dialogScript.push_back([=](PlatformWindow dialog) {
+    coreUserSelect(dialog, control, listIndexOf(dialog, control, text), LBN_SELCHANGE);
+  });
+}
+
+void headlessQueueDialogDoubleClick(int32_t control, int index) {
+  host.dialogScript.push_back(
+      [=](PlatformWindow dialog) { coreUserSelect(dialog, control, index, LBN_DBLCLK); });
+}
+
+void headlessQueueDialogClick(int32_t control) {
+  host.dialogScript.push_back([=](PlatformWindow dialog) {
+    platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(control), 0), 0);
+  });
+}
+
+void headlessQueueDialogCloseBox() {
+  host.dialogScript.push_back([](PlatformWindow dialog) { platformPostMessage(dialog, WM_CLOSE, 0, 0); });
+}
+
+void headlessQueueDialogCall(std::function<void(PlatformWindow)> call) {
+  host.dialogScript.push_back(std::move(call));
+}
+
+int headlessDialogStarved() { return host.starved; }
+const std::vector<int32_t>& headlessDialogsCreated() { return host.dialogsCreated; }
+
+std::vector<std::string> headlessListBoxItems(PlatformWindow dialog, int32_t control) {
+  WindowRecord* record = coreFindWindow(dialog);
+  if (!record) return {};
+  auto it = record->listBoxes.find(control);
+  return it == record->listBoxes.end() ? std::vector<std::string>{} : it->second.items;
+}

@@ -26,3 +26,60 @@ void headlessSetKey(int virtualKey, bool down);
 // A press and release between two queries: only the "pressed since" note.
 void headlessTapKey(int virtualKey);
 void headlessReleaseAllKeys();
+
+// ---- Windows, dialogs and the display -------------------------------------
+#include <functional>
+
+#include "platform/ddraw.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+// Forgets every window, menu, message, surface, injected failure and script,
+// and resets the desktop format, priority and sleep records.
+void headlessResetHost();
+
+// Host calls that can be made to fail.
+void headlessFailLoadMenu(bool fail);
+void headlessFailRegisterClass(bool fail);
+void headlessFailCreateWindow(bool fail);
+// Every call of that kind fails with code until cleared (code 0 clears).
+void headlessFailDdCall(DdCall call, DdResult code);
+// The primary surface's pixel format (default: 32 bits, masks 0xFF0000,
+// 0x00FF00, 0x0000FF).
+void headlessSetDesktopFormat(const DdPixelFormat& format);
+// Locks that leave out the pitch (DDSD_PITCH clear), or report another one.
+void headlessLockReportsPitch(bool reports);
+void headlessLockPitchOverride(int32_t pitch);  // 0: the surface's own
+
+// The first top-level window still open (0 when none).
+PlatformWindow headlessMainWindow();
+// What the blits left in the window's client area, width x height bytes.
+const std::vector<uint8_t>& headlessClientPicture(PlatformWindow window, int* width, int* height);
+int headlessBlitCount();
+int headlessSystemPaletteCalls();
+
+int headlessThreadPriority();
+uint32_t headlessSleptMilliseconds();
+int headlessSleepCalls();
+
+// Called at the start of every pumping round (each time the message pump
+// begins to take waiting messages) with the round number, from 1.
+void headlessSetPumpHook(std::function<void(uint32_t round)> hook);
+uint32_t headlessPumpRounds();
+// Posts WM_KEYDOWN for the key to the main window.
+void headlessPostKeyDown(int virtualKey, bool autoRepeat);
+
+// Scripted dialog actions, run one by one while a dialog's message loop waits,
+// on the dialog created last. Selecting as a user would notifies the dialog.
+void headlessQueueDialogSelect(int32_t control, int index);
+void headlessQueueDialogSelectText(int32_t control, const std::string& text);
+void headlessQueueDialogDoubleClick(int32_t control, int index);
+void headlessQueueDialogClick(int32_t control);
+void headlessQueueDialogCloseBox();
+void headlessQueueDialogCall(std::function<void(PlatformWindow dialog)> call);
+// Times a message loop waited with no script left (the loop then ended as if quit).
+int headlessDialogStarved();
+// Resources of the dialogs created, in order.
+const std::vector<int32_t>& headlessDialogsCreated();
+// Entries of a list box of an open dialog.
+std::vector<std::string> headlessListBoxItems(PlatformWindow dialog, int32_t control);

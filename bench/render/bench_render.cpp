@@ -1,0 +1,130 @@
+// Time per frame of cpsRender over a dense scene: all three tile maps covered
+// with mixed and opaque tiles, row scroll on every line, 256 objects of which
+// most are blocks, and the scroll-2 priority pass. Variants draw one layer
+// at a time to show where the time goes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "control/frame_buffer.h"
+#include "video/video.h"
+
+namespace {
+
+struct DenseScene {
+  std::vector<uint8_t> ram[9];
+  std::vector<uint8_t> pens[4];
+  std::vector<uint8_t> frame = std::vector<uint8_t>(FRAME_BUFFER_SIZE, 0);
+
+  DenseScene() {
+    const uint32_t sizes[9] = {MAINRAM_SIZE,    SCROLL_RAM_SIZE, SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
+                               OBJECTRAM_SIZE,  PALETTERAM_SIZE, ROWSCROLLRAM_SIZE,    VIDEO_REGISTERS_SIZE,
+                               COLOUR_TABLE_SIZE};
+    for (int i = 0; i < 9; ++i) ram[i].assign(sizes[i], 0);
+    board = {ram[0].data(), ram[1].data(), ram[2].data(), ram[3].data(), ram[4].data(),
+             ram[5].data(), ram[6].data(), ram[7].data(), ram[8].data()};
+    std::mt19937 random(1234);
+    makeSet(gameGraphics.scroll1, pens[0], 8, 4096, random);
+    makeSet(gameGraphics.sprites, pens[1], 16, 16384, random);
+    makeSet(gameGraphics.scroll2, pens[2], 16, 4096, random);
+    makeSet(gameGraphics.scroll3, pens[3], 32, 1024, random);
+    classifyTiles(4096, 16384, 4096, 1024);
+    std::fputc('\n', stdout);
+    for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) board.colourTable[n] = uint8_t(random());
+    videoConfig = VideoConfig{0x66, 0, 4096, 0, 4096, 0, 1024, {0x68, 0x6A, 0x6C, 0x6E}, 0x04, 0x08, 0};
+    // Every map entry holds a tile that draws (never one of class 0).
+    fillMap(board.scroll1Ram, gameGraphics.scroll1Classes, 4096, random);
+    fillMap(board.scroll2Ram, gameGraphics.scroll2Classes, 4096, random);
+    fillMap(board.scroll3Ram, gameGraphics.scroll3Classes, 1024, random);
+    for (uint32_t e = 0; e < 1024; ++e) {
+      int16_t s = int16_t(random() % 64 - 32);
+      board.rowScrollRam[2 * e] = uint8_t(uint16_t(s) >> 8), board.rowScrollRam[2 * e + 1] = uint8_t(s);
+    }
+    for (int k = 0; k < 256; ++k) {
+      // Two objects in three are blocks of up to 3 x 3 tiles.
+      uint16_t size = k % 3 ? uint16_t((random() % 3) << 8 | (random() % 3) << 12) : 0;
+      uint16_t entry[4] = {uint16_t(64 + random() % 400), uint16_t(random() % 250), uint16_t(random()),
+                           uint16_t(size | (random() & 0x7F))};
+      for (int w = 0; w < 4; ++w) putWord(board.objectRam, uint32_t(8 * k + 2 * w), entry[w]);
+    }
+    video.scroll1X = 3, video.scroll1Y = 5, video.scroll2X = 7, video.scroll2Y = 9;
+    video.scroll3X = 11, video.scroll3Y = 13;
+    video.rowScrollEnabled = 1;
+    video.priorityMasks[1] = 0x00FF, video.priorityMasks[2] = 0x0F0F, video.priorityMasks[3] = 0x3333;
+    for (int32_t& on : video.layerEnables) on = 1;
+  }
+
+  static void putWord(uint8_t* ram, uint32_t offset, uint16_t word) {
+    ram[offset] = uint8_t(word), ram[offset + 1] = uint8_t(word >> 8);
+  }
+
+  // Half the tiles are opaque, the rest mixed with about a third pen 15.
+  static void makeSet(TileSet& set, std::vector<uint8_t>& pixels, int size, uint32_t count, std::mt19937& random) {
+    pixels.resize(size_t(size) * size * count);
+    for (uint32_t i = 0; i < count; ++i)
+      for (int p = 0; p < size * size; ++p) {
+        uint8_t pen = uint8_t(random() % 15);
+        if (i % 2 && random() % 3 == 0) pen = 15;
+        pixels[size_t(i) * size * size + p] = pen;
+      }
+    set = {pixels.data(), count};
+  }
+
+  static void fillMap(uint8_t* ram, const uint8_t* classes, uint32_t count, std::mt19937& random) {
+    for (uint32_t e = 0; e < SCROLL_RAM_SIZE; e += 4) {
+      uint16_t code;
+      do code = uint16_t(random() % count + 1);
+      while (code >= count || classes[code] == TILE_TRANSPARENT);
+      putWord(ram, e, code);
+      putWord(ram, e + 2, uint16_t(random() & 0x1FF));  // palette, flips, priority group
+    }
+  }
+
+  void setLayerControl(uint16_t word) {
+    board.videoRegisters[0x66] = uint8_t(word >> 8), board.videoRegisters[0x67] = uint8_t(word);
+  }
+};
+
+DenseScene& scene() {
+  static DenseScene dense;
+  return dense;
+}
+
+uint16_t order(int a, int b, int c, int d) { return uint16_t(a << 6 | b << 8 | c << 10 | d << 12); }
+
+// enabledLayers: bit n for LayerSwitch n (the menu's layer switches).
+void renderWith(benchmark::State& state, uint16_t layerControl, int enabledLayers = 15) {
+  DenseScene& s = scene();
+  s.setLayerControl(layerControl);
+  for (int n = 0; n < 4; ++n) video.layerEnables[n] = (enabledLayers >> n) & 1;
+  for (auto _ : state) {
+    std::fill(s.frame.begin() + RENDER_CLEAR_OFFSET, s.frame.begin() + RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE, 0);
+    cpsRender(s.frame.data());
+    benchmark::DoNotOptimize(s.frame.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+constexpr int SCROLL1 = 1 << LAYER_SCROLL1, SCROLL2 = 1 << LAYER_SCROLL2, SCROLL3 = 1 << LAYER_SCROLL3,
+              SPRITES = 1 << LAYER_SPRITES;
+
+// Scroll 3 opaque, scroll 2 with row scroll, sprites and the priority pass, scroll 1.
+void BM_DenseFrame(benchmark::State& state) { renderWith(state, order(3, 2, 0, 1) | 0x0C); }
+// Each layer once: the other fields name a layer that is switched off.
+void BM_Scroll1(benchmark::State& state) { renderWith(state, order(1, 2, 2, 2) | 0x04, SCROLL1); }
+void BM_Scroll2RowScroll(benchmark::State& state) { renderWith(state, order(2, 1, 1, 1) | 0x04, SCROLL2); }
+void BM_Scroll3Opaque(benchmark::State& state) { renderWith(state, order(3, 1, 1, 1) | 0x08, SCROLL3); }
+void BM_Sprites(benchmark::State& state) { renderWith(state, order(0, 1, 1, 1), SPRITES); }
+void BM_PriorityPass(benchmark::State& state) { renderWith(state, order(0, 1, 1, 1) | 0x04, SCROLL2); }
+
+}  // namespace
+
+BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll2RowScroll)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll3Opaque)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PriorityPass)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

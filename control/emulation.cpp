@@ -1,0 +1,37 @@
+// One frame of the board: the frame loop and the headless runner both call
+// emulateFrame, so that the two run the game the same way.
+#include "control/emulation.h"
+
+#include <cstring>
+
+#include "control/frame_buffer.h"
+#include "control/game.h"
+#include "control/settings.h"
+#include "cpu68k/cpu68k.h"
+
+uint8_t frameSkipCounter = 0;
+
+void emulationStart() { frameSkipCounter = uint8_t(settings.frameskip); }
+
+void emulationSetFrameSkip(int32_t n) {
+  settings.frameskip = n;
+  frameSkipCounter = uint8_t(n);
+}
+
+// The board interrupts the 68000 at level 2 twice per frame; the results of
+// the slices and requests are not needed.
+bool emulateFrame(uint8_t* frameBuffer) {
+  if (!gameLoaded) return false;
+  for (int slice = 0; slice < 2; ++slice) {
+    cpuRun(cyclesPerSlice);
+    cpuInterrupt(2, -1);
+  }
+  if (frameSkipCounter != uint8_t(settings.frameskip)) {
+    ++frameSkipCounter;
+    return false;
+  }
+  std::memset(frameBuffer + RENDER_CLEAR_OFFSET, 0, RENDER_CLEAR_SIZE);
+  if (gameDriver.render) gameDriver.render(frameBuffer);
+  frameSkipCounter = 0;
+  return true;
+}

@@ -1,0 +1,74 @@
+// Shared inside platform/: the window, dialog and surface records both
+// backends keep, and the hooks through which the shared code asks its backend
+// for host events, failures and pictures. Only platform/ includes this.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw.h"
+#include "platform/dialog.h"
+#include "platform/window.h"
+
+// The classic frame, caption and menu of a top-level window.
+constexpr int WINDOW_FRAME_WIDTH = 6;
+constexpr int WINDOW_FRAME_HEIGHT = 44;
+
+struct ListBoxRecord {
+  std::vector<std::string> items;
+  int selection = -1;
+  bool sorted = false;
+};
+
+struct WindowRecord {
+  PlatformWindow id = 0;
+  WindowProcedure procedure = nullptr;
+  std::string className;
+  std::string title;
+  int width = 0, height = 0;  // outer size; dialog units for a dialog
+  bool visible = false;
+  PlatformMenu menu = 0;
+  const DialogTemplate* dialogTemplate = nullptr;  // set for a dialog
+  PlatformWindow owner = 0;
+  std::map<int32_t, ListBoxRecord> listBoxes;
+  std::vector<uint8_t> clientPicture;  // what the last blits left in the client area
+  int clientWidth = 0, clientHeight = 0;
+};
+
+struct MenuRecord {
+  const MenuEntry* entries;
+  int count;
+};
+
+WindowRecord* coreFindWindow(PlatformWindow window);
+const MenuRecord* coreFindMenu(PlatformMenu menu);
+// Top-level windows and dialogs in creation order.
+std::vector<WindowRecord*> coreWindows();
+// The dialog created last that still exists, or null.
+WindowRecord* coreTopDialog();
+// A list box entry chosen by the user: selected and notified.
+void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t notification);
+void coreResetWindows();
+void coreResetSurfaces();
+
+// Host services the shared code may be told to refuse (the headless backend).
+enum HostCall : int { HOST_LOAD_MENU, HOST_REGISTER_CLASS, HOST_CREATE_WINDOW, HOST_CREATE_DIALOG };
+
+// ---- Implemented by each backend ------------------------------------------
+bool backendAllows(HostCall call);
+void backendWindowCreated(WindowRecord& window);
+void backendWindowChanged(WindowRecord& window);
+void backendWindowDestroyed(WindowRecord& window);
+// Start of a pumping round: turn waiting host events into messages.
+void backendPumpHostEvents();
+// The message loop found nothing for filter: wait for host events (drawing
+// open dialogs meanwhile). False when nothing more can ever arrive.
+bool backendWaitForMessage(PlatformWindow filter);
+void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y);
+DdResult backendDdFailure(DdCall call);
+DdPixelFormat backendDesktopFormat();
+// A blit changed the window's client picture (clientWidth x clientHeight bytes).
+void backendShowClient(WindowRecord& window);
+// Lock descriptions may be altered by a test backend (no pitch, other pitch).
+void backendAdjustLock(DdSurfaceDesc* desc);

@@ -1,0 +1,263 @@
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <strings.h>
+
+#include "platform/core/platform_core.h"
+
+namespace {
+
+std::map<std::string, WindowProcedure> classes;
+std::map<PlatformWindow, WindowRecord> windows;
+std::vector<PlatformWindow> creationOrder;
+std::vector<MenuRecord> menus;
+std::deque<PlatformMessage> queue;
+PlatformWindow nextWindow = 1;
+bool roundOpen = false;
+
+ListBoxRecord* findListBox(PlatformWindow dialog, int32_t control) {
+  WindowRecord* record = coreFindWindow(dialog);
+  if (!record) return nullptr;
+  auto it = record->listBoxes.find(control);
+  return it == record->listBoxes.end() ? nullptr : &it->second;
+}
+
+PlatformWindow addWindow(WindowRecord record) {
+  record.id = nextWindow++;
+  PlatformWindow id = record.id;
+  windows[id] = std::move(record);
+  creationOrder.push_back(id);
+  backendWindowCreated(windows[id]);
+  return id;
+}
+
+}  // namespace
+
+WindowRecord* coreFindWindow(PlatformWindow window) {
+  auto it = windows.find(window);
+  return it == windows.end() ? nullptr : &it->second;
+}
+
+const MenuRecord* coreFindMenu(PlatformMenu menu) {
+  return menu >= 1 && menu <= menus.size() ? &menus[menu - 1] : nullptr;
+}
+
+std::vector<WindowRecord*> coreWindows() {
+  std::vector<WindowRecord*> list;
+  for (PlatformWindow id : creationOrder)
+    if (WindowRecord* record = coreFindWindow(id)) list.push_back(record);
+  return list;
+}
+
+WindowRecord* coreTopDialog() {
+  for (auto it = creationOrder.rbegin(); it != creationOrder.rend(); ++it) {
+    WindowRecord* record = coreFindWindow(*it);
+    if (record && record->dialogTemplate) return record;
+  }
+  return nullptr;
+}
+
+void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t notification) {
+  ListBoxRecord* list = findListBox(dialog, control);
+  if (!list || index < 0 || index >= int(list->items.size())) return;
+  list->selection = index;
+  platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(control), notification), 0);
+}
+
+void coreResetWindows() {
+  classes.clear();
+  windows.clear();
+  creationOrder.clear();
+  menus.clear();
+  queue.clear();
+  nextWindow = 1;
+  roundOpen = false;
+}
+
+PlatformMenu platformLoadMenu(const MenuEntry* entries, int count) {
+  if (!backendAllows(HOST_LOAD_MENU) || !entries || count <= 0) return 0;
+  menus.push_back({entries, count});
+  return PlatformMenu(menus.size());
+}
+
+int platformRegisterClass(const char* className, WindowProcedure procedure) {
+  if (!backendAllows(HOST_REGISTER_CLASS) || !className || !procedure) return 0;
+  classes[className] = procedure;
+  return 1;
+}
+
+PlatformWindow platformCreateWindow(const char* className, const char* title, int width, int height,
+                                    PlatformMenu menu) {
+  if (!backendAllows(HOST_CREATE_WINDOW) || !className) return 0;
+  auto cls = classes.find(className);
+  if (cls == classes.end()) return 0;
+  WindowRecord record;
+  record.procedure = cls->second;
+  record.className = className;
+  record.title = title ? title : "";
+  record.width = width;
+  record.height = height;
+  record.menu = menu;
+  return addWindow(std::move(record));
+}
+
+PlatformWindow platformCreateDialog(const DialogTemplate* dialogTemplate, PlatformWindow owner,
+                                    WindowProcedure procedure) {
+  if (!backendAllows(HOST_CREATE_DIALOG) || !dialogTemplate || !procedure) return 0;
+  WindowRecord record;
+  record.procedure = procedure;
+  record.title = dialogTemplate->caption ? dialogTemplate->caption : "";
+  record.width = dialogTemplate->width;
+  record.height = dialogTemplate->height;
+  record.dialogTemplate = dialogTemplate;
+  record.owner = owner;
+  for (int i = 0; i < dialogTemplate->controlCount; ++i) {
+    const DialogControl& control = dialogTemplate->controls[i];
+    if (control.kind == CONTROL_LISTBOX) record.listBoxes[control.identifier].sorted = control.flags & CONTROL_SORTED;
+  }
+  return addWindow(std::move(record));
+}
+
+void platformShowWindow(PlatformWindow window, bool show) {
+  if (WindowRecord* record = coreFindWindow(window)) {
+    record->visible = show;
+    backendWindowChanged(*record);
+  }
+}
+
+void platformSetWindowSize(PlatformWindow window, int width, int height) {
+  if (WindowRecord* record = coreFindWindow(window)) {
+    record->width = width;
+    record->height = height;
+    backendWindowChanged(*record);
+  }
+}
+
+void platformDestroyWindow(PlatformWindow window) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record) return;
+  platformSendMessage(window, WM_DESTROY, 0, 0);
+  backendWindowDestroyed(*record);
+  windows.erase(window);
+  creationOrder.erase(std::remove(creationOrder.begin(), creationOrder.end(), window), creationOrder.end());
+}
+
+bool platformIsWindow(PlatformWindow window) { return coreFindWindow(window) != nullptr; }
+
+bool platformClientToScreen(PlatformWindow window, int32_t* x, int32_t* y) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record) return false;
+  backendClientOrigin(*record, x, y);
+  return true;
+}
+
+bool platformClientSize(PlatformWindow window, int32_t* width, int32_t* height) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || record->dialogTemplate) return false;
+  *width = std::max(0, record->width - WINDOW_FRAME_WIDTH);
+  *height = std::max(0, record->height - WINDOW_FRAME_HEIGHT);
+  return true;
+}
+
+void platformPostMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam) {
+  queue.push_back({window, message, wParam, lParam});
+}
+
+void platformPostQuitMessage(int exitCode) { queue.push_back({0, WM_QUIT, WindowParam(exitCode), 0}); }
+
+ProcResult platformSendMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || !record->procedure) return 0;
+  return record->procedure(window, message, wParam, lParam);
+}
+
+bool platformPeekMessage(PlatformMessage* out) {
+  if (!roundOpen) {
+    roundOpen = true;
+    backendPumpHostEvents();
+  }
+  if (queue.empty()) {
+    roundOpen = false;
+    return false;
+  }
+  *out = queue.front();
+  queue.pop_front();
+  return true;
+}
+
+int platformGetMessage(PlatformMessage* out, PlatformWindow filter) {
+  for (;;) {
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+      bool quit = it->message == WM_QUIT && it->window == 0;
+      if (filter == 0 || it->window == filter || quit) {
+        *out = *it;
+        queue.erase(it);
+        return out->message == WM_QUIT ? 0 : 1;
+      }
+    }
+    if (!backendWaitForMessage(filter)) {
+      *out = {0, WM_QUIT, 0, 0};
+      return 0;
+    }
+  }
+}
+
+ProcResult platformDispatchMessage(const PlatformMessage* message) {
+  if (!message || message->window == 0) return 0;
+  return platformSendMessage(message->window, message->message, message->wParam, message->lParam);
+}
+
+ProcResult platformDefWindowProc(PlatformWindow window, uint32_t message, WindowParam, LongParam) {
+  if (message == WM_CLOSE) platformDestroyWindow(window);
+  return 0;
+}
+
+int platformListBoxAdd(PlatformWindow dialog, int32_t control, const char* text) {
+  ListBoxRecord* list = findListBox(dialog, control);
+  if (!list) return -1;
+  std::string entry = text ? text : "";
+  auto position = list->items.end();
+  if (list->sorted)
+    position = std::upper_bound(list->items.begin(), list->items.end(), entry,
+                                [](const std::string& a, const std::string& b) {
+                                  return strcasecmp(a.c_str(), b.c_str()) < 0;
+                                });
+  int index = int(position - list->items.begin());
+  list->items.insert(position, entry);
+  if (list->selection >= index) ++list->selection;
+  return index;
+}
+
+void platformListBoxClear(PlatformWindow dialog, int32_t control) {
+  if (ListBoxRecord* list = findListBox(dialog, control)) {
+    list->items.clear();
+    list->selection = -1;
+  }
+}
+
+int platformListBoxCount(PlatformWindow dialog, int32_t control) {
+  ListBoxRecord* list = findListBox(dialog, control);
+  return list ? int(list->items.size()) : 0;
+}
+
+int platformListBoxSetSelection(PlatformWindow dialog, int32_t control, int index) {
+  ListBoxRecord* list = findListBox(dialog, control);
+  if (!list) return -1;
+  list->selection = index >= 0 && index < int(list->items.size()) ? index : -1;
+  return list->selection;
+}
+
+int platformListBoxSelection(PlatformWindow dialog, int32_t control) {
+  ListBoxRecord* list = findListBox(dialog, control);
+  return list ? list->selection : -1;
+}
+
+bool platformListBoxText(PlatformWindow dialog, int32_t control, int index, char* buffer, size_t size) {
+  if (!buffer || size == 0) return false;
+  buffer[0] = 0;
+  ListBoxRecord* list = findListBox(dialog, control);
+  if (!list || index < 0 || index >= int(list->items.size())) return false;
+  std::strncpy(buffer, list->items[index].c_str(), size - 1);
+  buffer[size - 1] = 0;
+  return true;
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "control/frame_buffer.h"
+#include "platform/keys.h"
+#include "tools/headless/runner.h"
+
+namespace {
+
+bool parse(std::vector<std::string> arguments, RunnerOptions& options, std::string& error) {
+  return parseRunnerOptions(arguments, options, error);
+}
+
+TEST(RunnerOptions, ReadsEveryOption) {
+  RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(parse({"--frames", "120", "--png", "last.png", "--png-every", "10", "out", "--hash", "--input",
+                     "keys.txt", "--bench", "game"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.frames, 120u);
+  EXPECT_EQ(options.pngFile, "last.png");
+  EXPECT_EQ(options.pngEvery, 10u);
+  EXPECT_EQ(options.pngDirectory, "out");
+  EXPECT_TRUE(options.hash);
+  EXPECT_EQ(options.inputFile, "keys.txt");
+  EXPECT_TRUE(options.bench);
+  EXPECT_EQ(options.driver, "game");
+  RunnerOptions defaults;
+  ASSERT_TRUE(parse({"sf2"}, defaults, error));
+  EXPECT_EQ(defaults.frames, 60u);
+  EXPECT_FALSE(defaults.hash || defaults.bench);
+  ASSERT_TRUE(parse({"--help"}, defaults, error));
+  EXPECT_TRUE(defaults.help);
+}
+
+TEST(RunnerOptions, RefusesBadCommandLines) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{}, "no driver named"},
+      {{"--frames"}, "--frames needs a value"},
+      {{"--frames", "-3", "game"}, "--frames needs a whole number: -3"},
+      {{"--frames", "12x", "game"}, "--frames needs a whole number: 12x"},
+      {{"--png-every", "0", "dir", "game"}, "--png-every needs a number from 1: 0"},
+      {{"--png-every", "5"}, "--png-every needs a value"},
+      {{"--fast", "game"}, "unknown option: --fast"},
+      {{"one", "two"}, "only one driver may be named: two"},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    EXPECT_FALSE(parse(c.arguments, options, error));
+    EXPECT_EQ(error, c.message);
+  }
+}
+
+TEST(InputScript, ReadsKeyEventsSortedByFrame) {
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(parseInputScript("# start the game\n10 F3 down\n\n 12 f3 up \r\n5 left DOWN\n10 X down\n", events,
+                               error))
+      << error;
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].frame, 5u);
+  EXPECT_EQ(events[0].virtualKey, VK_LEFT_KEY);
+  EXPECT_TRUE(events[0].down);
+  EXPECT_EQ(events[1].virtualKey, VK_F3_KEY);  // frame 10 in file order
+  EXPECT_EQ(events[2].virtualKey, VK_X_KEY);
+  EXPECT_EQ(events[3].frame, 12u);
+  EXPECT_FALSE(events[3].down);
+}
+
+TEST(InputScript, NamesTheFirstBadLine) {
+  const char* bad[] = {"3 SPACE down", "0 X down", "x X down", "4 X pressed", "4 X", "4 X down now"};
+  for (const char* line : bad) {
+    std::vector<InputEvent> events;
+    std::string error;
+    EXPECT_FALSE(parseInputScript(std::string("1 X down\n") + line + "\n", events, error)) << line;
+    EXPECT_EQ(error.rfind("input line 2 is not", 0), 0u) << error;
+  }
+}
+
+TEST(InputScript, KeyNamesOfTheKeyboardTableInAnyCase) {
+  EXPECT_EQ(keyByName("RIGHT"), VK_RIGHT_KEY);
+  EXPECT_EQ(keyByName("g"), VK_G_KEY);
+  EXPECT_EQ(keyByName("f4"), VK_F4_KEY);
+  for (const char* unknown : {"F5", "ESCAPE", "", "XX", "LEFT "}) EXPECT_EQ(keyByName(unknown), -1) << unknown;
+}
+
+TEST(Picture, HashCoversExactlyTheDisplayedPart) {
+  std::vector<uint8_t> frame(FRAME_BUFFER_SIZE, 0);
+  uint64_t blank = pictureHash(frame.data());
+  // Outside the picture: row 23, row 248, column 7, column 392.
+  for (int offset : {23 * 400 + 100, 248 * 400 + 100, 100 * 400 + 7, 100 * 400 + 392}) {
+    frame[size_t(offset)] = 0xFF;
+    EXPECT_EQ(pictureHash(frame.data()), blank) << offset;
+  }
+  for (int offset : {24 * 400 + 8, 247 * 400 + 391}) {
+    std::vector<uint8_t> changed(FRAME_BUFFER_SIZE, 0);
+    changed[size_t(offset)] = 1;
+    EXPECT_NE(pictureHash(changed.data()), blank) << offset;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#include "tools/headless/png_frame.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <vector>
+
+void rgb332ToRgb(uint8_t colour, uint8_t rgb[3]) {
+  rgb[0] = uint8_t((colour >> 5) * 255 / 7);
+  rgb[1] = uint8_t(((colour >> 2) & 7) * 255 / 7);
+  rgb[2] = uint8_t((colour & 3) * 255 / 3);
+}
+
+namespace {
+
+// libpng reports errors by long jump; everything it touches is set up before
+// the jump point so that the failure path only has to clean up.
+bool writeRows(FILE* file, const std::vector<uint8_t>& rgb, int width, int height) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(rgb.data() + size_t(y) * width * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool writeRgb332Png(const char* path, const uint8_t* pixels, int width, int height, int pitch) {
+  if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) rgb332ToRgb(pixels[y * pitch + x], &rgb[(size_t(y) * width + x) * 3]);
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = writeRows(file, rgb, width, height);
+  return std::fclose(file) == 0 && written;
+}

@@ -1,0 +1,159 @@
+#include "tools/headless/runner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <utility>
+
+#include "control/frame_buffer.h"
+#include "platform/keys.h"
+#include "tools/headless/png_frame.h"
+
+const char* const RUNNER_USAGE =
+    "Usage: bravik-headless [options] DRIVER\n"
+    "Loads DRIVER as the emulator does (bravik.ini from the current directory, then the\n"
+    "driver file by name, under Drvdir, and under Drvdir with \".drv\") and runs its frames\n"
+    "without a display.\n"
+    "  --frames N        run N frames (default 60)\n"
+    "  --png FILE        write the last frame's picture (384 x 224) as a PNG file\n"
+    "  --png-every K DIR write every K-th frame as DIR/frame_NNNNNN.png\n"
+    "  --hash            print one line per frame: the frame number and a 64-bit hash\n"
+    "                    of its picture\n"
+    "  --input FILE      replay key presses: lines \"FRAME KEY down|up\", frames from 1,\n"
+    "                    keys LEFT RIGHT UP DOWN X C V D F G F1 F2 F3 F4\n"
+    "  --bench           print the time spent in the CPU and in rendering, then\n"
+    "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
+    "  --help            show this text\n"
+    "Message boxes are written to standard error; a failed load exits with status 1.\n";
+
+namespace {
+
+bool fail(std::string& error, std::string message) {
+  error = std::move(message);
+  return false;
+}
+
+bool parseCount(std::string_view text, uint32_t& value) {
+  if (text.empty()) return false;
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return status == std::errc() && end == text.data() + text.size();
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    size_t start = i;
+    while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options, std::string& error) {
+  auto value = [&](size_t& i, const char* name) -> const std::string* {
+    if (i + 1 >= arguments.size()) {
+      fail(error, std::string(name) + " needs a value");
+      return nullptr;
+    }
+    return &arguments[++i];
+  };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& a = arguments[i];
+    const std::string* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--hash") {
+      options.hash = true;
+    } else if (a == "--bench") {
+      options.bench = true;
+    } else if (a == "--frames") {
+      if (!(v = value(i, "--frames"))) return false;
+      if (!parseCount(*v, options.frames)) return fail(error, "--frames needs a whole number: " + *v);
+    } else if (a == "--png") {
+      if (!(v = value(i, "--png"))) return false;
+      options.pngFile = *v;
+    } else if (a == "--png-every") {
+      if (!(v = value(i, "--png-every"))) return false;
+      if (!parseCount(*v, options.pngEvery) || options.pngEvery == 0)
+        return fail(error, "--png-every needs a number from 1: " + *v);
+      if (!(v = value(i, "--png-every"))) return false;
+      options.pngDirectory = *v;
+    } else if (a == "--input") {
+      if (!(v = value(i, "--input"))) return false;
+      options.inputFile = *v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      return fail(error, "unknown option: " + a);
+    } else if (options.driver.empty()) {
+      options.driver = a;
+    } else {
+      return fail(error, "only one driver may be named: " + a);
+    }
+  }
+  if (options.driver.empty() && !options.help) return fail(error, "no driver named");
+  return true;
+}
+
+int keyByName(std::string_view name) {
+  static const struct {
+    const char* name;
+    int key;
+  } keys[] = {{"LEFT", VK_LEFT_KEY}, {"RIGHT", VK_RIGHT_KEY}, {"UP", VK_UP_KEY}, {"DOWN", VK_DOWN_KEY},
+              {"X", VK_X_KEY},       {"C", VK_C_KEY},         {"V", VK_V_KEY},   {"D", VK_D_KEY},
+              {"F", VK_F_KEY},       {"G", VK_G_KEY},         {"F1", VK_F1_KEY}, {"F2", VK_F2_KEY},
+              {"F3", VK_F3_KEY},     {"F4", VK_F4_KEY}};
+  for (const auto& k : keys)
+    if (equalsIgnoringCase(name, k.name)) return k.key;
+  return -1;
+}
+
+bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error) {
+  events.clear();
+  size_t lineNumber = 0;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    ++lineNumber;
+    std::vector<std::string_view> w = words(line);
+    if (w.empty() || w[0][0] == '#') continue;
+    InputEvent event{};
+    bool down = w.size() == 3 && equalsIgnoringCase(w[2], "down");
+    bool up = w.size() == 3 && equalsIgnoringCase(w[2], "up");
+    event.virtualKey = w.size() == 3 ? keyByName(w[1]) : -1;
+    if (!(down || up) || !parseCount(w[0], event.frame) || event.frame == 0 || event.virtualKey < 0) {
+      return fail(error, "input line " + std::to_string(lineNumber) + " is not \"FRAME KEY down|up\": " +
+                             std::string(line));
+    }
+    event.down = down;
+    events.push_back(event);
+  }
+  std::stable_sort(events.begin(), events.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+  return true;
+}
+
+uint64_t pictureHash(const uint8_t* frameBuffer) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
+    const uint8_t* row = frameBuffer + DISPLAY_OFFSET + y * FRAME_BUFFER_WIDTH;
+    for (int x = 0; x < PICTURE_WIDTH; ++x) {
+      hash ^= row[x];
+      hash *= 0x100000001b3ull;
+    }
+  }
+  return hash;
+}
+
+bool writePicturePng(const char* path, const uint8_t* frameBuffer) {
+  return writeRgb332Png(path, frameBuffer + DISPLAY_OFFSET, PICTURE_WIDTH, PICTURE_HEIGHT, FRAME_BUFFER_WIDTH);
+}

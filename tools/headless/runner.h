@@ -1,0 +1,49 @@
+// The pieces of bravik-headless that need no game: its command line, the
+// input script, and the displayed picture's hash and PNG.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct RunnerOptions {
+  uint32_t frames = 60;
+  std::string pngFile;    // --png: the last frame's picture
+  uint32_t pngEvery = 0;  // --png-every K DIR: every K-th frame
+  std::string pngDirectory;
+  bool hash = false;      // --hash: one line per frame
+  std::string inputFile;  // --input: key presses by frame
+  bool bench = false;
+  bool help = false;
+  std::string driver;
+};
+
+// Reads the command line (without the program name). False with a message
+// for an unknown option, a missing or malformed value, or no driver.
+bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options, std::string& error);
+
+extern const char* const RUNNER_USAGE;
+
+// One line of the input script: "FRAME KEY down|up" (frames count from 1).
+struct InputEvent {
+  uint32_t frame;
+  int virtualKey;
+  bool down;
+};
+
+// Blank lines and lines starting with '#' are skipped. The events come out
+// sorted by frame, in file order within a frame. False with a message naming
+// the first bad line.
+bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error);
+
+// The virtual key of a keyboard-table name (LEFT, RIGHT, UP, DOWN, X, C, V,
+// D, F, G, F1-F4; any case), or -1.
+int keyByName(std::string_view name);
+
+// The displayed picture: frame-buffer rows 24-247, columns 8-391.
+constexpr int PICTURE_WIDTH = 384;
+constexpr int PICTURE_HEIGHT = 224;
+
+// 64-bit FNV-1a hash of the displayed picture's bytes, row by row.
+uint64_t pictureHash(const uint8_t* frameBuffer);
+bool writePicturePng(const char* path, const uint8_t* frameBuffer);

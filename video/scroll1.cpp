@@ -1,0 +1,32 @@
+// Scroll 1: 8 x 8 characters with coarse scroll only; the 48 x 30 grid fills
+// the drawing window exactly, so nothing is clipped.
+#include "video/layers.h"
+#include "video/tile_blit.h"
+
+constexpr uint32_t SCROLL1_PALETTES = 32;  // the layer\'s first palette in the colour table
+
+LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t classCount, uint32_t baseCode,
+                      uint32_t tileCount, uint32_t firstCode) {
+  uint32_t limit = set.pixels ? set.count : 0;
+  if (classes && classCount < limit) limit = classCount;
+  return {set.pixels, classes, firstCode, baseCode, tileCount, limit};
+}
+
+void drawScroll1(uint8_t* window) {
+  const GameGraphics& g = gameGraphics;
+  if (!g.scroll1Classes) return;
+  // A code equal to the base code is blank on this layer.
+  LayerTiles tiles = layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, videoConfig.scroll1BaseCode,
+                                videoConfig.scroll1TileCount, videoConfig.scroll1BaseCode + 1);
+  int x0 = (video.scroll1X >> 3) + 8, y0 = video.scroll1Y >> 3;
+  for (int r = 0; r < 30; ++r) {
+    for (int c = 0; c < 48; ++c) {
+      uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 32);
+      uint16_t attribute = ramWord(board.scroll1Ram, e + 2);
+      int32_t index = tileIndex(tiles, ramWord(board.scroll1Ram, e));
+      if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
+      blitTile8[flipCode(attribute)](window + 8 * r * PITCH + 8 * c, tiles.pens + 64 * index,
+                                     paletteColours(SCROLL1_PALETTES, attribute));
+    }
+  }
+}

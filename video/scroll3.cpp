@@ -1,0 +1,28 @@
+// Scroll 3: 32 x 32 tiles with fine scroll; opaque when it is the bottom
+// layer, so that pen 15 shows colour 15 of its palette.
+#include "video/layers.h"
+#include "video/tile_blit.h"
+
+constexpr uint32_t SCROLL3_PALETTES = 96;  // the layer\'s first palette in the colour table
+
+void drawScroll3(uint8_t* window, bool opaque) {
+  const GameGraphics& g = gameGraphics;
+  if (!g.scroll3Classes) return;
+  LayerTiles tiles = layerTiles(g.scroll3, g.scroll3Classes, g.scroll3ClassCount, videoConfig.scroll3BaseCode,
+                                videoConfig.scroll3TileCount, videoConfig.scroll3BaseCode);
+  const BlitTile* copies = opaque ? blitTile32Opaque : blitTile32;
+  int x0 = (video.scroll3X >> 5) + 2, y0 = video.scroll3Y >> 5;
+  int fx = video.scroll3X & 31, fy = video.scroll3Y & 31;
+  for (int r = 0; r < 9; ++r) {
+    for (int c = 0; c < 13; ++c) {
+      uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 8);
+      uint16_t attribute = ramWord(board.scroll3Ram, e + 2);
+      int32_t index = tileIndex(tiles, ramWord(board.scroll3Ram, e));
+      if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
+      // A tile without pen 15 draws the same through the quicker opaque copy.
+      const BlitTile* copy = tiles.classes[index] == TILE_OPAQUE ? blitTile32Opaque : copies;
+      placeTile(window, 32 * c - fx, 32 * r - fy, 32, copy[flipCode(attribute)], tiles.pens + 1024 * index,
+                paletteColours(SCROLL3_PALETTES, attribute));
+    }
+  }
+}

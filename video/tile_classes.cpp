@@ -1,0 +1,73 @@
+// Tile classes of the three scroll sets, so that the layer renderers skip a
+// fully transparent tile with one byte test.
+#include <cstdio>
+
+#include "control/message_log.h"
+#include "machine/tracked_alloc.h"
+#include "platform/platform.h"
+#include "video/video.h"
+
+namespace {
+
+void progressMark() {
+  std::fputc(0xFE, stdout);
+  std::fflush(stdout);
+}
+
+uint8_t classOf(const uint8_t* pens, uint32_t size) {
+  uint32_t transparent = 0;
+  for (uint32_t i = 0; i < size; ++i) transparent += pens[i] == 15;
+  if (transparent == size) return TILE_TRANSPARENT;
+  return transparent == 0 ? TILE_OPAQUE : TILE_MIXED;
+}
+
+struct ClassCounts {
+  uint32_t transparent = 0;
+  uint32_t opaque = 0;
+};
+
+// Classifies count tiles of the set (never more than it holds) into a new
+// class array; the count actually classified is stored beside it.
+ClassCounts classify(const TileSet& set, uint32_t count, uint32_t tileBytes, uint8_t** classes,
+                     uint32_t* classCount, const char* label, const char* caption, bool charactersOnly) {
+  if (!set.pixels || count > set.count) count = set.pixels ? set.count : 0;
+  trackedFree(*classes);
+  *classes = static_cast<uint8_t*>(trackedAlloc(count, label));
+  if (!*classes) {
+    platformMessageBox("CPS: Not enough memory", caption);
+    fatalExit();
+  }
+  *classCount = count;
+  ClassCounts counts;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint8_t tileClass = classOf(set.pixels + uint64_t(i) * tileBytes, tileBytes);
+    // A character is either transparent or not: it has no opaque class.
+    if (charactersOnly && tileClass == TILE_OPAQUE) tileClass = TILE_MIXED;
+    (*classes)[i] = tileClass;
+    counts.transparent += tileClass == TILE_TRANSPARENT;
+    counts.opaque += tileClass == TILE_OPAQUE;
+  }
+  return counts;
+}
+
+}  // namespace
+
+void classifyTiles(uint32_t characters, uint32_t, uint32_t scroll2, uint32_t scroll3) {
+  GameGraphics& g = gameGraphics;
+  progressMark();
+  video.rowScrollEnabled = 0;
+  ClassCounts c = classify(g.scroll1, characters, 64, &g.scroll1Classes, &g.scroll1ClassCount,
+                           "Scroll 1 tile classes", "erreur", true);
+  messageLogWrite("Transparent chars: %i/%i\n", int(c.transparent), int(g.scroll1ClassCount));
+  progressMark();
+  c = classify(g.scroll2, scroll2, 256, &g.scroll2Classes, &g.scroll2ClassCount, "Scroll 2 tile classes",
+               "info", false);
+  messageLogWrite("Transparent tiles16: %i/%i\n", int(c.transparent), int(g.scroll2ClassCount));
+  messageLogWrite("Opaque      tiles16: %i/%i\n", int(c.opaque), int(g.scroll2ClassCount));
+  progressMark();
+  c = classify(g.scroll3, scroll3, 1024, &g.scroll3Classes, &g.scroll3ClassCount, "Scroll 3 tile classes",
+               "info", false);
+  messageLogWrite("Transparent tiles32: %i/%i\n", int(c.transparent), int(g.scroll3ClassCount));
+  messageLogWrite("Opaque      tiles32: %i/%i\n", int(c.opaque), int(g.scroll3ClassCount));
+  progressMark();
+}
