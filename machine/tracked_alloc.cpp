@@ -16,6 +16,7 @@ struct TrackedBlock {
 
 TrackedBlock head{};
 uint32_t runningTotal = 0;
+uint32_t peakTotal = 0;
 bool failNextBlock = false;
 bool failNextRecord = false;
 
@@ -31,11 +32,15 @@ TrackedBlock* findRecord(const void* block) {
 void trackedReset() {
   head.next = nullptr;
   runningTotal = 0;
+  peakTotal = 0;
 }
 
-void* trackedAlloc(uint32_t size, const char* label) {
+void* trackedAlloc(uint32_t size, const char* label) { return trackedAllocPadded(size, 0, label); }
+
+void* trackedAllocPadded(uint32_t size, uint32_t slack, const char* label) {
   messageLogWrite("Allocating %u bytes for %s...", size, label);
-  void* block = failNextBlock ? nullptr : std::malloc(size ? size : 1);
+  size_t bytes = size_t(size) + slack;
+  void* block = failNextBlock ? nullptr : std::malloc(bytes ? bytes : 1);
   failNextBlock = false;
   if (!block) {
     messageLogWrite("Failed\n");
@@ -53,6 +58,7 @@ void* trackedAlloc(uint32_t size, const char* label) {
     messageLogWrite("%s info block allocation (%u bytes) failed\n", label, size);
   }
   runningTotal += size;
+  if (runningTotal > peakTotal) peakTotal = runningTotal;
   return block;
 }
 
@@ -67,6 +73,7 @@ void trackedFree(void* block) {
 }
 
 uint32_t trackedTotal() { return runningTotal; }
+uint32_t trackedPeak() { return peakTotal; }
 
 uint32_t trackedCount() {
   uint32_t n = 0;

@@ -10,6 +10,9 @@ void trackedReset();
 // A block of size bytes (contents not initialised), or null. The label is a
 // fixed text of the program and is not copied.
 void* trackedAlloc(uint32_t size, const char* label);
+// The same, with slack bytes beyond size that are neither logged nor counted
+// (for blocks the CPU reaches directly, whose last word may stick out by one).
+void* trackedAllocPadded(uint32_t size, uint32_t slack, const char* label);
 // Gives a block back; a block without a record (never obtained here, already
 // freed, or handed out when its record failed) is ignored, and null is too.
 void trackedFree(void* block);
@@ -17,6 +20,8 @@ void trackedFree(void* block);
 // Bytes in live listed blocks, and their number.
 uint32_t trackedTotal();
 uint32_t trackedCount();
+// The highest running total since trackedReset.
+uint32_t trackedPeak();
 // Size and label of a listed block, or false.
 bool trackedFind(const void* block, uint32_t* size, const char** label);
 

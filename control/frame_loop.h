@@ -1,0 +1,59 @@
+// The main loop: one command from the user interface, one frame of the board,
+// the copy of the visible picture into the display's back surface and the
+// present that pumps the window messages.
+#pragma once
+#include <cstdint>
+
+enum Command : int32_t {
+  CMD_RESET = 1,
+  CMD_PAUSE = 2,
+  CMD_LOAD = 3,
+  CMD_ROWSCROLL = 220,
+  CMD_SWAPKEYS = 230,
+  CMD_FRAMESKIP_0 = 240,  // to CMD_FRAMESKIP_0 + 4
+};
+
+// Left by the window procedure and the dialogs; 0 = none. One slot: a second
+// command before the next pass replaces the first.
+extern int32_t pendingCommand;
+extern int32_t paused;
+
+// The display as the loop reaches it; the program fills these in.
+struct FrameLoopDisplay {
+  // The back surface's first pixel, or null. pitch: the bytes per row this
+  // lock reported, 0 when it reported none.
+  uint8_t* (*lock)(int32_t* pitch);
+  int (*unlock)();
+  // Pumps the messages and shows the surface: 0 go on, 1 display failed,
+  // 2 close requested.
+  int (*present)();
+  int32_t (*width)();        // back surface width: 390 or 774
+  bool (*scanlineMode)();    // the 2x copy blackens every second row
+};
+
+// Runs until present reports an end; returns 1.
+int frameLoop(uint8_t* frameBuffer, const FrameLoopDisplay& display);
+
+// The start-up picture: the logo on white, in the displayed area.
+void showStartupPicture(uint8_t* frameBuffer);
+
+// Copies the displayed area (rows 24-255, columns 8-391) into a surface:
+// 384 x 232 for a 390-wide surface, else doubled to 768 x 464, with every
+// second row black in scanline mode. Skipped (false) when pitch is narrower
+// than an output row.
+bool copyToSurface(const uint8_t* frameBuffer, uint8_t* surface, int32_t pitch, int32_t displayWidth,
+                   bool scanlineMode);
+
+// The driver name the game list chose, for CMD_LOAD ("" = none).
+void setSelectedDriver(const char* name);
+const char* selectedDriver();
+
+// Pacing to the board's 59.64 frames per second on a monotonic clock.
+constexpr int64_t FRAME_PERIOD_NS = 16767270;  // 1e9 / 59.64
+struct FramePacer {
+  int64_t deadline = 0;  // 0: not started
+};
+// Nanoseconds to wait at time now before the next pass may start. Deadlines
+// advance by whole periods, so waits do not drift; after a stall of more than
+// a period (a dialog, a slow frame) the schedule restarts from now.
+int64_t framePacerWait(FramePacer* pacer, int64_t now);

@@ -1,0 +1,166 @@
+// The core's memory bus: data-table lookups, byte, word and long accesses
+// with the straddling and unmapped rules, and the memory-handler calls.
+//
+// A direct access touches host memory only when its last byte lies inside
+// the region; a word that does not fit is split into two byte accesses and a
+// long into two word accesses, each looked up on its own, so no address, odd
+// or not, can reach past the end of a host block.
+#include "cpu68k/cpu_internal.h"
+
+namespace m68k {
+
+DirectRegionMemory directMemory[TABLE_COUNT];
+
+void forgetDirectRegions() {
+  for (DirectRegionMemory& m : directMemory) m = DirectRegionMemory{};
+}
+
+namespace {
+
+bool overlaps(const DataRegion* a, const DataRegion* b) {
+  return a->firstAddress <= b->lastAddress && b->firstAddress <= a->lastAddress;
+}
+
+// Remembers a direct region found by the walk unless an earlier entry could
+// take some of its addresses.
+void remember(int table, const DataRegion* start, const DataRegion* r) {
+  bool direct = (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
+  if (!direct || r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
+  for (const DataRegion* e = start; e != r; ++e)
+    if (overlaps(e, r)) return;
+  uint32_t size = r->lastAddress - r->firstAddress + 1;
+  DirectRegionMemory& m = directMemory[table];
+  m.first = r->firstAddress;
+  m.byteSpan = size;
+  m.wordSpan = size - 1;
+  m.longSpan = size >= 4 ? size - 3 : 0;
+  m.base = reinterpret_cast<uintptr_t>(r->hostBlock) - r->firstAddress;
+}
+
+const DataRegion* findRegion(int table, const DataRegion* start, uint32_t a) {
+  if (!start) return nullptr;
+  for (const DataRegion* r = start;; ++r) {
+    if (a >= r->firstAddress && a <= r->lastAddress) {
+      remember(table, start, r);
+      return r;
+    }
+    if (r->firstAddress == REGION_END) return nullptr;
+  }
+}
+
+uintptr_t hostOf(const DataRegion* r, uint32_t a) {
+  return reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress);
+}
+
+uint32_t next(uint32_t a, uint32_t by) { return (a + by) & 0xFFFFFFu; }
+
+// The word at a in region r, which covers a.
+uint32_t readWordIn(const DataRegion* r, uint32_t a) {
+  if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
+  if (a < r->lastAddress) return hostLoad16(hostOf(r, a));
+  return (readByte(a) << 8) | readByte(next(a, 1));
+}
+
+void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
+  if (r->handler.write) {
+    callWriteHandler(r, a, v & 0xFFFF);
+  } else if (a < r->lastAddress) {
+    hostStore16(hostOf(r, a), v);
+  } else {
+    writeByte(a, (v >> 8) & 0xFF);
+    writeByte(next(a, 1), v & 0xFF);
+  }
+}
+
+}  // namespace
+
+// The run state is global, so the counter, host PC and fetch base a handler
+// sees through the public operations are the ones the run goes on with.
+// A handler may change the tables; what the bus remembered of them is dropped.
+uint32_t callReadHandler(const DataRegion* r, uint32_t a) {
+  uint32_t v = r->handler.read(a, r);
+  forgetDirectRegions();
+  return v;
+}
+void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
+  r->handler.write(a, v, r);
+  forgetDirectRegions();
+}
+
+uint32_t readByteSlow(uint32_t a) {
+  const DataRegion* r = findRegion(TABLE_READ_BYTE, cpu.readByteRegions, a);
+  if (!r) return 0xFF;
+  if (r->handler.read) return callReadHandler(r, a) & 0xFF;
+  return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
+}
+
+uint32_t readWordSlow(uint32_t a) {
+  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
+  if (!r) return 0xFFFF;
+  return readWordIn(r, a);
+}
+
+uint32_t readLongSlow(uint32_t a) {
+  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
+  if (!r) return 0xFFFFFFFFu;
+  if (r->handler.read) {
+    uint32_t high = callReadHandler(r, a) & 0xFFFF;
+    if (a + 2 <= r->lastAddress) return (high << 16) | (callReadHandler(r, a + 2) & 0xFFFF);
+    return (high << 16) | readWord(next(a, 2));
+  }
+  if (a + 3 <= r->lastAddress) {
+    uintptr_t p = hostOf(r, a);
+    return (hostLoad16(p) << 16) | hostLoad16(p + 2);
+  }
+  uint32_t high = readWordIn(r, a);
+  return (high << 16) | readWord(next(a, 2));
+}
+
+void writeByteSlow(uint32_t a, uint32_t v) {
+  const DataRegion* r = findRegion(TABLE_WRITE_BYTE, cpu.writeByteRegions, a);
+  if (!r) return;
+  if (r->handler.write) {
+    callWriteHandler(r, a, v & 0xFF);
+    return;
+  }
+  *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
+}
+
+void writeWordSlow(uint32_t a, uint32_t v) {
+  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
+  if (r) writeWordIn(r, a, v);
+}
+
+void writeLongSlow(uint32_t a, uint32_t v) {
+  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
+  if (!r) {
+    writeWord(next(a, 2), v & 0xFFFF);
+    return;
+  }
+  if (r->handler.write) {
+    callWriteHandler(r, a, v >> 16);
+    if (a + 2 <= r->lastAddress)
+      callWriteHandler(r, a + 2, v & 0xFFFF);
+    else
+      writeWord(next(a, 2), v & 0xFFFF);
+    return;
+  }
+  if (a + 3 <= r->lastAddress) {
+    uintptr_t p = hostOf(r, a);
+    hostStore16(p, v >> 16);
+    hostStore16(p + 2, v);
+    return;
+  }
+  writeWordIn(r, a, v >> 16);
+  writeWord(next(a, 2), v & 0xFFFF);
+}
+
+uint32_t indexedAddress(uint32_t base) {
+  uint32_t ext = fetch16();
+  uint32_t r = (ext >> 12) & 7;
+  uint32_t index = (ext & 0x8000) ? A(r) : D(r);
+  if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
+  return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
+}
+
+}  // namespace m68k

@@ -1,0 +1,374 @@
+// Internal to the 68000 core: the run state, the memory bus, flag and
+// effective-address helpers shared by the instruction handlers. Only the
+// core's own files include it.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "cpu68k/cpu68k.h"
+
+namespace m68k {
+
+// One instruction handler; it receives its opcode word.
+using Handler = void (*)(uint32_t op);
+
+struct CpuRunState {
+  int32_t counter = -1;  // cycles left minus one; the loop runs while >= 0
+  int32_t budget = 0;
+  int32_t deferred = 0;  // parked while the loop is forced to its checks
+  uint32_t windowFirst = 0xFFFFFFFFu;
+  uint32_t windowLast = 0;
+  uintptr_t fetchBase = 0;  // host address minus 68000 address
+  uintptr_t pc = 0;         // host address of the next instruction word
+  // Straight-line execution may go on without a length check while
+  // pc - fastStart <= fastLength (room for the longest instruction).
+  uintptr_t fastStart = UINTPTR_MAX;
+  uintptr_t fastLength = 0;
+  uintptr_t fetchStart = 0;  // host bounds of the fetch region, end exclusive
+  uintptr_t fetchEnd = 0;
+  // Condition flags: N, V, C, X hold 0 or 1; Z is set when notZero is 0.
+  uint32_t flagN = 0, notZero = 1, flagV = 0, flagC = 0, flagX = 0;
+  bool running = false;
+  bool fetchFault = false;
+  bool trace = false;
+  bool recheck = false;  // a whole-SR write asks for the interrupt check
+  bool resetStop = false;  // RESET without a callback ended the run
+  uint32_t resetAddress = 0;
+};
+
+extern CpuContext cpu;
+extern CpuRunState rs;
+extern Handler dispatchTable[65536];
+extern uint8_t instructionLength[65536];  // bytes, opcode word included
+
+// ---- register and flag helpers -------------------------------------------
+
+inline uint32_t& D(uint32_t r) { return cpu.dataRegisters[r]; }
+inline uint32_t& A(uint32_t r) { return cpu.addressRegisters[r]; }
+
+template <int S> constexpr uint32_t sizeMask = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+template <int S> constexpr int signShift = S * 8 - 1;
+
+template <int S> inline uint32_t msb(uint32_t v) { return (v >> signShift<S>)&1; }
+
+template <int S> inline void writeD(uint32_t r, uint32_t v) {
+  if constexpr (S == 4)
+    cpu.dataRegisters[r] = v;
+  else
+    cpu.dataRegisters[r] = (cpu.dataRegisters[r] & ~sizeMask<S>) | (v & sizeMask<S>);
+}
+
+template <int S> inline void setLogicFlags(uint32_t v) {
+  rs.flagN = msb<S>(v);
+  rs.notZero = v & sizeMask<S>;
+  rs.flagV = 0;
+  rs.flagC = 0;
+}
+
+inline uint32_t packCcr() {
+  return (rs.flagX << 4) | (rs.flagN << 3) | ((rs.notZero == 0) << 2) | (rs.flagV << 1) | rs.flagC;
+}
+inline void unpackCcr(uint32_t v) {
+  rs.flagX = (v >> 4) & 1;
+  rs.flagN = (v >> 3) & 1;
+  rs.notZero = (v & 4) ? 0 : 1;
+  rs.flagV = (v >> 1) & 1;
+  rs.flagC = v & 1;
+}
+inline uint32_t packSr() { return (cpu.sr & 0xA700u) | packCcr(); }
+
+inline void charge(int32_t cycles) { rs.counter -= cycles; }
+
+// The sixteen conditions of Bcc, DBcc and Scc.
+inline bool testCondition(uint32_t cc) {
+  bool z = rs.notZero == 0;
+  switch (cc & 15) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !rs.flagC && !z;
+    case 3: return rs.flagC || z;
+    case 4: return !rs.flagC;
+    case 5: return rs.flagC;
+    case 6: return !z;
+    case 7: return z;
+    case 8: return !rs.flagV;
+    case 9: return rs.flagV;
+    case 10: return !rs.flagN;
+    case 11: return rs.flagN;
+    case 12: return rs.flagN == rs.flagV;
+    case 13: return rs.flagN != rs.flagV;
+    case 14: return !z && rs.flagN == rs.flagV;
+    default: return z || rs.flagN != rs.flagV;
+  }
+}
+
+// ---- instruction stream ---------------------------------------------------
+
+inline uint32_t hostLoad16(uintptr_t p) {
+  uint16_t w;
+  std::memcpy(&w, reinterpret_cast<const void*>(p), 2);
+  return w;
+}
+inline void hostStore16(uintptr_t p, uint32_t v) {
+  uint16_t w = static_cast<uint16_t>(v);
+  std::memcpy(reinterpret_cast<void*>(p), &w, 2);
+}
+
+inline uint32_t fetch16() {
+  uint32_t w = hostLoad16(rs.pc);
+  rs.pc += 2;
+  return w;
+}
+inline uint32_t fetch32() {
+  uint32_t high = fetch16();
+  return (high << 16) | fetch16();
+}
+// 68000 address of the next instruction word (all 32 bits).
+inline uint32_t currentPc() { return static_cast<uint32_t>(rs.pc - rs.fetchBase); }
+
+// ---- memory bus (cpu_bus.cpp) --------------------------------------------
+
+uint32_t readByteSlow(uint32_t address);
+uint32_t readWordSlow(uint32_t address);
+uint32_t readLongSlow(uint32_t address);
+void writeByteSlow(uint32_t address, uint32_t value);
+void writeWordSlow(uint32_t address, uint32_t value);
+void writeLongSlow(uint32_t address, uint32_t value);
+
+// Each data table remembers the direct region its last slow lookup found,
+// when no earlier entry of the table overlaps it: an access inside it is then
+// exactly what the walk would give, and goes straight to host memory. The
+// memories are forgotten whenever the current tables may have changed (mode
+// switch, context load, run entry, after any handler or callback).
+struct DirectRegionMemory {
+  uint32_t first = 0;
+  uint32_t byteSpan = 0;  // offsets below it hold a whole byte, word or long
+  uint32_t wordSpan = 0;
+  uint32_t longSpan = 0;
+  uintptr_t base = 0;  // host address minus 68000 address
+};
+enum { TABLE_READ_BYTE, TABLE_READ_WORD, TABLE_WRITE_BYTE, TABLE_WRITE_WORD, TABLE_COUNT };
+extern DirectRegionMemory directMemory[TABLE_COUNT];
+void forgetDirectRegions();
+
+inline uint32_t readByte(uint32_t address) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[TABLE_READ_BYTE];
+  if (a - m.first < m.byteSpan) return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
+  return readByteSlow(a);
+}
+inline uint32_t readWord(uint32_t address) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
+  if (a - m.first < m.wordSpan) return hostLoad16(m.base + a);
+  return readWordSlow(a);
+}
+inline uint32_t readLong(uint32_t address) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
+  if (a - m.first < m.longSpan) return (hostLoad16(m.base + a) << 16) | hostLoad16(m.base + a + 2);
+  return readLongSlow(a);
+}
+inline void writeByte(uint32_t address, uint32_t value) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[TABLE_WRITE_BYTE];
+  if (a - m.first < m.byteSpan) {
+    *reinterpret_cast<uint8_t*>((m.base + a) ^ 1) = static_cast<uint8_t>(value);
+    return;
+  }
+  writeByteSlow(a, value);
+}
+inline void writeWord(uint32_t address, uint32_t value) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
+  if (a - m.first < m.wordSpan) {
+    hostStore16(m.base + a, value);
+    return;
+  }
+  writeWordSlow(a, value);
+}
+inline void writeLong(uint32_t address, uint32_t value) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
+  if (a - m.first < m.longSpan) {
+    hostStore16(m.base + a, value >> 16);
+    hostStore16(m.base + a + 2, value);
+    return;
+  }
+  writeLongSlow(a, value);
+}
+
+template <int S> inline uint32_t readMem(uint32_t a) {
+  if constexpr (S == 1) return readByte(a);
+  else if constexpr (S == 2) return readWord(a);
+  else return readLong(a);
+}
+template <int S> inline void writeMem(uint32_t a, uint32_t v) {
+  if constexpr (S == 1) writeByte(a, v);
+  else if constexpr (S == 2) writeWord(a, v);
+  else writeLong(a, v);
+}
+
+// Calls a handler or the reset callback under the callback protocol.
+uint32_t callReadHandler(const DataRegion* r, uint32_t a);
+void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v);
+
+// ---- control flow (cpu_run.cpp) ------------------------------------------
+
+// Looks up the fetch region of pc; on failure records a fetch fault and ends
+// the run in progress after the current instruction.
+bool fetchLookup(uint32_t pc);
+// Moves the PC to a new address, looking the region up only when the address
+// lies outside the fetch window.
+inline void jumpTo(uint32_t pc) {
+  if (pc >= rs.windowFirst && pc <= rs.windowLast)
+    rs.pc = pc + rs.fetchBase;
+  else
+    fetchLookup(pc);
+}
+// Exception processing: pushes pushedPc and the SR, enters supervisor mode
+// and returns the new PC read from the vector (the caller rebases it).
+uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc);
+// Exception raised by an instruction: entry, rebase, cycles.
+void raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles);
+// Installs a whole new SR: mode switch, 0xA7 mask of the high byte, flags.
+void installSr(uint32_t value);
+// Ends the run after the current instruction (budget moved out).
+void endRunNow();
+// A whole-SR write: the run loop goes through its interrupt check next.
+inline void requestRecheck() {
+  if (rs.counter >= 0) {
+    rs.deferred += rs.counter + 1;
+    rs.counter = -1;
+    rs.recheck = true;
+  }
+}
+inline bool supervisor() { return (cpu.sr & 0x2000u) != 0; }
+// Raises a privilege violation when in user mode; true when the instruction may go on.
+inline bool privileged() {
+  if (supervisor()) return true;
+  raiseException(8, currentPc() - 2, 34);
+  return false;
+}
+void resetInstruction();
+void stopInstruction(uint32_t value);
+
+// ---- effective addresses --------------------------------------------------
+
+// Mode codes: 0 Dn, 1 An, 2 (An), 3 (An)+, 4 -(An), 5 d16(An), 6 d8(An,Xn),
+// 7 abs.W, 8 abs.L, 9 d16(PC), 10 d8(PC,Xn), 11 #imm.
+constexpr int eaModeCode(uint32_t op) {
+  int mode = (op >> 3) & 7;
+  if (mode < 7) return mode;
+  int reg = op & 7;
+  return reg <= 4 ? 7 + reg : -1;
+}
+
+template <int S> constexpr int eaTime(int m) {
+  constexpr int shortTimes[12] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4};
+  constexpr int longTimes[12] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
+  return S == 4 ? longTimes[m] : shortTimes[m];
+}
+
+constexpr int eaExtensionWords(int m, int size) {
+  if (m == 8) return 2;
+  if (m == 11) return size == 4 ? 2 : 1;
+  return (m == 5 || m == 6 || m == 7 || m == 9 || m == 10) ? 1 : 0;
+}
+
+template <int S> inline uint32_t stepOf(uint32_t reg) { return (S == 1 && reg == 7) ? 2 : S; }
+
+uint32_t indexedAddress(uint32_t base);
+
+template <int S> inline uint32_t immediate() {
+  if constexpr (S == 1) return fetch16() & 0xFF;
+  else if constexpr (S == 2) return fetch16();
+  else return fetch32();
+}
+
+// Address of a memory operand. (An)+ and -(An) registers are written by
+// eaCommit after the access.
+template <int S, int M> inline uint32_t eaAddress(uint32_t reg) {
+  if constexpr (M == 2 || M == 3) return A(reg);
+  else if constexpr (M == 4) return A(reg) - stepOf<S>(reg);
+  else if constexpr (M == 5) {
+    uint32_t base = A(reg);
+    return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+  } else if constexpr (M == 6) return indexedAddress(A(reg));
+  else if constexpr (M == 7) return static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+  else if constexpr (M == 8) return fetch32();
+  else if constexpr (M == 9) {
+    uint32_t base = currentPc();
+    return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+  } else if constexpr (M == 10) return indexedAddress(currentPc());
+  else {
+    static_assert(M >= 2 && M <= 10, "not a memory mode");
+    return 0;
+  }
+}
+template <int S, int M> inline void eaCommit(uint32_t reg, uint32_t address) {
+  if constexpr (M == 3) A(reg) = address + stepOf<S>(reg);
+  else if constexpr (M == 4) A(reg) = address;
+  (void)reg;
+  (void)address;
+}
+
+// Source operand: read, then the register update.
+template <int S, int M> inline uint32_t readEa(uint32_t reg) {
+  if constexpr (M == 0) return D(reg) & sizeMask<S>;
+  else if constexpr (M == 1) return A(reg) & sizeMask<S>;
+  else if constexpr (M == 11) return immediate<S>();
+  else {
+    uint32_t a = eaAddress<S, M>(reg);
+    uint32_t v = readMem<S>(a);
+    eaCommit<S, M>(reg, a);
+    return v;
+  }
+}
+// Destination of a write-only instruction.
+template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
+  if constexpr (M == 0) writeD<S>(reg, v);
+  else {
+    uint32_t a = eaAddress<S, M>(reg);
+    writeMem<S>(a, v);
+    eaCommit<S, M>(reg, a);
+  }
+}
+// Read-modify-write operand: f maps the old value to the new one.
+template <int S, int M, class F> inline void modifyEa(uint32_t reg, F f) {
+  if constexpr (M == 0) writeD<S>(reg, f(D(reg) & sizeMask<S>));
+  else {
+    uint32_t a = eaAddress<S, M>(reg);
+    uint32_t v = f(readMem<S>(a));
+    writeMem<S>(a, v);
+    eaCommit<S, M>(reg, a);
+  }
+}
+
+// ---- handler sets -----------------------------------------------------------
+
+// Effective-address sets of the instruction families (mode codes).
+inline constexpr int kAllModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+inline constexpr int kDataModes[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+inline constexpr int kMemoryAlterable[] = {2, 3, 4, 5, 6, 7, 8};
+inline constexpr int kDataAlterable[] = {0, 2, 3, 4, 5, 6, 7, 8};
+inline constexpr int kAlterable[] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+inline constexpr int kControlModes[] = {2, 5, 6, 7, 8, 9, 10};
+inline constexpr int kMovemToMemory[] = {2, 4, 5, 6, 7, 8};
+inline constexpr int kMovemFromMemory[] = {2, 3, 5, 6, 7, 8, 9, 10};
+// MOVE destinations in handler order: Dn, (An), (An)+, -(An), d16(An),
+// d8(An,Xn) with eight registers each, then abs.W and abs.L.
+inline constexpr int kMoveDestinationModes[] = {0, 2, 3, 4, 5, 6};
+
+template <template <int> class H, size_t... I>
+constexpr std::array<Handler, sizeof...(I)> handlerArray(std::index_sequence<I...>) {
+  return {{&H<static_cast<int>(I)>::run...}};
+}
+template <template <int> class H, size_t N> constexpr std::array<Handler, N> handlerArray() {
+  return handlerArray<H>(std::make_index_sequence<N>{});
+}
+
+}  // namespace m68k

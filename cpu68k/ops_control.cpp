@@ -1,0 +1,406 @@
+// Program control and the remaining data movement: Bcc, DBcc, JMP, JSR, LEA,
+// PEA, MOVEM, MOVEP, EXG, ADDX, SUBX, CMPM, the SR and CCR moves, and the
+// single-word instructions (TRAP, LINK, RTE, STOP, ...).
+#include "cpu68k/cpu_alu.h"
+#include "cpu68k/cpu_families.h"
+
+namespace m68k {
+
+namespace {
+
+inline void push32(uint32_t v) {
+  uint32_t sp = A(7) - 4;
+  writeLong(sp, v);
+  A(7) = sp;
+}
+
+inline void branchBy(uintptr_t base, uint32_t displacement) {
+  rs.pc = base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement)));
+}
+
+template <int I> struct Bcc {
+  static constexpr uint32_t cond = I / 2;
+  static constexpr bool shortForm = I % 2;
+  static void run(uint32_t op) {
+    uintptr_t base = rs.pc;
+    uint32_t displacement;
+    if constexpr (shortForm) displacement = signExtend<1>(op & 0xFF);
+    else displacement = signExtend<2>(fetch16());
+    if constexpr (cond == 1) {
+      push32(currentPc());
+      branchBy(base, displacement);
+      charge(18);
+    } else if (testCondition(cond)) {
+      branchBy(base, displacement);
+      charge(10);
+    } else {
+      charge(shortForm ? 8 : 12);
+    }
+  }
+};
+
+template <int I> struct Dbcc {
+  static void run(uint32_t op) {
+    if (testCondition(I)) {
+      rs.pc += 2;
+      charge(12);
+      return;
+    }
+    uint32_t reg = op & 7;
+    uint32_t count = (D(reg) - 1) & 0xFFFF;
+    D(reg) = (D(reg) & 0xFFFF0000u) | count;
+    if (count == 0xFFFF) {
+      rs.pc += 2;
+      charge(14);
+      return;
+    }
+    uintptr_t base = rs.pc;
+    branchBy(base, signExtend<2>(fetch16()));
+    charge(10);
+  }
+};
+
+// Cycles of the control modes for JMP, JSR, LEA, PEA, in kControlModes order.
+constexpr int kJmpCycles[] = {8, 10, 14, 10, 12, 10, 14};
+constexpr int kJsrCycles[] = {16, 18, 22, 18, 20, 18, 22};
+constexpr int kLeaCycles[] = {4, 8, 12, 8, 12, 8, 12};
+constexpr int kPeaCycles[] = {12, 16, 20, 16, 20, 16, 20};
+
+template <int I> struct Jmp {
+  static void run(uint32_t op) {
+    jumpTo(eaAddress<4, kControlModes[I]>(op & 7));
+    charge(kJmpCycles[I]);
+  }
+};
+
+template <int I> struct Jsr {
+  static void run(uint32_t op) {
+    uint32_t target = eaAddress<4, kControlModes[I]>(op & 7);
+    uint32_t returnAddress = currentPc();
+    jumpTo(target);
+    push32(returnAddress);
+    charge(kJsrCycles[I]);
+  }
+};
+
+template <int I> struct Lea {
+  static void run(uint32_t op) {
+    A(I / 7) = eaAddress<4, kControlModes[I % 7]>(op & 7);
+    charge(kLeaCycles[I % 7]);
+  }
+};
+
+template <int I> struct Pea {
+  static void run(uint32_t op) {
+    push32(eaAddress<4, kControlModes[I]>(op & 7));
+    charge(kPeaCycles[I]);
+  }
+};
+
+// Extra time of the MOVEM addressing modes over (An).
+constexpr int movemEaTime(int mode) {
+  return mode == 5 || mode == 7 || mode == 9 ? 4 : mode == 6 || mode == 10 ? 6 : mode == 8 ? 8 : 0;
+}
+
+inline uint32_t& registerByIndex(uint32_t index) { return index < 8 ? D(index) : A(index - 8); }
+
+template <int I> struct MovemToMemory {
+  static constexpr int S = I / 6 == 0 ? 2 : 4;
+  static constexpr int mode = kMovemToMemory[I % 6];
+  static void run(uint32_t op) {
+    uint32_t mask = fetch16();
+    uint32_t reg = op & 7;
+    int32_t moved = 0;
+    if constexpr (mode == 4) {
+      uint32_t address = A(reg);
+      for (uint32_t bit = 0; bit < 16; ++bit) {
+        if (!(mask & (1u << bit))) continue;
+        address -= S;
+        writeMem<S>(address, registerByIndex(15 - bit));
+        ++moved;
+      }
+      A(reg) = address;
+    } else {
+      uint32_t address = eaAddress<S, mode>(reg);
+      for (uint32_t bit = 0; bit < 16; ++bit) {
+        if (!(mask & (1u << bit))) continue;
+        writeMem<S>(address, registerByIndex(bit));
+        address += S;
+        ++moved;
+      }
+    }
+    charge(8 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
+  }
+};
+
+template <int I> struct MovemFromMemory {
+  static constexpr int S = I / 8 == 0 ? 2 : 4;
+  static constexpr int mode = kMovemFromMemory[I % 8];
+  static void run(uint32_t op) {
+    uint32_t mask = fetch16();
+    uint32_t reg = op & 7;
+    uint32_t address = eaAddress<S, mode>(reg);
+    int32_t moved = 0;
+    for (uint32_t bit = 0; bit < 16; ++bit) {
+      if (!(mask & (1u << bit))) continue;
+      registerByIndex(bit) = signExtend<S>(readMem<S>(address));
+      address += S;
+      ++moved;
+    }
+    if constexpr (mode == 3) A(reg) = address;
+    charge(12 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
+  }
+};
+
+template <int I> struct Movep {
+  static constexpr uint32_t dx = I / 4;
+  static constexpr int form = I % 4;
+  static void run(uint32_t op) {
+    uint32_t address = A(op & 7) + signExtend<2>(fetch16());
+    constexpr int bytes = (form & 1) ? 4 : 2;
+    if constexpr (form < 2) {
+      uint32_t v = 0;
+      for (int i = 0; i < bytes; ++i) v = (v << 8) | readByte(address + 2 * i);
+      if constexpr (bytes == 2) writeD<2>(dx, v);
+      else D(dx) = v;
+    } else {
+      for (int i = 0; i < bytes; ++i) writeByte(address + 2 * i, D(dx) >> (8 * (bytes - 1 - i)));
+    }
+    charge(bytes == 2 ? 16 : 24);
+  }
+};
+
+template <int I> struct Exg {
+  static constexpr uint32_t rx = I / 3;
+  static void run(uint32_t op) {
+    uint32_t ry = op & 7;
+    uint32_t& a = I % 3 == 1 ? A(rx) : D(rx);
+    uint32_t& b = I % 3 == 0 ? D(ry) : A(ry);
+    uint32_t t = a;
+    a = b;
+    b = t;
+    charge(6);
+  }
+};
+
+template <bool Add, int I> struct Extended {
+  static constexpr int S = I / 16 == 0 ? 1 : I / 16 == 1 ? 2 : 4;
+  static constexpr uint32_t rx = (I / 2) % 8;
+  static constexpr bool memory = I % 2;
+  static uint32_t operate(uint32_t d, uint32_t s) {
+    if constexpr (Add) return addWithFlags<S, true, true>(d, s, rs.flagX);
+    else return subWithFlags<S, true, true>(d, s, rs.flagX);
+  }
+  static void run(uint32_t op) {
+    uint32_t ry = op & 7;
+    if constexpr (!memory) {
+      writeD<S>(rx, operate(D(rx) & sizeMask<S>, D(ry) & sizeMask<S>));
+      charge(S == 4 ? 8 : 4);
+    } else {
+      uint32_t sa = A(ry) - stepOf<S>(ry);
+      uint32_t s = readMem<S>(sa);
+      A(ry) = sa;
+      uint32_t da = A(rx) - stepOf<S>(rx);
+      uint32_t d = readMem<S>(da);
+      writeMem<S>(da, operate(d, s));
+      A(rx) = da;
+      charge(S == 4 ? 30 : 18);
+    }
+  }
+};
+
+template <int I> struct Cmpm {
+  static constexpr int S = I / 8 == 0 ? 1 : I / 8 == 1 ? 2 : 4;
+  static constexpr uint32_t rx = I % 8;
+  static void run(uint32_t op) {
+    uint32_t ry = op & 7;
+    uint32_t s = readMem<S>(A(ry));
+    A(ry) += stepOf<S>(ry);
+    uint32_t d = readMem<S>(A(rx));
+    A(rx) += stepOf<S>(rx);
+    subWithFlags<S, false>(d, s);
+    charge(S == 4 ? 20 : 12);
+  }
+};
+
+template <int I> struct MoveToSr {
+  static constexpr int mode = kDataModes[I];
+  static void run(uint32_t op) {
+    if (!privileged()) return;
+    installSr(readEa<2, mode>(op & 7));
+    charge(12 + eaTime<2>(mode));
+    requestRecheck();
+  }
+};
+
+template <int I> struct MoveToCcr {
+  static constexpr int mode = kDataModes[I];
+  static void run(uint32_t op) {
+    unpackCcr(readEa<2, mode>(op & 7));
+    charge(12 + eaTime<2>(mode));
+  }
+};
+
+template <int I> struct MoveFromSr {
+  static constexpr int mode = kDataAlterable[I];
+  static void run(uint32_t op) {
+    writeEa<2, mode>(op & 7, packSr());
+    charge(mode == 0 ? 6 : 8 + eaTime<2>(mode));
+  }
+};
+
+template <int I> using Addx = Extended<true, I>;
+template <int I> using Subx = Extended<false, I>;
+
+// ---- single handlers ------------------------------------------------------
+
+uint32_t opcodeAddress() { return currentPc() - 2; }
+
+void opTrap(uint32_t op) { raiseException(32 + (op & 15), currentPc(), 34); }
+
+void opLink(uint32_t op) {
+  uint32_t reg = op & 7;
+  uint32_t displacement = signExtend<2>(fetch16());
+  push32(A(reg));
+  A(reg) = A(7);
+  A(7) += displacement;
+  charge(16);
+}
+
+void opUnlk(uint32_t op) {
+  uint32_t reg = op & 7;
+  A(7) = A(reg);
+  uint32_t v = readLong(A(7));
+  A(7) += 4;
+  A(reg) = v;
+  charge(12);
+}
+
+void opSwap(uint32_t op) {
+  uint32_t& d = D(op & 7);
+  d = (d >> 16) | (d << 16);
+  setLogicFlags<4>(d);
+  charge(4);
+}
+
+void opExtW(uint32_t op) {
+  uint32_t v = signExtend<1>(D(op & 7)) & 0xFFFF;
+  writeD<2>(op & 7, v);
+  setLogicFlags<2>(v);
+  charge(4);
+}
+
+void opExtL(uint32_t op) {
+  uint32_t v = signExtend<2>(D(op & 7));
+  D(op & 7) = v;
+  setLogicFlags<4>(v);
+  charge(4);
+}
+
+void opMoveToUsp(uint32_t op) {
+  if (!privileged()) return;
+  cpu.inactiveStackPointer = A(op & 7);
+  charge(4);
+}
+
+void opMoveFromUsp(uint32_t op) {
+  if (!privileged()) return;
+  A(op & 7) = cpu.inactiveStackPointer;
+  charge(4);
+}
+
+void opNop(uint32_t) { charge(4); }
+
+void opReset(uint32_t) {
+  if (privileged()) resetInstruction();
+}
+
+void opStop(uint32_t) {
+  if (privileged()) stopInstruction(fetch16());
+}
+
+void opRte(uint32_t) {
+  if (!privileged()) return;
+  uint32_t sp = A(7);
+  uint32_t newSr = readWord(sp);
+  uint32_t newPc = readLong(sp + 2);
+  A(7) = sp + 6;
+  installSr(newSr);
+  jumpTo(newPc);
+  charge(20);
+  requestRecheck();
+}
+
+void opRts(uint32_t) {
+  uint32_t newPc = readLong(A(7));
+  A(7) += 4;
+  jumpTo(newPc);
+  charge(16);
+}
+
+void opTrapv(uint32_t) {
+  if (rs.flagV)
+    raiseException(7, currentPc(), 38);
+  else
+    charge(4);
+}
+
+void opRtr(uint32_t) {
+  uint32_t ccr = readWord(A(7));
+  A(7) += 2;
+  uint32_t newPc = readLong(A(7));
+  A(7) += 4;
+  unpackCcr(ccr);
+  jumpTo(newPc);
+  charge(20);
+}
+
+template <int Op> void opImmediateCcr(uint32_t) {
+  uint32_t v = fetch16() & 0xFF;
+  uint32_t ccr = packCcr();
+  unpackCcr(Op == OP_OR ? ccr | v : Op == OP_AND ? ccr & v : ccr ^ v);
+  charge(20);
+}
+
+template <int Op> void opImmediateSr(uint32_t) {
+  if (!privileged()) return;
+  uint32_t v = fetch16();
+  uint32_t sr = packSr();
+  installSr(Op == OP_OR ? sr | v : Op == OP_AND ? sr & v : sr ^ v);
+  charge(20);
+  requestRecheck();
+}
+
+void opLineA(uint32_t) { raiseException(10, opcodeAddress(), 34); }
+void opLineF(uint32_t) { raiseException(11, opcodeAddress(), 34); }
+void opIllegal(uint32_t) { raiseException(4, opcodeAddress(), 34); }
+void opIllegal4AFB(uint32_t) { raiseException(4, opcodeAddress(), 34); }
+void opIllegal4AFC(uint32_t) { raiseException(4, opcodeAddress(), 34); }
+
+}  // namespace
+
+CPU68K_DEFINE_HANDLERS(Bcc, 32)
+CPU68K_DEFINE_HANDLERS(Dbcc, 16)
+CPU68K_DEFINE_HANDLERS(Jmp, 7)
+CPU68K_DEFINE_HANDLERS(Jsr, 7)
+CPU68K_DEFINE_HANDLERS(Lea, 56)
+CPU68K_DEFINE_HANDLERS(Pea, 7)
+CPU68K_DEFINE_HANDLERS(MovemToMemory, 12)
+CPU68K_DEFINE_HANDLERS(MovemFromMemory, 16)
+CPU68K_DEFINE_HANDLERS(Movep, 32)
+CPU68K_DEFINE_HANDLERS(Exg, 24)
+CPU68K_DEFINE_HANDLERS(Addx, 48)
+CPU68K_DEFINE_HANDLERS(Subx, 48)
+CPU68K_DEFINE_HANDLERS(Cmpm, 24)
+CPU68K_DEFINE_HANDLERS(MoveToSr, 11)
+CPU68K_DEFINE_HANDLERS(MoveToCcr, 11)
+CPU68K_DEFINE_HANDLERS(MoveFromSr, 8)
+
+const std::array<Handler, 26> handlersSingle = {{
+    opTrap, opLink, opUnlk, opSwap, opExtW, opExtL, opMoveToUsp, opMoveFromUsp, opNop,
+    opReset, opStop, opRte, opRts, opTrapv, opRtr, opImmediateCcr<OP_OR>, opImmediateCcr<OP_AND>,
+    opImmediateCcr<OP_EOR>, opImmediateSr<OP_OR>, opImmediateSr<OP_AND>, opImmediateSr<OP_EOR>,
+    opLineA, opLineF, opIllegal, opIllegal4AFB, opIllegal4AFC,
+}};
+
+}  // namespace m68k

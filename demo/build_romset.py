@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Packs the demo's ROM set: splits the linked program into the ROM files of
+drv/demo.drv and writes them with the graphics ROMs into a zip archive with
+deflated members.
+
+  program 0x0000-0x7FFF  bdemo.p1e (68000 bytes 0, 2, 4 ...) and bdemo.p1o
+                         (bytes 1, 3, 5 ...): LOADROMEVENODD 4000 0
+  program 0x8000-0xFFFF  bdemo.p2, each word low byte first: LOADROM16SWAP
+
+Usage: build_romset.py PROGRAM.bin GRAPHICS_DIR OUT.zip
+"""
+import os
+import sys
+import zipfile
+
+ROM_SIZE = 0x10000
+GRAPHICS = ("bdemo.g1", "bdemo.g2", "bdemo.g3")
+
+
+def split_program(program):
+    if len(program) > ROM_SIZE:
+        raise ValueError("program is %d bytes, the ROM holds %d" % (len(program), ROM_SIZE))
+    rom = program + bytes(ROM_SIZE - len(program))
+    code, tables = rom[:0x8000], rom[0x8000:]
+    swapped = bytearray(len(tables))
+    swapped[0::2], swapped[1::2] = tables[1::2], tables[0::2]
+    return {"bdemo.p1e": code[0::2], "bdemo.p1o": code[1::2], "bdemo.p2": bytes(swapped)}
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__.strip().splitlines()[-1], file=sys.stderr)
+        return 2
+    with open(argv[1], "rb") as f:
+        files = split_program(f.read())
+    for name in GRAPHICS:
+        with open(os.path.join(argv[2], name), "rb") as f:
+            files[name] = f.read()
+    os.makedirs(os.path.dirname(os.path.abspath(argv[3])), exist_ok=True)
+    temporary = argv[3] + ".part"
+    with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
+        for name in sorted(files):
+            member = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
+            member.compress_type = zipfile.ZIP_DEFLATED
+            member.external_attr = 0o644 << 16
+            archive.writestr(member, files[name])
+    os.replace(temporary, argv[3])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,89 @@
+#include "machine/cps_driver.h"
+
+#include <cstdio>
+
+#include "machine/memory_map.h"
+#include "machine/rom_loader.h"
+#include "platform/platform.h"
+
+namespace {
+
+void readValue(DriverFile& file, uint32_t& target) {
+  file.nextToken();  // the name token is not examined
+  hexValue(file.nextToken(), target);
+}
+
+uint32_t smallest(uint32_t a, uint32_t b) { return a < b ? a : b; }
+
+// A tile count of the configuration may not exceed the tiles both decoded
+// and classified for the layer, or the renderers would index past the set.
+uint32_t fitTileCount(uint32_t configured, const TileSet& set, uint32_t classified) {
+  return smallest(configured, smallest(set.pixels ? set.count : 0, classified));
+}
+
+}  // namespace
+
+void refuseDriverLine(const char* reason, const std::string& line) {
+  std::string text = std::string(reason) + "\n" + line;
+  platformMessageBox(text.c_str(), "Erreur");
+}
+
+void readConfiguration(DriverFile& file, VideoConfig& config) {
+  uint32_t unused = 0;
+  file.seekToken("[configuration]");
+  readValue(file, config.layerControlOffset);
+  readValue(file, config.scroll1BaseCode);
+  readValue(file, config.scroll1TileCount);
+  readValue(file, config.scroll2BaseCode);
+  readValue(file, config.scroll2TileCount);
+  readValue(file, config.scroll3BaseCode);
+  readValue(file, config.scroll3TileCount);
+  readValue(file, config.priorityMaskOffsets[0]);
+  for (int k = 1; k < 4; ++k) hexValue(file.nextToken(), config.priorityMaskOffsets[k]);
+  readValue(file, unused);
+  hexValue(file.nextToken(), config.scroll2EnableMask);
+  hexValue(file.nextToken(), config.scroll3EnableMask);
+  hexValue(file.nextToken(), unused);
+  readValue(file, unused);
+  readValue(file, config.forceScroll2);
+}
+
+void fitConfiguration(VideoConfig& config) {
+  config.scroll1TileCount = fitTileCount(config.scroll1TileCount, gameGraphics.scroll1, gameGraphics.scroll1ClassCount);
+  config.scroll2TileCount = fitTileCount(config.scroll2TileCount, gameGraphics.scroll2, gameGraphics.scroll2ClassCount);
+  config.scroll3TileCount = fitTileCount(config.scroll3TileCount, gameGraphics.scroll3, gameGraphics.scroll3ClassCount);
+  // Register offsets index the 256-byte register file as the bus does
+  // (address AND 0xFF); the layer-control word must fit whole.
+  config.layerControlOffset &= 0xFF;
+  if (config.layerControlOffset > VIDEO_REGISTERS_SIZE - 2) config.layerControlOffset = VIDEO_REGISTERS_SIZE - 2;
+  for (uint32_t& offset : config.priorityMaskOffsets) offset &= 0xFF;
+}
+
+int readDriverPlan(DriverFile& file, DriverPlan& plan) {
+  if (!readGraphicsSection(file, plan.graphics)) return 0;
+  if (!readProgramSection(file, plan.program)) return 0;
+  if (!readRegionSections(file, plan.regions)) return 0;
+  plan.config = videoConfig;
+  readConfiguration(file, plan.config);
+  return 1;
+}
+
+int cpsInit(DriverFile& file) {
+  alternatePixelFormat = false;
+  video.rowScrollDeclared = 0;
+  DriverPlan plan;
+  if (!readDriverPlan(file, plan)) return 0;
+  if (!loadGraphics(plan.graphics)) return 0;
+  loadProgram(plan.program);
+  cpuInit();
+  buildMemoryMap(plan.regions);
+  fitConfiguration(plan.config);
+  videoConfig = plan.config;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  return 1;
+}
+
+int cpsReset() { return cpuReset() == 0 ? 1 : 0; }
+
+void cpsExit() { releaseGameGraphics(); }

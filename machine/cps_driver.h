@@ -1,0 +1,20 @@
+// The driver-file machine: the init, reset and exit entry points every game
+// runs with (render is the video's cpsRender).
+#pragma once
+#include "machine/driver_file.h"
+#include "machine/driver_plan.h"
+
+// Builds the machine from the loaded game's driver file: graphics, program
+// ROM, opcode table, memory map and video configuration. 0 when the driver
+// was refused (a message box said why; nothing of it was loaded). Missing or
+// short ROM files and exhausted memory end the program.
+int cpsInit(DriverFile& file);
+// Resets the 68000; 0 when the reset fails.
+int cpsReset();
+// Releases the decoded tile sets and their classes.
+void cpsExit();
+
+// The [configuration] section into config (28 tokens by position).
+void readConfiguration(DriverFile& file, VideoConfig& config);
+// Cuts the configuration to what was decoded and to the register file.
+void fitConfiguration(VideoConfig& config);

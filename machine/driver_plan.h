@@ -1,0 +1,85 @@
+// Everything init takes from a driver file, read and checked before anything
+// is loaded: the [graphics] and [program] load lines, the decode lines, the
+// five region sections and [configuration]. A driver that would make the
+// machine read or write outside a buffer is refused while reading, with a
+// message box naming the line, so a refusal never leaves a half-built game.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine/driver_file.h"
+#include "video/video.h"
+
+struct RomLoadLine {
+  bool pair;  // LOADROMEVENODD: file1 on the even bytes, file2 on the odd ones
+  std::string file1;
+  std::string file2;
+  uint32_t size;
+  uint32_t offset;
+};
+
+enum class Scroll2Decoder { Tiles16HalfFirst, Tiles16, Planar };
+
+// The values of one decode line in file order; unused ones are 0.
+struct DecodeLine {
+  std::string keyword;
+  uint32_t values[7];
+};
+
+struct GraphicsPlan {
+  uint32_t imageSize = 0;
+  bool alternatePixelFormat = false;
+  std::vector<RomLoadLine> loads;
+  DecodeLine scroll1{};
+  DecodeLine sprites{};
+  bool spritesHalfFirst = false;
+  DecodeLine scroll2{};
+  Scroll2Decoder scroll2Decoder = Scroll2Decoder::Tiles16;
+  DecodeLine scroll3{};
+  bool scroll3HalfFirst = false;
+};
+
+// One token of [program]: a load line, or a token skipped by itself.
+struct ProgramStep {
+  bool skipped;
+  RomLoadLine load;
+};
+
+struct ProgramPlan {
+  uint32_t romSize = 0;
+  std::vector<ProgramStep> steps;
+};
+
+enum class RegionName {
+  MainRom, MainRam, ObjectRam, Scroll1Ram, Scroll2Ram, Scroll3Ram, PaletteRam, RowScrollRam,
+  VideoPorts, InputPort1, InputPort2, Eeprom, QSound1, QSound2, ExtraRam, Unknown
+};
+
+struct RegionLine {
+  uint32_t first;
+  uint32_t last;  // inclusive
+  RegionName name;
+  int32_t slot;   // EXTRARAM block number
+};
+
+enum RegionSection { PROGRAM_REGIONS, READ_BYTE_REGIONS, READ_WORD_REGIONS, WRITE_BYTE_REGIONS, WRITE_WORD_REGIONS, REGION_SECTION_COUNT };
+
+struct RegionPlan {
+  std::vector<RegionLine> sections[REGION_SECTION_COUNT];
+};
+
+struct DriverPlan {
+  GraphicsPlan graphics;
+  ProgramPlan program;
+  RegionPlan regions;
+  VideoConfig config{};
+};
+
+// Reads the whole plan; 0 after a refusal (its message box has been shown).
+// The configuration starts from the current videoConfig, so a value without
+// digits keeps the field as it was.
+int readDriverPlan(DriverFile& file, DriverPlan& plan);
+
+// Shows the refusal of a driver line: caption "Erreur".
+void refuseDriverLine(const char* reason, const std::string& line);

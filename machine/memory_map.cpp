@@ -1,0 +1,316 @@
+#include "machine/memory_map.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "control/message_log.h"
+#include "machine/eeprom.h"
+#include "machine/rom_loader.h"
+#include "machine/tracked_alloc.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int EXTRA_RAM_SLOTS = 16;
+constexpr uint32_t MAX_TABLE_COUNT = 0xFFFF;
+constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;
+
+const char* const SECTION_HEADERS[REGION_SECTION_COUNT] = {
+    "[programRegions]", "[dataReadByteRegions]", "[dataReadWordRegions]", "[dataWriteByteRegions]",
+    "[dataWriteWordRegions]"};
+
+struct NameEntry {
+  const char* text;
+  RegionName name;
+  bool fetch;  // known to [programRegions]
+  bool write;  // known to the write sections
+};
+
+const NameEntry REGION_NAMES[] = {
+    {"MAINROM", RegionName::MainRom, true, true},          {"MAINRAM", RegionName::MainRam, true, true},
+    {"OBJECTRAM", RegionName::ObjectRam, true, true},      {"SCROLL1RAM", RegionName::Scroll1Ram, true, true},
+    {"SCROLL2RAM", RegionName::Scroll2Ram, true, true},    {"SCROLL3RAM", RegionName::Scroll3Ram, true, true},
+    {"PALETTERAM", RegionName::PaletteRam, true, true},    {"ROWSCROLLRAM", RegionName::RowScrollRam, false, true},
+    {"VIDEOPORTS", RegionName::VideoPorts, false, true},   {"INPUTPORT1", RegionName::InputPort1, false, false},
+    {"INPUTPORT2", RegionName::InputPort2, false, false},  {"EEPROM", RegionName::Eeprom, false, true},
+    {"QSOUND1", RegionName::QSound1, false, true},         {"QSOUND2", RegionName::QSound2, false, true},
+    {"EXTRARAM", RegionName::ExtraRam, false, true},
+};
+
+uint32_t idlePort(uint32_t, const DataRegion*) { return 0xFFFFFFFFu; }
+void ignoreWrite(uint32_t, uint32_t, const DataRegion*) {}
+void ignoreReset() {}
+
+InputPortHandlers inputPorts{idlePort, idlePort, idlePort, idlePort};
+
+std::vector<FetchRegion> fetchRegions;
+std::vector<DataRegion> dataRegions[DATA_TABLE_COUNT];
+
+struct ExtraRam {
+  uint8_t* block;
+  uint32_t size;
+};
+ExtraRam extraRam[EXTRA_RAM_SLOTS];
+
+const char* regionText(RegionName name) {
+  for (const NameEntry& e : REGION_NAMES) {
+    if (e.name == name) return e.text;
+  }
+  return "?";
+}
+
+RegionName lookUpName(const std::string& token, int section) {
+  for (const NameEntry& e : REGION_NAMES) {
+    if (!tokenEquals(token, e.text)) continue;
+    bool known = section == PROGRAM_REGIONS ? e.fetch
+                 : (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) ? e.write
+                                                                                     : true;
+    return known ? e.name : RegionName::Unknown;
+  }
+  return RegionName::Unknown;
+}
+
+// Entries a data table gets besides the driver's lines: the fixed ignore
+// entry of the write tables, the catch-all and the terminator.
+uint32_t fixedEntries(int section) {
+  if (section == PROGRAM_REGIONS) return 1;
+  return (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) ? 3 : 2;
+}
+
+uint8_t* allocateBlock(uint32_t size, int fill) {
+  auto* block = static_cast<uint8_t*>(std::malloc(size + DIRECT_BLOCK_SLACK));
+  if (!block) {
+    platformMessageBox("Not enough memory", "Erreur");
+    fatalExit();
+  }
+  std::memset(block, fill, size + DIRECT_BLOCK_SLACK);
+  return block;
+}
+
+void replaceBoardBlocks() {
+  uint8_t** blocks[] = {&board.mainRam, &board.scroll1Ram, &board.scroll2Ram, &board.scroll3Ram, &board.objectRam,
+                        &board.paletteRam, &board.rowScrollRam, &board.videoRegisters, &board.colourTable};
+  for (uint8_t** b : blocks) {
+    std::free(*b);
+    *b = nullptr;
+  }
+  board.mainRam = allocateBlock(MAINRAM_SIZE, 0);
+  board.scroll1Ram = allocateBlock(SCROLL_RAM_SIZE, 0xAB);
+  board.scroll2Ram = allocateBlock(SCROLL_RAM_SIZE, 0);
+  board.scroll3Ram = allocateBlock(SCROLL_RAM_SIZE, 0);
+  board.objectRam = allocateBlock(OBJECTRAM_SIZE, 0);
+  board.paletteRam = allocateBlock(PALETTERAM_SIZE, 0);
+  board.rowScrollRam = allocateBlock(ROWSCROLLRAM_SIZE, 0);
+  board.videoRegisters = allocateBlock(VIDEO_REGISTERS_SIZE, 0);
+  board.colourTable = allocateBlock(COLOUR_TABLE_SIZE, 0);
+}
+
+void emptyExtraRam() {
+  for (ExtraRam& slot : extraRam) {
+    trackedFree(slot.block);
+    slot = ExtraRam{};
+  }
+}
+
+// The block a directly mapped name reaches, or null.
+uint8_t* directBlock(const RegionLine& line, uint32_t& size) {
+  switch (line.name) {
+    case RegionName::MainRom: size = programRomSize(); return programRom();
+    case RegionName::MainRam: size = MAINRAM_SIZE; return board.mainRam;
+    case RegionName::ObjectRam: size = OBJECTRAM_SIZE; return board.objectRam;
+    case RegionName::Scroll1Ram: size = SCROLL_RAM_SIZE; return board.scroll1Ram;
+    case RegionName::Scroll2Ram: size = SCROLL_RAM_SIZE; return board.scroll2Ram;
+    case RegionName::Scroll3Ram: size = SCROLL_RAM_SIZE; return board.scroll3Ram;
+    case RegionName::PaletteRam: size = PALETTERAM_SIZE; return board.paletteRam;
+    case RegionName::ExtraRam: size = extraRam[line.slot].size; return extraRam[line.slot].block;
+    default: size = 0; return nullptr;
+  }
+}
+
+bool isDirect(RegionName name) {
+  switch (name) {
+    case RegionName::MainRom: case RegionName::MainRam: case RegionName::ObjectRam: case RegionName::Scroll1Ram:
+    case RegionName::Scroll2Ram: case RegionName::Scroll3Ram: case RegionName::ExtraRam: return true;
+    default: return false;
+  }
+}
+
+// Cuts a direct region to its block; false when nothing of it can be mapped.
+// The fetch mapping of MAINROM reaches ROM byte A for address A, so there the
+// block starts at address 0 instead of at the region's first address.
+bool fitRegion(const RegionLine& line, uint32_t blockSize, bool fromZero, uint32_t& last) {
+  const char* name = regionText(line.name);
+  last = line.last;
+  uint64_t base = fromZero ? 0 : line.first;
+  if (line.first > line.last || blockSize == 0 || line.first >= base + blockSize) {
+    messageLogWrite("Region %s at 0x%.6x-0x%.6x lies outside its block: skipped\n", name, line.first, line.last);
+    return false;
+  }
+  if (uint64_t(line.last) >= base + blockSize) {
+    last = uint32_t(base + blockSize - 1);
+    messageLogWrite("Region %s at 0x%.6x-0x%.6x is longer than its block of %u bytes: cut to 0x%.6x\n", name,
+                    line.first, line.last, blockSize, last);
+  }
+  return true;
+}
+
+// The first line naming an empty slot makes its block; false when the line
+// has no usable slot.
+bool prepareExtraRam(const RegionLine& line) {
+  if (line.slot < 0 || line.slot >= EXTRA_RAM_SLOTS) {
+    messageLogWrite("EXTRARAM slot %d is not 0 to 15: line skipped\n", line.slot);
+    return false;
+  }
+  ExtraRam& slot = extraRam[line.slot];
+  if (slot.block) return true;
+  if (line.first > line.last || line.first > ADDRESS_MASK) return false;
+  uint32_t last = line.last > ADDRESS_MASK ? ADDRESS_MASK : line.last;
+  uint32_t size = last - line.first + 1;
+  slot.block = static_cast<uint8_t*>(trackedAllocPadded(size, DIRECT_BLOCK_SLACK, "Extra ram"));
+  if (!slot.block) {
+    platformMessageBox("Not enough memory", "Erreur");
+    fatalExit();
+  }
+  std::memset(slot.block, 0, size + DIRECT_BLOCK_SLACK);
+  slot.size = size;
+  return true;
+}
+
+void mapFetchLine(const RegionLine& line) {
+  uint32_t size = 0;
+  uint8_t* block = directBlock(line, size);
+  bool fromZero = line.name == RegionName::MainRom;
+  uint32_t last;
+  if (!block || !fitRegion(line, size, fromZero, last)) return;
+  intptr_t hostOffset = fromZero ? intptr_t(block) : intptr_t(block) - intptr_t(line.first);
+  appendFetchRegion(line.first, last, hostOffset);
+}
+
+struct HandlerSet {
+  RegionHandler byTable[DATA_TABLE_COUNT];
+};
+
+HandlerSet handlersFor(RegionName name) {
+  switch (name) {
+    case RegionName::RowScrollRam:
+      return {{{rowScrollReadByte}, {rowScrollReadWord}, {nullptr, rowScrollWriteByte}, {nullptr, rowScrollWriteWord}}};
+    case RegionName::VideoPorts:
+      return {{{videoPortReadByte}, {videoPortReadWord}, {nullptr, videoPortWriteByte}, {nullptr, videoPortWriteWord}}};
+    case RegionName::PaletteRam:
+      return {{{paletteReadByte}, {paletteReadWord}, {nullptr, paletteWriteByte}, {nullptr, paletteWriteWord}}};
+    case RegionName::InputPort1: return {{{inputPorts.port1Byte}, {inputPorts.port1Word}, {}, {}}};
+    case RegionName::InputPort2: return {{{inputPorts.port2Byte}, {inputPorts.port2Word}, {}, {}}};
+    case RegionName::Eeprom:
+      return {{{eepromRead}, {eepromRead}, {nullptr, eepromWrite}, {nullptr, eepromWrite}}};
+    case RegionName::QSound1:
+      return {{{qsound1ReadByte}, {qsound1ReadWord}, {nullptr, qsound1WriteByte}, {nullptr, qsound1WriteWord}}};
+    case RegionName::QSound2:
+      return {{{qsound2ReadByte}, {qsound2ReadWord}, {nullptr, qsound2WriteByte}, {nullptr, qsound2WriteWord}}};
+    default: return {};
+  }
+}
+
+void mapDataLine(DataTable table, const RegionLine& line) {
+  if (line.name == RegionName::ExtraRam && !prepareExtraRam(line)) return;
+  uint32_t size = 0;
+  uint8_t* block = directBlock(line, size);
+  if (isDirect(line.name)) {
+    uint32_t last;
+    if (block && fitRegion(line, size, false, last)) appendDataRegion(table, line.first, last, {}, block);
+    return;
+  }
+  void* hostBlock = line.name == RegionName::RowScrollRam ? board.rowScrollRam : nullptr;
+  appendDataRegion(table, line.first, line.last, handlersFor(line.name).byTable[table], hostBlock);
+  if (table == READ_BYTE_TABLE && line.name == RegionName::RowScrollRam) video.rowScrollDeclared = 1;
+}
+
+void hangIntoCpu() {
+  CpuContext context{};
+  context.supervisorFetchRegions = context.userFetchRegions = fetchRegions.data();
+  context.supervisorReadByteRegions = context.userReadByteRegions = dataRegions[READ_BYTE_TABLE].data();
+  context.supervisorReadWordRegions = context.userReadWordRegions = dataRegions[READ_WORD_TABLE].data();
+  context.supervisorWriteByteRegions = context.userWriteByteRegions = dataRegions[WRITE_BYTE_TABLE].data();
+  context.supervisorWriteWordRegions = context.userWriteWordRegions = dataRegions[WRITE_WORD_TABLE].data();
+  context.resetCallback = ignoreReset;
+  cpuSetContext(&context);
+}
+
+}  // namespace
+
+void memoryMapSetInputPorts(const InputPortHandlers& handlers) { inputPorts = handlers; }
+
+void resetRegionTables() {
+  fetchRegions.assign(1, FetchRegion{REGION_END, REGION_END, 0});
+  for (auto& table : dataRegions) {
+    DataRegion terminator{};
+    terminator.firstAddress = terminator.lastAddress = REGION_END;
+    table.assign(1, terminator);
+  }
+}
+
+void appendFetchRegion(uint32_t first, uint32_t last, intptr_t hostOffset) {
+  fetchRegions.back() = FetchRegion{first, last, hostOffset};
+  fetchRegions.push_back(FetchRegion{REGION_END, REGION_END, 0});
+}
+
+void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHandler handler, void* hostBlock) {
+  DataRegion entry{};
+  entry.firstAddress = first;
+  entry.lastAddress = last;
+  if (table == READ_BYTE_TABLE || table == READ_WORD_TABLE) entry.handler.read = handler.read;
+  else entry.handler.write = handler.write;
+  entry.hostBlock = hostBlock;
+  DataRegion terminator{};
+  terminator.firstAddress = terminator.lastAddress = REGION_END;
+  dataRegions[table].back() = entry;
+  dataRegions[table].push_back(terminator);
+}
+
+const std::vector<FetchRegion>& fetchTable() { return fetchRegions; }
+const std::vector<DataRegion>& dataTable(DataTable table) { return dataRegions[table]; }
+
+int readRegionSections(DriverFile& file, RegionPlan& plan) {
+  plan = RegionPlan{};
+  uint32_t first = 0, last = 0;  // a value without digits keeps the previous one
+  for (int section = 0; section < REGION_SECTION_COUNT; ++section) {
+    file.seekToken(SECTION_HEADERS[section]);
+    std::vector<RegionLine>& lines = plan.sections[section];
+    for (std::string token = file.nextToken(); !(token.empty() ? file.atEnd() : token[0] == '[');
+         token = file.nextToken()) {
+      hexValue(token, first);
+      hexValue(file.nextToken(), last);
+      RegionName name = lookUpName(file.nextToken(), section);
+      int32_t slot = -1;
+      if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
+      if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});
+      if (lines.size() + fixedEntries(section) > MAX_TABLE_COUNT) {
+        refuseDriverLine("This region section has more lines than its table can hold:", SECTION_HEADERS[section]);
+        return 0;
+      }
+    }
+  }
+  return 1;
+}
+
+void buildMemoryMap(const RegionPlan& plan) {
+  emptyExtraRam();
+  resetRegionTables();
+  replaceBoardBlocks();
+  appendDataRegion(WRITE_BYTE_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+  appendDataRegion(WRITE_WORD_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+  for (const RegionLine& line : plan.sections[PROGRAM_REGIONS]) mapFetchLine(line);
+  for (int table = 0; table < DATA_TABLE_COUNT; ++table) {
+    for (const RegionLine& line : plan.sections[table + 1]) mapDataLine(DataTable(table), line);
+  }
+  appendDataRegion(READ_BYTE_TABLE, 0, ADDRESS_MASK, {unknownReadByte}, nullptr);
+  appendDataRegion(READ_WORD_TABLE, 0, ADDRESS_MASK, {unknownReadWord}, nullptr);
+  appendDataRegion(WRITE_BYTE_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteByte}, nullptr);
+  appendDataRegion(WRITE_WORD_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteWord}, nullptr);
+  hangIntoCpu();
+}
+
+uint8_t* extraRamBlock(int slot, uint32_t* size) {
+  if (slot < 0 || slot >= EXTRA_RAM_SLOTS) return nullptr;
+  if (size) *size = extraRam[slot].size;
+  return extraRam[slot].block;
+}

@@ -1,0 +1,45 @@
+// The board's memory map: the RAM blocks and the five region tables the
+// 68000 reaches memory through, built from a driver's region sections.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "cpu68k/cpu68k.h"
+#include "machine/driver_plan.h"
+
+// The input-port read handlers live above the machine; game loading hands
+// them over before init. Until then INPUTPORT regions read as idle (all 1).
+struct InputPortHandlers {
+  ReadHandler port1Byte;
+  ReadHandler port1Word;
+  ReadHandler port2Byte;
+  ReadHandler port2Word;
+};
+void memoryMapSetInputPorts(const InputPortHandlers& handlers);
+
+enum DataTable { READ_BYTE_TABLE, READ_WORD_TABLE, WRITE_BYTE_TABLE, WRITE_WORD_TABLE, DATA_TABLE_COUNT };
+
+// Every table holds its terminator last; counts include it.
+void resetRegionTables();
+void appendFetchRegion(uint32_t first, uint32_t last, intptr_t hostOffset);
+// A data entry's handler: the read one for the read tables, the write one for
+// the write tables; none of them for a direct entry.
+struct RegionHandler {
+  ReadHandler read = nullptr;
+  WriteHandler write = nullptr;
+};
+void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHandler handler, void* hostBlock);
+const std::vector<FetchRegion>& fetchTable();
+const std::vector<DataRegion>& dataTable(DataTable table);
+
+// Reads the five region sections; 0 after a refusal (a table that would
+// exceed its 16-bit count).
+int readRegionSections(DriverFile& file, RegionPlan& plan);
+
+// Replaces the blocks and tables with new ones for the plan, over the loaded
+// program ROM, and hangs the tables into the CPU context. Ends the program
+// when a block cannot be allocated.
+void buildMemoryMap(const RegionPlan& plan);
+
+// Extra RAM block of a slot and its size (null when the slot is empty).
+uint8_t* extraRamBlock(int slot, uint32_t* size);

@@ -1,0 +1,426 @@
+// The desktop backend. One SDL window holds the menu bar (drawn by ImGui) and,
+// below it, the client area where blits show the back surface through the
+// fixed R3:G3:B2 palette. Dialogs are ImGui windows centred on the client
+// area; their buttons and list boxes post the messages the dialog procedures
+// expect. Host events become messages at the start of each pumping round.
+#include <SDL.h>
+#include <imgui.h>
+#include <imgui_impl_sdl.h>
+#include <imgui_impl_sdlrenderer.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/platform_core.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Dialog units to pixels for ImGui's 13-pixel default font.
+constexpr float DIALOG_UNIT_X = 1.5f;
+constexpr float DIALOG_UNIT_Y = 1.6f;
+
+struct SdlState {
+  bool ready = false;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureWidth = 0, textureHeight = 0;
+  PlatformWindow main = 0;
+  int menuHeight = 19;
+  int clientWidth = 0, clientHeight = 0;
+  std::vector<std::string> menuLabels;
+  bool keyDown[256] = {};
+  bool keyPressed[256] = {};
+};
+SdlState sdl;
+
+int virtualKeyOf(const SDL_Keysym& key) {
+  switch (key.sym) {
+    case SDLK_BACKSPACE: return VK_BACK_KEY;
+    case SDLK_ESCAPE: return VK_ESCAPE_KEY;
+    case SDLK_LEFT: return VK_LEFT_KEY;
+    case SDLK_UP: return VK_UP_KEY;
+    case SDLK_RIGHT: return VK_RIGHT_KEY;
+    case SDLK_DOWN: return VK_DOWN_KEY;
+    case SDLK_KP_PLUS: return VK_ADD_KEY;
+    case SDLK_KP_MINUS: return VK_SUBTRACT_KEY;
+    case SDLK_F1: return VK_F1_KEY;
+    case SDLK_F2: return VK_F2_KEY;
+    case SDLK_F3: return VK_F3_KEY;
+    case SDLK_F4: return VK_F4_KEY;
+    case SDLK_F10: return VK_F10_KEY;
+    default: break;
+  }
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
+  return 0;
+}
+
+bool initialise() {
+  if (sdl.ready) return true;
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    SDL_Log("SDL_Init: %s", SDL_GetError());
+    return false;
+  }
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  ImFont* font = io.Fonts->AddFontDefault();  // covers U+0020-U+00FF: æ, ø, å
+  io.Fonts->Build();                          // sets the font's size
+  ImGui::StyleColorsLight();
+  sdl.menuHeight = int(font->FontSize + ImGui::GetStyle().FramePadding.y * 2);
+  sdl.ready = true;
+  return true;
+}
+
+void makeMenuLabels(const MenuRecord& menu) {
+  sdl.menuLabels.clear();
+  for (int i = 0; i < menu.count; ++i) {
+    std::string label;
+    for (const char* c = menu.entries[i].caption ? menu.entries[i].caption : ""; *c; ++c)
+      if (*c != '&') label += *c;
+    sdl.menuLabels.push_back(label + "##" + std::to_string(i));
+  }
+}
+
+void skipSubmenu(const MenuRecord& menu, int* i) {
+  for (int depth = 1; *i < menu.count && depth > 0; ++*i) {
+    if (menu.entries[*i].kind == MENU_POPUP) ++depth;
+    if (menu.entries[*i].kind == MENU_END) --depth;
+  }
+}
+
+void drawMenuEntries(const MenuRecord& menu, int* i) {
+  while (*i < menu.count) {
+    int index = (*i)++;
+    const MenuEntry& entry = menu.entries[index];
+    bool enabled = !(entry.flags & MENU_GRAYED);
+    switch (entry.kind) {
+      case MENU_END: return;
+      case MENU_SEPARATOR: ImGui::Separator(); break;
+      case MENU_ITEM:
+        if (ImGui::MenuItem(sdl.menuLabels[index].c_str(), nullptr, (entry.flags & MENU_CHECKED) != 0, enabled))
+          platformPostMessage(sdl.main, WM_COMMAND, commandParam(uint32_t(entry.identifier), 0), 0);
+        break;
+      case MENU_POPUP:
+        if (ImGui::BeginMenu(sdl.menuLabels[index].c_str(), enabled)) {
+          drawMenuEntries(menu, i);
+          ImGui::EndMenu();
+        } else {
+          skipSubmenu(menu, i);
+        }
+        break;
+    }
+  }
+}
+
+void drawMenuBar() {
+  WindowRecord* main = coreFindWindow(sdl.main);
+  const MenuRecord* menu = main ? coreFindMenu(main->menu) : nullptr;
+  if (!menu || !ImGui::BeginMainMenuBar()) return;
+  if (int(sdl.menuLabels.size()) != menu->count) makeMenuLabels(*menu);
+  for (int i = 0; i < menu->count;) drawMenuEntries(*menu, &i);
+  ImGui::EndMainMenuBar();
+}
+
+std::string withoutAmpersands(const char* text) {
+  std::string out;
+  for (const char* c = text ? text : ""; *c; ++c)
+    if (*c != '&') out += *c;
+  return out;
+}
+
+void drawListBox(WindowRecord& dialog, const DialogControl& control, const ImVec2& size) {
+  ListBoxRecord& list = dialog.listBoxes[control.identifier];
+  std::string id = "##list" + std::to_string(control.identifier);
+  if (!ImGui::BeginListBox(id.c_str(), size)) return;
+  for (size_t i = 0; i < list.items.size(); ++i) {
+    std::string label = list.items[i] + "##" + std::to_string(i);
+    if (ImGui::Selectable(label.c_str(), int(i) == list.selection))
+      coreUserSelect(dialog.id, control.identifier, int(i), LBN_SELCHANGE);
+    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0))
+      platformPostMessage(dialog.id, WM_COMMAND, commandParam(uint32_t(control.identifier), LBN_DBLCLK), 0);
+    if (int(i) == list.selection && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+  }
+  ImGui::EndListBox();
+}
+
+void drawPicture(const DialogControl& control) {
+  ImVec2 origin = ImGui::GetCursorScreenPos();
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  for (int y = 0; y < control.height; ++y)
+    for (int x = 0; x < control.width; ++x) {
+      uint8_t r, g, b;
+      paletteColour(control.picture[y * control.width + x], &r, &g, &b);
+      draw->AddRectFilled(ImVec2(origin.x + x, origin.y + y), ImVec2(origin.x + x + 1, origin.y + y + 1),
+                          IM_COL32(r, g, b, 255));
+    }
+}
+
+void drawControl(WindowRecord& dialog, const DialogControl& control, float top) {
+  ImVec2 position(control.x * DIALOG_UNIT_X, top + control.y * DIALOG_UNIT_Y);
+  ImVec2 size(control.width * DIALOG_UNIT_X, control.height * DIALOG_UNIT_Y);
+  ImGui::SetCursorPos(position);
+  switch (control.kind) {
+    case CONTROL_LISTBOX: drawListBox(dialog, control, size); break;
+    case CONTROL_BUTTON:
+      ImGui::PushID(control.identifier);
+      if (ImGui::Button(withoutAmpersands(control.text).c_str(), size))
+        platformPostMessage(dialog.id, WM_COMMAND, commandParam(uint32_t(control.identifier), 0), 0);
+      ImGui::PopID();
+      break;
+    case CONTROL_TEXT:
+      ImGui::PushTextWrapPos(position.x + size.x);
+      ImGui::TextUnformatted(control.text ? control.text : "");
+      ImGui::PopTextWrapPos();
+      break;
+    case CONTROL_GROUPBOX: {
+      ImVec2 origin = ImGui::GetCursorScreenPos();
+      ImGui::GetWindowDrawList()->AddRect(origin, ImVec2(origin.x + size.x, origin.y + size.y),
+                                          ImGui::GetColorU32(ImGuiCol_Border));
+      break;
+    }
+    case CONTROL_PICTURE:
+      if (control.picture) drawPicture(control);
+      break;
+  }
+}
+
+void drawDialogs() {
+  for (WindowRecord* dialog : coreWindows()) {
+    if (!dialog->dialogTemplate || !dialog->visible) continue;
+    const DialogTemplate& resource = *dialog->dialogTemplate;
+    float titleHeight = ImGui::GetFrameHeight();
+    ImVec2 size(resource.width * DIALOG_UNIT_X, resource.height * DIALOG_UNIT_Y + titleHeight);
+    ImGui::SetNextWindowPos(ImVec2(sdl.clientWidth / 2.0f, sdl.menuHeight + sdl.clientHeight / 2.0f),
+                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    ImGui::SetNextWindowFocus();
+    bool open = true;
+    std::string title = dialog->title + "##dialog" + std::to_string(dialog->id);
+    if (ImGui::Begin(title.c_str(), &open,
+                     ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar)) {
+      for (int i = 0; i < resource.controlCount; ++i) drawControl(*dialog, resource.controls[i], titleHeight);
+    }
+    ImGui::End();
+    if (!open) platformPostMessage(dialog->id, WM_CLOSE, 0, 0);
+  }
+}
+
+// One picture of the window: the client picture, the menu bar, open dialogs.
+void drawFrame() {
+  if (!sdl.ready || !sdl.renderer) return;
+  ImGui_ImplSDLRenderer_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  // The backend reads the global mouse state, which synthetic pointer motion
+  // (xdotool under Xvfb) does not move; the window's own state is reliable.
+  if (SDL_GetMouseFocus() == sdl.window) {
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    ImGui::GetIO().MousePos = ImVec2(float(x), float(y));
+  }
+  ImGui::NewFrame();
+  drawMenuBar();
+  drawDialogs();
+  ImGui::Render();
+  SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(sdl.renderer);
+  if (sdl.texture) {
+    SDL_Rect source{0, 0, sdl.clientWidth, sdl.clientHeight};
+    SDL_Rect dest{0, sdl.menuHeight, sdl.clientWidth, sdl.clientHeight};
+    SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &dest);
+  }
+  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  SDL_RenderPresent(sdl.renderer);
+}
+
+void onKey(const SDL_KeyboardEvent& event) {
+  int key = virtualKeyOf(event.keysym);
+  if (key <= 0 || key > 255) return;
+  bool down = event.type == SDL_KEYDOWN;
+  if (down && !sdl.keyDown[key]) sdl.keyPressed[key] = true;
+  sdl.keyDown[key] = down;
+  // While a dialog is open, or ImGui has the keyboard, keys are ImGui's.
+  if (!down || coreTopDialog() || ImGui::GetIO().WantCaptureKeyboard) return;
+  bool alt = event.keysym.sym == SDLK_LALT || event.keysym.sym == SDLK_RALT;
+  if (alt || key == VK_F10_KEY) {
+    platformPostMessage(sdl.main, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return;
+  }
+  platformPostMessage(sdl.main, WM_KEYDOWN, WindowParam(key), event.repeat ? KEY_REPEAT_BIT : 0);
+}
+
+void onWindowEvent(const SDL_WindowEvent& event) {
+  switch (event.event) {
+    case SDL_WINDOWEVENT_CLOSE: platformPostMessage(sdl.main, WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: platformPostMessage(sdl.main, WM_ACTIVATEAPP, 1, 0); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: platformPostMessage(sdl.main, WM_ACTIVATEAPP, 0, 0); break;
+    case SDL_WINDOWEVENT_MOVED: platformPostMessage(sdl.main, WM_MOVE, 0, 0); break;
+    case SDL_WINDOWEVENT_EXPOSED: drawFrame(); break;
+    default: break;
+  }
+}
+
+void handleEvent(const SDL_Event& event) {
+  ImGui_ImplSDL2_ProcessEvent(&event);
+  switch (event.type) {
+    case SDL_QUIT: platformPostMessage(sdl.main, WM_CLOSE, 0, 0); break;
+    case SDL_WINDOWEVENT: onWindowEvent(event.window); break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: onKey(event.key); break;
+    default: break;
+  }
+}
+
+void updateTexture(const WindowRecord& window) {
+  if (!sdl.texture || sdl.textureWidth != window.clientWidth || sdl.textureHeight != window.clientHeight) {
+    if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    window.clientWidth, window.clientHeight);
+    sdl.textureWidth = window.clientWidth;
+    sdl.textureHeight = window.clientHeight;
+  }
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
+  for (int y = 0; y < window.clientHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+    const uint8_t* source = window.clientPicture.data() + size_t(y) * window.clientWidth;
+    for (int x = 0; x < window.clientWidth; ++x) {
+      uint8_t r, g, b;
+      paletteColour(source[x], &r, &g, &b);
+      row[x] = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+    }
+  }
+  SDL_UnlockTexture(sdl.texture);
+}
+
+void resizeWindow(const WindowRecord& window) {
+  sdl.clientWidth = window.width - WINDOW_FRAME_WIDTH;
+  sdl.clientHeight = window.height - WINDOW_FRAME_HEIGHT;
+  SDL_SetWindowSize(sdl.window, sdl.clientWidth, sdl.clientHeight + sdl.menuHeight);
+}
+
+}  // namespace
+
+// ---- Hooks of the shared code ---------------------------------------------
+bool backendAllows(HostCall call) { return call != HOST_CREATE_WINDOW || initialise(); }
+
+void backendWindowCreated(WindowRecord& window) {
+  if (window.dialogTemplate || sdl.window) return;
+  sdl.main = window.id;
+  sdl.clientWidth = window.width - WINDOW_FRAME_WIDTH;
+  sdl.clientHeight = window.height - WINDOW_FRAME_HEIGHT;
+  sdl.window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                sdl.clientWidth, sdl.clientHeight + sdl.menuHeight, SDL_WINDOW_HIDDEN);
+  if (!sdl.window) return;
+  sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+  ImGui_ImplSDL2_InitForSDLRenderer(sdl.window);
+  ImGui_ImplSDLRenderer_Init(sdl.renderer);
+}
+
+void backendWindowChanged(WindowRecord& window) {
+  if (window.id != sdl.main || !sdl.window) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl.window, &width, &height);
+  if (width != window.width - WINDOW_FRAME_WIDTH || height != window.height - WINDOW_FRAME_HEIGHT + sdl.menuHeight)
+    resizeWindow(window);
+  // Hiding around a resize would hand the focus away and back; the window
+  // stays mapped once shown.
+  if (window.visible && !(SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_SHOWN)) {
+    SDL_ShowWindow(sdl.window);
+    SDL_RaiseWindow(sdl.window);
+  }
+}
+
+void backendWindowDestroyed(WindowRecord& window) {
+  if (window.id != sdl.main || !sdl.window) return;
+  ImGui_ImplSDLRenderer_Shutdown();
+  ImGui_ImplSDL2_Shutdown();
+  ImGui::DestroyContext();
+  if (sdl.texture) SDL_DestroyTexture(sdl.texture);
+  SDL_DestroyRenderer(sdl.renderer);
+  SDL_DestroyWindow(sdl.window);
+  SDL_Quit();
+  sdl = SdlState{};
+}
+
+void backendPumpHostEvents() {
+  if (!sdl.window) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handleEvent(event);
+}
+
+bool backendWaitForMessage(PlatformWindow) {
+  if (!sdl.window) return false;
+  drawFrame();
+  SDL_Event event;
+  if (SDL_WaitEventTimeout(&event, 15)) {
+    handleEvent(event);
+    while (SDL_PollEvent(&event)) handleEvent(event);
+  }
+  return true;
+}
+
+void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y) {
+  *x = *y = 0;
+  if (window.id != sdl.main || !sdl.window) return;
+  int left = 0, top = 0;
+  SDL_GetWindowPosition(sdl.window, &left, &top);
+  *x = left;
+  *y = top + sdl.menuHeight;
+}
+
+DdResult backendDdFailure(DdCall) { return DD_OK; }
+
+DdPixelFormat backendDesktopFormat() {
+  uint32_t format = SDL_PIXELFORMAT_RGB888;
+  if (sdl.window) format = SDL_GetWindowPixelFormat(sdl.window);
+  int bits = 0;
+  Uint32 red = 0, green = 0, blue = 0, alpha = 0;
+  if (int(SDL_PIXELTYPE(format)) == int(SDL_PIXELTYPE_INDEX8)) return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
+  SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha);
+  return {DDPF_RGB, uint32_t(SDL_BYTESPERPIXEL(format) * 8), red, green, blue};
+}
+
+void backendShowClient(WindowRecord& window) {
+  if (window.id != sdl.main || !sdl.renderer) return;
+  updateTexture(window);
+  drawFrame();
+}
+
+void backendAdjustLock(DdSurfaceDesc*) {}
+
+// ---- Host services ---------------------------------------------------------
+void platformMessageBox(const char* text, const char* caption) {
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr);
+}
+
+void platformSetWindowTitle(const char* title) {
+  if (sdl.window) SDL_SetWindowTitle(sdl.window, title ? title : "");
+}
+
+uint16_t platformAsyncKeyState(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  uint16_t state = (sdl.keyDown[virtualKey] ? 0x8000 : 0) | (sdl.keyPressed[virtualKey] ? 1 : 0);
+  sdl.keyPressed[virtualKey] = false;
+  return state;
+}
+
+void platformSetSystemPaletteNoStatic() {}
+
+void platformSetThreadPriority(int priority) {
+  SDL_ThreadPriority level = SDL_THREAD_PRIORITY_NORMAL;
+  if (priority > 0) level = SDL_THREAD_PRIORITY_HIGH;
+  if (priority < 0) level = SDL_THREAD_PRIORITY_LOW;
+  SDL_SetThreadPriority(level);
+}
+
+void platformSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }

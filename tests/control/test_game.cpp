@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/game.h"
+#include "control/message_log.h"
+#include "control/settings.h"
+#include "machine/eeprom.h"
+#include "machine/rom_loader.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/test_support.h"
+#include "video/video.h"
+
+namespace {
+
+std::string driverText(const std::string& general, const std::string& graphicsLoad = "LOADROM g.bin 1000 0",
+                       const std::string& fetch = "0 fff MAINROM") {
+  return "[general] " + general +
+         "\n[graphics] gfx 1000 " + graphicsLoad +
+         " DECODECHARS 10 0 8 DECODESPRITES 4 0 8 80 DECODESCROLL2 4 0 8 80 DECODESCROLL3 1 0 8 40\n"
+         "ROMSIZE 1000\n[program] LOADROM16SWAP p.bin 1000 0\n"
+         "[programRegions] " + fetch + " ff0000 ffffff MAINRAM\n"
+         "[dataReadByteRegions] 0 fff MAINROM ff0000 ffffff MAINRAM\n[dataReadWordRegions] 0 fff MAINROM\n"
+         "[dataWriteByteRegions] ff0000 ffffff MAINRAM\n[dataWriteWordRegions] ff0000 ffffff MAINRAM\n"
+         "[configuration] a 0 b 0 c 10 d 0 e 4 f 0 g 1 h 0 0 0 0 i 0 8 10 0 j 0 k 0\n";
+}
+
+class GameLoad : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.enter();
+    resetSettings();
+    headlessClearRecords();
+    messageLogOpen(std::nullopt);
+    std::filesystem::create_directory("drv");
+    writeFile("g.bin", std::string(0x1000, '\x5A'));
+    writeFile("p.bin", std::string(0x1000, '\0'));
+  }
+  void TearDown() override {
+    unloadGame();
+    messageLogClose();
+    resetSettings();
+    dir.leave();
+  }
+  std::string log() {
+    messageLogFlush();
+    return readFile(dir.file("bravik.log"));
+  }
+  // Loads with standard output captured (progress marks, "Loading ...").
+  static int load(const char* name) {
+    testing::internal::CaptureStdout();
+    int result = loadGame(name);
+    testing::internal::GetCapturedStdout();
+    return result;
+  }
+  TempDir dir;
+};
+
+TEST_F(GameLoad, EmptyNameChangesNothing) {
+  settings.drvdir = "mine/";
+  EXPECT_EQ(loadGame(""), 1);
+  EXPECT_EQ(gameLoaded, 0);
+  EXPECT_EQ(settings.drvdir, "mine/");
+  EXPECT_EQ(log().find("Switching"), std::string::npos);
+}
+
+TEST_F(GameLoad, FindsTheDriverUnderTheDriverDirectory) {
+  writeFile("drv/plain.drv", driverText("GAMENAME \"Plain Game\" DIRECTORY plain"));
+  EXPECT_EQ(load("plain"), 1);
+  EXPECT_EQ(gameLoaded, 1);
+  EXPECT_EQ(settings.drvdir, "./drv/");
+  unloadGame();
+  EXPECT_EQ(load("plain.drv"), 1);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
+  EXPECT_NE(std::find(headlessTitles().begin(), headlessTitles().end(), "Bravik32 0.1.5 - g.bin (4 kb)"),
+            headlessTitles().end());
+}
+
+TEST_F(GameLoad, ConfiguredDriverDirectorySurvives) {
+  std::filesystem::create_directory("games");
+  writeFile("games/mine.drv", driverText("GAMENAME Mine DIRECTORY mine"));
+  settings.drvdir = "games/";
+  EXPECT_EQ(load("mine"), 1);
+  EXPECT_EQ(settings.drvdir, "games/");
+}
+
+TEST_F(GameLoad, MissingDriverIsReportedAndTheClockStillChanges) {
+  EXPECT_EQ(loadGame("sf2nothere"), 0);
+  EXPECT_EQ(gameLoaded, 0);
+  EXPECT_EQ(cyclesPerSlice, 100000);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "The driver 'sf2nothere' does not exists or cannot be opened\n");
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  EXPECT_EQ(loadGame("SF2CE"), 0);
+  EXPECT_EQ(cyclesPerSlice, 66666);
+  std::string text = log();
+  EXPECT_NE(text.find("Switching to 12 Mhz\r\n"), std::string::npos);
+  EXPECT_NE(text.find("Switching to 8 Mhz\r\n"), std::string::npos);
+}
+
+struct NameCase {
+  const char* label;
+  std::string general;
+  std::string boxText;
+};
+
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.label; }
+
+class UnsafeSetName : public GameLoad, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(UnsafeSetName, RefusesTheLoadBeforeAnythingIsLoaded) {
+  writeFile("drv/bad.drv", driverText(GetParam().general));
+  EXPECT_EQ(load("bad"), 0);
+  EXPECT_EQ(gameLoaded, 0);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  EXPECT_EQ(headlessMessageBoxes()[0].text, GetParam().boxText);
+  EXPECT_EQ(log().find("Allocating"), std::string::npos);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+    EXPECT_NE(e.path().extension(), ".EPM") << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, UnsafeSetName,
+    testing::Values(
+        NameCase{"parent_folder", "GAMENAME x DIRECTORY ../evil",
+                 "The driver's ROM set name '../evil' is not a plain file name"},
+        NameCase{"dot_dot", "GAMENAME x DIRECTORY ..", "The driver's ROM set name '..' is not a plain file name"},
+        NameCase{"empty", "GAMENAME x DIRECTORY \"\"", "The driver's ROM set name '' is not a plain file name"},
+        NameCase{"backslash", "GAMENAME x DIRECTORY a\\b", "The driver's ROM set name 'a\\b' is not a plain file name"},
+        NameCase{"parent_absolute", "GAMENAME x DIRECTORY ok PARENT /etc/x",
+                 "The driver's parent set name '/etc/x' is not a plain file name"},
+        NameCase{"too_long", "GAMENAME x DIRECTORY " + std::string(256, 'n'),
+                 "The driver's ROM set name '" + std::string(256, 'n') + "' is not a plain file name"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GameLoad, EepromFileIsCreatedAtLoadAndWrittenOnceAtUnload) {
+  writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
+  ASSERT_EQ(load("eep"), 1);
+  EXPECT_EQ(readFile("eep.EPM"), std::string(128, '\xFF'));
+  eeprom.data[7] = 0x42;
+  unloadGame();
+  EXPECT_EQ(readFile("eep.EPM")[7], '\x42');
+  writeFile("eep.EPM", std::string(128, '\x11'));
+  unloadGame();  // nothing loaded: the file is not touched
+  EXPECT_EQ(readFile("eep.EPM"), std::string(128, '\x11'));
+  ASSERT_EQ(load("eep"), 1);
+  EXPECT_EQ(eeprom.data[0], 0x11);
+}
+
+TEST_F(GameLoad, ParentIsClearedAtEveryLoad) {
+  writeFile("drv/child.drv", driverText("GAMENAME Child DIRECTORY child PARENT mother"));
+  writeFile("drv/alone.drv", driverText("GAMENAME Alone DIRECTORY alone"));
+  ASSERT_EQ(load("child"), 1);
+  EXPECT_STREQ(setParentName(), "mother");
+  unloadGame();
+  ASSERT_EQ(load("alone"), 1);
+  EXPECT_EQ(setParentName(), nullptr);
+  EXPECT_STREQ(setDirectoryName(), "alone");
+}
+
+TEST_F(GameLoad, RefusedDriverLeavesNoGameLoaded) {
+  writeFile("drv/past.drv", driverText("GAMENAME Past DIRECTORY past", "LOADROM g.bin 1000 10"));
+  EXPECT_EQ(load("past"), 0);
+  EXPECT_EQ(gameLoaded, 0);
+  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  EXPECT_NE(headlessMessageBoxes()[0].text.find("LOADROM g.bin 1000 10"), std::string::npos);
+}
+
+TEST_F(GameLoad, FailedResetKeepsTheGameLoaded) {
+  writeFile("drv/nofetch.drv", driverText("GAMENAME NoFetch DIRECTORY nofetch", "LOADROM g.bin 1000 0", "100 fff MAINROM"));
+  EXPECT_EQ(load("nofetch"), 0);
+  EXPECT_EQ(gameLoaded, 1);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "Reset failed");
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Message");
+  std::filesystem::remove("nofetch.EPM");
+  unloadGame();
+  EXPECT_TRUE(fileExists("nofetch.EPM"));
+  EXPECT_EQ(gameLoaded, 0);
+}
+
+TEST_F(GameLoad, MissingRomEndsTheProgramWithStatusOne) {
+  writeFile("drv/gone.drv", driverText("GAMENAME Gone DIRECTORY gone", "LOADROM nothere.bin 1000 0"));
+  EXPECT_EXIT(loadGame("gone"), testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

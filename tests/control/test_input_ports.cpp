@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "control/input_ports.h"
+#include "control/settings.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/keys.h"
+
+namespace {
+
+class InputPorts : public testing::Test {
+ protected:
+  void SetUp() override {
+    headlessReleaseAllKeys();
+    resetSettings();
+    swapKeys = 0;
+  }
+  void TearDown() override {
+    headlessReleaseAllKeys();
+    resetSettings();
+    swapKeys = 0;
+  }
+  static void hold(const std::vector<int>& keys) {
+    for (int k : keys) headlessSetKey(k, true);
+  }
+};
+
+TEST_F(InputPorts, IdleReadsAllOnes) {
+  EXPECT_EQ(player1Port(), 0xFF);
+  EXPECT_EQ(systemPort(), 0xFF);
+  EXPECT_EQ(switchPort(), 0xFF);
+  EXPECT_EQ(player2Port(), 0xFF);
+  EXPECT_EQ(inputPort1ReadWord(0x800000, nullptr) & 0xFFFF, 0xFFFFu);
+  EXPECT_EQ(inputPort1ReadByte(0x800000, nullptr), 0xFFFFFFFFu);  // bits above the port are 1
+}
+
+struct PortCase {
+  const char* label;
+  std::vector<int> keys;
+  bool swapped;
+  uint8_t (*port)();
+  uint8_t expected;
+};
+
+void PrintTo(const PortCase& c, std::ostream* out) { *out << c.label; }
+
+class HeldKeys : public InputPorts, public testing::WithParamInterface<PortCase> {};
+
+TEST_P(HeldKeys, GivePortValue) {
+  swapKeys = GetParam().swapped;
+  hold(GetParam().keys);
+  EXPECT_EQ(GetParam().port(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HeldKeys,
+    testing::Values(PortCase{"f3_system", {VK_F3_KEY}, false, systemPort, 0xFE},
+                    PortCase{"f1_f2_f4_system", {VK_F1_KEY, VK_F2_KEY, VK_F4_KEY}, false, systemPort, 0xCD},
+                    PortCase{"x_and_left", {VK_X_KEY, VK_LEFT_KEY}, false, player1Port, 0xED},
+                    PortCase{"c_v_up_down_right", {VK_C_KEY, VK_V_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_RIGHT_KEY}, false,
+                             player1Port, 0x92},
+                    PortCase{"swapped_up_is_left", {VK_UP_KEY}, true, player1Port, 0xFD},
+                    PortCase{"swapped_left_is_down", {VK_LEFT_KEY}, true, player1Port, 0xFB},
+                    PortCase{"swapped_down_is_right", {VK_DOWN_KEY}, true, player1Port, 0xFE},
+                    PortCase{"swapped_right_is_up", {VK_RIGHT_KEY}, true, player1Port, 0xF7},
+                    PortCase{"d_f_g_change_nothing", {VK_D_KEY, VK_F_KEY, VK_G_KEY}, false, player1Port, 0xFF},
+                    PortCase{"player2_always_idle", {VK_X_KEY, VK_LEFT_KEY}, false, player2Port, 0xFF}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(InputPorts, TappedKeyCountsOnceAsPressed) {
+  headlessTapKey(VK_X_KEY);
+  EXPECT_EQ(player1Port(), 0xEF);
+  EXPECT_EQ(player1Port(), 0xFF);
+}
+
+TEST_F(InputPorts, SwitchPort) {
+  machineSwitches.freePlay = 1;
+  EXPECT_EQ(switchPort(), 0xFB);
+  machineSwitches.freePlay = 0;
+  machineSwitches.testMode = 1;
+  EXPECT_EQ(switchPort(), 0x7F);
+  machineSwitches.testMode = 0;
+  machineSwitches.playerCount = 3;
+  EXPECT_EQ(switchPort(), 0xFC);
+  machineSwitches.playerCount = 1;
+  machineSwitches.continueMode = machineSwitches.demoSounds = machineSwitches.videoFlip = 1;
+  machineSwitches.freezeScreen = 1;
+  EXPECT_EQ(switchPort(), 0x86);
+}
+
+TEST_F(InputPorts, Port1ByteAddressSelectsThePort) {
+  hold({VK_F3_KEY, VK_X_KEY});
+  machineSwitches.freePlay = 1;
+  struct AddressCase {
+    uint32_t address;
+    uint32_t expected;
+  };
+  for (AddressCase c : {AddressCase{0x800000, 0xFE}, AddressCase{0x800008, 0xFE}, AddressCase{0x800009, 0xFE},
+                        AddressCase{0x800007, 0xFE}, AddressCase{0x80000A, 0xEF}, AddressCase{0x80001B, 0xEF},
+                        AddressCase{0x80000C, 0xFF}, AddressCase{0x80000D, 0xFF}, AddressCase{0x80000E, 0xFB},
+                        AddressCase{0x80000F, 0xFB}}) {
+    EXPECT_EQ(inputPort1ReadByte(c.address, nullptr) & 0xFF, c.expected) << std::hex << c.address;
+  }
+}
+
+TEST_F(InputPorts, WordReadsCarryFFInTheHighByte) {
+  hold({VK_F1_KEY});
+  EXPECT_EQ(inputPort1ReadWord(0x80001E, nullptr) & 0xFFFF, 0xFFEFu);
+  headlessReleaseAllKeys();
+  hold({VK_X_KEY, VK_LEFT_KEY});
+  EXPECT_EQ(inputPort2ReadWord(0x800018, nullptr) & 0xFFFF, 0xFFEDu);
+  EXPECT_EQ(inputPort2ReadByte(0x800019, nullptr) & 0xFF, 0xEDu);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "control/settings.h"
+#include "machine/rom_loader.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/machine/zip_builder.h"
+#include "tests/test_support.h"
+
+namespace {
+
+class RomLoader : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.enter();
+    resetSettings();
+    headlessClearRecords();
+    setDirectory("game");
+    setParent(nullptr);
+  }
+  void TearDown() override {
+    setDirectory(nullptr);
+    setParent(nullptr);
+    resetSettings();
+    dir.leave();
+  }
+  static std::string loaded(const char* name, uint32_t size) {
+    testing::internal::CaptureStdout();
+    uint8_t* bytes = loadRomFile(name, size);
+    testing::internal::GetCapturedStdout();
+    std::string out(reinterpret_cast<char*>(bytes), size);
+    std::free(bytes);
+    return out;
+  }
+  static void zipInto(const std::string& path, std::vector<ZipEntrySpec> entries) {
+    ZipArchiveSpec spec;
+    spec.entries = std::move(entries);
+    writeFile(path, buildZip(spec));
+  }
+  static ZipEntrySpec member(const std::string& name, const std::string& data) {
+    ZipEntrySpec e;
+    e.name = name;
+    e.data = data;
+    e.method = 8;
+    return e;
+  }
+  TempDir dir;
+};
+
+TEST_F(RomLoader, PlainFileWinsOverTheArchiveAndSetsTheTitle) {
+  writeFile("a.bin", std::string(3000, 'p'));
+  zipInto("game.zip", {member("a.bin", std::string(3000, 'z'))});
+  EXPECT_EQ(loaded("a.bin", 2048), std::string(2048, 'p'));  // a longer file is fine
+  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5 - a.bin (2 kb)");
+}
+
+TEST_F(RomLoader, RomdirIsAPrefixOfPlainFilesAndArchives) {
+  std::filesystem::create_directory("roms");
+  settings.romdir = "roms/";
+  writeFile("roms/plain.bin", "1234");
+  zipInto("roms/game.zip", {member("packed.bin", "5678")});
+  EXPECT_EQ(loaded("plain.bin", 4), "1234");
+  EXPECT_EQ(loaded("packed.bin", 4), "5678");
+}
+
+TEST_F(RomLoader, ParentArchiveIsSearchedAfterTheGamesOwn) {
+  zipInto("game.zip", {member("own.bin", "own!")});
+  zipInto("parent.zip", {member("own.bin", "nope"), member("shared.bin", "from parent")});
+  setParent("parent");
+  EXPECT_EQ(loaded("own.bin", 4), "own!");
+  EXPECT_EQ(loaded("SHARED.BIN", 11), "from parent");
+}
+
+TEST_F(RomLoader, PairInterleavesAndCopyKeepsByteOrder) {
+  writeFile("even.bin", "\x01\x02\x03");
+  writeFile("odd.bin", "\xA1\xA2\xA3");
+  uint8_t pair[6] = {};
+  testing::internal::CaptureStdout();
+  loadRomPair("even.bin", "odd.bin", 3, pair);
+  uint8_t copy[2] = {};
+  writeFile("copy.bin", "\x12\x34");
+  loadRomCopy("copy.bin", 2, copy);
+  testing::internal::GetCapturedStdout();
+  // Host layout: file1 holds the 68000's even bytes, which live at odd host offsets.
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(pair), 6), "\xA1\x01\xA2\x02\xA3\x03");
+  EXPECT_EQ(copy[0] | copy[1] << 8, 0x3412);
+}
+
+using RomLoaderDeath = RomLoader;
+
+TEST_F(RomLoaderDeath, MissingRomEndsTheProgramAfterItsMessages) {
+  zipInto("game.zip", {member("other.bin", "x")});
+  headlessEchoMessageBoxes(stderr);
+  EXPECT_EXIT(loadRomFile("gone.bin", 4), testing::ExitedWithCode(1), "Not found: gone.bin");
+  headlessEchoMessageBoxes(nullptr);
+}
+
+TEST_F(RomLoaderDeath, ShortRomEndsTheProgramWithBadSize) {
+  writeFile("short.bin", "abc");
+  zipInto("game.zip", {member("packed.bin", "abc")});
+  headlessEchoMessageBoxes(stderr);
+  EXPECT_EXIT(loadRomFile("short.bin", 4), testing::ExitedWithCode(1), "Bad size: short.bin");
+  EXPECT_EXIT(loadRomFile("packed.bin", 4), testing::ExitedWithCode(1), "Bad size: packed.bin");
+  headlessEchoMessageBoxes(nullptr);
+}
+
+TEST_F(RomLoaderDeath, WithoutParentTheParentOfThePreviousGameIsNotSearched) {
+  zipInto("oldparent.zip", {member("shared.bin", "xxxx")});
+  setParent("oldparent");
+  EXPECT_EQ(loaded("shared.bin", 4), "xxxx");
+  setParent(nullptr);
+  EXPECT_EXIT(loadRomFile("shared.bin", 4), testing::ExitedWithCode(1), "");
+}
+
+TEST(SetNames, OnlyPlainComponentsPass) {
+  for (const char* good : {"sf2", "ssf2t.u", "a", "..x", "x.."}) EXPECT_TRUE(isPlainSetName(good)) << good;
+  for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b", "/abs"}) EXPECT_FALSE(isPlainSetName(bad)) << bad;
+  EXPECT_FALSE(isPlainSetName(std::string("a\0b", 3)));
+  EXPECT_TRUE(isPlainSetName(std::string(255, 'n')));
+  EXPECT_FALSE(isPlainSetName(std::string(256, 'n')));
+}
+
+// ---- Reading [graphics] and [program] ------------------------------------
+
+struct SectionCase {
+  const char* label;
+  std::string text;
+  bool accepted;
+  std::string boxText;  // part of the refusal's text
+};
+
+void PrintTo(const SectionCase& c, std::ostream* out) { *out << c.label; }
+
+class DriverSections : public testing::TestWithParam<SectionCase> {};
+
+TEST_P(DriverSections, AreAcceptedOrRefused) {
+  headlessClearRecords();
+  DriverFile file;
+  file.openText(GetParam().text);
+  GraphicsPlan graphics;
+  ProgramPlan program;
+  int ok = readGraphicsSection(file, graphics) && readProgramSection(file, program);
+  EXPECT_EQ(ok, GetParam().accepted ? 1 : 0);
+  if (GetParam().accepted) {
+    EXPECT_TRUE(headlessMessageBoxes().empty());
+  } else {
+    ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+    EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+    EXPECT_NE(headlessMessageBoxes()[0].text.find(GetParam().boxText), std::string::npos)
+        << headlessMessageBoxes()[0].text;
+  }
+}
+
+std::string graphics(const std::string& loads, const std::string& decodes, const std::string& size = "400000") {
+  return "[graphics] image " + size + " " + loads + " " + decodes + " ROMSIZE 100000 [program] LOADROM16SWAP p.bin 80000 80000 [end]";
+}
+
+const std::string NO_GRAPHICS = "[graphics] g 0 D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0 ";
+
+const std::string DECODES = "DECODECHARS 10 0 8 DECODESPRITES 10 0 8 200 DECODESCROLL2 10 0 8 200 DECODESCROLL3 10 0 8 1000";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, DriverSections,
+    testing::Values(
+        SectionCase{"plain", graphics("LOADROMEVENODD a b 200000 0", DECODES), true, ""},
+        SectionCase{"pair_past_image", graphics("LOADROMEVENODD a b 200000 2", DECODES), false,
+                    "LOADROMEVENODD a b 200000 2"},
+        SectionCase{"single_past_image", graphics("LOADROM x 10 3ffff1", DECODES), false, "LOADROM x 10 3ffff1"},
+        SectionCase{"offset_wraps", graphics("LOADROM x 10 fffffff8", DECODES), false, "LOADROM x 10 fffffff8"},
+        SectionCase{"program_past_rom", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROMEVENODD e o 800 1 [x]", false,
+                    "LOADROMEVENODD e o 800 1"},
+        SectionCase{"program_at_end", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 1000 0 [x]", true, ""},
+        SectionCase{"chars_past_image", graphics("", "DECODECHARS 1 3ffff0 1 X 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0"), false,
+                    "DECODECHARS 1 3ffff0 1"},
+        SectionCase{"chars_fill_image", graphics("", "DECODECHARS 1 3fffe0 10 X 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0"), true, ""},
+        SectionCase{"sprite_half_past_image", graphics("", "D 0 0 0 DECODESPRITES 2 0 8 3fffc0 X 0 0 0 0 X 0 0 0 0"),
+                    false, "DECODESPRITES 2 0 8 3fffc0"},
+        SectionCase{"too_many_tiles", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 10000 0 0 0 X 0 0 0 0"), false,
+                    "DECODESCROLL2X 10000"},
+        SectionCase{"planar_count_above_8192", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 2001 0 0 0 0 0 0 X 0 0 0 0", "400000"),
+                    false, "PLANAR 2001"},
+        SectionCase{"planar_past_image", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0001 0 X 0 0 0 0"), false,
+                    "PLANAR 64 0 0 0 0 1e0001 0"},
+        SectionCase{"planar_fits", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0000 0 X 0 0 0 0"), true, ""},
+        SectionCase{"scroll3_past_image", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 DECODESCROLL3 2 3fff01 0 0"), false,
+                    "DECODESCROLL3 2 3fff01"},
+        SectionCase{"loads_end_at_end_of_file", "[graphics] image 220000 LOADROM a 10 0 LOADROM b 10 10", true, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(DriverSections, PlanKeepsTheLinesAndDecoderChoices) {
+  DriverFile file;
+  file.openText(
+      "[graphics] g 800000 USEALTERNATEPIXELFORMAT LOADROMEVENODD a.u b.u 1000 0 ROM c.u 2000 2000 "
+      "Dchars 100 0 8 SPRITES 200 0 8 200000 DECODESCROLL2X 300 0 8 200000 SCROLL3 40 0 8 200000 "
+      "ROMSIZE 4000 [program] junk LOADROMEVENODD e o 1000 0 LOADROM16SWAP p 2000 2000 [next]");
+  GraphicsPlan g;
+  ProgramPlan p;
+  ASSERT_TRUE(readGraphicsSection(file, g));
+  ASSERT_TRUE(readProgramSection(file, p));
+  EXPECT_EQ(g.imageSize, 0x800000u);
+  EXPECT_TRUE(g.alternatePixelFormat);
+  ASSERT_EQ(g.loads.size(), 2u);
+  EXPECT_TRUE(g.loads[0].pair);
+  EXPECT_EQ(g.loads[1].file1, "c.u");
+  EXPECT_EQ(g.loads[1].offset, 0x2000u);
+  EXPECT_EQ(g.scroll1.values[0], 0x100u);
+  EXPECT_FALSE(g.spritesHalfFirst);
+  EXPECT_EQ(g.scroll2Decoder, Scroll2Decoder::Tiles16);
+  EXPECT_FALSE(g.scroll3HalfFirst);
+  EXPECT_EQ(g.scroll3.values[3], 0x200000u);
+  EXPECT_EQ(p.romSize, 0x4000u);
+  ASSERT_EQ(p.steps.size(), 3u);
+  EXPECT_TRUE(p.steps[0].skipped);
+  EXPECT_TRUE(p.steps[1].load.pair);
+  EXPECT_FALSE(p.steps[2].load.pair);
+}
+
+}  // namespace

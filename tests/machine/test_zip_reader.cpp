@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "machine/zip_reader.h"
+#include "tests/machine/zip_builder.h"
+#include "tests/test_support.h"
+
+namespace {
+
+struct Lookup {
+  std::string bytes;  // empty when the member was not returned
+  uint32_t size;
+  std::string output;
+};
+
+Lookup lookUp(const std::string& archive, const char* name) {
+  testing::internal::CaptureStdout();
+  ZipMember m = readZipMemberFromBytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), name);
+  Lookup result{m.bytes ? std::string(reinterpret_cast<char*>(m.bytes), m.size) : std::string(), m.size,
+                testing::internal::GetCapturedStdout()};
+  std::free(m.bytes);
+  return result;
+}
+
+ZipEntrySpec entry(const std::string& name, const std::string& data, uint16_t method = 0) {
+  ZipEntrySpec e;
+  e.name = name;
+  e.data = data;
+  e.method = method;
+  return e;
+}
+
+std::string pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = char((i * 7 + i / 256) & 0xFF);
+  return s;
+}
+
+struct FoundCase {
+  const char* label;
+  std::string stored;
+  const char* requested;
+  uint16_t method;
+};
+
+void PrintTo(const FoundCase& c, std::ostream* out) { *out << c.label; }
+
+class ZipMemberFound : public testing::TestWithParam<FoundCase> {};
+
+TEST_P(ZipMemberFound, ReturnsTheMemberBytes) {
+  const FoundCase& c = GetParam();
+  std::string data = pattern(5000);
+  ZipArchiveSpec spec;
+  spec.entries = {entry("other.bin", "xx"), entry(c.stored, data, c.method)};
+  Lookup got = lookUp(buildZip(spec), c.requested);
+  EXPECT_EQ(got.size, data.size());
+  EXPECT_EQ(got.bytes, data);
+  EXPECT_EQ(got.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ZipMemberFound,
+    testing::Values(FoundCase{"stored", "rom.bin", "rom.bin", 0}, FoundCase{"deflated", "rom.bin", "rom.bin", 8},
+                    FoundCase{"upper_case_member", "ROM.BIN", "rom.bin", 8},
+                    FoundCase{"upper_case_request", "rom.bin", "Rom.Bin", 0},
+                    FoundCase{"member_in_folder", "set/sub/rom.bin", "rom.bin", 8},
+                    FoundCase{"doubled_slashes", "set//rom.bin", "ROM.bin", 0},
+                    FoundCase{"request_with_folder", "set/rom.bin", "set/rom.bin", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ZipReader, NamesThatDoNotMatch) {
+  ZipArchiveSpec spec;
+  spec.entries = {entry("rom.bin/", ""), entry("xrom.bin", "a"), entry("set/rom.bin2", "b"), entry("//", "")};
+  std::string archive = buildZip(spec);
+  for (const char* name : {"rom.bin", "om.bin", "set", ""}) {
+    Lookup got = lookUp(archive, name);
+    EXPECT_EQ(got.size, 0u) << name;
+    EXPECT_EQ(got.output, "") << name;
+  }
+}
+
+TEST(ZipReader, UnsupportedMethodIsRejectedAndTheWalkGoesOn) {
+  ZipArchiveSpec spec;
+  spec.entries = {entry("rom.bin", "bzip", 12), entry("dir/rom.bin", "plain")};
+  Lookup got = lookUp(buildZip(spec), "rom.bin");
+  EXPECT_EQ(got.bytes, "plain");
+  EXPECT_EQ(got.output,
+            "Error in zipfile: compression method for file rom.bin unsupported.\n"
+            "Method: $000c  must be $0000 (Stored) or $0008 (Deflated)\n");
+}
+
+TEST(ZipReader, VersionAndOsChecks) {
+  ZipEntrySpec accepted = entry("a.bin", "ok");
+  accepted.versionNeeded = 0x14;
+  ZipEntrySpec tooNew = entry("b.bin", "new");
+  tooNew.versionNeeded = 0x15;
+  ZipEntrySpec unix = entry("c.bin", "os");
+  unix.versionOs = 3;
+  ZipEntrySpec otherDisk = entry("d.bin", "disk");
+  otherDisk.diskStart = 1;
+  ZipArchiveSpec spec;
+  spec.entries = {accepted, tooNew, unix, otherDisk};
+  std::string archive = buildZip(spec);
+  EXPECT_EQ(lookUp(archive, "a.bin").bytes, "ok");
+  Lookup b = lookUp(archive, "B.BIN");
+  EXPECT_EQ(b.size, 0u);
+  EXPECT_EQ(b.output, "Error in zipfile: version for file B.BIN too new.\nVersion: $15 must be $14 or less\n");
+  Lookup c = lookUp(archive, "c.bin");
+  EXPECT_EQ(c.size, 0u);
+  EXPECT_EQ(c.output, "Error in zipfile: OS for file c.bin not supported.\nOS: $03 must be $00\n");
+  EXPECT_EQ(lookUp(archive, "d.bin").output, "Error in zipfile: zipfile cannot span disks\n");
+}
+
+TEST(ZipReader, EveryFailedCheckOfOneEntryIsReported) {
+  ZipEntrySpec bad = entry("a.bin", "x", 9);
+  bad.versionNeeded = 0x2D;
+  bad.versionOs = 0x0B;
+  ZipArchiveSpec spec;
+  spec.entries = {bad};
+  EXPECT_EQ(lookUp(buildZip(spec), "a.bin").output,
+            "Error in zipfile: compression method for file a.bin unsupported.\n"
+            "Method: $0009  must be $0000 (Stored) or $0008 (Deflated)\n"
+            "Error in zipfile: version for file a.bin too new.\nVersion: $2d must be $14 or less\n"
+            "Error in zipfile: OS for file a.bin not supported.\nOS: $0b must be $00\n");
+}
+
+TEST(ZipReader, SpannedArchivesAreRejected) {
+  struct Case {
+    uint16_t thisDisk, directoryDisk;
+    int onDisk, total;
+  };
+  for (Case c : {Case{1, 0, -1, -1}, Case{0, 0, 1, 2}, Case{0, 0, 0, 0}}) {
+    ZipArchiveSpec spec;
+    spec.entries = {entry("a.bin", "x")};
+    spec.thisDisk = c.thisDisk;
+    spec.directoryDisk = c.directoryDisk;
+    spec.entriesOnDisk = c.onDisk;
+    spec.totalEntries = c.total;
+    Lookup got = lookUp(buildZip(spec), "a.bin");
+    EXPECT_EQ(got.size, 0u);
+    EXPECT_EQ(got.output, "Unsupported zipfile: zipfile cannot span disks\n");
+  }
+}
+
+TEST(ZipReader, EndRecordBehindAComment) {
+  ZipArchiveSpec spec;
+  spec.entries = {entry("a.bin", "payload", 8)};
+  spec.comment = std::string(4000, 'c');
+  EXPECT_EQ(lookUp(buildZip(spec), "a.bin").bytes, "payload");
+  spec.comment = std::string(4090, 'c');  // the record no longer fits the last 4096 bytes
+  Lookup hidden = lookUp(buildZip(spec), "a.bin");
+  EXPECT_EQ(hidden.size, 0u);
+  EXPECT_EQ(hidden.output,
+            "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n");
+}
+
+TEST(ZipReader, WrongCrcIsAcceptedAndEmptyMemberIsSizeZero) {
+  ZipEntrySpec wrong = entry("a.bin", "checked by nobody", 8);
+  wrong.wrongCrc = true;
+  ZipArchiveSpec spec;
+  spec.entries = {wrong, entry("empty.bin", ""), entry("empty8.bin", "", 8)};
+  std::string archive = buildZip(spec);
+  EXPECT_EQ(lookUp(archive, "a.bin").bytes, "checked by nobody");
+  for (const char* name : {"empty.bin", "empty8.bin"}) {
+    Lookup empty = lookUp(archive, name);
+    EXPECT_EQ(empty.size, 0u);
+    EXPECT_EQ(empty.output, "");
+  }
+}
+
+TEST(ZipReader, LongCentralDirectoryIsReadWhole) {
+  ZipArchiveSpec spec;
+  for (int i = 0; i < 300; ++i) spec.entries.push_back(entry("folder/member" + std::to_string(i) + ".bin", "x"));
+  spec.entries.push_back(entry("last.bin", "the end", 8));
+  EXPECT_EQ(lookUp(buildZip(spec), "last.bin").bytes, "the end");
+}
+
+struct BrokenCase {
+  const char* label;
+  std::string archive;
+  std::string output;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.label; }
+
+class BrokenArchive : public testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenArchive, FailsWithItsMessages) {
+  Lookup got = lookUp(GetParam().archive, "a.bin");
+  EXPECT_EQ(got.size, 0u);
+  EXPECT_EQ(got.bytes, "");
+  EXPECT_EQ(got.output, GetParam().output);
+}
+
+std::string archiveWith(ZipEntrySpec e) {
+  ZipArchiveSpec spec;
+  spec.entries = {e};
+  return buildZip(spec);
+}
+
+ZipEntrySpec tampered(uint16_t method, auto change) {
+  ZipEntrySpec e = entry("a.bin", pattern(3000), method);
+  change(e);
+  return e;
+}
+
+std::string localOffsetPastEnd() {
+  ZipArchiveSpec spec;
+  spec.entries = {entry("a.bin", "x")};
+  spec.localOffsetOverride = 100000;
+  return buildZip(spec);
+}
+
+std::string directoryPastEnd() {
+  std::string archive = archiveWith(entry("a.bin", "x"));
+  archive[archive.size() - 6] = char(0x7F);  // directory offset's low byte grows
+  archive[archive.size() - 5] = char(0x7F);
+  return archive;
+}
+
+const std::string INFLATE_ERROR = "Error inflating compressed file: -3";
+const std::string INFLATE_SHORT = "Error inflating compressed file: -5";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rejections, BrokenArchive,
+    testing::Values(
+        BrokenCase{"empty_file", "", "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n"},
+        BrokenCase{"shorter_than_end_record", std::string("PK\x05\x06", 4) + std::string(10, '\0'),
+                   "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n"},
+        BrokenCase{"local_header_past_end", localOffsetPastEnd(),
+                   "Error in zipfile: couldn't fseek to local file header\nCorrupted zip file\n"},
+        BrokenCase{"directory_past_end", directoryPastEnd(),
+                   "Error in zipfile: couldn't read 51 bytes from central directory\n"},
+        BrokenCase{"stored_sizes_differ", archiveWith(tampered(0, [](ZipEntrySpec& e) { e.localSize = 2999; })),
+                   "Couldn't extract uncompressed file\n"},
+        BrokenCase{"stored_data_cut", archiveWith(tampered(0, [](ZipEntrySpec& e) {
+                     e.localSize = e.localCompressedSize = 90000;
+                   })),
+                   "Error in zipfile: couldn't read 90000 bytes of compressed data\nCouldn't extract uncompressed file\n"},
+        BrokenCase{"local_method_unsupported", archiveWith(tampered(8, [](ZipEntrySpec& e) { e.localMethod = 12; })),
+                   "Error in zipfile: compression method for file a.bin unsupported.\n"
+                   "Method: $000c  must be $0000 (Stored) or $0008 (Deflated)\n"},
+        BrokenCase{"deflate_produces_more", archiveWith(tampered(8, [](ZipEntrySpec& e) { e.localSize = 2000; })),
+                   INFLATE_SHORT},
+        BrokenCase{"deflate_produces_fewer", archiveWith(tampered(8, [](ZipEntrySpec& e) { e.localSize = 3001; })),
+                   INFLATE_ERROR},
+        BrokenCase{"deflate_ends_early", archiveWith(tampered(8, [](ZipEntrySpec& e) {
+                     e.payload = rawDeflate(e.data).substr(0, 40);
+                     e.usePayload = true;
+                   })),
+                   INFLATE_SHORT},
+        BrokenCase{"deflate_garbage", archiveWith(tampered(8, [](ZipEntrySpec& e) {
+                     e.payload = std::string(64, '\xFF');
+                     e.usePayload = true;
+                   })),
+                   INFLATE_ERROR},
+        BrokenCase{"size_beyond_any_inflation", archiveWith(tampered(8, [](ZipEntrySpec& e) {
+                     e.localSize = 0xFFFFFFF0;
+                   })),
+                   INFLATE_ERROR}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ZipReader, ReadsThroughAPath) {
+  TempDir dir;
+  ZipArchiveSpec spec;
+  spec.entries = {entry("a.bin", "from disk", 8)};
+  writeFile(dir.file("set.zip"), buildZip(spec));
+  testing::internal::CaptureStdout();
+  ZipMember m = readZipMember(dir.file("set.zip").c_str(), "A.bin");
+  ZipMember missing = readZipMember(dir.file("none.zip").c_str(), "a.bin");
+  std::string output = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(m.size, 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.bytes), m.size), "from disk");
+  std::free(m.bytes);
+  EXPECT_EQ(missing.size, 0u);
+  EXPECT_EQ(output, "Could not open zipfile " + dir.file("none.zip") + "\n");
+}
+
+TEST(ZipReader, ReadsArchivesMadeByInfoZip) {
+  if (std::system("zip -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "Info-ZIP zip is not installed";
+  TempDir dir;
+  std::string big = pattern(70000);
+  std::filesystem::create_directories(dir.file("inner"));
+  writeFile(dir.file("inner/Big.ROM"), big);
+  writeFile(dir.file("tiny.bin"), "t");
+  std::string command = "cd " + dir.path() + " && zip -q -r set.zip inner tiny.bin && zip -q -0 set.zip tiny.bin";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  testing::internal::CaptureStdout();
+  ZipMember m = readZipMember(dir.file("set.zip").c_str(), "big.rom");
+  ZipMember t = readZipMember(dir.file("set.zip").c_str(), "TINY.BIN");
+  ZipMember folder = readZipMember(dir.file("set.zip").c_str(), "inner");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  ASSERT_EQ(m.size, big.size());
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(m.bytes), m.size), big);
+  ASSERT_EQ(t.size, 1u);
+  EXPECT_EQ(t.bytes[0], 't');
+  EXPECT_EQ(folder.size, 0u);
+  std::free(m.bytes);
+  std::free(t.bytes);
+}
+
+}  // namespace

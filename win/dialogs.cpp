@@ -1,0 +1,246 @@
+#include "win/dialogs.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "control/frame_loop.h"
+#include "control/settings.h"
+#include "machine/driver_file.h"
+#include "platform/platform.h"
+#include "win/about_picture.h"
+#include "win/main_window.h"
+
+DriverList driverList;
+SwitchDialogMemory switchMemory;
+
+namespace {
+
+bool dialogOpen = false;
+
+// ---- Resources ------------------------------------------------------------
+const DialogControl gameListControls[] = {
+    {CONTROL_LISTBOX, IDC_GAME_LIST, nullptr, 7, 5, 236, 90, CONTROL_SORTED, nullptr},
+    {CONTROL_BUTTON, IDC_OK, "&Last", 71, 101, 50, 14, CONTROL_DEFAULT, nullptr},
+    {CONTROL_BUTTON, IDC_CANCEL, "Avbryt", 131, 101, 50, 14, 0, nullptr},
+};
+
+const DialogControl switchControls[] = {
+    {CONTROL_LISTBOX, IDC_SWITCH_LIST, nullptr, 5, 5, 95, 50, 0, nullptr},
+    {CONTROL_LISTBOX, IDC_CHOICE_LIST, nullptr, 105, 5, 100, 50, 0, nullptr},
+    {CONTROL_BUTTON, IDC_OK, "&Lukk", 210, 5, 35, 14, CONTROL_DEFAULT, nullptr},
+    {CONTROL_BUTTON, IDC_NORMAL, "&Normal", 210, 25, 35, 13, 0, nullptr},
+    {CONTROL_TEXT, -1, "Emulatoren må bli tilbakestilt før endringer blir effektive.", 20, 60, 222, 9, 0, nullptr},
+};
+
+const DialogControl aboutControls[] = {
+    {CONTROL_GROUPBOX, -1, "", 7, 4, 218, 96, 0, nullptr},
+    {CONTROL_PICTURE, -1, nullptr, 16, 14, 32, 32, 0, aboutPicture},
+    {CONTROL_TEXT, -1, "Bravik32", 60, 14, 150, 9, 0, nullptr},
+    {CONTROL_TEXT, -1, "En Capcom system 1 og 2 emulator for Windows", 60, 26, 160, 9, 0, nullptr},
+    {CONTROL_TEXT, -1, "Les dokumentasjonen (README.md) som følger med programmet.", 16, 52, 205, 18, 0, nullptr},
+    {CONTROL_TEXT, -1, "Laget av Bravik32-utviklerne. Ingen lyd; 68000-kjernen er vår egen.", 16, 74, 205, 18, 0,
+     nullptr},
+    {CONTROL_BUTTON, IDC_OK, "OK", 75, 105, 50, 14, CONTROL_DEFAULT, nullptr},
+};
+
+struct SwitchInfo {
+  const char* name;
+  std::vector<const char*> choices;
+};
+
+const char* const COIN_CHOICES[] = {"1 coin/1 credit", "1 coin/2 credit", "1 coin/3 credit", "1 coin/4 credit",
+                                    "1 coin/6 credit", "2 coin/1 credit", "3 coin/1 credit", "4 coin/1 credit"};
+const SwitchInfo SWITCHES[SWITCH_COUNT] = {
+    {"Side A", {std::begin(COIN_CHOICES), std::end(COIN_CHOICES)}},
+    {"Side B", {std::begin(COIN_CHOICES), std::end(COIN_CHOICES)}},
+    {"Difficulty", {"Very easy", "Easy", "Normal", "Difficult", "Very difficult"}},
+    {"Demo sound", {"Off", "On"}},
+    {"Continue", {"Off", "On"}},
+    {"Free play", {"Off", "On"}},
+    {"Test mode", {"Off", "On"}},
+    {"Number of players", {"1", "2", "3", "4"}},
+};
+
+// ---- Common run and procedure ---------------------------------------------
+void runDialog(const DialogTemplate& resource, WindowProcedure procedure, void (*fill)(PlatformWindow)) {
+  dialogOpen = true;
+  PlatformWindow dialog = platformCreateDialog(&resource, mainWindow, procedure);
+  if (!dialog) {
+    dialogOpen = false;
+    return;
+  }
+  fill(dialog);
+  platformShowWindow(dialog, true);
+  PlatformMessage message;
+  while (dialogOpen) {
+    if (!platformGetMessage(&message, dialog)) break;
+    platformDispatchMessage(&message);
+  }
+  // A quit that ended the loop leaves no dialog behind.
+  if (platformIsWindow(dialog)) platformDestroyWindow(dialog);
+  dialogOpen = false;
+}
+
+// The part every dialog shares; false when the message is the dialog's own.
+bool commonProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, void (*close)(PlatformWindow),
+                     ProcResult* result) {
+  switch (message) {
+    case WM_MOVE:
+      platformSendMessage(mainWindow, WM_MOVE, 0, 0);
+      *result = 0;
+      return true;
+    case WM_COMMAND:
+      if (wParam != IDC_OK) return false;
+      platformSendMessage(dialog, WM_CLOSE, 0, 0);
+      *result = 1;
+      return true;
+    case WM_CLOSE:
+      close(dialog);
+      dialogOpen = false;
+      platformDestroyWindow(dialog);
+      *result = 1;
+      return true;
+    default: return false;
+  }
+}
+
+// ---- Game list ------------------------------------------------------------
+bool isDriverFileName(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".drv") == 0;
+}
+
+// The "*.drv" files of Drvdir, read by path: the current directory never
+// changes, so ROM, EEPROM and swap paths keep resolving where they should.
+std::vector<std::string> driverFiles() {
+  std::string folder = settings.drvdir.value_or("");
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder),
+                                         error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (isDriverFileName(name) && !it->is_directory(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void fillGameList(PlatformWindow dialog) {
+  driverList = DriverList{};
+  setSelectedDriver("");
+  std::vector<std::string> files = driverFiles();
+  if (files.empty()) platformMessageBox("No game drivers found", "Error");
+  std::string folder = settings.drvdir.value_or("");
+  for (const std::string& file : files) {
+    if (driverList.driverNames.size() >= MAX_DRIVERS) break;
+    DriverFile driver;
+    if (!driver.open((folder + file).c_str())) {
+      platformListBoxAdd(dialog, IDC_GAME_LIST, "eh non");
+      continue;
+    }
+    driver.seekToken("DIRECTORY");
+    std::string shortName = driver.nextToken();
+    driver.seekToken("GAMENAME");
+    std::string title = driver.nextToken();
+    platformListBoxAdd(dialog, IDC_GAME_LIST, title.c_str());
+    driverList.driverNames.push_back(shortName + ".drv");
+    driverList.titles.push_back(title);
+    driver.close();
+  }
+}
+
+void closeGameList(PlatformWindow dialog) {
+  char chosen[1024];
+  int selection = platformListBoxSelection(dialog, IDC_GAME_LIST);
+  if (!platformListBoxText(dialog, IDC_GAME_LIST, selection, chosen, sizeof chosen)) chosen[0] = 0;
+  size_t entry = 0;
+  bool matched = false;
+  for (size_t i = 0; i < driverList.titles.size() && !matched && selection >= 0; ++i)
+    if (strcasecmp(driverList.titles[i].c_str(), chosen) == 0) {
+      entry = i;
+      matched = true;
+    }
+  setSelectedDriver(entry < driverList.driverNames.size() ? driverList.driverNames[entry].c_str() : "");
+  pendingCommand = CMD_LOAD;
+}
+
+ProcResult gameListProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, LongParam) {
+  ProcResult result = 0;
+  commonProcedure(dialog, message, wParam, closeGameList, &result);
+  return result;
+}
+
+// ---- Switch dialog --------------------------------------------------------
+int32_t selectionOrZero(PlatformWindow dialog, int32_t control) {
+  int selection = platformListBoxSelection(dialog, control);
+  return selection < 0 ? 0 : selection;
+}
+
+void selectSwitch(PlatformWindow dialog) {
+  if (platformListBoxCount(dialog, IDC_CHOICE_LIST) > 0)
+    switchMemory.choices[switchMemory.currentSwitch] = selectionOrZero(dialog, IDC_CHOICE_LIST);
+  int selected = platformListBoxSelection(dialog, IDC_SWITCH_LIST);
+  if (selected >= 0 && selected < SWITCH_COUNT) switchMemory.currentSwitch = selected;
+  platformListBoxClear(dialog, IDC_CHOICE_LIST);
+  for (const char* choice : SWITCHES[switchMemory.currentSwitch].choices)
+    platformListBoxAdd(dialog, IDC_CHOICE_LIST, choice);
+  platformListBoxSetSelection(dialog, IDC_CHOICE_LIST, switchMemory.choices[switchMemory.currentSwitch]);
+}
+
+void fillSwitches(PlatformWindow dialog) {
+  for (const SwitchInfo& info : SWITCHES) platformListBoxAdd(dialog, IDC_SWITCH_LIST, info.name);
+  platformListBoxSetSelection(dialog, IDC_SWITCH_LIST, 0);
+  selectSwitch(dialog);
+}
+
+void closeSwitches(PlatformWindow dialog) {
+  switchMemory.choices[switchMemory.currentSwitch] = selectionOrZero(dialog, IDC_CHOICE_LIST);
+  machineSwitches.playerCount = uint8_t(switchMemory.choices[7]);
+  machineSwitches.testMode = switchMemory.choices[6];
+  machineSwitches.freePlay = switchMemory.choices[5];
+  machineSwitches.continueMode = switchMemory.choices[4];
+}
+
+ProcResult switchProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, LongParam) {
+  ProcResult result = 0;
+  if (commonProcedure(dialog, message, wParam, closeSwitches, &result)) return result;
+  if (message != WM_COMMAND) return 0;
+  if (wParam == IDC_NORMAL) {
+    for (int32_t& choice : switchMemory.choices) choice = 0;
+    platformListBoxSetSelection(dialog, IDC_CHOICE_LIST, 0);
+  } else {
+    selectSwitch(dialog);
+  }
+  return 0;
+}
+
+// ---- About box ------------------------------------------------------------
+void closeNothing(PlatformWindow) {}
+void fillNothing(PlatformWindow) {}
+
+ProcResult aboutProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, LongParam) {
+  ProcResult result = 0;
+  commonProcedure(dialog, message, wParam, closeNothing, &result);
+  return result;
+}
+
+}  // namespace
+
+const DialogTemplate gameListTemplate = {IDD_LOAD_GAME, "Last spill", 250, 122, gameListControls,
+                                         int(std::size(gameListControls))};
+const DialogTemplate switchTemplate = {IDD_SWITCHES, "Dip Brytere oppsett", 247, 71, switchControls,
+                                       int(std::size(switchControls))};
+const DialogTemplate aboutTemplate = {IDD_ABOUT, "About", 232, 121, aboutControls, int(std::size(aboutControls))};
+
+void runGameList() { runDialog(gameListTemplate, gameListProcedure, fillGameList); }
+void runSwitchDialog() { runDialog(switchTemplate, switchProcedure, fillSwitches); }
+void runAboutBox() { runDialog(aboutTemplate, aboutProcedure, fillNothing); }
+bool dialogIsOpen() { return dialogOpen; }
+
+void resetDialogState() {
+  driverList = DriverList{};
+  switchMemory = SwitchDialogMemory{};
+  dialogOpen = false;
+}

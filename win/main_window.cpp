@@ -1,0 +1,263 @@
+#include "win/main_window.h"
+
+#include "control/frame_loop.h"
+#include "control/startup.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
+#include "video/video.h"
+#include "win/diagnostics_log.h"
+#include "win/dialogs.h"
+#include "win/display.h"
+
+PlatformWindow mainWindow = 0;
+int32_t appActive = 0;
+int32_t quitRequested = 0;
+
+namespace {
+
+constexpr MenuEntry popup(const char* caption, uint8_t flags = 0) { return {MENU_POPUP, caption, 0, flags}; }
+constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags = 0) {
+  return {MENU_ITEM, caption, identifier, flags};
+}
+constexpr MenuEntry END = {MENU_END, nullptr, 0, 0};
+constexpr MenuEntry SEPARATOR = {MENU_SEPARATOR, nullptr, 0, 0};
+
+void toggleLayer(int layer) { video.layerEnables[layer] = video.layerEnables[layer] == 1 ? 0 : 1; }
+
+void onActivate(bool active) {
+  if (active) {
+    platformSetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
+    appActive = 1;
+    platformSetWindowTitle(PROGRAM_TITLE);
+    if (displayHasPrimary()) displayPresent();
+  } else {
+    appActive = 0;
+    platformSetWindowTitle(SLEEPING_TITLE);
+    platformSetThreadPriority(THREAD_PRIORITY_LOWEST);
+  }
+}
+
+bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
+  switch (key) {
+    case VK_ESCAPE_KEY:
+      platformPostMessage(window, WM_CLOSE, 0, 0);
+      diagnosticsWrite("\r\nVK_ESCAPE");
+      return true;
+    case VK_ADD_KEY:
+      if (!(lParam & KEY_REPEAT_BIT)) {
+        diagnosticsWrite("\r\nADD");
+        displayChangeMode(774, 492, 8);
+      }
+      return true;
+    case VK_SUBTRACT_KEY:
+      if (!(lParam & KEY_REPEAT_BIT)) {
+        diagnosticsWrite("\r\nSUBTRACT");
+        displayChangeMode(390, 268, 8);
+      }
+      return true;
+    default: return false;
+  }
+}
+
+void onMenu(PlatformWindow window, int32_t identifier) {
+  switch (identifier) {
+    case IDM_LOAD: runGameList(); break;
+    case IDM_SWITCHES: runSwitchDialog(); break;
+    case IDM_ABOUT: runAboutBox(); break;
+    case IDM_EXIT: platformSendMessage(window, WM_CLOSE, 0, 0); break;
+    case IDM_PAUSE: pendingCommand = CMD_PAUSE; break;
+    case IDM_RESET: pendingCommand = CMD_RESET; break;
+    case IDM_FRAMESKIP_0: pendingCommand = CMD_FRAMESKIP_0; break;
+    case IDM_FRAMESKIP_1: pendingCommand = CMD_FRAMESKIP_0 + 1; break;
+    case IDM_FRAMESKIP_2: pendingCommand = CMD_FRAMESKIP_0 + 2; break;
+    case IDM_FRAMESKIP_3: pendingCommand = CMD_FRAMESKIP_0 + 3; break;
+    case IDM_FRAMESKIP_4: pendingCommand = CMD_FRAMESKIP_0 + 4; break;
+    case IDM_SWAP_KEYS: pendingCommand = CMD_SWAPKEYS; break;
+    case IDM_ROW_SCROLL: pendingCommand = CMD_ROWSCROLL; break;
+    case IDM_SCROLL_1: toggleLayer(LAYER_SCROLL1); break;
+    case IDM_SCROLL_2: toggleLayer(LAYER_SCROLL2); break;
+    case IDM_SCROLL_3: toggleLayer(LAYER_SCROLL3); break;
+    case IDM_SPRITES: toggleLayer(LAYER_SPRITES); break;
+    case IDM_WINDOW_1X:
+      displayChangeMode(390, 268, 8);
+      scanlineMode = 0;
+      break;
+    case IDM_WINDOW_2X:
+      displayChangeMode(774, 492, 8);
+      scanlineMode = 0;
+      break;
+    case IDM_WINDOW_2X_SCANLINES:
+      displayChangeMode(774, 492, 8);
+      scanlineMode = 1;
+      break;
+    default: break;  // the greyed entries
+  }
+}
+
+bool onSystemCommand(WindowParam command) {
+  switch (command & 0xFFF0) {
+    case SC_MINIMIZE: diagnosticsWrite("\r\nSC_MINIMIZE"); break;
+    case SC_MAXIMIZE: diagnosticsWrite("\r\nSC_MAXIMIZE"); break;
+    case SC_SCREENSAVE: diagnosticsWrite("\r\nSC_SCREENSAVE"); break;
+    case SC_MONITORPOWER: diagnosticsWrite("\r\nSC_MONITORPOWER"); break;
+    case SC_KEYMENU: diagnosticsWrite("\r\nSC_KEYMENU"); return true;
+    default: break;
+  }
+  return false;
+}
+
+}  // namespace
+
+const MenuEntry mainMenu[] = {
+    popup("&Spill"),
+    item("&Last", IDM_LOAD),
+    item("Dip &brytere", IDM_SWITCHES),
+    SEPARATOR,
+    item("&Avslutt", IDM_EXIT),
+    END,
+    popup("&PROSESSOR"),
+    item("&Pause", IDM_PAUSE),
+    item("&Tilbakestill", IDM_RESET),
+    popup("Dump", MENU_GRAYED),
+    item("Ram", IDM_DUMP_RAM),
+    item("Rom", IDM_DUMP_RAM + 1),
+    item("Qsound ram", IDM_DUMP_RAM + 2),
+    item("Meldinger", IDM_DUMP_RAM + 3),
+    item("Eeprom", IDM_DUMP_RAM + 4),
+    item("Z80 ram", IDM_DUMP_RAM + 5),
+    END,
+    SEPARATOR,
+    item("&Spar status", IDM_SAVE_STATE, MENU_GRAYED),
+    item("&Last status", IDM_LOAD_STATE, MENU_GRAYED),
+    END,
+    popup("&Alternativer"),
+    popup("&Inntak", MENU_GRAYED),
+    item("Spiller 1: tastatur 1", IDM_PLAYER_1),
+    item("Spiller 2: tastatur 2", IDM_PLAYER_1 + 1),
+    item("Spiller 3: ingen", IDM_PLAYER_1 + 2),
+    item("Spiller 4: ingen", IDM_PLAYER_1 + 3),
+    END,
+    popup("&Rammehopp"),
+    item("0", IDM_FRAMESKIP_0),
+    item("1", IDM_FRAMESKIP_1),
+    item("2", IDM_FRAMESKIP_2),
+    item("3", IDM_FRAMESKIP_3),
+    item("4", IDM_FRAMESKIP_4),
+    END,
+    item("&Bytt taster", IDM_SWAP_KEYS),
+    item("Muliggjør/Kople ut radrulling", IDM_ROW_SCROLL),
+    popup("&Lag"),
+    item("Rullende &1", IDM_SCROLL_1),
+    item("Rullende &2", IDM_SCROLL_2),
+    item("Rullende &3", IDM_SCROLL_3),
+    item("&Figurer", IDM_SPRITES),
+    END,
+    END,
+    popup("&Video"),
+    popup("&Vindu"),
+    item("&1x", IDM_WINDOW_1X),
+    item("&2x", IDM_WINDOW_2X),
+    SEPARATOR,
+    item("2x &scanlinjer", IDM_WINDOW_2X_SCANLINES),
+    END,
+    popup("&8 biter", MENU_GRAYED),
+    item("320x240", IDM_FULLSCREEN_8),
+    item("400x300", IDM_FULLSCREEN_8 + 1),
+    item("512x384", IDM_FULLSCREEN_8 + 2),
+    item("640x480", IDM_FULLSCREEN_8 + 3),
+    END,
+    popup("&16 biter", MENU_GRAYED),
+    item("320x240", IDM_FULLSCREEN_16),
+    item("400x300", IDM_FULLSCREEN_16 + 1),
+    item("512x384", IDM_FULLSCREEN_16 + 2),
+    item("640x480", IDM_FULLSCREEN_16 + 3),
+    END,
+    SEPARATOR,
+    item("&Strekk", IDM_STRETCH, MENU_GRAYED | MENU_CHECKED),
+    END,
+    popup("&Lyd"),
+    item("&Oppsett", IDM_SOUND_SETUP, MENU_GRAYED),
+    END,
+    popup("&Hjelp"),
+    item("&Om", IDM_ABOUT),
+    END,
+};
+const int mainMenuCount = int(sizeof mainMenu / sizeof mainMenu[0]);
+
+int createMainWindow(int width, int height) {
+  PlatformMenu menu = platformLoadMenu(mainMenu, mainMenuCount);
+  diagnosticsWrite(menu ? "\r\n LoadMenu Succeeded" : "\r\n LoadMenu failed");
+  diagnosticsWrite("\r\n WINDOW INIT... ");
+  if (!platformRegisterClass(WINDOW_CLASS_NAME, mainWindowProcedure)) {
+    diagnosticsWrite("ERROR! Cannot create application's class");
+    quitRequested = 1;
+    return 0;
+  }
+  mainWindow = platformCreateWindow(WINDOW_CLASS_NAME, PROGRAM_TITLE, width, height, menu);
+  if (!mainWindow) {
+    diagnosticsWrite("ERROR! Cannot create application's window");
+    quitRequested = 1;
+    return 0;
+  }
+  platformShowWindow(mainWindow, true);
+  quitRequested = 0;
+  diagnosticsWrite("OK!");
+  return 1;
+}
+
+int windowChange(int width, int height) {
+  diagnosticsWrite("\r\n WINDOW CHANGE... ");
+  platformShowWindow(mainWindow, false);
+  platformSetWindowSize(mainWindow, width, height);
+  platformShowWindow(mainWindow, true);
+  diagnosticsWrite("OK!");
+  return 1;
+}
+
+int pumpMessages() {
+  PlatformMessage message;
+  while (platformPeekMessage(&message)) platformDispatchMessage(&message);
+  return quitRequested ? 0 : 1;
+}
+
+void windowTeardown() {
+  diagnosticsWrite("\r\n WINDOW TERM... ");
+  if (platformIsWindow(mainWindow)) {
+    platformDestroyWindow(mainWindow);
+    platformPostQuitMessage(0);
+    PlatformMessage message;
+    while (platformGetMessage(&message, 0)) platformDispatchMessage(&message);
+  }
+  mainWindow = 0;
+  diagnosticsWrite("OK!");
+}
+
+void resetMainWindowState() {
+  mainWindow = 0;
+  appActive = 0;
+  quitRequested = 0;
+}
+
+ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      platformPostMessage(window, WM_QUIT, 0, 0);
+      quitRequested = 1;
+      diagnosticsWrite("\r\nWM_CLOSE");
+      return 0;
+    case WM_QUIT: diagnosticsWrite("\r\nWM_QUIT"); break;
+    case WM_ACTIVATEAPP: onActivate(wParam != 0); return 0;
+    case WM_MOVE:
+      if (displayHasPrimary()) displayPresent();
+      return 0;
+    case WM_KEYDOWN:
+      if (appActive && onKey(window, wParam, lParam)) return 0;
+      break;
+    case WM_COMMAND: onMenu(window, int32_t(wParam & 0xFFFF)); break;
+    case WM_SYSCOMMAND:
+      if (onSystemCommand(wParam)) return 0;
+      break;
+    default: break;
+  }
+  return platformDefWindowProc(window, message, wParam, lParam);
+}

@@ -1,0 +1,57 @@
+// The program's one top-level window: its menu, its window procedure, which
+// turns menu choices and keys into frame-loop commands or immediate actions,
+// and the message pump the display's present runs.
+#pragma once
+#include <cstdint>
+
+#include "platform/window.h"
+
+enum MenuIdentifier : int32_t {
+  IDM_LOAD = 40001,
+  IDM_SWITCHES = 40003,
+  IDM_PAUSE = 40004,
+  IDM_RESET = 40006,
+  IDM_FRAMESKIP_0 = 40007,
+  IDM_SAVE_STATE = 40008,
+  IDM_SWAP_KEYS = 40009,
+  IDM_ROW_SCROLL = 40010,
+  IDM_EXIT = 40013,
+  IDM_DUMP_RAM = 40014,  // to 40019
+  IDM_LOAD_STATE = 40020,
+  IDM_PLAYER_1 = 40022,  // to 40025
+  IDM_FRAMESKIP_1 = 40029,
+  IDM_FRAMESKIP_2 = 40030,
+  IDM_FRAMESKIP_3 = 40031,
+  IDM_FRAMESKIP_4 = 40032,
+  IDM_STRETCH = 40038,
+  IDM_WINDOW_1X = 40039,
+  IDM_WINDOW_2X = 40040,
+  IDM_WINDOW_2X_SCANLINES = 40042,
+  IDM_FULLSCREEN_8 = 40043,   // to 40046
+  IDM_FULLSCREEN_16 = 40047,  // to 40050
+  IDM_SPRITES = 40051,
+  IDM_SCROLL_1 = 40052,
+  IDM_SCROLL_2 = 40053,
+  IDM_SCROLL_3 = 40054,
+  IDM_SOUND_SETUP = 40055,
+  IDM_ABOUT = 40062,
+};
+
+constexpr const char* WINDOW_CLASS_NAME = "BRAVIK32";
+constexpr const char* SLEEPING_TITLE = "Bravik32 0.1.5 - Sleeping mode";
+
+extern PlatformWindow mainWindow;
+extern int32_t appActive;      // set by the first activation
+extern int32_t quitRequested;  // a close was asked for
+
+// The menu as loaded: the resource's captions, identifiers and states.
+extern const MenuEntry mainMenu[];
+extern const int mainMenuCount;
+
+int createMainWindow(int width, int height);  // 1 / 0
+int windowChange(int width, int height);      // 1
+int pumpMessages();                           // 1 = go on, 0 = quit requested
+void windowTeardown();
+ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
+// Resets the window state for a fresh start (tests).
+void resetMainWindowState();
