@@ -3,6 +3,7 @@
 // the menu and game list worked with synthetic mouse clicks.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,6 +85,7 @@ class RealWindow : public testing::Test {
     ASSERT_EQ(pipe(fds), 0);
     server = fork();
     if (server == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -105,6 +107,7 @@ class RealWindow : public testing::Test {
   void startProgram() {
     program = fork();
     if (program == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", display.c_str(), 1);
       if (chdir(run.path().c_str()) != 0) _exit(126);
       execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
