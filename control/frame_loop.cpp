@@ -8,16 +8,11 @@
 #include "control/emulation.h"
 #include "control/frame_buffer.h"
 #include "control/game.h"
+#include "control/input_ports.h"
 #include "control/settings.h"
 #include "control/startup_image.h"
 #include "cpu68k/cpu68k.h"
 #include "video/video.h"
-
-#if __has_include("control/input_ports.h")
-#include "control/input_ports.h"
-#else
-extern int32_t swapKeys;  // the input ports' arrow-key rotation
-#endif
 
 int32_t pendingCommand = 0;
 int32_t paused = 0;

@@ -33,6 +33,7 @@ const FetchRegion* findFetchRegion(const FetchRegion* r, uint32_t a) {
 }
 
 void copyTableSet(bool supervisorSet) {
+  forgetDirectRegions();
   if (supervisorSet) {
     cpu.fetchRegions = cpu.supervisorFetchRegions;
     cpu.readByteRegions = cpu.supervisorReadByteRegions;
@@ -95,6 +96,7 @@ bool interruptCheck() {
 }
 
 void startRun(int32_t budget) {
+  forgetDirectRegions();
   rs.budget = budget;
   rs.counter = budget - 1;
   rs.deferred = 0;
@@ -199,6 +201,7 @@ void resetInstruction() {
     return;
   }
   cpu.resetCallback();
+  forgetDirectRegions();
   charge(132);
 }
 
@@ -238,6 +241,7 @@ int cpuGetContext(CpuContext* out) {
 
 int cpuSetContext(const CpuContext* in) {
   if (in && !rs.running) cpu = *in;
+  forgetDirectRegions();
   return 0;
 }
 

@@ -381,10 +381,11 @@ void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y) {
 DdResult backendDdFailure(DdCall) { return DD_OK; }
 
 DdPixelFormat backendDesktopFormat() {
-  uint32_t format = sdl.window ? SDL_GetWindowPixelFormat(sdl.window) : SDL_PIXELFORMAT_RGB888;
+  uint32_t format = SDL_PIXELFORMAT_RGB888;
+  if (sdl.window) format = SDL_GetWindowPixelFormat(sdl.window);
   int bits = 0;
   Uint32 red = 0, green = 0, blue = 0, alpha = 0;
-  if (SDL_ISPIXELFORMAT_INDEXED(format)) return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
+  if (int(SDL_PIXELTYPE(format)) == int(SDL_PIXELTYPE_INDEX8)) return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
   SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha);
   return {DDPF_RGB, uint32_t(SDL_BYTESPERPIXEL(format) * 8), red, green, blue};
 }

@@ -1,0 +1,286 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/win/win_fixture.h"
+
+namespace {
+
+class Dialogs : public WinTest {
+ protected:
+  void SetUp() override {
+    WinTest::SetUp();
+    openWindow();
+    activate();
+    mkdir("drv", 0755);
+    settings.drvdir = "drv/";
+  }
+  void driver(const std::string& file, const std::string& shortName, const std::string& title) {
+    writeFile("drv/" + file, "[general]\nDIRECTORY " + shortName + "\nGAMENAME \"" + title + "\"\n");
+  }
+  std::vector<std::string> listed;
+  void noteGameList() {
+    headlessQueueDialogCall([this](PlatformWindow dialog) { listed = headlessListBoxItems(dialog, IDC_GAME_LIST); });
+  }
+};
+
+TEST_F(Dialogs, GameListShowsSortedTitlesAndLoadsTheChosenDriver) {
+  driver("b.drv", "sf2", "Street Fighter II");
+  driver("a.drv", "1941", "1941: Counter Attack");
+  driver("c.DRV", "ffight", "Final Fight");
+  writeFile("drv/readme.txt", "not a driver");
+  noteGameList();
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "Final Fight");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_EQ(listed, (std::vector<std::string>{"1941: Counter Attack", "Final Fight", "Street Fighter II"}));
+  EXPECT_EQ(pendingCommand, CMD_LOAD);
+  EXPECT_STREQ(selectedDriver(), "ffight.drv");
+  EXPECT_FALSE(dialogIsOpen());
+  EXPECT_EQ(headlessDialogStarved(), 0);
+}
+
+TEST_F(Dialogs, DriverNameComesFromDirectoryNotTheFileName) {
+  driver("other.drv", "sf2ce", "Champion Edition");
+  headlessQueueDialogSelect(IDC_GAME_LIST, 0);
+  headlessQueueDialogCloseBox();  // closing with the close box loads too
+  command(IDM_LOAD);
+  EXPECT_EQ(pendingCommand, CMD_LOAD);
+  EXPECT_STREQ(selectedDriver(), "sf2ce.drv");
+}
+
+TEST_F(Dialogs, CancelLeavesTheListOpenAndDoubleClickDoesNothing) {
+  driver("a.drv", "a", "Alpha");
+  driver("b.drv", "b", "Beta");
+  bool openAfterCancel = false;
+  headlessQueueDialogClick(IDC_CANCEL);
+  headlessQueueDialogDoubleClick(IDC_GAME_LIST, 1);
+  headlessQueueDialogCall([&](PlatformWindow) { openAfterCancel = dialogIsOpen() && pendingCommand == 0; });
+  headlessQueueDialogCloseBox();
+  command(IDM_LOAD);
+  EXPECT_TRUE(openAfterCancel);
+  EXPECT_STREQ(selectedDriver(), "b.drv");
+}
+
+TEST_F(Dialogs, SameTitleTwiceLoadsTheFirstEnumerated) {
+  driver("a.drv", "first", "Same Game");
+  driver("b.drv", "second", "SAME GAME");
+  noteGameList();
+  headlessQueueDialogSelect(IDC_GAME_LIST, 1);
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_EQ(listed.size(), 2u);
+  EXPECT_STREQ(selectedDriver(), "first.drv");
+}
+
+TEST_F(Dialogs, UnreadableDriverIsListedAsEhNonAndLoadsTheFirstEntry) {
+  driver("b.drv", "good", "Good Game");
+  ASSERT_EQ(symlink("nowhere.drv", "drv/a.drv"), 0);  // listed, but cannot be opened
+  noteGameList();
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "eh non");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_EQ(listed, (std::vector<std::string>{"eh non", "Good Game"}));
+  EXPECT_STREQ(selectedDriver(), "good.drv");
+}
+
+TEST_F(Dialogs, NothingSelectedLoadsEntryZero) {
+  driver("a.drv", "zed", "Zed");
+  driver("b.drv", "alpha", "Alpha");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_STREQ(selectedDriver(), "zed.drv");  // the first file read, not the first title shown
+}
+
+TEST_F(Dialogs, NoDriversGivesTheMessageAndAnEmptyLoad) {
+  setSelectedDriver("stale.drv");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "No game drivers found");
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Error");
+  EXPECT_EQ(pendingCommand, CMD_LOAD);
+  EXPECT_STREQ(selectedDriver(), "");
+}
+
+TEST_F(Dialogs, FillingTheListForgetsTheEarlierChoice) {
+  driver("a.drv", "alpha", "Alpha");
+  setSelectedDriver("alpha.drv");
+  std::string duringFill = "unset";
+  headlessQueueDialogCall([&](PlatformWindow) { duringFill = selectedDriver(); });
+  headlessQueueDialogClick(IDC_CANCEL);
+  headlessQueueDialogCloseBox();
+  command(IDM_LOAD);
+  EXPECT_EQ(duringFill, "");
+}
+
+TEST_F(Dialogs, GameListReadsDrvdirByPathAndNeverChangesTheCurrentDirectory) {
+  driver("a.drv", "alpha", "Alpha");
+  char before[4096], during[4096] = "";
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  headlessQueueDialogCall([&](PlatformWindow) { ASSERT_NE(getcwd(during, sizeof during), nullptr); });
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_STREQ(during, before);
+  EXPECT_STREQ(selectedDriver(), "alpha.drv");
+
+  // Without Drvdir the current directory is listed.
+  settings.drvdir.reset();
+  writeFile("here.drv", "DIRECTORY here GAMENAME Here");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_STREQ(selectedDriver(), "here.drv");
+}
+
+TEST_F(Dialogs, DriverWithoutKeysTakesTheEmptyToken) {
+  writeFile("drv/x.drv", "# nothing here #");
+  noteGameList();
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_EQ(listed, std::vector<std::string>{""});
+  EXPECT_STREQ(selectedDriver(), ".drv");
+}
+
+// ---- Switch dialog ---------------------------------------------------------
+class SwitchDialog : public Dialogs {
+ protected:
+  struct Shown {
+    std::string switchName, choice;
+  };
+  Shown shown;
+  void noteShown() {
+    headlessQueueDialogCall([this](PlatformWindow dialog) {
+      auto switches = headlessListBoxItems(dialog, IDC_SWITCH_LIST);
+      auto choices = headlessListBoxItems(dialog, IDC_CHOICE_LIST);
+      int s = platformListBoxSelection(dialog, IDC_SWITCH_LIST), c = platformListBoxSelection(dialog, IDC_CHOICE_LIST);
+      shown = {s >= 0 ? switches[s] : "", c >= 0 ? choices[c] : ""};
+    });
+  }
+};
+
+TEST_F(SwitchDialog, FirstOpeningShowsSideAAndClosingAppliesTheDefaults) {
+  machineSwitches = {1, 1, 1, 1, 1, 1, 2};
+  noteShown();
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_SWITCHES);
+  EXPECT_EQ(shown.switchName, "Side A");
+  EXPECT_EQ(shown.choice, "1 coin/1 credit");
+  EXPECT_EQ(machineSwitches.testMode, 0);
+  EXPECT_EQ(machineSwitches.continueMode, 0);
+  EXPECT_EQ(machineSwitches.freePlay, 0);
+  EXPECT_EQ(machineSwitches.playerCount, 0);
+  EXPECT_EQ(machineSwitches.demoSounds, 1);  // not the dialog's
+  EXPECT_EQ(machineSwitches.videoFlip, 1);
+}
+
+TEST_F(SwitchDialog, ChoicesAreRememberedAcrossSwitchesAndOpenings) {
+  headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);  // Free play
+  headlessQueueDialogSelect(IDC_CHOICE_LIST, 1);  // On
+  headlessQueueDialogSelect(IDC_SWITCH_LIST, 6);  // Test mode
+  headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);
+  noteShown();
+  headlessQueueDialogCloseBox();
+  command(IDM_SWITCHES);
+  EXPECT_EQ(shown.switchName, "Free play");
+  EXPECT_EQ(shown.choice, "On");
+  EXPECT_EQ(machineSwitches.freePlay, 1);
+
+  // Reopened, the dialog starts at "Side A" again; "Free play" still shows "On".
+  headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);
+  noteShown();
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_SWITCHES);
+  EXPECT_EQ(shown.switchName, "Free play");
+  EXPECT_EQ(shown.choice, "On");
+  EXPECT_EQ(machineSwitches.freePlay, 1);
+}
+
+TEST_F(SwitchDialog, ClosingAppliesTheFourSwitches) {
+  const struct {
+    int switchIndex, choice;
+  } picks[] = {{4, 1}, {5, 1}, {6, 1}, {7, 3}, {2, 4}};
+  for (const auto& pick : picks) {
+    headlessQueueDialogSelect(IDC_SWITCH_LIST, pick.switchIndex);
+    headlessQueueDialogSelect(IDC_CHOICE_LIST, pick.choice);
+  }
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_SWITCHES);
+  EXPECT_EQ(machineSwitches.continueMode, 1);
+  EXPECT_EQ(machineSwitches.freePlay, 1);
+  EXPECT_EQ(machineSwitches.testMode, 1);
+  EXPECT_EQ(machineSwitches.playerCount, 3);
+  EXPECT_EQ(switchMemory.choices[2], 4);  // Difficulty: remembered, applied to nothing
+
+  headlessQueueDialogClick(IDC_NORMAL);
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_SWITCHES);
+  EXPECT_EQ(machineSwitches.continueMode, 0);
+  EXPECT_EQ(machineSwitches.freePlay, 0);
+  EXPECT_EQ(machineSwitches.testMode, 0);
+  EXPECT_EQ(machineSwitches.playerCount, 0);
+  for (int32_t choice : switchMemory.choices) EXPECT_EQ(choice, 0);
+}
+
+TEST_F(SwitchDialog, ChoiceListsMatchEachSwitch) {
+  const struct {
+    int index;
+    std::vector<std::string> choices;
+  } expected[] = {
+      {0, {"1 coin/1 credit", "1 coin/2 credit", "1 coin/3 credit", "1 coin/4 credit", "1 coin/6 credit",
+           "2 coin/1 credit", "3 coin/1 credit", "4 coin/1 credit"}},
+      {2, {"Very easy", "Easy", "Normal", "Difficult", "Very difficult"}},
+      {3, {"Off", "On"}},
+      {7, {"1", "2", "3", "4"}},
+  };
+  std::vector<std::string> switches;
+  for (const auto& e : expected) {
+    headlessQueueDialogSelect(IDC_SWITCH_LIST, e.index);
+    headlessQueueDialogCall([&](PlatformWindow dialog) {
+      switches = headlessListBoxItems(dialog, IDC_SWITCH_LIST);
+      EXPECT_EQ(headlessListBoxItems(dialog, IDC_CHOICE_LIST), e.choices) << e.index;
+    });
+  }
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_SWITCHES);
+  EXPECT_EQ(switches, (std::vector<std::string>{"Side A", "Side B", "Difficulty", "Demo sound", "Continue",
+                                                "Free play", "Test mode", "Number of players"}));
+}
+
+TEST_F(Dialogs, AboutBoxClosesWithOkAndWithItsCloseBox) {
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_ABOUT);
+  EXPECT_FALSE(dialogIsOpen());
+  headlessQueueDialogCloseBox();
+  command(IDM_ABOUT);
+  EXPECT_FALSE(dialogIsOpen());
+  EXPECT_EQ(headlessDialogsCreated(), (std::vector<int32_t>{IDD_ABOUT, IDD_ABOUT}));
+  EXPECT_EQ(headlessDialogStarved(), 0);
+  EXPECT_EQ(pendingCommand, 0);
+  EXPECT_EQ(aboutTemplate.caption, std::string("About"));
+}
+
+TEST_F(Dialogs, DialogMovesArePassedToTheMainWindow) {
+  int blits = 0;
+  headlessQueueDialogCall([&](PlatformWindow dialog) {
+    blits = headlessBlitCount();
+    platformPostMessage(dialog, WM_MOVE, 0, 0);
+  });
+  headlessQueueDialogCall([&](PlatformWindow) { blits = headlessBlitCount() - blits; });
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_ABOUT);
+  EXPECT_EQ(blits, 1);
+}
+
+// Menu commands that wait while a dialog is open are handled together when
+// it closes: the slot keeps only the second.
+TEST_F(Dialogs, CommandsQueuedDuringADialogLeaveOnlyTheSecond) {
+  headlessQueueDialogCall([](PlatformWindow) {
+    platformPostMessage(mainWindow, WM_COMMAND, IDM_PAUSE, 0);
+    platformPostMessage(mainWindow, WM_COMMAND, IDM_RESET, 0);
+  });
+  headlessQueueDialogClick(IDC_OK);
+  platformPostMessage(mainWindow, WM_COMMAND, IDM_ABOUT, 0);
+  EXPECT_EQ(displayPresent(), 0);
+  EXPECT_EQ(pendingCommand, CMD_RESET);
+}
+
+}  // namespace
