@@ -18,8 +18,8 @@ pictures it wrote and the EEPROM file it left.
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
 import argparse
-import importlib.util
 import os
+import runpy
 import shutil
 import struct
 import subprocess
@@ -162,13 +162,10 @@ class Reader:
     """Reads scroll-1 text off a picture with the demo's own font."""
 
     def __init__(self, source):
-        path = os.path.join(source, "tools", "demo_assets", "make_demo_assets.py")
-        spec = importlib.util.spec_from_file_location("demo_assets", path)
-        assets = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(assets)
+        font = runpy.run_path(os.path.join(source, "tools", "demo_assets", "make_demo_assets.py"))["FONT"]
         # A glyph's letter pixels: column x + 1, row y of its 8 x 8 cell.
         self.glyphs = {ch: [(x + 1, y) for y, row in enumerate(rows) for x, cell in enumerate(row) if cell == "#"]
-                       for ch, rows in assets.FONT.items()}
+                       for ch, rows in font.items()}
 
     def text(self, rows, column, row, length, colour):
         """Screen text column/row as the demo prints it (rows 2-29 shown)."""
