@@ -60,4 +60,42 @@ template <size_t N> constexpr int setSize(const int (&)[N]) { return static_cast
 
 constexpr bool isRegisterOrImmediate(int mode) { return mode == 0 || mode == 1 || mode == 11; }
 
+// <ea>,Dn and Dn,<ea> forms of ADD, SUB, AND, OR, EOR and CMP.
+template <int Op, int S> constexpr const int* eaDnSet() {
+  return ((Op == OP_ADD || Op == OP_SUB || Op == OP_CMP) && S > 1) ? kAllModes : kDataModes;
+}
+template <int Op, int S> constexpr int eaDnSetSize() {
+  return ((Op == OP_ADD || Op == OP_SUB || Op == OP_CMP) && S > 1) ? 12 : 11;
+}
+
+template <int Op, int S, int I> struct AluEaDn {
+  static constexpr int mode = eaDnSet<Op, S>()[I % eaDnSetSize<Op, S>()];
+  static constexpr uint32_t reg = I / eaDnSetSize<Op, S>();
+  static constexpr int cycles() {
+    if (Op == OP_CMP) return (S == 4 ? 6 : 4) + eaTime<S>(mode);
+    if (S < 4) return 4 + eaTime<S>(mode);
+    return (isRegisterOrImmediate(mode) ? 8 : 6) + eaTime<S>(mode);
+  }
+  static void run(uint32_t op) {
+    uint32_t s = readEa<S, mode>(op & 7);
+    uint32_t r = alu<Op, S>(D(reg) & sizeMask<S>, s);
+    if constexpr (Op != OP_CMP) writeD<S>(reg, r);
+    charge(cycles());
+  }
+};
+
+template <int Op, int S, int I> struct AluDnEa {
+  static constexpr int count = Op == OP_EOR ? 8 : 7;
+  static constexpr int mode = Op == OP_EOR ? kDataAlterable[I % count] : kMemoryAlterable[I % count];
+  static constexpr uint32_t reg = I / count;
+  static void run(uint32_t op) {
+    uint32_t s = D(reg) & sizeMask<S>;
+    modifyEa<S, mode>(op & 7, [s](uint32_t d) { return alu<Op, S>(d, s); });
+    if constexpr (mode == 0)
+      charge(S == 4 ? 8 : 4);
+    else
+      charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
+  }
+};
+
 }  // namespace m68k
