@@ -98,4 +98,14 @@ template <int Op, int S, int I> struct AluDnEa {
   }
 };
 
+// The six handler templates of one two-operand family (sizes B, W, L of the
+// <ea>,Dn and Dn,<ea> forms).
+#define CPU68K_ALU_TEMPLATES(name, Op)                    \
+  template <int I> using name##EaDnB = AluEaDn<Op, 1, I>; \
+  template <int I> using name##EaDnW = AluEaDn<Op, 2, I>; \
+  template <int I> using name##EaDnL = AluEaDn<Op, 4, I>; \
+  template <int I> using name##DnEaB = AluDnEa<Op, 1, I>; \
+  template <int I> using name##DnEaW = AluDnEa<Op, 2, I>; \
+  template <int I> using name##DnEaL = AluDnEa<Op, 4, I>;
+
 }  // namespace m68k

@@ -25,16 +25,8 @@ template <int Op, int S, int I> struct AddressArith {
   }
 };
 
-#define ALU_FAMILY(name, Op)                                       \
-  template <int I> using name##EaDnB = AluEaDn<Op, 1, I>;          \
-  template <int I> using name##EaDnW = AluEaDn<Op, 2, I>;          \
-  template <int I> using name##EaDnL = AluEaDn<Op, 4, I>;          \
-  template <int I> using name##DnEaB = AluDnEa<Op, 1, I>;          \
-  template <int I> using name##DnEaW = AluDnEa<Op, 2, I>;          \
-  template <int I> using name##DnEaL = AluDnEa<Op, 4, I>;
-ALU_FAMILY(Add, OP_ADD)
-ALU_FAMILY(Sub, OP_SUB)
-#undef ALU_FAMILY
+CPU68K_ALU_TEMPLATES(Add, OP_ADD)
+CPU68K_ALU_TEMPLATES(Sub, OP_SUB)
 template <int I> using CmpB = AluEaDn<OP_CMP, 1, I>;
 template <int I> using CmpW = AluEaDn<OP_CMP, 2, I>;
 template <int I> using CmpL = AluEaDn<OP_CMP, 4, I>;

@@ -6,16 +6,8 @@ namespace m68k {
 
 namespace {
 
-#define LOGIC_FAMILY(name, Op)                                     \
-  template <int I> using name##EaDnB = AluEaDn<Op, 1, I>;          \
-  template <int I> using name##EaDnW = AluEaDn<Op, 2, I>;          \
-  template <int I> using name##EaDnL = AluEaDn<Op, 4, I>;          \
-  template <int I> using name##DnEaB = AluDnEa<Op, 1, I>;          \
-  template <int I> using name##DnEaW = AluDnEa<Op, 2, I>;          \
-  template <int I> using name##DnEaL = AluDnEa<Op, 4, I>;
-LOGIC_FAMILY(And, OP_AND)
-LOGIC_FAMILY(Or, OP_OR)
-#undef LOGIC_FAMILY
+CPU68K_ALU_TEMPLATES(And, OP_AND)
+CPU68K_ALU_TEMPLATES(Or, OP_OR)
 template <int I> using EorB = AluDnEa<OP_EOR, 1, I>;
 template <int I> using EorW = AluDnEa<OP_EOR, 2, I>;
 template <int I> using EorL = AluDnEa<OP_EOR, 4, I>;
