@@ -221,13 +221,43 @@ void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v);
 // Looks up the fetch region of pc; on failure records a fetch fault and ends
 // the run in progress after the current instruction.
 bool fetchLookup(uint32_t pc);
+// Straight-line execution needs no fetch check while the cycle counter is
+// not negative: every instruction charges at least as many cycles as it has
+// bytes, so the counter is kept no larger than the bytes from the PC to the
+// end of the fast range (the rest is parked in the deferred cycles, which
+// leaves the cycle count unchanged). The run loop checks the instruction at
+// its PC whenever it enters the dispatch loop.
+inline void parkCycles(int32_t cycles) {
+  rs.counter -= cycles;
+  rs.deferred += cycles;
+}
+inline void limitToFastRange() {
+  intptr_t room = -1;
+  if (rs.pc >= rs.fastStart && rs.pc - rs.fastStart <= rs.fastLength)
+    room = static_cast<intptr_t>(rs.fastLength - (rs.pc - rs.fastStart));
+  if (room < rs.counter) parkCycles(rs.counter - static_cast<int32_t>(room));
+}
+// A relative branch: a forward move uses up the room it skips, a move below
+// the region start sends the loop to its checks.
+inline void branchTo(uintptr_t target) {
+  intptr_t distance = static_cast<intptr_t>(target - rs.pc);
+  rs.pc = target;
+  if (distance > 0) {
+    parkCycles(static_cast<int32_t>(distance));
+  } else if (target < rs.fastStart && rs.counter >= 0) {
+    parkCycles(rs.counter + 1);
+  }
+}
+
 // Moves the PC to a new address, looking the region up only when the address
 // lies outside the fetch window.
 inline void jumpTo(uint32_t pc) {
-  if (pc >= rs.windowFirst && pc <= rs.windowLast)
+  if (pc >= rs.windowFirst && pc <= rs.windowLast) {
     rs.pc = pc + rs.fetchBase;
-  else
+    limitToFastRange();
+  } else {
     fetchLookup(pc);
+  }
 }
 // Exception processing: pushes pushedPc and the SR, enters supervisor mode
 // and returns the new PC read from the vector (the caller rebases it).

@@ -70,6 +70,9 @@ void straightLineFault() {
   endRunNow();
 }
 
+// The instruction at the PC is checked before the loop runs and after every
+// PC change the loop does not follow (see limitToFastRange).
+
 // Interrupt check: the highest pending level above the mask (level 7
 // always). Returns true when one was taken; the caller rebases the PC.
 bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
@@ -108,6 +111,8 @@ void startRun(int32_t budget) {
 }
 
 uint32_t finishRun(uint32_t result) {
+  rs.counter += rs.deferred;
+  rs.deferred = 0;
   cpu.pc = currentPc();
   cpu.sr = static_cast<uint16_t>(packSr());
   cpu.cyclesRun += static_cast<uint32_t>(rs.budget - (rs.counter + 1));
@@ -150,6 +155,7 @@ bool fetchLookup(uint32_t pc) {
     rs.fastStart = UINTPTR_MAX;
     rs.fastLength = 0;
   }
+  if (rs.running) limitToFastRange();
   return true;
 }
 
@@ -217,11 +223,12 @@ void stopInstruction(uint32_t value) {
 // Runs instructions until the counter goes negative; false on a fetch fault
 // of straight-line execution.
 static inline bool dispatchLoop() {
+  if (rs.pc - rs.fastStart > rs.fastLength && !instructionFits()) {
+    straightLineFault();
+    return false;
+  }
+  limitToFastRange();
   do {
-    if (rs.pc - rs.fastStart > rs.fastLength && !instructionFits()) {
-      straightLineFault();
-      return false;
-    }
     uint32_t op = fetch16();
     dispatchTable[op](op);
   } while (rs.counter >= 0);

@@ -17,7 +17,7 @@ inline void push32(uint32_t v) {
 }
 
 inline void branchBy(uintptr_t base, uint32_t displacement) {
-  rs.pc = base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement)));
+  branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
 template <int I> struct Bcc {

@@ -133,6 +133,45 @@ TEST_F(DataBus, HandlerRegionGetsTwoWordCallsPerLongAnd24BitAddresses) {
   EXPECT_EQ(context().dataRegisters[1], 0x12341234u);
 }
 
+// Two direct regions side by side in separate host blocks of exactly their
+// size: a long at the last word of the first takes its low word from the
+// second, and a word at the odd last byte of a region is split into bytes.
+TEST_F(DataBus, AccessesAcrossTheEndOfAHostBlock) {
+  std::vector<uint16_t> first(2), second(2);
+  first = {0x1111, 0x2233};
+  second = {0x4455, 0x6677};
+  DataRegion table[4] = {
+      {0x20000, 0x20003, {nullptr}, first.data()},
+      {0x20004, 0x20007, {nullptr}, second.data()},
+      {kRamBase, 0xFFFFFF, {nullptr}, ram.data()},
+      {REGION_END, REGION_END, {nullptr}, nullptr},
+  };
+  // MOVE.L (A0),D0; MOVE.W (A1),D1; MOVE.L D2,(A0); MOVE.W (A2),D3
+  program(0x1000, {0x2010, 0x3211, 0x2082, 0x3612, BRA_SELF});
+  boot(0x1000);
+  CpuContext c = context();
+  for (const DataRegion** t : {&c.readByteRegions, &c.readWordRegions, &c.writeByteRegions, &c.writeWordRegions,
+                               &c.supervisorReadByteRegions, &c.supervisorReadWordRegions,
+                               &c.supervisorWriteByteRegions, &c.supervisorWriteWordRegions})
+    *t = table;
+  c.addressRegisters[0] = 0x20002;
+  c.addressRegisters[1] = 0x20003;
+  c.addressRegisters[2] = 0x20007;
+  c.dataRegisters[2] = 0xAABBCCDD;
+  cpuSetContext(&c);
+  int32_t cycles = 0;
+  cpuStep(&cycles);
+  EXPECT_EQ(context().dataRegisters[0], 0x22334455u);
+  cpuStep(&cycles);
+  EXPECT_EQ(context().dataRegisters[1], 0x3344u);  // byte 0x20003, then byte 0x20004
+  cpuStep(&cycles);
+  EXPECT_EQ(first[1], 0xAABB);
+  EXPECT_EQ(second[0], 0xCCDD);
+  cpuStep(&cycles);
+  EXPECT_EQ(context().dataRegisters[3], 0x77FFu);  // 0x20008 is unmapped
+  EXPECT_EQ(context().addressRegisters[0], 0x20002u);
+}
+
 TEST_F(DataBus, EarlierOverlappingRegionWins) {
   DataRegion table[3] = {readRegions[2], readRegions[1], readRegions[3]};
   table[0].firstAddress = kRamBase;

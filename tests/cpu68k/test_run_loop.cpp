@@ -70,6 +70,26 @@ TEST_F(RunLoop, InterruptIsTakenOnceForTwoRequests) {
   EXPECT_EQ(context().dataRegisters[1], 1u);
 }
 
+TEST_F(RunLoop, HigherLevelNestsInsideALowerLevelHandler) {
+  program(0x1000, {BRA_SELF});
+  program(0x4000 + 26 * 0x10, {0x5281, BRA_SELF});  // level 2: ADDQ.L #1,D1
+  program(0x4000 + 29 * 0x10, {0x5282, BRA_SELF});  // level 5: ADDQ.L #1,D2
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.sr = 0x2000; });
+  cpuInterrupt(2, -1);
+  cpuRun(100);
+  EXPECT_EQ(context().sr & 0x0700, 0x0200);
+  cpuInterrupt(1, -1);  // below the mask: stays pending
+  cpuInterrupt(5, -1);
+  cpuRun(100);
+  CpuContext c = context();
+  EXPECT_EQ(c.dataRegisters[1], 1u);
+  EXPECT_EQ(c.dataRegisters[2], 1u);
+  EXPECT_EQ(c.sr & 0x0700, 0x0500);
+  EXPECT_EQ(c.interruptState[0], 1 << 1);
+  EXPECT_EQ(wordAt(kStackTop - 12), 0x2200);  // SR pushed by the nested entry
+}
+
 TEST_F(RunLoop, MaskSevenHoldsLevelSixButNotLevelSeven) {
   program(0x1000, {BRA_SELF});
   boot(0x1000);  // mask 7 after reset
