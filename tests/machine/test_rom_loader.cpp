@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"planar_fits", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0000 0 X 0 0 0 0"), true, ""},
         SectionCase{"scroll3_past_image", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 DECODESCROLL3 2 3fff01 0 0"), false,
                     "DECODESCROLL3 2 3fff01"},
+        SectionCase{"program_ends_at_end_of_file", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 10 0 junk",
+                    true, ""},
         SectionCase{"loads_end_at_end_of_file", "[graphics] image 220000 LOADROM a 10 0 LOADROM b 10 10", true, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
