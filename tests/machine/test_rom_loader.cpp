@@ -65,6 +65,12 @@ TEST_F(RomLoader, RomdirIsAPrefixOfPlainFilesAndArchives) {
   EXPECT_EQ(loaded("packed.bin", 4), "5678");
 }
 
+TEST_F(RomLoader, FolderOfTheSameNameIsNoPlainFile) {
+  std::filesystem::create_directory("dir.bin");
+  zipInto("game.zip", {member("dir.bin", "zipped")});
+  EXPECT_EQ(loaded("dir.bin", 6), "zipped");
+}
+
 TEST_F(RomLoader, ParentArchiveIsSearchedAfterTheGamesOwn) {
   zipInto("game.zip", {member("own.bin", "own!")});
   zipInto("parent.zip", {member("own.bin", "nope"), member("shared.bin", "from parent")});
