@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -99,7 +100,13 @@ using RomLoaderDeath = RomLoader;
 TEST_F(RomLoaderDeath, MissingRomEndsTheProgramAfterItsMessages) {
   zipInto("game.zip", {member("other.bin", "x")});
   headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(loadRomFile("gone.bin", 4), testing::ExitedWithCode(1), "Not found: gone.bin");
+  // Standard output joins the error stream so that both reports are seen.
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        loadRomFile("gone.bin", 4);
+      },
+      testing::ExitedWithCode(1), "Not found: gone.bin.*\ngone.bin \\[Not found\\]");
   headlessEchoMessageBoxes(nullptr);
 }
 
@@ -107,7 +114,12 @@ TEST_F(RomLoaderDeath, ShortRomEndsTheProgramWithBadSize) {
   writeFile("short.bin", "abc");
   zipInto("game.zip", {member("packed.bin", "abc")});
   headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(loadRomFile("short.bin", 4), testing::ExitedWithCode(1), "Bad size: short.bin");
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        loadRomFile("short.bin", 4);
+      },
+      testing::ExitedWithCode(1), "Bad size: short.bin.*\nshort.bin \\[Bad size\\]");
   EXPECT_EXIT(loadRomFile("packed.bin", 4), testing::ExitedWithCode(1), "Bad size: packed.bin");
   headlessEchoMessageBoxes(nullptr);
 }
