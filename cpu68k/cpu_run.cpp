@@ -254,6 +254,7 @@ uint32_t cpuFetchWord(uint32_t address) {
 
 uint32_t cpuRun(int32_t cycles) {
   if (rs.running) return RUN_DONE;
+  if (cycles < 0) cycles = 0;  // a negative budget runs one instruction, as 0 does
   if (cpu.interruptState[0] & 1) {
     if (cpu.pc & 1) return RUN_HALTED;
     cpu.cyclesRun += static_cast<uint32_t>(cycles);

@@ -1,7 +1,7 @@
 // m68k-bench: runs the 68000 benchmark programs on the core and prints the
 // emulated clock rate and instruction rate of each and of the whole mix.
 //
-//   m68k-bench [MILLION_CYCLES_PER_PROGRAM [timed-only]]   (default 400)
+//   m68k-bench [MILLION_CYCLES_PER_PROGRAM [timed-only|counted [PROGRAM]]]   (default 400)
 //
 // With "timed-only" the counting pass is left out (instruction rates are
 // then not printed), so that a profiler sees only the timed runs.
@@ -157,7 +157,9 @@ int main(int argc, char** argv) {
   buildTables();
   const char* programs[] = {"sieve", "crc32", "sort", "movem", "muldiv", "handler"};
   Result mix;
+  const char* only = argc > 3 ? argv[3] : nullptr;
   for (const char* name : programs) {
+    if (only && std::string(only) != name) continue;
     Result r;
     if (!runProgram(name, million * 1000000, &r)) return 1;
     printLine(name, r);

@@ -200,13 +200,15 @@ void drawDialogs() {
     ImVec2 size(resource.width * DIALOG_UNIT_X, resource.height * DIALOG_UNIT_Y + titleHeight);
     ImGui::SetNextWindowPos(ImVec2(sdl.clientWidth / 2.0f, sdl.menuHeight + sdl.clientHeight / 2.0f),
                             ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+    // At least the resource's size; taller when a wrapped text needs it.
+    ImGui::SetNextWindowSizeConstraints(size, ImVec2(size.x, 4096.0f));
     ImGui::SetNextWindowFocus();
     bool open = true;
     std::string title = dialog->title + "##dialog" + std::to_string(dialog->id);
     if (ImGui::Begin(title.c_str(), &open,
                      ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar)) {
+                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
+                         ImGuiWindowFlags_AlwaysAutoResize)) {
       for (int i = 0; i < resource.controlCount; ++i) drawControl(*dialog, resource.controls[i], titleHeight);
     }
     ImGui::End();

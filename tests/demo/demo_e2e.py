@@ -13,12 +13,13 @@ pictures it wrote and the EEPROM file it left.
              without frame skip, and the others repeat the last drawn one
   rowscroll  button C turns the row-scroll wave on scroll 2 on and off: only the
              lines with scroll-2 tiles change
+  coins      the coin and start keys F1-F4 give and take credits
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
 import argparse
-import importlib.util
 import os
+import runpy
 import shutil
 import struct
 import subprocess
@@ -161,13 +162,10 @@ class Reader:
     """Reads scroll-1 text off a picture with the demo's own font."""
 
     def __init__(self, source):
-        path = os.path.join(source, "tools", "demo_assets", "make_demo_assets.py")
-        spec = importlib.util.spec_from_file_location("demo_assets", path)
-        assets = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(assets)
+        font = runpy.run_path(os.path.join(source, "tools", "demo_assets", "make_demo_assets.py"))["FONT"]
         # A glyph's letter pixels: column x + 1, row y of its 8 x 8 cell.
         self.glyphs = {ch: [(x + 1, y) for y, row in enumerate(rows) for x, cell in enumerate(row) if cell == "#"]
-                       for ch, rows in assets.FONT.items()}
+                       for ch, rows in font.items()}
 
     def text(self, rows, column, row, length, colour):
         """Screen text column/row as the demo prints it (rows 2-29 shown)."""
@@ -309,7 +307,32 @@ def case_rowscroll(args):
     check(len(kept) <= 8, "lines the wave did not move: %s" % kept)
 
 
-CASES = {"golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
+def case_coins(args):
+    # Coin 1 (F3) gives one credit, coin 2 (F4) two; start 1 (F1) needs one
+    # and plays 20 seconds, start 2 (F2) needs two and plays 40; no start
+    # without enough credits.
+    reader = Reader(args.source)
+    folder = RunFolder(args, "coins")
+    presses = (tap("F1", 80) + tap("F4", 100) + tap("F3", 110) + tap("F2", 130)
+               + tap("F1", 150) + tap("F3", 165) + tap("F3", 170))
+    folder.run(180, presses, png_every=10, name="coins")
+
+    def credit(frame):
+        return reader.text(folder.picture("coins", frame), 9, 28, 1, YELLOW)
+
+    def time_left(frame):
+        return reader.text(folder.picture("coins", frame), 34, 28, 7, WHITE)
+
+    check(credit(90) == "0" and time_left(90).strip() == "", "F1 without a credit started a game")
+    check(credit(120) == "3", "two coins gave %s credits" % credit(120))
+    check(credit(140) == "1", "start 2 left %s credits" % credit(140))
+    check(reader.text(folder.picture("coins", 140), 34, 28, 4, WHITE) == "TIME", "start 2 did not start a game")
+    check(reader.text(folder.picture("coins", 140), 39, 28, 2, YELLOW) == "40", "start 2 plays 40 seconds")
+    check(credit(160) == "1", "start 1 during a game took a credit")
+    check(credit(180) == "3", "coins during a game are lost")
+
+
+CASES = {"coins": case_coins, "golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
          "rowscroll": case_rowscroll}
 
 
