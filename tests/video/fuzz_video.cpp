@@ -1,6 +1,7 @@
 // Decodes an arbitrary graphics image with arbitrary decoder arguments, then
 // renders a frame from arbitrary RAM contents, registers and configuration:
 // nothing may read or write outside a buffer.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,7 +30,12 @@ void fillBoard(const uint8_t* data, size_t size) {
                              PALETTERAM_SIZE, ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
   for (int b = 0; b < 9; ++b) {
     blocks[b].assign(sizes[b], 0);
-    for (uint32_t i = 0; size && i < sizes[b]; ++i) blocks[b][i] = data[(i * 7 + b) % size];
+    // The input repeated, each block starting at another place in it.
+    for (uint32_t i = 0; size && i < sizes[b];) {
+      size_t from = (size_t(b) * 7 + i) % size, length = std::min<size_t>(size - from, sizes[b] - i);
+      std::memcpy(&blocks[b][i], data + from, length);
+      i += uint32_t(length);
+    }
   }
   board = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data(), blocks[4].data(),
            blocks[5].data(), blocks[6].data(), blocks[7].data(), blocks[8].data()};
