@@ -9,12 +9,41 @@
 
 namespace m68k {
 
+DirectRegionMemory directMemory[TABLE_COUNT];
+
+void forgetDirectRegions() {
+  for (DirectRegionMemory& m : directMemory) m = DirectRegionMemory{};
+}
+
 namespace {
 
-const DataRegion* findRegion(const DataRegion* r, uint32_t a) {
-  if (!r) return nullptr;
-  for (;; ++r) {
-    if (a >= r->firstAddress && a <= r->lastAddress) return r;
+bool overlaps(const DataRegion* a, const DataRegion* b) {
+  return a->firstAddress <= b->lastAddress && b->firstAddress <= a->lastAddress;
+}
+
+// Remembers a direct region found by the walk unless an earlier entry could
+// take some of its addresses.
+void remember(int table, const DataRegion* start, const DataRegion* r) {
+  bool direct = (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
+  if (!direct || r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
+  for (const DataRegion* e = start; e != r; ++e)
+    if (overlaps(e, r)) return;
+  uint32_t size = r->lastAddress - r->firstAddress + 1;
+  DirectRegionMemory& m = directMemory[table];
+  m.first = r->firstAddress;
+  m.byteSpan = size;
+  m.wordSpan = size - 1;
+  m.longSpan = size >= 4 ? size - 3 : 0;
+  m.base = reinterpret_cast<uintptr_t>(r->hostBlock) - r->firstAddress;
+}
+
+const DataRegion* findRegion(int table, const DataRegion* start, uint32_t a) {
+  if (!start) return nullptr;
+  for (const DataRegion* r = start;; ++r) {
+    if (a >= r->firstAddress && a <= r->lastAddress) {
+      remember(table, start, r);
+      return r;
+    }
     if (r->firstAddress == REGION_END) return nullptr;
   }
 }
@@ -47,24 +76,32 @@ void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
 
 // The run state is global, so the counter, host PC and fetch base a handler
 // sees through the public operations are the ones the run goes on with.
-uint32_t callReadHandler(const DataRegion* r, uint32_t a) { return r->handler.read(a, r); }
-void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) { r->handler.write(a, v, r); }
+// A handler may change the tables; what the bus remembered of them is dropped.
+uint32_t callReadHandler(const DataRegion* r, uint32_t a) {
+  uint32_t v = r->handler.read(a, r);
+  forgetDirectRegions();
+  return v;
+}
+void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
+  r->handler.write(a, v, r);
+  forgetDirectRegions();
+}
 
 uint32_t readByteSlow(uint32_t a) {
-  const DataRegion* r = findRegion(cpu.readByteRegions, a);
+  const DataRegion* r = findRegion(TABLE_READ_BYTE, cpu.readByteRegions, a);
   if (!r) return 0xFF;
   if (r->handler.read) return callReadHandler(r, a) & 0xFF;
   return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
 }
 
 uint32_t readWordSlow(uint32_t a) {
-  const DataRegion* r = findRegion(cpu.readWordRegions, a);
+  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
   if (!r) return 0xFFFF;
   return readWordIn(r, a);
 }
 
 uint32_t readLongSlow(uint32_t a) {
-  const DataRegion* r = findRegion(cpu.readWordRegions, a);
+  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
   if (!r) return 0xFFFFFFFFu;
   if (r->handler.read) {
     uint32_t high = callReadHandler(r, a) & 0xFFFF;
@@ -80,7 +117,7 @@ uint32_t readLongSlow(uint32_t a) {
 }
 
 void writeByteSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(cpu.writeByteRegions, a);
+  const DataRegion* r = findRegion(TABLE_WRITE_BYTE, cpu.writeByteRegions, a);
   if (!r) return;
   if (r->handler.write) {
     callWriteHandler(r, a, v & 0xFF);
@@ -90,12 +127,12 @@ void writeByteSlow(uint32_t a, uint32_t v) {
 }
 
 void writeWordSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(cpu.writeWordRegions, a);
+  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
   if (r) writeWordIn(r, a, v);
 }
 
 void writeLongSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(cpu.writeWordRegions, a);
+  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
   if (!r) {
     writeWord(next(a, 2), v & 0xFFFF);
     return;

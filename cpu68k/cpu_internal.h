@@ -138,57 +138,64 @@ void writeByteSlow(uint32_t address, uint32_t value);
 void writeWordSlow(uint32_t address, uint32_t value);
 void writeLongSlow(uint32_t address, uint32_t value);
 
-// The first entry of a table is tried inline; everything else (later
-// entries, handlers, straddling and unmapped accesses) goes the slow way.
+// Each data table remembers the direct region its last slow lookup found,
+// when no earlier entry of the table overlaps it: an access inside it is then
+// exactly what the walk would give, and goes straight to host memory. The
+// memories are forgotten whenever the current tables may have changed (mode
+// switch, context load, run entry, after any handler or callback).
+struct DirectRegionMemory {
+  uint32_t first = 0;
+  uint32_t byteSpan = 0;  // offsets below it hold a whole byte, word or long
+  uint32_t wordSpan = 0;
+  uint32_t longSpan = 0;
+  uintptr_t base = 0;  // host address minus 68000 address
+};
+enum { TABLE_READ_BYTE, TABLE_READ_WORD, TABLE_WRITE_BYTE, TABLE_WRITE_WORD, TABLE_COUNT };
+extern DirectRegionMemory directMemory[TABLE_COUNT];
+void forgetDirectRegions();
+
 inline uint32_t readByte(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
-  const DataRegion* r = cpu.readByteRegions;
-  if (r && a >= r->firstAddress && a <= r->lastAddress && !r->handler.read)
-    return *reinterpret_cast<const uint8_t*>((reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress)) ^ 1);
+  const DirectRegionMemory& m = directMemory[TABLE_READ_BYTE];
+  if (a - m.first < m.byteSpan) return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
   return readByteSlow(a);
 }
 inline uint32_t readWord(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
-  const DataRegion* r = cpu.readWordRegions;
-  if (r && a >= r->firstAddress && a < r->lastAddress && !r->handler.read)
-    return hostLoad16(reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress));
+  const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
+  if (a - m.first < m.wordSpan) return hostLoad16(m.base + a);
   return readWordSlow(a);
 }
 inline uint32_t readLong(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
-  const DataRegion* r = cpu.readWordRegions;
-  if (r && a >= r->firstAddress && a + 3 <= r->lastAddress && !r->handler.read) {
-    uintptr_t p = reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress);
-    return (hostLoad16(p) << 16) | hostLoad16(p + 2);
-  }
+  const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
+  if (a - m.first < m.longSpan) return (hostLoad16(m.base + a) << 16) | hostLoad16(m.base + a + 2);
   return readLongSlow(a);
 }
 inline void writeByte(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
-  const DataRegion* r = cpu.writeByteRegions;
-  if (r && a >= r->firstAddress && a <= r->lastAddress && !r->handler.write) {
-    *reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress)) ^ 1) =
-        static_cast<uint8_t>(value);
+  const DirectRegionMemory& m = directMemory[TABLE_WRITE_BYTE];
+  if (a - m.first < m.byteSpan) {
+    *reinterpret_cast<uint8_t*>((m.base + a) ^ 1) = static_cast<uint8_t>(value);
     return;
   }
   writeByteSlow(a, value);
 }
 inline void writeWord(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
-  const DataRegion* r = cpu.writeWordRegions;
-  if (r && a >= r->firstAddress && a < r->lastAddress && !r->handler.write) {
-    hostStore16(reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress), value);
+  const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
+  if (a - m.first < m.wordSpan) {
+    hostStore16(m.base + a, value);
     return;
   }
   writeWordSlow(a, value);
 }
 inline void writeLong(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
-  const DataRegion* r = cpu.writeWordRegions;
-  if (r && a >= r->firstAddress && a + 3 <= r->lastAddress && !r->handler.write) {
-    uintptr_t p = reinterpret_cast<uintptr_t>(r->hostBlock) + (a - r->firstAddress);
-    hostStore16(p, value >> 16);
-    hostStore16(p + 2, value);
+  const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
+  if (a - m.first < m.longSpan) {
+    hostStore16(m.base + a, value >> 16);
+    hostStore16(m.base + a + 2, value);
     return;
   }
   writeLongSlow(a, value);

@@ -33,6 +33,7 @@ const FetchRegion* findFetchRegion(const FetchRegion* r, uint32_t a) {
 }
 
 void copyTableSet(bool supervisorSet) {
+  forgetDirectRegions();
   if (supervisorSet) {
     cpu.fetchRegions = cpu.supervisorFetchRegions;
     cpu.readByteRegions = cpu.supervisorReadByteRegions;
@@ -95,6 +96,7 @@ bool interruptCheck() {
 }
 
 void startRun(int32_t budget) {
+  forgetDirectRegions();
   rs.budget = budget;
   rs.counter = budget - 1;
   rs.deferred = 0;
@@ -199,6 +201,7 @@ void resetInstruction() {
     return;
   }
   cpu.resetCallback();
+  forgetDirectRegions();
   charge(132);
 }
 
@@ -238,6 +241,7 @@ int cpuGetContext(CpuContext* out) {
 
 int cpuSetContext(const CpuContext* in) {
   if (in && !rs.running) cpu = *in;
+  forgetDirectRegions();
   return 0;
 }
 
@@ -250,6 +254,7 @@ uint32_t cpuFetchWord(uint32_t address) {
 
 uint32_t cpuRun(int32_t cycles) {
   if (rs.running) return RUN_DONE;
+  if (cycles < 0) cycles = 0;  // a negative budget runs one instruction, as 0 does
   if (cpu.interruptState[0] & 1) {
     if (cpu.pc & 1) return RUN_HALTED;
     cpu.cyclesRun += static_cast<uint32_t>(cycles);

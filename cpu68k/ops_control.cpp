@@ -1,6 +1,8 @@
 // Program control and the remaining data movement: Bcc, DBcc, JMP, JSR, LEA,
 // PEA, MOVEM, MOVEP, EXG, ADDX, SUBX, CMPM, the SR and CCR moves, and the
 // single-word instructions (TRAP, LINK, RTE, STOP, ...).
+#include <bit>
+
 #include "cpu68k/cpu_alu.h"
 #include "cpu68k/cpu_families.h"
 
@@ -113,18 +115,16 @@ template <int I> struct MovemToMemory {
     int32_t moved = 0;
     if constexpr (mode == 4) {
       uint32_t address = A(reg);
-      for (uint32_t bit = 0; bit < 16; ++bit) {
-        if (!(mask & (1u << bit))) continue;
+      for (uint32_t bits = mask; bits; bits &= bits - 1) {
         address -= S;
-        writeMem<S>(address, registerByIndex(15 - bit));
+        writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)));
         ++moved;
       }
       A(reg) = address;
     } else {
       uint32_t address = eaAddress<S, mode>(reg);
-      for (uint32_t bit = 0; bit < 16; ++bit) {
-        if (!(mask & (1u << bit))) continue;
-        writeMem<S>(address, registerByIndex(bit));
+      for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
         address += S;
         ++moved;
       }
@@ -141,9 +141,8 @@ template <int I> struct MovemFromMemory {
     uint32_t reg = op & 7;
     uint32_t address = eaAddress<S, mode>(reg);
     int32_t moved = 0;
-    for (uint32_t bit = 0; bit < 16; ++bit) {
-      if (!(mask & (1u << bit))) continue;
-      registerByIndex(bit) = signExtend<S>(readMem<S>(address));
+    for (uint32_t bits = mask; bits; bits &= bits - 1) {
+      registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address));
       address += S;
       ++moved;
     }

@@ -1,12 +1,18 @@
 // MULU, MULS, DIVU, DIVS, CHK and the decimal instructions ABCD, SBCD, NBCD.
-#include <bit>
-
 #include "cpu68k/cpu_alu.h"
 #include "cpu68k/cpu_families.h"
 
 namespace m68k {
 
 namespace {
+
+// Number of 1 bits of a 16-bit value.
+inline int ones16(uint32_t v) {
+  v = v - ((v >> 1) & 0x5555);
+  v = (v & 0x3333) + ((v >> 2) & 0x3333);
+  v = (v + (v >> 4)) & 0x0F0F;
+  return static_cast<int>((v + (v >> 8)) & 0x1F);
+}
 
 enum MulDivOp { MD_MULU, MD_MULS, MD_DIVU, MD_DIVS, MD_CHK };
 
@@ -35,14 +41,14 @@ template <int Op, int I> struct MulDiv {
       uint32_t r = (D(reg) & 0xFFFF) * s;
       D(reg) = r;
       setLogicFlags<4>(r);
-      charge(38 + 2 * std::popcount(s) + ea);
+      charge(38 + 2 * ones16(s) + ea);
     } else if constexpr (Op == MD_MULS) {
       uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(D(reg))) *
                                          static_cast<int16_t>(s));
       D(reg) = r;
       setLogicFlags<4>(r);
       uint32_t appended = s << 1;
-      charge(38 + 2 * std::popcount((appended ^ (appended >> 1)) & 0xFFFF) + ea);
+      charge(38 + 2 * ones16((appended ^ (appended >> 1)) & 0xFFFF) + ea);
     } else if constexpr (Op == MD_DIVU) {
       if (s == 0) {
         raiseException(5, currentPc(), 38 + ea);

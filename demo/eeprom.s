@@ -25,7 +25,7 @@ eeprom_send:
         subq.w  #1,%d1
 1:      moveq   #0,%d2
         btst    %d1,%d0
-        beq   2f
+        beq     2f
         moveq   #1,%d2
 2:      ori.w   #0x80,%d2
         move.w  %d2,EEPROM      | data bit, clock low
@@ -39,21 +39,26 @@ eeprom_wait:
         move.w  #99,%d1
 1:      move.w  EEPROM,%d2
         btst    #0,%d2
-        bne   2f
+        bne     2f
         dbra    %d1,1b
 2:      rts
+
+| d0.l a command (4 bits), d3.w the address: selects the chip and clocks
+| both in. Uses d0-d2.
+eeprom_command:
+        bsr     eeprom_deselect
+        bsr     eeprom_select
+        lsl.l   #7,%d0
+        andi.w  #0x7F,%d3
+        or.w    %d3,%d0
+        moveq   #11,%d1
+        bra     eeprom_send
 
 | d0.w address -> d0.l the byte. Uses d1-d3.
 eeprom_read:
         move.w  %d0,%d3
-        andi.w  #0x7F,%d3
-        bsr   eeprom_deselect
-        bsr   eeprom_select
         moveq   #0x6,%d0        | 0110: read
-        lsl.l   #7,%d0
-        or.w    %d3,%d0
-        moveq   #11,%d1
-        bsr   eeprom_send
+        bsr     eeprom_command
         moveq   #0,%d3
         moveq   #7,%d1
 1:      move.w  #0x80,EEPROM
@@ -62,23 +67,17 @@ eeprom_read:
         lsr.w   #1,%d2          | data out into X
         roxl.b  #1,%d3
         dbra    %d1,1b
-        bsr   eeprom_deselect
+        bsr     eeprom_deselect
         move.l  %d3,%d0
         rts
 
 | d0.w address: the byte becomes 0. Uses d0-d3.
 eeprom_erase:
         move.w  %d0,%d3
-        andi.w  #0x7F,%d3
-        bsr   eeprom_deselect
-        bsr   eeprom_select
         moveq   #0x7,%d0        | 0111: erase
-        lsl.l   #7,%d0
-        or.w    %d3,%d0
-        moveq   #11,%d1
-        bsr   eeprom_send
-        bsr   eeprom_deselect
-        bra   eeprom_wait
+        bsr     eeprom_command
+        bsr     eeprom_deselect
+        bra     eeprom_wait
 
 | d0.w address, d1.w the byte. Uses d0-d3.
 eeprom_write:
@@ -91,10 +90,10 @@ eeprom_write:
         andi.w  #0xFF,%d1
         or.w    %d1,%d0
         move.l  %d0,%d3
-        bsr   eeprom_deselect
-        bsr   eeprom_select
+        bsr     eeprom_deselect
+        bsr     eeprom_select
         move.l  %d3,%d0
         moveq   #19,%d1
-        bsr   eeprom_send
-        bsr   eeprom_deselect
-        bra   eeprom_wait
+        bsr     eeprom_send
+        bsr     eeprom_deselect
+        bra     eeprom_wait

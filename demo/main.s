@@ -90,11 +90,11 @@ reset:
         move.w  #0x2000,%sr
 idle:
         stop    #0x2000
-        bra   idle
+        bra     idle
 
 unexpected:
         stop    #0x2700
-        bra   unexpected
+        bra     unexpected
 
 spurious:
         rte
@@ -137,15 +137,15 @@ build_scroll2:
         lea     SCROLL2RAM,%a0
         moveq   #0,%d1                  | map column
 1:      moveq   #0,%d2                  | map row
-2:      bsr   scroll2_tile
+2:      bsr     scroll2_tile
         move.w  %d3,(%a0)+
         move.w  %d4,(%a0)+
         addq.w  #1,%d2
         cmp.w   #16,%d2
-        bne   2b
+        bne     2b
         addq.w  #1,%d1
         cmp.w   #64,%d1
-        bne   1b
+        bne     1b
         rts
 
 | d1.w column, d2.w row -> d3.w code, d4.w attribute. Uses d5.
@@ -157,20 +157,20 @@ scroll2_tile:
         move.w  %d1,%d5
         andi.w  #15,%d5
         cmp.w   #13,%d2
-        bne   1f
+        bne     1f
         move.w  #S2_BASE+1,%d3          | grass; its blades stand in front (group 2)
         move.w  #0x0100,%d4
         rts
-1:      bcs   2f
+1:      bcs     2f
         move.w  #S2_BASE+2,%d3          | bricks
         rts
 2:      cmp.w   #5,%d5                  | the pillar, columns 5 and 6
-        beq   3f
+        beq     3f
         cmp.w   #6,%d5
-        bne   5f
+        bne     5f
 3:      cmp.w   #5,%d2
-        bcs   9f
-        bne   4f
+        bcs     9f
+        bne     4f
         move.w  #S2_BASE,%d3            | its cap: tiles 5 and 6
         add.w   %d5,%d3
         rts
@@ -179,18 +179,18 @@ scroll2_tile:
         move.w  #0x0080,%d4             | the bars stand in front (group 1)
         rts
 5:      cmp.w   #10,%d5                 | the girder, columns 10-12 of row 8
-        bcs   9f
+        bcs     9f
         cmp.w   #12,%d5
-        bhi   9f
+        bhi     9f
         cmp.w   #8,%d2
-        bne   6f
+        bne     6f
         move.w  #S2_BASE+8,%d3
         moveq   #1,%d4                  | blue metal
         rts
 6:      cmp.w   #7,%d2                  | a crate on the middle of it
-        bne   9f
+        bne     9f
         cmp.w   #11,%d5
-        bne   9f
+        bne     9f
         move.w  #S2_BASE+7,%d3
 9:      rts
 
@@ -203,18 +203,18 @@ build_scroll3:
 3:      move.w  %d6,%d2
         lsl.w   #3,%d2
         add.w   %d7,%d2
-        bsr   scroll3_tile
+        bsr     scroll3_tile
         move.w  %d3,(%a0)+
         move.w  %d4,(%a0)+
         addq.w  #1,%d7
         cmp.w   #8,%d7
-        bne   3b
+        bne     3b
         addq.w  #1,%d1
         cmp.w   #64,%d1
-        bne   2b
+        bne     2b
         addq.w  #1,%d6
         cmp.w   #2,%d6
-        bne   1b
+        bne     1b
         rts
 
 | d1.w column, d2.w row -> d3.w code, d4.w attribute. Uses d5, a1.
@@ -223,7 +223,7 @@ build_scroll3:
 scroll3_tile:
         moveq   #0,%d4
         cmp.w   #4,%d2
-        bcc   2f
+        bcc     2f
         move.w  %d2,%d3
         andi.w  #2,%d3                  | tiles 0/1 for rows 0-1, 2/3 for rows 2-3
         move.w  %d1,%d5
@@ -232,11 +232,11 @@ scroll3_tile:
         add.w   %d2,%d5
         add.w   %d2,%d5
         andi.w  #3,%d5
-        bne   1f
+        bne     1f
         addq.w  #1,%d3                  | the starry one
 1:      addi.w  #S3_BASE,%d3
         rts
-2:      bne   3f
+2:      bne     3f
         move.w  %d1,%d5
         andi.w  #7,%d5
         lea     ridge_tiles,%a1
@@ -249,7 +249,7 @@ scroll3_tile:
         mulu.w  #3,%d5
         add.w   %d2,%d5
         andi.w  #7,%d5
-        bne   4f
+        bne     4f
         moveq   #9,%d3
 4:      addi.w  #S3_BASE,%d3
         rts
@@ -268,7 +268,7 @@ build_row_scroll:
         move.w  %d0,(%a0)+
         addq.w  #1,%d1
         cmp.w   #1024,%d1
-        bne   1b
+        bne     1b
         rts
 
 init_objects:
@@ -289,7 +289,7 @@ write_palettes:
         move.w  bright,%d2
         ror.w   #4,%d2                  | brightness into bits 15-12
 1:      move.w  (%a0)+,%d0
-        bmi   9f
+        bmi     9f
         lea     PALETTERAM,%a1
         add.w   %d0,%d0
         adda.w  %d0,%a1
@@ -299,27 +299,27 @@ write_palettes:
         or.w    %d2,%d0
         move.w  %d0,(%a1)+
         dbra    %d1,2b
-        bra   1b
+        bra     1b
 9:      rts
 
 | One brightness step every 4 frames while a fade runs. A fade out ends
 | the game-over screen and fades the title in.
 run_fade:
         move.w  fade_dir,%d0
-        beq   9f
+        beq     9f
         addq.w  #1,fade_tick
         move.w  fade_tick,%d1
         andi.w  #3,%d1
-        bne   9f
+        bne     9f
         add.w   %d0,bright
-        bsr   write_palettes
+        bsr     write_palettes
         move.w  bright,%d1
         cmp.w   #15,%d1
-        bne   1f
+        bne     1f
         clr.w   fade_dir
         rts
 1:      tst.w   %d1
-        bne   9f
+        bne     9f
         move.w  #1,fade_dir
         bra     start_title
 9:      rts
@@ -335,20 +335,20 @@ load_high_score:
         move.b  %d0,(%a2,%d6.w)
         addq.w  #1,%d6
         cmp.w   #7,%d6
-        bne   1b
+        bne     1b
         cmpi.b  #0x42,(%a2)
-        bne   2f
+        bne     2f
         cmpi.b  #0x44,1(%a2)
-        bne   2f
-        bsr   record_sum
+        bne     2f
+        bsr     record_sum
         cmp.b   6(%a2),%d0
-        bne   2f
+        bne     2f
         move.l  2(%a2),hiscore
         clr.w   eeprom_state
         rts
 2:      move.l  #DEFAULT_HI,hiscore     | blank or damaged: start afresh
         move.w  #1,eeprom_state
-        bra   save_high_score
+        bra     save_high_score
 
 | a2 the record -> d0.b the sum of its bytes 0-5. Uses d1.
 record_sum:
@@ -365,7 +365,7 @@ save_high_score:
         move.b  #0x42,(%a2)
         move.b  #0x44,1(%a2)
         move.l  hiscore,2(%a2)
-        bsr   record_sum
+        bsr     record_sum
         move.b  %d0,6(%a2)
         moveq   #0,%d6
 1:      move.w  %d6,%d0
@@ -376,17 +376,17 @@ save_high_score:
         bsr     eeprom_write
         addq.w  #1,%d6
         cmp.w   #7,%d6
-        bne   1b
+        bne     1b
         moveq   #0,%d6
         moveq   #0,%d7
 2:      move.w  %d6,%d0
         bsr     eeprom_read
         cmp.b   (%a2,%d6.w),%d0
-        beq   3f
+        beq     3f
         moveq   #1,%d7
 3:      addq.w  #1,%d6
         cmp.w   #7,%d6
-        bne   2b
+        bne     2b
         move.l  %d7,%d0
         rts
 
@@ -395,17 +395,17 @@ vblank:
         movem.l %d0-%d7/%a0-%a6,-(%sp)
         addq.l  #1,ticks
         btst    #0,ticks+3
-        beq   1f
-        bsr   frame
+        beq     1f
+        bsr     frame
 1:      movem.l (%sp)+,%d0-%d7/%a0-%a6
         rte
 
 frame:
-        bsr   read_inputs
+        bsr     read_inputs
         addq.l  #1,frame_bin
         lea     frame_bcd+4,%a0
         lea     bcd_one+4,%a1
-        bsr   bcd_add
+        bsr     bcd_add
         bsr     handle_coins
         bsr     run_state
         bsr     scroll_layers
@@ -454,37 +454,37 @@ bcd_add:
 handle_coins:
         move.w  sys_new,%d0
         btst    #0,%d0                  | coin 1: one credit
-        beq   1f
+        beq     1f
         moveq   #1,%d1
-        bsr   add_credits
+        bsr     add_credits
 1:      btst    #1,%d0                  | coin 2: two credits
-        beq   2f
+        beq     2f
         moveq   #2,%d1
-        bsr   add_credits
+        bsr     add_credits
 2:      cmpi.w  #ST_TITLE,state
-        bne   9f
+        bne     9f
         btst    #4,%d0                  | start 1: a game for one credit
-        beq   3f
+        beq     3f
         moveq   #1,%d1
-        bra   start_game
+        bra     start_game
 3:      btst    #5,%d0                  | start 2: two credits, twice the time
-        beq   9f
+        beq     9f
         moveq   #2,%d1
-        bra   start_game
+        bra     start_game
 9:      rts
 
 | d1.w credits to add (at most 9 are kept).
 add_credits:
         add.w   %d1,credits
         cmpi.w  #9,credits
-        bls   1f
+        bls     1f
         move.w  #9,credits
 1:      rts
 
 | d1.w the credits the game costs: 1 or 2.
 start_game:
         cmp.w   credits,%d1
-        bhi   9f
+        bhi     9f
         sub.w   %d1,credits
         move.w  #PLAY_FRAMES,%d2
         mulu.w  %d1,%d2
@@ -505,7 +505,7 @@ start_title:
         bsr     print_texts
         lea     txt_eeprom_read,%a0
         tst.w   eeprom_state
-        beq   1f
+        beq     1f
         lea     txt_eeprom_blank,%a0
 1:      moveq   #10,%d2
         moveq   #25,%d3
@@ -515,20 +515,20 @@ start_title:
 run_state:
         move.w  state,%d0
         cmp.w   #ST_PLAY,%d0
-        beq   1f
+        beq     1f
         cmp.w   #ST_OVER,%d0
-        beq   2f
+        beq     2f
         rts
 1:      lea     score+4,%a0             | a point for every frame played
         lea     bcd_one+4,%a1
         bsr     bcd_add
         subq.w  #1,state_timer
-        beq   game_over
+        beq     game_over
         rts
 2:      tst.w   state_timer
-        beq   3f
+        beq     3f
         subq.w  #1,state_timer
-        bne   3f
+        bne     3f
         move.w  #-1,fade_dir            | fade out, then the title
 3:      rts
 
@@ -542,7 +542,7 @@ game_over:
         bsr     print_texts
         move.l  score,%d0
         cmp.l   hiscore,%d0             | BCD numbers compare like binary ones
-        bls   9f
+        bls     9f
         move.l  %d0,hiscore
         lea     txt_new_record,%a0
         moveq   #17,%d2
@@ -552,7 +552,7 @@ game_over:
         bsr     save_high_score
         lea     txt_saved,%a0
         tst.l   %d0
-        beq   1f
+        beq     1f
         lea     txt_save_failed,%a0
 1:      moveq   #17,%d2
         moveq   #17,%d3
@@ -579,7 +579,7 @@ scroll_layers:
         addq.w  #8,%d1
         move.w  %d1,V_SCROLL3Y
         btst    #5,p1_new+1
-        beq   1f
+        beq     1f
         eori.w  #1,wave_toggle
 1:      move.w  frame_bin+2,%d0
         lsr.w   #8,%d0
@@ -588,7 +588,7 @@ scroll_layers:
         move.w  wave_toggle,%d1
         eor.w   %d1,%d0
         cmp.w   wave_on,%d0
-        beq   2f
+        beq     2f
         move.w  %d0,wave_on
         move.w  %d0,V_VIDEOCTRL
 2:      move.w  frame_bin+2,%d0
@@ -603,45 +603,45 @@ move_player:
         move.w  player_x,%d1
         move.w  player_y,%d2
         btst    #0,%d0
-        beq   1f
+        beq     1f
         addq.w  #2,%d1
 1:      btst    #1,%d0
-        beq   2f
+        beq     2f
         subq.w  #2,%d1
 2:      btst    #2,%d0
-        beq   3f
+        beq     3f
         addq.w  #2,%d2
 3:      btst    #3,%d0
-        beq   4f
+        beq     4f
         subq.w  #2,%d2
 4:      tst.w   %d1
-        bge   5f
+        bge     5f
         moveq   #0,%d1
 5:      cmp.w   #352,%d1
-        ble   6f
+        ble     6f
         move.w  #352,%d1
 6:      cmp.w   #16,%d2
-        bge   7f
+        bge     7f
         moveq   #16,%d2
 7:      cmp.w   #208,%d2
-        ble   8f
+        ble     8f
         move.w  #208,%d2
 8:      move.w  %d1,player_x
         move.w  %d2,player_y
         tst.w   fire_cool
-        beq   10f
+        beq     10f
         subq.w  #1,fire_cool
         rts
 10:     btst    #4,%d0                  | button 1 (X) held: fire
-        beq   11f
-        bra   fire_shot
+        beq     11f
+        bra     fire_shot
 11:     rts
 
 fire_shot:
         lea     shots,%a0
         moveq   #NUM_SHOTS-1,%d3
 1:      tst.w   4(%a0)
-        beq   2f
+        beq     2f
         addq.w  #6,%a0
         dbra    %d3,1b
         rts                             | every shot is in flight
@@ -660,10 +660,10 @@ move_shots:
         lea     shots,%a0
         moveq   #NUM_SHOTS-1,%d3
 1:      tst.w   4(%a0)
-        beq   2f
+        beq     2f
         addq.w  #6,(%a0)
         cmpi.w  #384,(%a0)
-        blt   2f
+        blt     2f
         clr.w   4(%a0)
 2:      addq.w  #6,%a0
         dbra    %d3,1b
@@ -680,11 +680,11 @@ move_enemies:
         add.w   %d0,(%a0)
         move.w  (%a0),%d1
         cmp.w   #-48,%d1
-        bge   2f
+        bge     2f
         move.w  #400,(%a0)
-        bra   3f
+        bra     3f
 2:      cmp.w   #400,%d1
-        ble   3f
+        ble     3f
         move.w  #-48,(%a0)
 3:      addq.w  #2,4(%a0)
         move.w  4(%a0),%d1
@@ -703,27 +703,27 @@ check_hits:
         lea     shots,%a0
         moveq   #NUM_SHOTS-1,%d6
 1:      tst.w   4(%a0)
-        beq   5f
+        beq     5f
         lea     enemies,%a1
         moveq   #NUM_ENEMIES-1,%d7
 2:      move.w  (%a1),%d2
-        blt   4f                      | only enemies well on the screen
+        blt     4f                      | only enemies well on the screen
         cmp.w   #352,%d2
-        bgt   4f
+        bgt     4f
         move.w  (%a0),%d4
         sub.w   %d2,%d4
         cmp.w   #-14,%d4
-        ble   4f
+        ble     4f
         cmp.w   #30,%d4
-        bge   4f
+        bge     4f
         move.w  2(%a0),%d4
         sub.w   10(%a1),%d4
         cmp.w   #-7,%d4
-        ble   4f
+        ble     4f
         cmp.w   #8,%d4
-        bge   4f
-        bsr   enemy_hit
-        bra   5f
+        bge     4f
+        bsr     enemy_hit
+        bra     5f
 4:      lea     12(%a1),%a1
         dbra    %d7,2b
 5:      addq.w  #6,%a0
@@ -736,10 +736,10 @@ enemy_hit:
         lea     booms,%a2
         moveq   #NUM_BOOMS-1,%d5
 1:      tst.w   4(%a2)
-        beq   2f
+        beq     2f
         addq.w  #6,%a2
         dbra    %d5,1b
-        bra   3f                      | every explosion is busy
+        bra     3f                      | every explosion is busy
 2:      move.w  (%a1),%d4
         addq.w  #8,%d4
         move.w  %d4,(%a2)
@@ -747,15 +747,15 @@ enemy_hit:
         move.w  #16,4(%a2)
 3:      move.w  #400,%d4                | back in at the side it flies in from
         tst.w   6(%a1)
-        blt   4f
+        blt     4f
         move.w  #-48,%d4
 4:      move.w  %d4,(%a1)
-        bsr   random
+        bsr     random
         andi.w  #127,%d0
         addi.w  #40,%d0
         move.w  %d0,2(%a1)
         cmpi.w  #ST_PLAY,state
-        bne   5f
+        bne     5f
         movem.l %a0-%a1,-(%sp)
         lea     score+4,%a0
         lea     bcd_hit+4,%a1
@@ -775,7 +775,7 @@ age_booms:
         lea     booms,%a0
         moveq   #NUM_BOOMS-1,%d3
 1:      tst.w   4(%a0)
-        beq   2f
+        beq     2f
         subq.w  #1,4(%a0)
 2:      addq.w  #6,%a0
         dbra    %d3,1b
@@ -791,14 +791,14 @@ build_objects:
         move.w  player_y,(%a0)+
         move.w  #SPR_PLAYER,%d0
         btst    #2,frame_bin+3          | the flame flickers
-        beq   1f
+        beq     1f
         move.w  #SPR_PLAYER2,%d0
 1:      move.w  %d0,(%a0)+
         move.w  #BLOCK_2X2,(%a0)+
         lea     shots,%a1
         moveq   #NUM_SHOTS-1,%d3
 2:      tst.w   4(%a1)
-        beq   3f
+        beq     3f
         move.w  (%a1),%d0
         addi.w  #64,%d0
         move.w  %d0,(%a0)+
@@ -810,7 +810,7 @@ build_objects:
         lea     booms,%a1
         moveq   #NUM_BOOMS-1,%d3
 4:      move.w  4(%a1),%d1
-        beq   5f
+        beq     5f
         move.w  (%a1),%d0
         addi.w  #64,%d0
         move.w  %d0,(%a0)+
@@ -833,7 +833,7 @@ build_objects:
         move.w  8(%a1),(%a0)+
         lea     12(%a1),%a1
         dbra    %d3,6b
-        bsr   marker_objects
+        bsr     marker_objects
         clr.l   (%a0)+
         clr.w   (%a0)+
         move.w  #LIST_END,(%a0)+
@@ -905,20 +905,20 @@ draw_status:
         moveq   #1,%d4
         bsr     print_number
         cmpi.w  #ST_PLAY,state
-        beq   2f
+        beq     2f
         lea     txt_no_time,%a0
         moveq   #34,%d2
         moveq   #28,%d3
         moveq   #0,%d4
         bsr     print_text
         cmpi.w  #ST_TITLE,state
-        bne   9f
+        bne     9f
         lea     txt_blank,%a0           | the title's blinking line
         btst    #5,frame_bin+3
-        bne   1f
+        bne     1f
         lea     txt_insert_coin,%a0
         tst.w   credits
-        beq   1f
+        beq     1f
         lea     txt_press_start,%a0
 1:      moveq   #18,%d2
         moveq   #22,%d3

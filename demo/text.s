@@ -22,14 +22,14 @@ map_address:
 | a0 a zero-ended string, d2.w column, d3.w row, d4.w attribute.
 | Leaves a0 after the string. Uses d5, a1.
 print_text:
-        bsr   map_address
+        bsr     map_address
         moveq   #0,%d5
 1:      move.b  (%a0)+,%d5
-        beq   2f
+        beq     2f
         move.w  %d5,(%a1)
         move.w  %d4,2(%a1)
         lea     128(%a1),%a1
-        bra   1b
+        bra     1b
 2:      rts
 
 | a0 a list of texts, each column, row, attribute (bytes) and a zero-ended
@@ -38,19 +38,19 @@ print_texts:
         moveq   #0,%d2
         move.b  (%a0)+,%d2
         cmpi.b  #0xFF,%d2
-        beq   1f
+        beq     1f
         moveq   #0,%d3
         move.b  (%a0)+,%d3
         moveq   #0,%d4
         move.b  (%a0)+,%d4
-        bsr   print_text
-        bra   print_texts
+        bsr     print_text
+        bra     print_texts
 1:      rts
 
 | d0.l a BCD number, d1.w how many digits, d2.w column of the last digit,
 | d3.w row, d4.w attribute. Uses d0, d1, d5, a1.
 print_number:
-        bsr   map_address
+        bsr     map_address
         subq.w  #1,%d1
 1:      move.w  %d0,%d5
         andi.w  #15,%d5
@@ -74,5 +74,5 @@ clear_rows:
         dbra    %d2,1b
         addq.w  #1,%d6
         cmp.w   %d7,%d6
-        bne   clear_rows
+        bne     clear_rows
         rts

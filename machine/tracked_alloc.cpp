@@ -16,6 +16,7 @@ struct TrackedBlock {
 
 TrackedBlock head{};
 uint32_t runningTotal = 0;
+uint32_t peakTotal = 0;
 bool failNextBlock = false;
 bool failNextRecord = false;
 
@@ -31,6 +32,7 @@ TrackedBlock* findRecord(const void* block) {
 void trackedReset() {
   head.next = nullptr;
   runningTotal = 0;
+  peakTotal = 0;
 }
 
 void* trackedAlloc(uint32_t size, const char* label) { return trackedAllocPadded(size, 0, label); }
@@ -56,6 +58,7 @@ void* trackedAllocPadded(uint32_t size, uint32_t slack, const char* label) {
     messageLogWrite("%s info block allocation (%u bytes) failed\n", label, size);
   }
   runningTotal += size;
+  if (runningTotal > peakTotal) peakTotal = runningTotal;
   return block;
 }
 
@@ -70,6 +73,7 @@ void trackedFree(void* block) {
 }
 
 uint32_t trackedTotal() { return runningTotal; }
+uint32_t trackedPeak() { return peakTotal; }
 
 uint32_t trackedCount() {
   uint32_t n = 0;

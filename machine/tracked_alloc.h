@@ -20,6 +20,8 @@ void trackedFree(void* block);
 // Bytes in live listed blocks, and their number.
 uint32_t trackedTotal();
 uint32_t trackedCount();
+// The highest running total since trackedReset.
+uint32_t trackedPeak();
 // Size and label of a listed block, or false.
 bool trackedFind(const void* block, uint32_t* size, const char** label);
 

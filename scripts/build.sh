@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour="${1:-release}"
-werror="${BRAVIK_WERROR:-OFF}"
+werror="${BRAVIK_WERROR:-ON}"
 case "$flavour" in
   release) dir=build; args=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan) dir=build-asan; args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRAVIK_SANITIZE=ON) ;;

@@ -38,6 +38,14 @@ inline int32_t tileIndex(const LayerTiles& tiles, uint16_t code) {
   return index < tiles.limit ? int32_t(index) : -1;
 }
 
+// Byte offset of the map entry of tile (x, y) in a 64 x 64 tile map stored
+// in horizontal bands of bandRows tile rows (32, 16 or 8): inside a band
+// column after column, inside a column row after row.
+inline uint32_t mapEntry(uint32_t x, uint32_t y, uint32_t bandRows) {
+  x &= 63, y &= 63;
+  return x * 4 * bandRows + (y & (bandRows - 1)) * 4 + (y & ~(bandRows - 1)) * 256;
+}
+
 // Attribute fields shared by tiles and sprites.
 inline int flipCode(uint16_t attribute) { return (attribute >> 5) & 3; }
 inline const uint8_t* paletteColours(uint32_t groupBase, uint16_t attribute) {

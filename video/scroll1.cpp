@@ -3,16 +3,7 @@
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
-namespace {
-
-constexpr uint32_t SCROLL1_PALETTES = 32;
-
-uint32_t scroll1Entry(uint32_t x, uint32_t y) {
-  x &= 63, y &= 63;
-  return x * 128 + (y & 31) * 4 + (y & 32) * 256;
-}
-
-}  // namespace
+constexpr uint32_t SCROLL1_PALETTES = 32;  // the layer\'s first palette in the colour table
 
 LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t classCount, uint32_t baseCode,
                       uint32_t tileCount, uint32_t firstCode) {
@@ -30,7 +21,7 @@ void drawScroll1(uint8_t* window) {
   int x0 = (video.scroll1X >> 3) + 8, y0 = video.scroll1Y >> 3;
   for (int r = 0; r < 30; ++r) {
     for (int c = 0; c < 48; ++c) {
-      uint32_t e = scroll1Entry(uint32_t(x0 + c), uint32_t(y0 + r));
+      uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 32);
       uint16_t attribute = ramWord(board.scroll1Ram, e + 2);
       int32_t index = tileIndex(tiles, ramWord(board.scroll1Ram, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;

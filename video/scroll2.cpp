@@ -9,11 +9,6 @@ namespace {
 
 constexpr uint32_t SCROLL2_PALETTES = 64;
 
-uint32_t scroll2Entry(uint32_t x, uint32_t y) {
-  x &= 63, y &= 63;
-  return x * 64 + (y & 15) * 4 + (y & 48) * 256;
-}
-
 LayerTiles scroll2Tiles() {
   const GameGraphics& g = gameGraphics;
   return layerTiles(g.scroll2, g.scroll2Classes, g.scroll2ClassCount, videoConfig.scroll2BaseCode,
@@ -28,7 +23,7 @@ void forEachScroll2Tile(Draw draw) {
   int fx = video.scroll2X & 15, fy = video.scroll2Y & 15;
   for (int r = 0; r < 17; ++r) {
     for (int c = 0; c < 25; ++c) {
-      uint32_t e = scroll2Entry(uint32_t(x0 + c), uint32_t(y0 + r));
+      uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 16);
       draw(16 * c - fx, 16 * r - fy, ramWord(board.scroll2Ram, e), ramWord(board.scroll2Ram, e + 2));
     }
   }
@@ -90,7 +85,7 @@ void drawScroll2Line(uint8_t* window, int line) {
     if (from < 0) from = 0;
     if (to > WINDOW_WIDTH) to = WINDOW_WIDTH;
     if (from >= to) continue;
-    uint32_t e = scroll2Entry(uint32_t(x0 + k), uint32_t(mapRow));
+    uint32_t e = mapEntry(uint32_t(x0 + k), uint32_t(mapRow), 16);
     uint16_t attribute = ramWord(board.scroll2Ram, e + 2);
     int32_t index = tileIndex(tiles, ramWord(board.scroll2Ram, e));
     if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;

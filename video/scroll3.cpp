@@ -3,16 +3,7 @@
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
-namespace {
-
-constexpr uint32_t SCROLL3_PALETTES = 96;
-
-uint32_t scroll3Entry(uint32_t x, uint32_t y) {
-  x &= 63, y &= 63;
-  return x * 32 + (y & 7) * 4 + (y & 56) * 256;
-}
-
-}  // namespace
+constexpr uint32_t SCROLL3_PALETTES = 96;  // the layer\'s first palette in the colour table
 
 void drawScroll3(uint8_t* window, bool opaque) {
   const GameGraphics& g = gameGraphics;
@@ -24,7 +15,7 @@ void drawScroll3(uint8_t* window, bool opaque) {
   int fx = video.scroll3X & 31, fy = video.scroll3Y & 31;
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 13; ++c) {
-      uint32_t e = scroll3Entry(uint32_t(x0 + c), uint32_t(y0 + r));
+      uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 8);
       uint16_t attribute = ramWord(board.scroll3Ram, e + 2);
       int32_t index = tileIndex(tiles, ramWord(board.scroll3Ram, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;

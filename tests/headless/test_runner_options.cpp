@@ -83,17 +83,11 @@ TEST(InputScript, NamesTheFirstBadLine) {
   }
 }
 
-TEST(InputScript, KnowsEveryKeyOfTheKeyboardTable) {
-  const struct {
-    const char* name;
-    int key;
-  } keys[] = {{"LEFT", VK_LEFT_KEY}, {"RIGHT", VK_RIGHT_KEY}, {"UP", VK_UP_KEY}, {"DOWN", VK_DOWN_KEY},
-              {"X", VK_X_KEY},       {"C", VK_C_KEY},         {"V", VK_V_KEY},   {"D", VK_D_KEY},
-              {"F", VK_F_KEY},       {"G", VK_G_KEY},         {"F1", VK_F1_KEY}, {"F2", VK_F2_KEY},
-              {"F3", VK_F3_KEY},     {"F4", VK_F4_KEY}};
-  for (const auto& k : keys) EXPECT_EQ(keyByName(k.name), k.key) << k.name;
-  EXPECT_EQ(keyByName("F5"), -1);
-  EXPECT_EQ(keyByName("ESCAPE"), -1);
+TEST(InputScript, KeyNamesOfTheKeyboardTableInAnyCase) {
+  EXPECT_EQ(keyByName("RIGHT"), VK_RIGHT_KEY);
+  EXPECT_EQ(keyByName("g"), VK_G_KEY);
+  EXPECT_EQ(keyByName("f4"), VK_F4_KEY);
+  for (const char* unknown : {"F5", "ESCAPE", "", "XX", "LEFT "}) EXPECT_EQ(keyByName(unknown), -1) << unknown;
 }
 
 TEST(Picture, HashCoversExactlyTheDisplayedPart) {

@@ -26,7 +26,11 @@ class SceneFixture : public BoardFixture {
     makeSet(scroll2Pixels, gameGraphics.scroll2, 16, 96);
     makeSet(scroll3Pixels, gameGraphics.scroll3, 32, 40);
     classifyTiles(64, 512, 96, 40);
-    for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) colourTable[n] = uint8_t(n * 37 + (n >> 4) * 11 + 1);
+    // Each palette its own red and blue, the pen as green: pictures stay readable.
+    for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) {
+      uint32_t palette = n >> 4, pen = n & 15;
+      colourTable[n] = uint8_t(((palette * 3 + 1) & 7) << 5 | (pen >> 1) << 2 | ((palette >> 1) & 3));
+    }
     videoConfig.layerControlOffset = 0x66;
     videoConfig.scroll1BaseCode = 0x20;
     videoConfig.scroll1TileCount = 64;

@@ -18,10 +18,14 @@ real game's:
                         (image byte 2i comes from bdemo.g2, 2i+1 from bdemo.g1)
     bdemo.g3            one file of 0x8000 bytes at image 0x8000
 
-Usage: make_demo_assets.py OUTDIR [--preview DIR]
+Usage: make_demo_assets.py OUTDIR [--pens DIR] [--preview DIR]
+--pens also writes the drawn pens of each set as the decoders must produce
+them (scroll1.pens, sprites.pens, scroll2.pens, scroll3.pens: one byte a
+pixel, tile after tile, rows top to bottom), for the tests.
 --preview also writes PNG sheets of every set (pens shown as grey levels, pen
 15 as magenta) to look at the drawings.
 """
+import argparse
 import math
 import os
 import struct
@@ -199,9 +203,10 @@ def draw_scroll3():
                     starry.put(sx + dx, sy + dy, 9)
 
     def rock(x, y):
-        # Light from the upper left: shade by a slanted pattern.
-        v = (x * 3 + y * 5 + ((x * y) % 7)) % 16
-        return 10 + (0 if v < 4 else 1 if v < 9 else 2 if v < 14 else 3)
+        # Slanted strata and a few cracks, seamless from tile to tile.
+        band = ((y + x // 2) // 4) % 4
+        crack = (x * 7 + y * 3) % 32 == 0
+        return 13 if crack else 10 + band
 
     # 6: slope up, 7: slope down, 8: rock, 9: rock with a snow ridge,
     # 10: flat ridge top.
@@ -220,7 +225,7 @@ def draw_scroll3():
         for x in range(32):
             tiles[8].put(x, y, rock(x, y))
             snow = abs((x + 2 * y) % 24 - 12) < 2 and y < 12
-            tiles[9].put(x, y, 14 if snow else rock(x + 5, y))
+            tiles[9].put(x, y, 14 if snow else rock(x, y))
     return tiles
 
 
@@ -445,15 +450,6 @@ def encode_tiles32(image, tiles, layout):
                 put_group(image, g, layout["plane"], row[part * 8:part * 8 + 8])
 
 
-def build_image():
-    image = bytearray(IMAGE_SIZE)
-    encode_characters(image, draw_characters(), CHARS)
-    encode_tiles16(image, draw_scroll2(), SCROLL2)
-    encode_tiles32(image, draw_scroll3(), SCROLL3)
-    encode_tiles16(image, draw_sprites(), SPRITES)
-    return image
-
-
 def rom_files(image):
     """Splits the image into the files drv/demo.drv loads."""
     low = image[0:0x8000]
@@ -493,21 +489,38 @@ def preview(path, tiles, per_row, scale):
     write_png(path, width, height, rows)
 
 
+def tile_pens(tiles):
+    return bytes(pen for tile in tiles for row in tile.pens for pen in row)
+
+
 def main(argv):
-    if len(argv) < 2:
-        print(__doc__.strip().splitlines()[-3], file=sys.stderr)
-        return 2
-    out = argv[1]
-    os.makedirs(out, exist_ok=True)
-    for name, data in rom_files(build_image()).items():
-        with open(os.path.join(out, name), "wb") as f:
+    parser = argparse.ArgumentParser(description="Draws the demo's graphics ROMs.")
+    parser.add_argument("outdir")
+    parser.add_argument("--pens")
+    parser.add_argument("--preview")
+    args = parser.parse_args(argv[1:])
+    sets = {"scroll1": draw_characters(), "sprites": draw_sprites(), "scroll2": draw_scroll2(),
+            "scroll3": draw_scroll3()}
+    image = bytearray(IMAGE_SIZE)
+    encode_characters(image, sets["scroll1"], CHARS)
+    encode_tiles16(image, sets["scroll2"], SCROLL2)
+    encode_tiles32(image, sets["scroll3"], SCROLL3)
+    encode_tiles16(image, sets["sprites"], SPRITES)
+    os.makedirs(args.outdir, exist_ok=True)
+    for name, data in rom_files(image).items():
+        with open(os.path.join(args.outdir, name), "wb") as f:
             f.write(data)
-    if len(argv) >= 4 and argv[2] == "--preview":
-        os.makedirs(argv[3], exist_ok=True)
-        preview(os.path.join(argv[3], "chars.png"), draw_characters(), 16, 3)
-        preview(os.path.join(argv[3], "scroll2.png"), draw_scroll2()[:16], 8, 4)
-        preview(os.path.join(argv[3], "scroll3.png"), draw_scroll3()[:16], 8, 3)
-        preview(os.path.join(argv[3], "sprites.png"), draw_sprites()[:64], 16, 3)
+    if args.pens:
+        os.makedirs(args.pens, exist_ok=True)
+        for name, tiles in sets.items():
+            with open(os.path.join(args.pens, name + ".pens"), "wb") as f:
+                f.write(tile_pens(tiles))
+    if args.preview:
+        os.makedirs(args.preview, exist_ok=True)
+        preview(os.path.join(args.preview, "chars.png"), sets["scroll1"], 16, 3)
+        preview(os.path.join(args.preview, "scroll2.png"), sets["scroll2"][:16], 8, 4)
+        preview(os.path.join(args.preview, "scroll3.png"), sets["scroll3"][:16], 8, 3)
+        preview(os.path.join(args.preview, "sprites.png"), sets["sprites"][:64], 16, 3)
     return 0
 
 

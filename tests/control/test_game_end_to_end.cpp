@@ -1,0 +1,280 @@
+// A whole small game built from scratch: driver file, a 68000 program made by
+// the cross assembler, graphics ROMs, packed into zip archives by Info-ZIP
+// and by Python, with a parent archive. Loading it runs init and reset; the
+// program then drives the palette, the video registers, row scroll, the
+// EEPROM and reads the input ports.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "control/game.h"
+#include "control/message_log.h"
+#include "control/settings.h"
+#include "cpu68k/cpu68k.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/keys.h"
+#include "tests/test_support.h"
+#include "video/video.h"
+
+namespace {
+
+const char* const DRIVER = R"([general] GAMENAME "End To End" DIRECTORY e2e PARENT base
+[graphics] gfx 10000
+  LOADROMEVENODD gfx1.bin GFX2.BIN 4000 0
+  LOADROM gfx3.bin 8000 8000
+  DECODECHARS 40 0 8
+  DECODESPRITES 10 1000 8 200
+  DECODESCROLL2 10 2000 8 200
+  DECODESCROLL3 4 8000 8 200
+ROMSIZE 2000
+[program] LOADROMEVENODD PROG.EVN prog.odd 800 0 LOADROM16SWAP data.bin 100 1000
+[programRegions] 0 1fff MAINROM ff0000 ffffff MAINRAM
+[dataReadByteRegions] 0 1fff MAINROM ff0000 ffffff MAINRAM 800000 80001f INPUTPORT1 804000 804001 INPUTPORT2
+  660000 6607ff ROWSCROLLRAM 800100 8001ff VIDEOPORTS
+[dataReadWordRegions] 0 1fff MAINROM ff0000 ffffff MAINRAM 804000 804001 INPUTPORT2 800100 8001ff VIDEOPORTS
+  900800 9027ff PALETTERAM
+[dataWriteByteRegions] ff0000 ffffff MAINRAM 804040 804041 EEPROM 660000 6607ff ROWSCROLLRAM
+[dataWriteWordRegions] ff0000 ffffff MAINRAM 800100 8001ff VIDEOPORTS 900800 9027ff PALETTERAM
+[configuration] lc 66 s1b 0 s1c 40 s2b 0 s2c 10 s3b 0 s3c 100 pm 68 6a 6c 6e masks 0 8 10 0 x 0 fs 1
+)";
+
+// Port values that write 0xA5 to EEPROM address 5: select, then each bit with
+// the clock low and high, then deselect.
+std::string eepromSequence() {
+  std::string bits = "0101" "0000101" "10100101";
+  std::string out = "0x00";
+  for (char b : bits) {
+    int bit = b - '0';
+    out += ", " + std::to_string(0x80 | bit) + ", " + std::to_string(0xC0 | bit);
+  }
+  return out + ", 0x00";
+}
+
+std::string program() {
+  return R"(    .text
+    .long 0x00FFFFF0
+    .long start
+    .org 0x100
+start:
+    move.w #0x7F00, 0x900800
+    move.w #0xFFFF, 0x900802
+    move.w #0x8F0F, 0x900804
+    move.w #0x1234, 0x80010C
+    move.w #0x0001, 0x800122
+    move.b #0xAB, 0x660000
+    move.b 0x800000, %d0
+    move.w 0x804000, %d1
+    move.w 0x1000, %d2
+    move.b %d0, 0xFF0000
+    move.w %d1, 0xFF0002
+    move.w %d2, 0xFF0004
+    lea eeprom_seq(%pc), %a0
+    move.w #(eeprom_end - eeprom_seq - 1), %d7
+1:  move.b (%a0)+, 0x804041
+    dbra %d7, 1b
+    move.w #0xBEEF, 0xFF0006
+2:  bra.s 2b
+eeprom_seq:
+    .byte )" + eepromSequence() + R"(
+eeprom_end:
+)";
+}
+
+bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string bytePattern(size_t n, unsigned seed) {
+  std::string s(n, '\0');
+  uint32_t x = seed;
+  for (size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    s[i] = char(x >> 16);
+  }
+  return s;
+}
+
+// The pen of pixel k of a plane group, worked out here independently.
+int pen(const std::string& image, size_t g, size_t plane, int k) {
+  auto bit = [&](size_t at) { return (uint8_t(image[at]) >> (7 - k)) & 1; };
+  return 8 * bit(g + plane + 1) + 4 * bit(g + plane) + 2 * bit(g + 1) + bit(g);
+}
+
+struct Packer {
+  const char* label;
+  bool python;
+};
+
+void PrintTo(const Packer& p, std::ostream* out) { *out << p.label; }
+
+class EndToEnd : public testing::TestWithParam<Packer> {
+ protected:
+  void SetUp() override {
+    if (!run("m68k-linux-gnu-as --version >/dev/null 2>&1") || !run("zip -v >/dev/null 2>&1") ||
+        !run("python3 -c 'import zipfile' >/dev/null 2>&1"))
+      GTEST_SKIP() << "the m68k cross binutils, zip or python3 are missing";
+    dir.enter();
+    resetSettings();
+    headlessClearRecords();
+    headlessReleaseAllKeys();
+    messageLogOpen(std::nullopt);
+  }
+  void TearDown() override {
+    unloadGame();
+    headlessReleaseAllKeys();
+    messageLogClose();
+    resetSettings();
+    dir.leave();
+  }
+
+  void buildGame() {
+    writeFile("prog.s", program());
+    ASSERT_TRUE(run("m68k-linux-gnu-as -m68000 -o prog.o prog.s && m68k-linux-gnu-ld -Ttext=0 -e 0 -o prog.elf prog.o "
+                    "&& m68k-linux-gnu-objcopy -O binary prog.elf prog.bin"));
+    std::string code = readFile("prog.bin");
+    ASSERT_LE(code.size(), 0x1000u);
+    code.resize(0x1000, '\0');
+    std::string even, odd;
+    for (size_t i = 0; i < code.size(); i += 2) {
+      even.push_back(code[i]);
+      odd.push_back(code[i + 1]);
+    }
+    std::filesystem::create_directories("pack/gfx");
+    writeFile("pack/PROG.EVN", even);
+    writeFile("pack/prog.odd", odd);
+    writeFile("pack/data.bin", std::string("\x34\x12", 2) + std::string(0xFE, '\0'));
+    gfx1 = bytePattern(0x4000, 1);
+    gfx2 = bytePattern(0x4000, 2);
+    gfx3 = bytePattern(0x8000, 3);
+    for (size_t i = 0x100; i < 0x148; ++i) gfx1[i] = gfx2[i] = '\xFF';  // characters 32-39 all pen 15
+    writeFile("pack/gfx/gfx1.bin", gfx1);
+    writeFile("pack/GFX2.BIN", gfx2);
+    writeFile("pack/gfx3.bin", gfx3);
+    std::filesystem::create_directory("roms");
+    if (GetParam().python) {
+      writeFile("pack.py",
+                "import zipfile\n"
+                "S, D = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED\n"
+                "with zipfile.ZipFile('../roms/e2e.zip', 'w') as z:\n"
+                "    for name, how in [('PROG.EVN', S), ('prog.odd', D), ('gfx/gfx1.bin', D), ('GFX2.BIN', S),"
+                " ('gfx3.bin', D)]:\n"
+                "        z.write(name, compress_type=how)\n"
+                "with zipfile.ZipFile('../roms/base.zip', 'w', D) as z:\n"
+                "    z.write('data.bin')\n");
+      ASSERT_TRUE(run("cd pack && python3 ../pack.py"));
+    } else {
+      ASSERT_TRUE(run("cd pack && zip -q -0 ../roms/e2e.zip PROG.EVN GFX2.BIN && "
+                      "zip -q -9 ../roms/e2e.zip prog.odd gfx/gfx1.bin gfx3.bin && zip -q ../roms/base.zip data.bin"));
+    }
+    std::filesystem::create_directory("drv");
+    writeFile("drv/e2e.drv", DRIVER);
+    settings.romdir = "roms/";
+    image.assign(0x10000, '\0');
+    for (size_t i = 0; i < 0x4000; ++i) {
+      image[2 * i] = gfx2[i];
+      image[2 * i + 1] = gfx1[i];
+    }
+    image.replace(0x8000, 0x8000, gfx3);
+  }
+
+  void expectDecodedTiles() {
+    ASSERT_EQ(gameGraphics.scroll1.count, 0x40u);
+    int transparent = 0;
+    for (size_t c = 0; c < 0x40; ++c) {
+      bool allClear = true;
+      for (size_t r = 0; r < 8; ++r) {
+        for (int k = 0; k < 8; ++k) {
+          int expected = pen(image, 16 * c + 2 * r, 8, k);
+          allClear = allClear && expected == 15;
+          ASSERT_EQ(gameGraphics.scroll1.pixels[64 * c + 8 * r + size_t(k)], expected) << c << " " << r << " " << k;
+        }
+      }
+      transparent += allClear;
+    }
+    EXPECT_EQ(transparent, 8);
+    ASSERT_EQ(gameGraphics.scroll2.count, 0x10u);
+    for (size_t t = 0; t < 0x10; ++t) {
+      size_t s = 0x2000 + 32 * t;
+      for (size_t r = 0; r < 16; ++r) {
+        for (int k = 0; k < 8; ++k) {
+          const uint8_t* row = gameGraphics.scroll2.pixels + 256 * t + 16 * r;
+          ASSERT_EQ(row[k], pen(image, s + 0x200 + 2 * r, 8, k));  // the half area comes first
+          ASSERT_EQ(row[8 + k], pen(image, s + 2 * r, 8, k));
+        }
+      }
+    }
+    ASSERT_EQ(gameGraphics.scroll3.count, 4u);
+    size_t s = 0x8000 + 128 * 3, r = 31;
+    const uint8_t* row = gameGraphics.scroll3.pixels + 1024 * 3 + 32 * r;
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_EQ(row[k], pen(image, s + 0x200 + 4 * r, 8, k));
+      EXPECT_EQ(row[8 + k], pen(image, s + 4 * r, 8, k));
+      EXPECT_EQ(row[16 + k], pen(image, s + 0x200 + 4 * r + 2, 8, k));
+      EXPECT_EQ(row[24 + k], pen(image, s + 4 * r + 2, 8, k));
+    }
+  }
+
+  TempDir dir;
+  std::string gfx1, gfx2, gfx3, image;
+};
+
+TEST_P(EndToEnd, LoadsRunsAndStores) {
+  buildGame();
+  if (HasFatalFailure()) return;
+  testing::internal::CaptureStdout();
+  int loaded = loadGame("e2e");
+  std::string output = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(loaded, 1) << output;
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
+  EXPECT_EQ(output.substr(0, 20), "Loading End To End \n");
+  EXPECT_EQ(output.back(), '\n');
+  expectDecodedTiles();
+
+  headlessSetKey(VK_F3_KEY, true);
+  headlessSetKey(VK_X_KEY, true);
+  for (int slice = 0; slice < 3; ++slice) cpuRun(66666);
+
+  const uint8_t* ram = board.mainRam;
+  auto word = [&](size_t offset) { return ram[offset] | ram[offset + 1] << 8; };
+  ASSERT_EQ(word(6), 0xBEEF) << "the program did not finish";
+  EXPECT_EQ(ram[1], 0xFE);         // INPUTPORT1 byte at 0x800000: system port with F3
+  EXPECT_EQ(word(2), 0xFFEF);      // INPUTPORT2 word: player 1 with X
+  EXPECT_EQ(word(4), 0x1234);      // the word loaded from the parent archive
+  EXPECT_EQ(board.colourTable[0], 0x60);
+  EXPECT_EQ(board.colourTable[1], 0xFF);
+  EXPECT_EQ(board.colourTable[2], 0x82);
+  EXPECT_EQ(board.videoRegisters[0x0C], 0x12);
+  EXPECT_EQ(board.videoRegisters[0x0D], 0x34);
+  EXPECT_EQ(video.scroll1X, 0x1234);
+  EXPECT_EQ(video.rowScrollEnabled, 1);
+  EXPECT_EQ(board.rowScrollRam[0], 0xAB);
+  EXPECT_EQ(videoConfig.layerControlOffset, 0x66u);
+  EXPECT_EQ(videoConfig.scroll1TileCount, 0x40u);
+  EXPECT_EQ(videoConfig.scroll3TileCount, 4u);  // cut to the tiles decoded
+  EXPECT_EQ(videoConfig.priorityMaskOffsets[3], 0x6Eu);
+  EXPECT_EQ(videoConfig.scroll2EnableMask, 8u);
+  EXPECT_EQ(videoConfig.scroll3EnableMask, 0x10u);
+  EXPECT_EQ(videoConfig.forceScroll2, 1u);
+
+  EXPECT_EQ(readFile("e2e.EPM"), std::string(128, '\xFF'));
+  unloadGame();
+  std::string stored = readFile("e2e.EPM");
+  ASSERT_EQ(stored.size(), 128u);
+  EXPECT_EQ(uint8_t(stored[5]), 0xA5);
+  EXPECT_EQ(stored.substr(0, 5), std::string(5, '\xFF'));
+
+  messageLogFlush();
+  std::string log = readFile("bravik.log");
+  for (const char* line : {"Switching to 8 Mhz\r\n", "Allocating 65536 bytes for Undecoded graphics...Ok!\r\n",
+                           "Allocating 4096 bytes for Decoded scroll 1...Ok!\r\n",
+                           "Allocating 8192 bytes for Rom...Ok!\r\n", "Transparent chars: 8/64\r\n",
+                           "Opaque      tiles16: "}) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd, testing::Values(Packer{"info_zip", false}, Packer{"python_zipfile", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The fetch window and fetch faults, and the data bus: straddling and
+// unmapped accesses, handler regions, byte order of host memory.
+#include "tests/cpu68k/cpu_test_machine.h"
+
+namespace {
+
+constexpr uint16_t BRA_SELF = 0x60FE;
+
+using FetchWindow = CpuMachine;
+using DataBus = CpuMachine;
+
+TEST_F(FetchWindow, HighByteOfThePcIsKeptThroughJumps) {
+  program(0x1000, {0x4EF9, 0x0100, 0x1100});  // JMP $01001100
+  program(0x1100, {0x4EB9, 0x0100, 0x1200});  // JSR $01001200
+  program(0x1200, {BRA_SELF});
+  boot(0x1000);
+  EXPECT_EQ(cpuRun(12 + 20), RUN_DONE);
+  EXPECT_EQ(pc(), 0x01001200u);
+  EXPECT_EQ(longAt(kStackTop - 4), 0x01001106u);
+}
+
+TEST_F(FetchWindow, JsrIntoAnotherRegionAndBack) {
+  program(0x1000, {0x4EB9, 0x00FF, 0x1000, 0x7201, BRA_SELF});  // JSR $FF1000; MOVEQ #1,D1
+  program(0xFF1000, {0x7005, 0x4E75});                          // MOVEQ #5,D0; RTS
+  boot(0x1000);
+  cpuRun(20 + 4 + 16 + 4);
+  CpuContext c = context();
+  EXPECT_EQ(c.dataRegisters[0], 5u);
+  EXPECT_EQ(c.dataRegisters[1], 1u);
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1006u);
+}
+
+TEST_F(FetchWindow, JumpOutsideEveryRegionEndsTheRun) {
+  program(0x1000, {0x4EF9, 0x0040, 0x0000});  // JMP $400000
+  boot(0x1000);
+  EXPECT_EQ(cpuRun(1000), RUN_DONE);
+  EXPECT_EQ(pc(), 0x400000u);
+  EXPECT_EQ(cpuTakeCyclesRun(), 12u);
+  EXPECT_EQ(cpuRun(1000), RUN_FETCH_FAULT);
+  EXPECT_EQ(cpuCyclesRun(), 0u);
+  EXPECT_EQ(pc(), 0x400000u);
+}
+
+// Programs that run off their fetch region: the run ends with a fetch fault
+// before the instruction that does not fit, which is left unexecuted.
+TEST_F(FetchWindow, RunningOffTheRegionIsAFetchFault) {
+  struct Case {
+    const char* what;
+    uint32_t start;
+    std::vector<uint16_t> code;
+    uint32_t faultPc;
+    uint32_t cycles;
+  } cases[] = {
+      {"straight line past the end", 0xFFFC, {0x4E71, 0x4E71}, 0x10000, 8},
+      {"instruction straddling the end", 0xFFFA, {0x4E71, 0x203C, 0x1234}, 0xFFFC, 4},
+      {"branch past the end", 0xF000, {0x6000, 0x2000}, 0x11002, 10},
+      {"branch before the start", 0xFF0000, {0x60FC}, 0xFEFFFE, 10},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    uint32_t a = c.start;
+    for (uint16_t w : c.code) {
+      setWord(a, w);
+      a += 2;
+    }
+    boot(c.start);
+    EXPECT_EQ(cpuRun(1000), RUN_FETCH_FAULT) << c.what;
+    EXPECT_EQ(pc(), c.faultPc) << c.what;
+    EXPECT_EQ(cpuCyclesRun(), c.cycles) << c.what;
+    EXPECT_EQ(context().dataRegisters[0], 0u) << c.what;
+  }
+}
+
+TEST_F(FetchWindow, FetchWordLooksUpTheSupervisorTable) {
+  setWord(0x2000, 0xBEEF);
+  setWord(0xFF0002, 0x1234);
+  EXPECT_EQ(cpuFetchWord(0x2000), 0xBEEFu);
+  EXPECT_EQ(cpuFetchWord(0x12FF0002), 0x1234u);
+  EXPECT_EQ(cpuFetchWord(0x400000), 0xFFFFFFFFu);
+}
+
+TEST_F(DataBus, LongAtTheLastWordOfARegionTakesTheLowWordFromTheNext) {
+  setWord(0xFFFE, 0xABCD);
+  program(0x1000, {0x2010, BRA_SELF});  // MOVE.L (A0),D0
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.addressRegisters[0] = 0xFFFE; });
+  cpuStep(nullptr);
+  CpuContext c = context();
+  EXPECT_EQ(c.dataRegisters[0], 0xABCDFFFFu);  // 0x10000 is unmapped
+  EXPECT_EQ(c.addressRegisters[0], 0xFFFEu);
+}
+
+TEST_F(DataBus, UnmappedAccesses) {
+  program(0x1000, {0x3010, 0x2290, 0x1410, BRA_SELF});  // MOVE.W (A0),D0; MOVE.L (A0),(A1); MOVE.B (A0),D2
+  boot(0x1000);
+  changeContext([](CpuContext& c) {
+    c.addressRegisters[0] = 0x400000;
+    c.addressRegisters[1] = 0xFEFFFE;  // the low word lands at 0xFF0000
+  });
+  cpuRun(8 + 20 + 8);
+  CpuContext c = context();
+  EXPECT_EQ(c.dataRegisters[0], 0xFFFFu);
+  EXPECT_EQ(c.dataRegisters[2], 0xFFu);
+  EXPECT_EQ(wordAt(0xFF0000), 0xFFFF);
+}
+
+TEST_F(DataBus, HostByteOrder) {
+  program(0x1000, {0x1080, 0x3281, BRA_SELF});  // MOVE.B D0,(A0); MOVE.W D1,(A1)
+  boot(0x1000);
+  changeContext([](CpuContext& c) {
+    c.dataRegisters[0] = 0xAB;
+    c.dataRegisters[1] = 0x1234;
+    c.addressRegisters[0] = 0xFF0010;
+    c.addressRegisters[1] = 0xFF0020;
+  });
+  cpuRun(16);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(ram.data());
+  EXPECT_EQ(bytes[0x11], 0xAB);
+  EXPECT_EQ(bytes[0x20], 0x34);
+  EXPECT_EQ(bytes[0x21], 0x12);
+}
+
+TEST_F(DataBus, HandlerRegionGetsTwoWordCallsPerLongAnd24BitAddresses) {
+  program(0x1000, {0x23C0, 0xFF80, 0x0004, 0x2239, 0x0080, 0x0000, BRA_SELF});  // MOVE.L D0,$FF800004; MOVE.L $800000,D1
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.dataRegisters[0] = 0x11112222; });
+  cpuStep(nullptr);
+  EXPECT_EQ(handlerLog.writes, 2);
+  EXPECT_EQ(handlerLog.lastAddress, 0x800006u);
+  EXPECT_EQ(handlerLog.lastValue, 0x2222u);
+  cpuStep(nullptr);
+  EXPECT_EQ(handlerLog.reads, 2);
+  EXPECT_EQ(context().dataRegisters[1], 0x12341234u);
+}
+
+TEST_F(DataBus, EarlierOverlappingRegionWins) {
+  DataRegion table[3] = {readRegions[2], readRegions[1], readRegions[3]};
+  table[0].firstAddress = kRamBase;
+  table[0].lastAddress = kRamBase + 0xFF;
+  setWord(kRamBase + 0x10, 0x5555);
+  setWord(kRamBase + 0x100, 0x6666);
+  program(0x1000, {0x3010, 0x3211, BRA_SELF});  // MOVE.W (A0),D0; MOVE.W (A1),D1
+  boot(0x1000);
+  CpuContext c = context();
+  c.readWordRegions = c.supervisorReadWordRegions = table;
+  c.addressRegisters[0] = kRamBase + 0x10;
+  c.addressRegisters[1] = kRamBase + 0x100;
+  cpuSetContext(&c);
+  cpuRun(16);
+  c = context();
+  EXPECT_EQ(c.dataRegisters[0], 0x1234u);  // from the handler
+  EXPECT_EQ(c.dataRegisters[1], 0x6666u);
+}
+
+}  // namespace

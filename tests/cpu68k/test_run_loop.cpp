@@ -1,0 +1,238 @@
+// The run loop, budgets, interrupts, STOP, halting, RESET and trace.
+#include "tests/cpu68k/cpu_test_machine.h"
+
+namespace {
+
+constexpr uint16_t NOP = 0x4E71;
+constexpr uint16_t BRA_SELF = 0x60FE;
+
+using RunLoop = CpuMachine;
+
+TEST_F(RunLoop, ZeroBudgetRunsOneInstructionAndCreditsIt) {
+  program(0x1000, {0x7005, NOP});  // MOVEQ #5,D0
+  boot(0x1000);
+  EXPECT_EQ(cpuRun(0), RUN_DONE);
+  EXPECT_EQ(context().dataRegisters[0], 5u);
+  EXPECT_EQ(pc(), 0x1002u);
+  EXPECT_EQ(cpuCyclesRun(), 4u);
+}
+
+TEST_F(RunLoop, LongInstructionOvershootsTheBudget) {
+  program(0x1000, {0x7201, 0x80C1, BRA_SELF});  // MOVEQ #1,D1; DIVU D1,D0
+  boot(0x1000);
+  EXPECT_EQ(cpuRun(10), RUN_DONE);
+  EXPECT_EQ(pc(), 0x1004u);
+  EXPECT_EQ(cpuTakeCyclesRun(), 4u + 133u);
+  EXPECT_EQ(cpuCyclesRun(), 0u);
+}
+
+TEST_F(RunLoop, InterruptRequestResults) {
+  struct Case {
+    int32_t level, vector, result;
+  } cases[] = {
+      {0, -1, 2}, {8, -1, 2}, {1, 256, 2}, {1, -3, 2}, {2, -1, 0}, {2, 30, 1}, {7, -2, 0}, {5, 100, 0},
+  };
+  boot(0x1000);
+  for (const Case& c : cases) EXPECT_EQ(cpuInterrupt(c.level, c.vector), c.result) << c.level << "," << c.vector;
+  CpuContext c = context();
+  EXPECT_EQ(c.interruptState[0], (1 << 2) | (1 << 7) | (1 << 5));
+  EXPECT_EQ(c.interruptState[2], 26);  // the first request's vector stays
+  EXPECT_EQ(c.interruptState[7], 24);
+  EXPECT_EQ(c.interruptState[5], 100);
+}
+
+TEST_F(RunLoop, InterruptIsTakenBeforeTheFirstInstruction) {
+  program(0x1000, {NOP});
+  program(0x4000 + 27 * 0x10, {0x7007, BRA_SELF});  // MOVEQ #7,D0
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.sr = 0x2000; });
+  ASSERT_EQ(cpuInterrupt(3, -1), 0);
+  cpuRun(1);
+  CpuContext c = context();
+  EXPECT_EQ(c.pc, 0x4000u + 27 * 0x10 + 2);  // the handler's first instruction ran
+  EXPECT_EQ(c.dataRegisters[0], 7u);
+  EXPECT_EQ(c.sr & 0x0700, 0x0300);
+  EXPECT_EQ(c.addressRegisters[7], kStackTop - 6);
+  EXPECT_EQ(wordAt(kStackTop - 6), 0x2000);     // pushed SR
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1000u);    // pushed PC
+  EXPECT_EQ(cpuCyclesRun(), 44u + 4u);
+  EXPECT_EQ(c.interruptState[0], 0);
+}
+
+TEST_F(RunLoop, InterruptIsTakenOnceForTwoRequests) {
+  program(0x1000, {BRA_SELF});
+  program(0x4000 + 26 * 0x10, {0x5281, BRA_SELF});  // ADDQ.L #1,D1
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.sr = 0x2000; });
+  EXPECT_EQ(cpuInterrupt(2, -1), 0);
+  EXPECT_EQ(cpuInterrupt(2, -1), 1);
+  cpuRun(200);
+  EXPECT_EQ(context().dataRegisters[1], 1u);
+}
+
+TEST_F(RunLoop, MaskSevenHoldsLevelSixButNotLevelSeven) {
+  program(0x1000, {BRA_SELF});
+  boot(0x1000);  // mask 7 after reset
+  cpuInterrupt(6, -1);
+  cpuRun(100);
+  cpuRun(100);
+  EXPECT_EQ(context().interruptState[0], 1 << 6);
+  EXPECT_EQ(pc(), 0x1000u);
+  cpuInterrupt(7, -1);
+  cpuRun(100);
+  CpuContext c = context();
+  EXPECT_EQ(c.pc, 0x4000u + 31 * 0x10);
+  EXPECT_EQ(c.interruptState[0], 1 << 6);
+}
+
+TEST_F(RunLoop, LoweringTheMaskAdmitsAPendingInterruptBeforeTheNextInstruction) {
+  program(0x1000, {0x46FC, 0x2000, 0x7001, BRA_SELF});  // MOVE #$2000,SR; MOVEQ #1,D0
+  program(0x4000 + 26 * 0x10, {0x7202, BRA_SELF});      // MOVEQ #2,D1
+  boot(0x1000);
+  cpuInterrupt(2, -1);
+  cpuRun(1000);
+  CpuContext c = context();
+  EXPECT_EQ(c.dataRegisters[1], 2u);
+  EXPECT_EQ(c.dataRegisters[0], 0u);  // MOVEQ #1,D0 was not reached
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1004u);
+}
+
+TEST_F(RunLoop, OriThenAndiToSrTakesTheInterruptAfterTheAndi) {
+  program(0x1000, {0x007C, 0x0700, 0x027C, 0xF8FF, 0x7001, BRA_SELF});
+  boot(0x1000);  // mask 7
+  cpuInterrupt(4, -1);
+  cpuRun(1000);
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1008u);
+  EXPECT_EQ(context().dataRegisters[0], 0u);
+}
+
+TEST_F(RunLoop, StopEndsTheRunAndWaitsForAnInterrupt) {
+  program(0x1000, {0x4E72, 0x2000, 0x7001, BRA_SELF});  // STOP #$2000; MOVEQ #1,D0
+  program(0x4000 + 26 * 0x10, {0x4E73});              // RTE
+  boot(0x1000);
+  EXPECT_EQ(cpuRun(500), RUN_DONE);
+  EXPECT_EQ(cpuTakeCyclesRun(), 500u);
+  EXPECT_EQ(pc(), 0x1004u);
+  EXPECT_EQ(cpuRun(300), RUN_DONE);
+  EXPECT_EQ(cpuTakeCyclesRun(), 300u);
+  EXPECT_EQ(cpuInterrupt(2, -1), 0);
+  EXPECT_EQ(context().interruptState[0] & 1, 0);
+  cpuRun(100);
+  EXPECT_EQ(context().dataRegisters[0], 1u);  // resumed after STOP via the handler's RTE
+}
+
+TEST_F(RunLoop, OddResetVectorHaltsUntilAnInterrupt) {
+  setLong(0, kStackTop);
+  setLong(4, 0x1001);
+  EXPECT_EQ(cpuReset(), -1);
+  EXPECT_EQ(cpuRun(100), RUN_HALTED);
+  EXPECT_EQ(cpuCyclesRun(), 0u);
+  EXPECT_EQ(cpuInterrupt(7, -1), 0);
+  EXPECT_EQ(cpuRun(100), RUN_DONE);
+  EXPECT_EQ(pc(), 0x4000u + 31 * 0x10);
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1001u);
+}
+
+TEST_F(RunLoop, ResetRefusals) {
+  CpuContext c = context();
+  c.supervisorFetchRegions = nullptr;
+  cpuSetContext(&c);
+  EXPECT_EQ(cpuReset(), 1);
+  c.supervisorFetchRegions = fetch + 1;  // RAM only: address 0 is not covered
+  cpuSetContext(&c);
+  EXPECT_EQ(cpuReset(), 1);
+  EXPECT_EQ(cpuRun(10), RUN_HALTED);
+}
+
+int resetCallbacks = 0;
+void countReset() {
+  ++resetCallbacks;
+  EXPECT_EQ(cpuCurrentPc(), 0x1002u);
+}
+
+TEST_F(RunLoop, ResetInstructionWithAndWithoutCallback) {
+  program(0x1000, {0x4E70, 0x7001, BRA_SELF});  // RESET; MOVEQ #1,D0
+  boot(0x1000);
+  EXPECT_EQ(cpuRun(1000), 0x1000u);
+  EXPECT_EQ(pc(), 0x1000u);
+  EXPECT_EQ(cpuRun(1000), 0x1000u);
+  resetCallbacks = 0;
+  changeContext([](CpuContext& c) { c.resetCallback = countReset; });
+  int32_t cycles = 0;
+  EXPECT_EQ(cpuStep(&cycles), RUN_DONE);
+  EXPECT_EQ(resetCallbacks, 1);
+  EXPECT_EQ(cycles, 132);
+  EXPECT_EQ(pc(), 0x1002u);
+}
+
+TEST_F(RunLoop, TraceFollowsEveryInstruction) {
+  program(0x1000, {0x7001, 0x7202, BRA_SELF});  // MOVEQ #1,D0; MOVEQ #2,D1
+  program(0x4000 + 9 * 0x10, {0x5283, 0x4E73});  // ADDQ.L #1,D3; RTE
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.sr = 0xA000; });
+  cpuRun(4 + 34 + 8 + 20 + 4 + 34 + 8);
+  CpuContext c = context();
+  EXPECT_EQ(c.dataRegisters[0], 1u);
+  EXPECT_EQ(c.dataRegisters[1], 2u);
+  EXPECT_EQ(c.dataRegisters[3], 2u);  // the handler ran twice, untraced
+  EXPECT_EQ(wordAt(kStackTop - 6), 0xA000);  // pushed SR keeps T
+}
+
+TEST_F(RunLoop, EndSliceFromAHandlerEndsTheRunAfterTheInstruction) {
+  program(0x1000, {0x33C0, 0x0080, 0x0000, 0x7001, BRA_SELF});  // MOVE.W D0,$800000; MOVEQ #1,D0
+  boot(0x1000);
+  handlerLog.endSlice = true;
+  EXPECT_EQ(cpuRun(1000), RUN_DONE);
+  EXPECT_EQ(pc(), 0x1006u);
+  EXPECT_EQ(cpuCyclesRun(), 16u);
+}
+
+TEST_F(RunLoop, InterruptFromAHandlerIsTakenRightAfterTheInstruction) {
+  program(0x1000, {0x33C0, 0x0080, 0x0000, 0x7001, BRA_SELF});
+  program(0x4000 + 28 * 0x10, {0x7403, BRA_SELF});  // MOVEQ #3,D2
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.sr = 0x2000; });
+  handlerLog.raiseInterrupt = true;
+  cpuRun(16 + 44 + 4);
+  CpuContext c = context();
+  EXPECT_EQ(handlerLog.interruptResult, 0);
+  EXPECT_EQ(c.dataRegisters[2], 3u);
+  EXPECT_EQ(c.dataRegisters[0], 0u);
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1006u);
+  EXPECT_EQ(cpuCyclesRun(), 16u + 44u + 4u);
+}
+
+TEST_F(RunLoop, HandlerSeesTheCurrentPcAndCycles) {
+  // MOVEQ #0,D0 (4); MOVE.W D0,$800010 (16): the handler runs before the
+  // MOVE is charged, with the PC past its extension words.
+  program(0x1000, {0x7000, 0x33C0, 0x0080, 0x0010, BRA_SELF});
+  boot(0x1000);
+  cpuRun(30);
+  EXPECT_EQ(handlerLog.writes, 1);
+  EXPECT_EQ(handlerLog.lastAddress, 0x800010u);
+  EXPECT_EQ(handlerLog.pcSeen, 0x1008u);
+  EXPECT_EQ(handlerLog.cyclesSeen, 4u);
+}
+
+TEST_F(RunLoop, TakeCyclesRunInsideARunCountsOnlyLaterCycles) {
+  program(0x1000, {BRA_SELF});
+  boot(0x1000);
+  cpuRun(100);
+  EXPECT_EQ(cpuCyclesRunControl(0), 100u);
+  EXPECT_EQ(cpuCyclesRunControl(1), 100u);
+  EXPECT_EQ(cpuCyclesRun(), 0u);
+}
+
+TEST_F(RunLoop, ServiceInterruptsOutsideARun) {
+  program(0x1000, {BRA_SELF});
+  boot(0x1000);
+  changeContext([](CpuContext& c) { c.sr = 0x2000; });
+  cpuInterrupt(5, 40);  // an explicit vector
+  cpuServiceInterrupts();
+  CpuContext c = context();
+  EXPECT_EQ(c.pc, 0x4000u + 40 * 0x10);
+  EXPECT_EQ(c.sr & 0x0700, 0x0500);
+  EXPECT_EQ(c.cyclesRun, 44u);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the demo game through bravik-headless.
+
+Each case builds a run folder as scripts/run.sh does (bravik.ini, drv/demo.drv,
+roms/demo.zip), runs the headless runner in it and checks what it printed, the
+pictures it wrote and the EEPROM file it left.
+
+  golden     hashes of chosen frames equal tests/golden/demo/hashes.txt, and the
+             committed PNGs are those pictures (--update rewrites both)
+  movement   held arrow keys move the ship by two pixels a frame
+  eeprom     a game's high score reaches demo.EPM and the next run's title
+  frameskip  with Frameskip 2 one frame in three is drawn, the same picture as
+             without frame skip, and the others repeat the last drawn one
+  rowscroll  button C turns the row-scroll wave on scroll 2 on and off: only the
+             lines with scroll-2 tiles change
+  coins      the coin and start keys F1-F4 give and take credits
+
+Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
+"""
+import argparse
+import os
+import runpy
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+WIDTH, HEIGHT = 384, 224  # the displayed picture: window lines 16-239
+GOLDEN_FRAMES = (40, 200, 400, 700, 1500)
+
+# Picture colours (R3:G3:B2 scaled to 8 bits) of the demo's palettes.
+YELLOW = (255, 255, 0)      # scroll 1 palette 1: numbers, titles
+WHITE = (255, 255, 255)     # scroll 1 palette 0
+CYAN = (0, 255, 255)        # scroll 1 palette 2
+COCKPIT = (255, 0, 255)     # sprite palette 0 pen 4: only the ship has it
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# ---- the runner -------------------------------------------------------------
+class RunFolder:
+    def __init__(self, args, name, frameskip=0):
+        self.args = args
+        self.path = os.path.join(args.work, name)
+        shutil.rmtree(self.path, ignore_errors=True)
+        os.makedirs(os.path.join(self.path, "drv"))
+        os.makedirs(os.path.join(self.path, "roms"))
+        shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(self.path, "drv"))
+        shutil.copy(args.romset, os.path.join(self.path, "roms"))
+        with open(os.path.join(self.path, "bravik.ini"), "w") as f:
+            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n" % frameskip)
+
+    def file(self, name):
+        return os.path.join(self.path, name)
+
+    def run(self, frames, presses=(), png_every=0, name="run"):
+        """Runs the demo; returns the hashes of frames 1..frames."""
+        command = [self.args.runner, "--frames", str(frames), "--hash"]
+        if presses:
+            with open(self.file(name + ".input"), "w") as f:
+                f.write("".join("%d %s %s\n" % press for press in presses))
+            command += ["--input", name + ".input"]
+        if png_every:
+            command += ["--png-every", str(png_every), name + "_png"]
+        command.append("demo")
+        result = subprocess.run(command, cwd=self.path, capture_output=True, text=True, errors="replace")
+        check(result.returncode == 0, "%s failed (%d): %s" % (" ".join(command), result.returncode, result.stderr))
+        hashes = []
+        for line in result.stdout.splitlines():
+            parts = line.split()
+            if len(parts) == 2 and parts[0].isdigit():
+                check(int(parts[0]) == len(hashes) + 1, "hash lines out of order: " + line)
+                hashes.append(parts[1])
+        check(len(hashes) == frames, "%d hash lines for %d frames" % (len(hashes), frames))
+        return hashes
+
+    def picture(self, name, frame):
+        return read_png(self.file("%s_png/frame_%06d.png" % (name, frame)))
+
+
+def hold(key, first, last):
+    """Presses for a key held down for frames first..last."""
+    return [(first, key, "down"), (last + 1, key, "up")]
+
+
+def tap(key, frame):
+    return hold(key, frame, frame + 1)
+
+
+# ---- pictures ---------------------------------------------------------------
+def read_png(path):
+    """An 8-bit RGB PNG as rows of (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG file")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour_type, _, _, interlace = header
+    check((depth, colour_type, interlace) == (8, 2, 0), path + ": not 8-bit RGB without interlace")
+    raw = zlib.decompress(idat)
+    stride, rows, previous = width * 3, [], bytearray(width * 3)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b = previous[i]
+            c = previous[i - 3] if i >= 3 else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * 3:x * 3 + 3]) for x in range(width)])
+        previous = line
+    return rows
+
+
+THREE_BITS = {v * 255 // 7: v for v in range(8)}
+TWO_BITS = {v * 255 // 3: v for v in range(4)}
+
+
+def picture_hash(rows):
+    """The runner's hash: FNV-1a over the R3:G3:B2 bytes of the picture."""
+    h = 0xCBF29CE484222325
+    for row in rows:
+        for r, g, b in row:
+            byte = THREE_BITS[r] << 5 | THREE_BITS[g] << 2 | TWO_BITS[b]
+            h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
+def colour_box(rows, colour):
+    """(left, top, right, bottom, count) of the pixels of one colour."""
+    points = [(x, y) for y, row in enumerate(rows) for x, pixel in enumerate(row) if pixel == colour]
+    check(points, "no pixel of colour %s in the picture" % (colour,))
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys), len(points)
+
+
+class Reader:
+    """Reads scroll-1 text off a picture with the demo's own font."""
+
+    def __init__(self, source):
+        font = runpy.run_path(os.path.join(source, "tools", "demo_assets", "make_demo_assets.py"))["FONT"]
+        # A glyph's letter pixels: column x + 1, row y of its 8 x 8 cell.
+        self.glyphs = {ch: [(x + 1, y) for y, row in enumerate(rows) for x, cell in enumerate(row) if cell == "#"]
+                       for ch, rows in font.items()}
+
+    def text(self, rows, column, row, length, colour):
+        """Screen text column/row as the demo prints it (rows 2-29 shown)."""
+        out = ""
+        for c in range(column, column + length):
+            ox, oy = 8 * c, 8 * row - 16
+            best, best_size = " ", 0
+            for ch, pixels in self.glyphs.items():
+                if len(pixels) > best_size and all(rows[oy + y][ox + x] == colour for x, y in pixels):
+                    best, best_size = ch, len(pixels)
+            out += best
+        return out
+
+
+# ---- the cases --------------------------------------------------------------
+def golden_presses():
+    return (tap("F3", 150) + tap("F1", 250) + hold("X", 260, 1300) + hold("RIGHT", 270, 330)
+            + hold("UP", 340, 380) + hold("DOWN", 600, 640) + hold("LEFT", 650, 680))
+
+
+def case_golden(args):
+    folder = RunFolder(args, "golden")
+    frames = max(GOLDEN_FRAMES)
+    hashes = folder.run(frames, golden_presses(), png_every=20, name="golden")
+    golden_dir = os.path.join(args.source, "tests", "golden", "demo")
+    listing = os.path.join(golden_dir, "hashes.txt")
+    if args.update:
+        os.makedirs(golden_dir, exist_ok=True)
+        with open(listing, "w") as f:
+            f.write("# frame hash: the demo's displayed picture with tests/demo/demo_e2e.py's golden input\n")
+            for frame in GOLDEN_FRAMES:
+                f.write("%d %s\n" % (frame, hashes[frame - 1]))
+                shutil.copy(folder.file("golden_png/frame_%06d.png" % frame),
+                            os.path.join(golden_dir, "frame_%06d.png" % frame))
+        print("rewrote", listing)
+        return
+    expected = {}
+    with open(listing) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                frame, value = line.split()
+                expected[int(frame)] = value
+    check(sorted(expected) == list(GOLDEN_FRAMES), "hashes.txt lists other frames than %s" % (GOLDEN_FRAMES,))
+    for frame in GOLDEN_FRAMES:
+        committed = picture_hash(read_png(os.path.join(golden_dir, "frame_%06d.png" % frame)))
+        check(committed == expected[frame], "frame_%06d.png is not the picture of its hash" % frame)
+        check(hashes[frame - 1] == expected[frame],
+              "frame %d: hash %s, golden %s (picture in %s)" % (frame, hashes[frame - 1], expected[frame],
+                                                                folder.file("golden_png/frame_%06d.png" % frame)))
+    check(len(set(hashes[frame - 1] for frame in GOLDEN_FRAMES)) == len(GOLDEN_FRAMES), "golden frames repeat")
+
+
+def case_movement(args):
+    # A game is started so that the title texts are gone; the ship then flies
+    # up to line 40, clear of the pillars whose bars stand in front of it.
+    presses = (tap("F3", 20) + tap("F1", 30) + hold("UP", 40, 75) + hold("RIGHT", 100, 149)
+               + hold("DOWN", 170, 179) + hold("LEFT", 200, 204))
+    folder = RunFolder(args, "movement")
+    folder.run(220, presses, png_every=10, name="move")
+    boxes = {frame: colour_box(folder.picture("move", frame), COCKPIT) for frame in (90, 160, 190, 210)}
+    left, top, right, bottom, count = boxes[90]
+    # The ship's top left is at screen (48, 40) after 36 frames of UP from
+    # (48, 112); its cockpit starts 17 pixels right and 13 down of it.
+    check((left, top + 16) == (48 + 17, 40 + 13), "cockpit at %s at frame 90" % (boxes[90],))
+    for frame, (dx, dy) in ((160, (100, 0)), (190, (100, 20)), (210, (90, 20))):
+        got = boxes[frame]
+        check(got == (left + dx, top + dy, right + dx, bottom + dy, count),
+              "frame %d: cockpit %s, expected %s moved by (%d, %d)" % (frame, got, boxes[90], dx, dy))
+
+
+def read_epm(folder):
+    with open(folder.file("demo.EPM"), "rb") as f:
+        data = f.read()
+    check(len(data) == 128, "demo.EPM holds %d bytes" % len(data))
+    return data
+
+
+def epm_score(data):
+    """The demo's record: 'B' 'D', the high score in BCD, the sum of bytes 0-5."""
+    check(data[:2] == b"BD", "no high-score record in demo.EPM: %s" % data[:8].hex())
+    check(sum(data[:6]) & 255 == data[6], "the record's sum is wrong: %s" % data[:8].hex())
+    check(data[7:] == b"\xff" * 121, "bytes after the record changed")
+    return data[2:6].hex()
+
+
+def case_eeprom(args):
+    reader = Reader(args.source)
+    folder = RunFolder(args, "eeprom")
+    presses = tap("F3", 100) + tap("F1", 130) + hold("X", 140, 1300) + hold("RIGHT", 140, 170)
+    folder.run(1400, presses, png_every=100, name="first")
+    title = folder.picture("first", 100)
+    check(reader.text(title, 10, 25, 28, WHITE) == "EEPROM BLANK: HIGH SCORE SET",
+          "first run's title: " + reader.text(title, 10, 25, 28, WHITE))
+    check(reader.text(title, 22, 3, 8, YELLOW) == "00001000", "first run's high score is not the default")
+    over = folder.picture("first", 1400)
+    score = reader.text(over, 8, 3, 8, YELLOW)
+    check(score.isdigit() and int(score) > 1000, "final score " + score)
+    check(reader.text(over, 17, 15, 15, YELLOW) == "NEW HIGH SCORE!", "no new high score shown")
+    check(reader.text(over, 17, 17, 15, CYAN) == "SAVED IN EEPROM", "the save was not confirmed")
+    check(epm_score(read_epm(folder)) == score, "demo.EPM does not hold the score " + score)
+
+    folder.run(100, png_every=100, name="second")
+    title = folder.picture("second", 100)
+    check(reader.text(title, 22, 3, 8, YELLOW) == score,
+          "second run's high score %s, stored %s" % (reader.text(title, 22, 3, 8, YELLOW), score))
+    check(reader.text(title, 10, 25, 27, WHITE) == "HIGH SCORE READ FROM EEPROM", "the record was not read")
+    check(epm_score(read_epm(folder)) == score, "the second run changed demo.EPM")
+
+
+def case_frameskip(args):
+    frames = 150
+    plain = RunFolder(args, "skip0").run(frames)
+    skipped = RunFolder(args, "skip2", frameskip=2).run(frames)
+    check(len(set(plain)) > 100, "the demo's pictures hardly change: the comparison would say nothing")
+    for frame in range(1, frames + 1):
+        i = frame - 1
+        if i % 3 == 0:  # frames 1, 4, 7, ... are drawn
+            check(skipped[i] == plain[i], "drawn frame %d differs from the run without frame skip" % frame)
+        else:
+            check(skipped[i] == skipped[i - 1], "skipped frame %d shows a new picture" % frame)
+
+
+def case_rowscroll(args):
+    plain = RunFolder(args, "wave0")
+    waved = RunFolder(args, "wave1")
+    a = plain.run(300, png_every=150, name="run")
+    b = waved.run(300, tap("C", 100) + tap("C", 200), png_every=150, name="run")
+    check(a[:99] == b[:99], "pictures differ before the wave was turned on")
+    check(all(a[i] != b[i] for i in range(100, 199)), "the wave did not change every frame while on")
+    check(a[201:] == b[201:], "pictures differ after the wave was turned off again")
+    still, moved = plain.picture("run", 150), waved.picture("run", 150)
+    # Scroll-2 map rows 0-4 hold no tiles: screen lines 0-63 (window 16-79)
+    # must not change. Lines 72-191 cross the pillars, which any shift moves;
+    # only the lines where the wave crosses zero (two in every 32) keep their
+    # place. (The bricks and the grass below repeat every 8 and 16 pixels, so
+    # some of their lines look the same shifted.)
+    check(still[:64] == moved[:64], "lines without scroll-2 tiles changed")
+    kept = [y for y in range(72, 192) if still[y] == moved[y]]
+    check(len(kept) <= 8, "lines the wave did not move: %s" % kept)
+
+
+def case_coins(args):
+    # Coin 1 (F3) gives one credit, coin 2 (F4) two; start 1 (F1) needs one
+    # and plays 20 seconds, start 2 (F2) needs two and plays 40; no start
+    # without enough credits.
+    reader = Reader(args.source)
+    folder = RunFolder(args, "coins")
+    presses = (tap("F1", 80) + tap("F4", 100) + tap("F3", 110) + tap("F2", 130)
+               + tap("F1", 150) + tap("F3", 165) + tap("F3", 170))
+    folder.run(180, presses, png_every=10, name="coins")
+
+    def credit(frame):
+        return reader.text(folder.picture("coins", frame), 9, 28, 1, YELLOW)
+
+    def time_left(frame):
+        return reader.text(folder.picture("coins", frame), 34, 28, 7, WHITE)
+
+    check(credit(90) == "0" and time_left(90).strip() == "", "F1 without a credit started a game")
+    check(credit(120) == "3", "two coins gave %s credits" % credit(120))
+    check(credit(140) == "1", "start 2 left %s credits" % credit(140))
+    check(reader.text(folder.picture("coins", 140), 34, 28, 4, WHITE) == "TIME", "start 2 did not start a game")
+    check(reader.text(folder.picture("coins", 140), 39, 28, 2, YELLOW) == "40", "start 2 plays 40 seconds")
+    check(credit(160) == "1", "start 1 during a game took a credit")
+    check(credit(180) == "3", "coins during a game are lost")
+
+
+CASES = {"coins": case_coins, "golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
+         "rowscroll": case_rowscroll}
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description="End-to-end tests of the demo game.")
+    parser.add_argument("--runner", required=True)
+    parser.add_argument("--source", required=True)
+    parser.add_argument("--romset", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--update", action="store_true", help="rewrite the golden hashes and pictures")
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args(argv[1:])
+    args.work = os.path.join(args.work, args.case)
+    try:
+        CASES[args.case](args)
+    except Failure as failure:
+        print("FAIL:", failure)
+        return 1
+    print("ok:", args.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

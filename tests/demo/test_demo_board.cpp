@@ -1,0 +1,142 @@
+// The demo game on the whole emulator, in process: its graphics ROMs decode
+// to exactly the pictures the asset tool drew, and for every frame of a long
+// scripted run the renderers' picture equals the reference renderer's
+// picture of the same board state.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/emulation.h"
+#include "control/frame_buffer.h"
+#include "control/game.h"
+#include "control/message_log.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/keys.h"
+#include "tests/test_support.h"
+#include "tests/video/reference_render.h"
+#include "video/video.h"
+
+namespace {
+
+const std::string DEMO_BUILD = std::string(BRAVIK_BINARY_DIR) + "/demo";
+
+// The run folder of scripts/run.sh in small: settings, the driver, the ROM set.
+class DemoBoard : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder = new TempDir;
+    folder->enter();
+    std::filesystem::create_directories("drv");
+    std::filesystem::create_directories("roms");
+    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+    std::filesystem::copy_file(DEMO_BUILD + "/roms/demo.zip", "roms/demo.zip");
+    writeFile("bravik.ini", "Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n");
+    frameBuffer = startupCore();
+    testing::internal::CaptureStdout();
+    loaded = frameBuffer && loadGame("demo") && gameLoaded;
+    testing::internal::GetCapturedStdout();
+  }
+  static void TearDownTestSuite() {
+    unloadGame();
+    messageLogClose();
+    folder->leave();
+    delete folder;
+  }
+  void SetUp() override { ASSERT_TRUE(loaded) << "the demo did not load"; }
+
+  static TempDir* folder;
+  static uint8_t* frameBuffer;
+  static bool loaded;
+};
+TempDir* DemoBoard::folder = nullptr;
+uint8_t* DemoBoard::frameBuffer = nullptr;
+bool DemoBoard::loaded = false;
+
+TEST_F(DemoBoard, DecodedGraphicsAreTheDrawnPictures) {
+  struct Case {
+    const char* file;
+    const TileSet* set;
+    uint32_t count;
+    uint32_t bytesPerTile;
+  } cases[] = {
+      {"scroll1.pens", &gameGraphics.scroll1, 0x80, 64},
+      {"sprites.pens", &gameGraphics.sprites, 0x100, 256},
+      {"scroll2.pens", &gameGraphics.scroll2, 0x40, 256},
+      {"scroll3.pens", &gameGraphics.scroll3, 0x20, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string drawn = readFile(DEMO_BUILD + "/pens/" + c.file);
+    ASSERT_EQ(c.set->count, c.count);
+    ASSERT_EQ(drawn.size(), size_t(c.count) * c.bytesPerTile);
+    ASSERT_NE(c.set->pixels, nullptr);
+    size_t differing = 0, first = drawn.size();
+    for (size_t i = 0; i < drawn.size(); ++i)
+      if (uint8_t(drawn[i]) != c.set->pixels[i] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0u) << "first difference in tile " << first / c.bytesPerTile << ", pixel "
+                             << first % c.bytesPerTile;
+  }
+  // The configuration's tile counts are those of the decoded sets.
+  EXPECT_EQ(videoConfig.scroll1TileCount, 0x80u);
+  EXPECT_EQ(videoConfig.scroll2TileCount, 0x40u);
+  EXPECT_EQ(videoConfig.scroll3TileCount, 0x20u);
+}
+
+// Key presses that take the demo through its states: coins and a start,
+// a game with the ship flying about and firing, the row-scroll wave turned
+// the other way and back, the game-over screen, the fades and the title again.
+struct Press {
+  uint32_t frame;
+  int key;
+  bool down;
+};
+const Press SCRIPT[] = {
+    {70, VK_F3_KEY, true},     {72, VK_F3_KEY, false},   {75, VK_F4_KEY, true},    {76, VK_F4_KEY, false},
+    {90, VK_F1_KEY, true},     {92, VK_F1_KEY, false},   {100, VK_X_KEY, true},    {110, VK_UP_KEY, true},
+    {150, VK_UP_KEY, false},   {160, VK_RIGHT_KEY, true}, {400, VK_RIGHT_KEY, false}, {410, VK_DOWN_KEY, true},
+    {520, VK_DOWN_KEY, false}, {530, VK_LEFT_KEY, true},  {700, VK_LEFT_KEY, false}, {800, VK_C_KEY, true},
+    {802, VK_C_KEY, false},    {900, VK_C_KEY, true},     {902, VK_C_KEY, false},   {1250, VK_X_KEY, false},
+    {1600, VK_F2_KEY, true},   {1602, VK_F2_KEY, false}, {1700, VK_DOWN_KEY, true}, {1800, VK_DOWN_KEY, false},
+    {2000, VK_X_KEY, true},    {2600, VK_X_KEY, false},
+};
+
+uint32_t framesToRun() {
+  const char* text = std::getenv("BRAVIK_DEMO_FRAMES");
+  long frames = text ? std::strtol(text, nullptr, 10) : 0;
+  return frames > 0 ? uint32_t(frames) : 3000;
+}
+
+TEST_F(DemoBoard, EveryFrameEqualsTheReferenceRenderer) {
+  const uint32_t frames = framesToRun();
+  std::vector<uint8_t> expected(FRAME_BUFFER_SIZE);
+  size_t next = 0;
+  uint32_t rowScrolledFrames = 0;
+  headlessReleaseAllKeys();
+  emulationStart();
+  for (uint32_t frame = 1; frame <= frames; ++frame) {
+    for (; next < std::size(SCRIPT) && SCRIPT[next].frame <= frame; ++next)
+      headlessSetKey(SCRIPT[next].key, SCRIPT[next].down);
+    ASSERT_TRUE(emulateFrame(frameBuffer)) << "frame skip is 0: every frame is drawn";
+    std::fill(expected.begin(), expected.end(), 0);
+    reference::render(expected);
+    for (int y = 0; y < DRAW_WINDOW_HEIGHT; ++y) {
+      const uint8_t* got = frameBuffer + DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH;
+      const uint8_t* want = expected.data() + DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH;
+      for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) {
+        ASSERT_EQ(int(got[x]), int(want[x])) << "frame " << frame << ", window pixel (" << x << ", " << y << ")";
+      }
+    }
+    rowScrolledFrames += video.rowScrollEnabled ? 1 : 0;
+  }
+  // Long runs reach the row-scroll wave, which turns on at frame 518.
+  if (frames >= 600) {
+    EXPECT_GT(rowScrolledFrames, 0u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Runs of the bravik-headless program on the stripes test game. Built only
+// when the program is (it needs the game loading and the 68000 core).
+#ifdef BRAVIK_HEADLESS_PROGRAM
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "runner_game.h"
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class RunnerProgram : public testing::Test {
+ protected:
+  void SetUp() override { runner_game::write(dir); }
+
+  RunResult run(const std::string& arguments) {
+    std::string command = "cd '" + dir.path() + "' && '" BRAVIK_HEADLESS_PROGRAM "' " + arguments +
+                          " > run.out 2> run.err";
+    int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir.file("run.out")),
+            readFile(dir.file("run.err"))};
+  }
+
+  // The "N HASH" lines of a --hash run, in order.
+  static std::vector<std::string> hashes(const std::string& out) {
+    std::vector<std::string> lines;
+    std::regex line("^(\\d+) ([0-9a-f]{16})$");
+    std::istringstream in(out);
+    std::string text;
+    for (int expected = 1; std::getline(in, text);) {
+      std::smatch m;
+      if (!std::regex_match(text, m, line)) continue;
+      EXPECT_EQ(std::stoi(m[1]), expected++);
+      lines.push_back(m[2]);
+    }
+    return lines;
+  }
+
+  TempDir dir;
+};
+
+// An RGB picture read back with libpng; empty when the file is not a PNG.
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t at(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    return uint32_t(p[0]) << 16 | p[1] << 8 | p[2];
+  }
+};
+
+Picture readPng(const std::string& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
+  picture.width = image.width, picture.height = image.height;
+  return picture;
+}
+
+constexpr uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLUE = 0x0000FF;
+
+TEST_F(RunnerProgram, PngShowsTheGamesPicture) {
+  RunResult r = run("--frames 5 --png last.png stripes.drv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Picture picture = readPng(dir.file("last.png"));
+  ASSERT_EQ(picture.width, 384u);
+  ASSERT_EQ(picture.height, 224u);
+  for (uint32_t y : {0u, 111u, 223u})
+    for (uint32_t x = 0; x < 384; ++x) ASSERT_EQ(picture.at(x, y), (x / 8) % 2 ? GREEN : RED) << x << "," << y;
+}
+
+TEST_F(RunnerProgram, HashesAreStableAcrossRuns) {
+  RunResult first = run("--frames 8 --hash stripes.drv");
+  RunResult second = run("--frames 8 --hash stripes.drv");
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::vector<std::string> a = hashes(first.out), b = hashes(second.out);
+  ASSERT_EQ(a.size(), 8u);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(a[6], a[7]);  // a still picture once the map is filled
+}
+
+TEST_F(RunnerProgram, ScriptedInputReachesThePortsOnItsFrames) {
+  writeFile(dir.file("keys.txt"), "# hold X for frames 6 to 8\n6 X down\n9 x up\n");
+  RunResult r = run("--frames 11 --hash --input keys.txt --png-every 1 frames stripes.drv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> h = hashes(r.out);
+  ASSERT_EQ(h.size(), 11u);
+  EXPECT_EQ(h[3], h[4]);                       // frames 4 and 5: released
+  EXPECT_NE(h[5], h[4]);                       // frame 6: held
+  EXPECT_EQ(h[6], h[5]);
+  EXPECT_EQ(h[7], h[5]);
+  EXPECT_EQ(h[8], h[4]);  // frame 9 on: released again
+  EXPECT_EQ(h[10], h[4]);
+  EXPECT_EQ(readPng(dir.file("frames/frame_000005.png")).at(0, 0), RED);
+  EXPECT_EQ(readPng(dir.file("frames/frame_000007.png")).at(0, 0), BLUE);
+  EXPECT_EQ(readPng(dir.file("frames/frame_000007.png")).at(8, 0), GREEN);
+  EXPECT_EQ(readPng(dir.file("frames/frame_000010.png")).at(0, 0), RED);
+}
+
+TEST_F(RunnerProgram, FrameSkipOfTheSettingsFileHoldsTheLastPicture) {
+  writeFile(dir.file("bravik.ini"), "Frameskip 2\n");
+  writeFile(dir.file("keys.txt"), "8 X down\n");
+  RunResult r = run("--frames 12 --hash --input keys.txt stripes.drv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> h = hashes(r.out);
+  ASSERT_EQ(h.size(), 12u);
+  // Frames 1, 4, 7, 10 are drawn: frames 8 and 9 still show frame 7.
+  EXPECT_EQ(h[7], h[6]);
+  EXPECT_EQ(h[8], h[6]);
+  EXPECT_NE(h[9], h[6]);
+}
+
+TEST_F(RunnerProgram, BenchEndsWithItsSummaryLine) {
+  RunResult r = run("--frames 20 --bench stripes.drv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::regex summary("bench: [0-9.]+ frames/s, [0-9.]+ x real time, [0-9.]+ emulated MHz\n$");
+  EXPECT_TRUE(std::regex_search(r.out, summary)) << r.out;
+  EXPECT_NE(r.out.find("cpu: "), std::string::npos);
+  EXPECT_NE(r.out.find("render: "), std::string::npos);
+}
+
+TEST_F(RunnerProgram, FailedLoadExitsWithStatus1AndItsMessageBox) {
+  RunResult r = run("nothere");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Erreur: The driver 'nothere' does not exists or cannot be opened"), std::string::npos)
+      << r.err;
+  r = run("--frames x stripes.drv");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("Usage: bravik-headless"), std::string::npos);
+  r = run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--png-every K DIR"), std::string::npos);
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,157 @@
+// Arbitrary driver text against a fixed small ROM set. Every refusal the
+// driver reader makes is a returned failure, so the reader runs on every
+// input. Only drivers the reader accepted, whose ROM files all exist in the
+// fixed set at their sizes and whose blocks stay small, go on through the
+// whole init: that keeps the program-ending paths (ROM missing, bad size,
+// memory exhausted), which are tested by death tests, away from the fuzzer.
+// After init every mapped region is touched at its first and last address
+// the way the 68000 core reaches it.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+#include <string>
+
+#include "control/settings.h"
+#include "machine/cps_driver.h"
+#include "machine/memory_map.h"
+#include "machine/rom_loader.h"
+#include "machine/zip_reader.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/machine/zip_builder.h"
+
+namespace {
+
+struct RomFile {
+  const char* name;
+  uint32_t size;
+};
+// Plain files and one member that lives only in the set's archive.
+const RomFile ROM_SET[] = {{"g1.bin", 0x4000}, {"g2.bin", 0x4000}, {"p.bin", 0x2000}, {"z.bin", 0x1000}};
+constexpr uint64_t MAX_BLOCK = 8u << 20;
+constexpr uint64_t MAX_TILE_BYTES = 8u << 20;
+
+bool romAvailable(const std::string& name, uint32_t size) {
+  for (const RomFile& r : ROM_SET) {
+    if (name == r.name) return size <= r.size;
+  }
+  return false;
+}
+
+bool loadsAvailable(const RomLoadLine& line) {
+  return romAvailable(line.file1, line.size) && (!line.pair || romAvailable(line.file2, line.size));
+}
+
+uint64_t tileBytes(const GraphicsPlan& g) {
+  uint64_t scroll2 = g.scroll2Decoder == Scroll2Decoder::Planar ? 8192 : g.scroll2.values[0];
+  return uint64_t(g.scroll1.values[0]) * 64 + uint64_t(g.sprites.values[0]) * 256 + scroll2 * 256 +
+         uint64_t(g.scroll3.values[0]) * 1024;
+}
+
+uint64_t extraRamBytes(const RegionPlan& regions) {
+  uint64_t total = 0;
+  for (const auto& section : regions.sections) {
+    for (const RegionLine& line : section) {
+      if (line.name == RegionName::ExtraRam && line.first <= line.last) total += uint64_t(line.last) - line.first + 1;
+    }
+  }
+  return total;
+}
+
+bool safeToRun(const DriverPlan& plan) {
+  if (plan.graphics.imageSize > MAX_BLOCK || plan.program.romSize > MAX_BLOCK) return false;
+  if (tileBytes(plan.graphics) > MAX_TILE_BYTES || extraRamBytes(plan.regions) > MAX_BLOCK) return false;
+  for (const RomLoadLine& line : plan.graphics.loads) {
+    if (!loadsAvailable(line)) return false;
+  }
+  for (const ProgramStep& step : plan.program.steps) {
+    if (!step.skipped && !loadsAvailable(step.load)) return false;
+  }
+  return true;
+}
+
+volatile uint32_t sink;
+
+void touchDirect(const DataRegion& r, bool write) {
+  auto* base = static_cast<uint8_t*>(r.hostBlock);
+  for (uint32_t a : {r.firstAddress, r.lastAddress}) {
+    uint32_t offset = a - r.firstAddress;
+    uint16_t word;
+    std::memcpy(&word, base + offset, 2);  // a word at the last, odd address
+    sink = sink + word + base[offset ^ 1];
+    if (write) base[offset ^ 1] = uint8_t(a);
+  }
+}
+
+void touchTables() {
+  for (int t = 0; t < DATA_TABLE_COUNT; ++t) {
+    bool write = t == WRITE_BYTE_TABLE || t == WRITE_WORD_TABLE;
+    const std::vector<DataRegion>& table = dataTable(DataTable(t));
+    for (size_t i = 0; i + 2 < table.size(); ++i) {  // not the catch-all, not the terminator
+      const DataRegion& r = table[i];
+      bool direct = write ? !r.handler.write : !r.handler.read;
+      if (direct) {
+        touchDirect(r, write);
+        continue;
+      }
+      for (uint32_t a : {r.firstAddress, r.lastAddress, r.lastAddress - 1}) {
+        uint32_t address = a & 0xFFFFFF;
+        if (write) r.handler.write(address, 0xA5C3, &r);
+        else sink = sink + r.handler.read(address, &r);
+      }
+    }
+  }
+  for (const FetchRegion& f : fetchTable()) {
+    if (f.firstAddress == REGION_END) break;
+    auto* host = reinterpret_cast<const uint8_t*>(intptr_t(f.lastAddress) + f.hostOffset);
+    uint16_t word;
+    std::memcpy(&word, host, 2);
+    sink = sink + word;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char pattern[] = "/tmp/bravik-fuzz-init-XXXXXX";
+  // The ROM set lives in its own folder, reached through Romdir, so that the
+  // fuzzer's corpus paths relative to the current directory keep working.
+  if (!mkdtemp(pattern)) std::abort();
+  settings.romdir = std::string(pattern) + "/";
+  if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+  for (const RomFile& r : ROM_SET) {
+    std::string bytes(r.size, '\0');
+    for (uint32_t i = 0; i < r.size; ++i) bytes[i] = char(i * 13 + r.size);
+    if (std::strcmp(r.name, "z.bin") == 0) {
+      ZipEntrySpec e;
+      e.name = "sub/Z.BIN";
+      e.data = bytes;
+      e.method = 8;
+      ZipArchiveSpec spec;
+      spec.entries = {e};
+      bytes = buildZip(spec);
+    }
+    std::string path = *settings.romdir + (std::strcmp(r.name, "z.bin") == 0 ? "fz.zip" : r.name);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  setDirectory("fz");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  headlessClearRecords();  // refusals are recorded; keep the record from growing
+  DriverFile file;
+  file.openText(std::string_view(reinterpret_cast<const char*>(data), size));
+  DriverPlan plan;
+  if (!readDriverPlan(file, plan) || !safeToRun(plan)) return 0;
+  if (cpsInit(file)) touchTables();
+  cpsExit();
+  return 0;
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/message_log.h"
+#include "control/settings.h"
+#include "machine/cps_driver.h"
+#include "machine/rom_loader.h"
+#include "machine/tracked_alloc.h"
+#include "platform/headless/headless_platform.h"
+#include "tests/test_support.h"
+
+namespace {
+
+std::string driver(const std::string& graphicsHead, const std::string& regions, const std::string& scroll2 =
+                                                                                     "DECODESCROLL2 4 0 8 80") {
+  return "[graphics] gfx 1000 " + graphicsHead + " LOADROM g.bin 1000 0 DECODECHARS 10 0 8 DECODESPRITES 4 0 8 80 " +
+         scroll2 + " DECODESCROLL3 1 0 8 40 ROMSIZE 1000 [program] LOADROM16SWAP p.bin 1000 0 " + regions +
+         " [configuration] a 0 b 0 c 10 d 0 e 4 f 0 g 1 h 0 0 0 0 i 0 8 10 0 j 0 k 0";
+}
+
+class CpsDriver : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir.enter();
+    resetSettings();
+    headlessClearRecords();
+    messageLogOpen(std::nullopt);
+    std::string gfx(0x1000, '\0');
+    for (size_t i = 0; i < gfx.size(); ++i) gfx[i] = char(i * 37 + (i >> 5));
+    writeFile("g.bin", gfx);
+    writeFile("p.bin", std::string(0x1000, '\0'));
+  }
+  void TearDown() override {
+    cpsExit();
+    messageLogClose();
+    resetSettings();
+    dir.leave();
+  }
+  static int init(const std::string& text) {
+    DriverFile file;
+    file.openText(text);
+    testing::internal::CaptureStdout();
+    int result = cpsInit(file);
+    testing::internal::GetCapturedStdout();
+    return result;
+  }
+  TempDir dir;
+};
+
+TEST_F(CpsDriver, InitClearsTheFlagsThePreviousGameSet) {
+  ASSERT_EQ(init(driver("USEALTERNATEPIXELFORMAT", "[dataReadByteRegions] 660000 6607ff ROWSCROLLRAM [x]")), 1);
+  EXPECT_TRUE(alternatePixelFormat);
+  EXPECT_EQ(video.rowScrollDeclared, 1);
+  cpsExit();
+  ASSERT_EQ(init(driver("", "[dataWriteByteRegions] 660000 6607ff ROWSCROLLRAM [x]")), 1);
+  EXPECT_FALSE(alternatePixelFormat);
+  EXPECT_EQ(video.rowScrollDeclared, 0);
+}
+
+TEST_F(CpsDriver, SwapFilesHoldExactlyTheSetsAndTheSetsComeBack) {
+  ASSERT_EQ(init(driver("", "")), 1);
+  std::string scroll1(reinterpret_cast<char*>(gameGraphics.scroll1.pixels), 16 * 64);
+  std::string scroll3(reinterpret_cast<char*>(gameGraphics.scroll3.pixels), 1024);
+  cpsExit();
+  settings.useSwap = 1;
+  ASSERT_EQ(init(driver("", "")), 1);
+  EXPECT_EQ(readFile("scroll1.tmp"), scroll1);
+  EXPECT_EQ(std::filesystem::file_size("sprites.tmp"), 4u * 256);
+  EXPECT_EQ(std::filesystem::file_size("scroll2.tmp"), 4u * 256);
+  EXPECT_EQ(readFile("scroll3.tmp"), scroll3);
+  ASSERT_NE(gameGraphics.scroll1.pixels, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(gameGraphics.scroll1.pixels), 16 * 64), scroll1);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(gameGraphics.scroll3.pixels), 1024), scroll3);
+}
+
+TEST_F(CpsDriver, PlanarScroll2WithSwapKeepsOnlyTheCountedTiles) {
+  std::string planar = "PLANAR 64 0 0 0 0 0 0";
+  std::string text = driver("", "", planar);
+  text.replace(text.find("gfx 1000"), 8, "gfx 220000");
+  settings.useSwap = 1;
+  ASSERT_EQ(init(text), 1);
+  EXPECT_EQ(std::filesystem::file_size("scroll2.tmp"), 100u * 256);
+  EXPECT_EQ(gameGraphics.scroll2.count, 100u);
+  EXPECT_EQ(gameGraphics.scroll2ClassCount, 100u);
+}
+
+TEST_F(CpsDriver, ConfigurationIsReadByPositionAndCutToWhatWasDecoded) {
+  std::string text = driver("", "");
+  text.replace(text.find("[configuration]"), std::string::npos,
+               "[configuration] lc 1ff s1b 20 s1c 4000 s2b 30 s2c 2 s3b 40 s3c zz pm 6a 16c 6e 70 "
+               "masks 1 2 4 8 x 5 fs 3");
+  videoConfig.scroll3TileCount = 1;
+  ASSERT_EQ(init(text), 1);
+  EXPECT_EQ(videoConfig.layerControlOffset, 0xFEu);  // the whole word stays in the register file
+  EXPECT_EQ(videoConfig.scroll1BaseCode, 0x20u);
+  EXPECT_EQ(videoConfig.scroll1TileCount, 0x10u);  // 16 characters were decoded
+  EXPECT_EQ(videoConfig.scroll2BaseCode, 0x30u);
+  EXPECT_EQ(videoConfig.scroll2TileCount, 2u);
+  EXPECT_EQ(videoConfig.scroll3BaseCode, 0x40u);
+  EXPECT_EQ(videoConfig.scroll3TileCount, 1u);  // no digits: kept
+  EXPECT_EQ(videoConfig.priorityMaskOffsets[0], 0x6Au);
+  EXPECT_EQ(videoConfig.priorityMaskOffsets[1], 0x6Cu);
+  EXPECT_EQ(videoConfig.priorityMaskOffsets[3], 0x70u);
+  EXPECT_EQ(videoConfig.scroll2EnableMask, 2u);
+  EXPECT_EQ(videoConfig.scroll3EnableMask, 4u);
+  EXPECT_EQ(videoConfig.forceScroll2, 3u);
+}
+
+TEST_F(CpsDriver, TileCountZeroStaysZeroAndPriorityMasksHaveNoPreset) {
+  std::string text = driver("", "[dataWriteWordRegions] 800100 8001ff VIDEOPORTS [x]");
+  text.replace(text.find("c 10"), 4, "c 0");
+  ASSERT_EQ(init(text), 1);
+  EXPECT_EQ(videoConfig.scroll1TileCount, 0u);
+  for (uint32_t i = 0; i < VIDEO_REGISTERS_SIZE; ++i) ASSERT_EQ(board.videoRegisters[i], 0) << i;
+}
+
+TEST_F(CpsDriver, RefusedDriverLoadsNothing) {
+  uint32_t before = trackedTotal();
+  std::string text = driver("", "");
+  text.replace(text.find("LOADROM16SWAP p.bin 1000 0"), 26, "LOADROM16SWAP p.bin 1000 2");
+  EXPECT_EQ(init(text), 0);
+  EXPECT_EQ(trackedTotal(), before);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "This [program] line reaches past the program ROM:\nLOADROM16SWAP p.bin 1000 2");
+}
+
+TEST_F(CpsDriver, ResetFollowsTheCpu) {
+  ASSERT_EQ(init(driver("", "[programRegions] 0 fff MAINROM [x]")), 1);
+  EXPECT_EQ(cpsReset(), 1);
+  ASSERT_EQ(init(driver("", "[programRegions] 1000 1fff MAINRAM [x]")), 1);
+  EXPECT_EQ(cpsReset(), 0);
+}
+
+using CpsDriverDeath = CpsDriver;
+
+TEST_F(CpsDriverDeath, ExhaustedMemoryEndsTheProgramWithStatusOne) {
+  headlessEchoMessageBoxes(stderr);
+  EXPECT_EXIT(
+      {
+        trackedFailNextBlock();
+        init(driver("", ""));
+      },
+      testing::ExitedWithCode(1), "Erreur: Not enough memory");
+  headlessEchoMessageBoxes(nullptr);
+}
+
+}  // namespace
