@@ -211,6 +211,7 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   ASSERT_EQ(program, -1) << "the program did not end after Escape";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(readFile(run.file("logfile.txt")).find("\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT"), std::string::npos);
+  if (!haveGame) GTEST_SKIP() << "the demo ROM set is not built, so no game was loaded";
 }
 
 }  // namespace
