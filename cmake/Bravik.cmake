@@ -5,6 +5,9 @@ if(BRAVIK_WERROR)
 endif()
 
 if(BRAVIK_SANITIZE)
+  # GCC's flow analysis gives false maybe-uninitialized reports inside the
+  # standard library once the sanitizers instrument it.
+  list(APPEND BRAVIK_WARNINGS -Wno-maybe-uninitialized)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

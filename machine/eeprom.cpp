@@ -48,12 +48,14 @@ void shiftBitIn() {
   }
 }
 
+// Writes the whole file; a file it made but could not fill is removed again.
 bool writeWhole(const char* path, const uint8_t* bytes, size_t count) {
   FILE* file = std::fopen(path, "wb");
   if (!file) return false;
   bool ok = std::fwrite(bytes, 1, count, file) == count;
   ok = (std::fflush(file) == 0) && ok;
   ok = (std::fclose(file) == 0) && ok;
+  if (!ok) std::remove(path);
   return ok;
 }
 
@@ -125,10 +127,7 @@ void eepromRestore(const char* path) {
 
 bool eepromStore(const char* path) {
   std::string temporary = std::string(path) + ".tmp";
-  if (!writeWhole(temporary.c_str(), eeprom.data, eepromSize())) {
-    std::remove(temporary.c_str());
-    return false;
-  }
+  if (!writeWhole(temporary.c_str(), eeprom.data, eepromSize())) return false;
   if (std::rename(temporary.c_str(), path) != 0) {
     std::remove(temporary.c_str());
     return false;

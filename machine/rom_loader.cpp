@@ -1,5 +1,7 @@
 #include "machine/rom_loader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +49,17 @@ std::string archivePath(const char* setName) { return settings.romdir.value_or("
   std::printf("\n%s [Bad size]\n", name);
   platformMessageBox(name, "Bad size");
   fatalExit();
+}
+
+// A folder of that name is no ROM file: the archives are searched instead.
+FILE* openPlainRom(const char* name) {
+  FILE* file = std::fopen(romPath(name).c_str(), "rb");
+  struct stat info;
+  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
 }
 
 uint8_t* readPlainRom(FILE* file, const char* name, uint32_t size) {
@@ -235,7 +248,7 @@ uint8_t* loadRomFile(const char* name, uint32_t size) {
   char title[1400];
   std::snprintf(title, sizeof title, "%s - %s (%u kb)", TITLE, name, size / 1024);
   platformSetWindowTitle(title);
-  if (FILE* file = std::fopen(romPath(name).c_str(), "rb")) return readPlainRom(file, name, size);
+  if (FILE* file = openPlainRom(name)) return readPlainRom(file, name, size);
   ZipMember member = findInArchive(setDirectoryBlock, name);
   if (member.size == 0) member = findInArchive(setParentBlock, name);
   if (member.size == 0) {

@@ -111,6 +111,12 @@ bool isDriverFileName(const std::string& name) {
   return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".drv") == 0;
 }
 
+// The driver name becomes a path under the driver folder: a DIRECTORY value
+// that would lead out of it is not offered for loading.
+bool isFileName(const std::string& name) {
+  return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 // The "*.drv" files of Drvdir, read by path: the current directory never
 // changes, so ROM, EEPROM and swap paths keep resolving where they should.
 std::vector<std::string> driverFiles() {
@@ -134,7 +140,6 @@ void fillGameList(PlatformWindow dialog) {
   if (files.empty()) platformMessageBox("No game drivers found", "Error");
   std::string folder = settings.drvdir.value_or("");
   for (const std::string& file : files) {
-    if (driverList.driverNames.size() >= MAX_DRIVERS) break;
     DriverFile driver;
     if (!driver.open((folder + file).c_str())) {
       platformListBoxAdd(dialog, IDC_GAME_LIST, "eh non");
@@ -142,6 +147,10 @@ void fillGameList(PlatformWindow dialog) {
     }
     driver.seekToken("DIRECTORY");
     std::string shortName = driver.nextToken();
+    if (!isFileName(shortName)) {
+      platformListBoxAdd(dialog, IDC_GAME_LIST, "eh non");
+      continue;
+    }
     driver.seekToken("GAMENAME");
     std::string title = driver.nextToken();
     platformListBoxAdd(dialog, IDC_GAME_LIST, title.c_str());

@@ -19,7 +19,6 @@ enum DialogControlId : int32_t {
 };
 
 constexpr int SWITCH_COUNT = 8;
-constexpr size_t MAX_DRIVERS = 1024;
 
 // Filled each time the game list opens.
 struct DriverList {

@@ -5,8 +5,9 @@
 #include <png.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <cstring>
 #include <sstream>
 
 #include "runner_game.h"
@@ -31,17 +32,20 @@ class RunnerProgram : public testing::Test {
             readFile(dir.file("run.err"))};
   }
 
-  // The "N HASH" lines of a --hash run, in order.
+  // The "N HASH" lines of a --hash run, in order (other output is skipped).
   static std::vector<std::string> hashes(const std::string& out) {
     std::vector<std::string> lines;
-    std::regex line("^(\\d+) ([0-9a-f]{16})$");
     std::istringstream in(out);
     std::string text;
     for (int expected = 1; std::getline(in, text);) {
-      std::smatch m;
-      if (!std::regex_match(text, m, line)) continue;
-      EXPECT_EQ(std::stoi(m[1]), expected++);
-      lines.push_back(m[2]);
+      unsigned frame = 0;
+      char hash[17] = {};
+      int length = 0;
+      if (std::sscanf(text.c_str(), "%u %16[0-9a-f]%n", &frame, hash, &length) != 2 || size_t(length) != text.size() ||
+          std::strlen(hash) != 16)
+        continue;
+      EXPECT_EQ(int(frame), expected++);
+      lines.push_back(hash);
     }
     return lines;
   }
@@ -127,8 +131,19 @@ TEST_F(RunnerProgram, FrameSkipOfTheSettingsFileHoldsTheLastPicture) {
 TEST_F(RunnerProgram, BenchEndsWithItsSummaryLine) {
   RunResult r = run("--frames 20 --bench stripes.drv");
   ASSERT_EQ(r.status, 0) << r.err;
-  std::regex summary("bench: [0-9.]+ frames/s, [0-9.]+ x real time, [0-9.]+ emulated MHz\n$");
-  EXPECT_TRUE(std::regex_search(r.out, summary)) << r.out;
+  size_t last = r.out.rfind("\nbench: ");
+  ASSERT_NE(last, std::string::npos) << r.out;
+  double framesPerSecond = 0, realTime = 0, megahertz = 0;
+  int length = 0;
+  std::string summary = r.out.substr(last + 1);
+  ASSERT_EQ(std::sscanf(summary.c_str(), "bench: %lf frames/s, %lf x real time, %lf emulated MHz\n%n", &framesPerSecond,
+                        &realTime, &megahertz, &length),
+            3)
+      << summary;
+  EXPECT_EQ(size_t(length), summary.size()) << "the summary is the last line";
+  EXPECT_GT(framesPerSecond, 0);
+  EXPECT_NEAR(realTime, framesPerSecond / 59.64, 0.01);
+  EXPECT_NEAR(megahertz, framesPerSecond * 133332 / 1e6, 0.2);
   EXPECT_NE(r.out.find("cpu: "), std::string::npos);
   EXPECT_NE(r.out.find("render: "), std::string::npos);
 }

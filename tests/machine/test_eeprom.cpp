@@ -158,6 +158,7 @@ TEST(EepromFile, UnreadableFileIsLeftAloneAndAFailedStoreLosesNothing) {
   std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
   EXPECT_FALSE(eepromStore(path.c_str()));
   EXPECT_EQ(readFile(path), std::string(128, 'k'));
+  EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));  // what it did not make it leaves alone
 }
 
 }  // namespace

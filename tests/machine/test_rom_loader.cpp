@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -65,6 +66,12 @@ TEST_F(RomLoader, RomdirIsAPrefixOfPlainFilesAndArchives) {
   EXPECT_EQ(loaded("packed.bin", 4), "5678");
 }
 
+TEST_F(RomLoader, FolderOfTheSameNameIsNoPlainFile) {
+  std::filesystem::create_directory("dir.bin");
+  zipInto("game.zip", {member("dir.bin", "zipped")});
+  EXPECT_EQ(loaded("dir.bin", 6), "zipped");
+}
+
 TEST_F(RomLoader, ParentArchiveIsSearchedAfterTheGamesOwn) {
   zipInto("game.zip", {member("own.bin", "own!")});
   zipInto("parent.zip", {member("own.bin", "nope"), member("shared.bin", "from parent")});
@@ -93,7 +100,13 @@ using RomLoaderDeath = RomLoader;
 TEST_F(RomLoaderDeath, MissingRomEndsTheProgramAfterItsMessages) {
   zipInto("game.zip", {member("other.bin", "x")});
   headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(loadRomFile("gone.bin", 4), testing::ExitedWithCode(1), "Not found: gone.bin");
+  // Standard output joins the error stream so that both reports are seen.
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        loadRomFile("gone.bin", 4);
+      },
+      testing::ExitedWithCode(1), "Not found: gone.bin.*\ngone.bin \\[Not found\\]");
   headlessEchoMessageBoxes(nullptr);
 }
 
@@ -101,7 +114,12 @@ TEST_F(RomLoaderDeath, ShortRomEndsTheProgramWithBadSize) {
   writeFile("short.bin", "abc");
   zipInto("game.zip", {member("packed.bin", "abc")});
   headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(loadRomFile("short.bin", 4), testing::ExitedWithCode(1), "Bad size: short.bin");
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        loadRomFile("short.bin", 4);
+      },
+      testing::ExitedWithCode(1), "Bad size: short.bin.*\nshort.bin \\[Bad size\\]");
   EXPECT_EXIT(loadRomFile("packed.bin", 4), testing::ExitedWithCode(1), "Bad size: packed.bin");
   headlessEchoMessageBoxes(nullptr);
 }
@@ -186,6 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"planar_fits", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0000 0 X 0 0 0 0"), true, ""},
         SectionCase{"scroll3_past_image", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 DECODESCROLL3 2 3fff01 0 0"), false,
                     "DECODESCROLL3 2 3fff01"},
+        SectionCase{"program_ends_at_end_of_file", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 10 0 junk",
+                    true, ""},
         SectionCase{"loads_end_at_end_of_file", "[graphics] image 220000 LOADROM a 10 0 LOADROM b 10 10", true, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -166,3 +166,36 @@ TEST_F(DecodeTest, ReleaseGivesEverySetAndClassArrayBack) {
 }
 
 }  // namespace
+
+namespace {
+
+#define EXPECT_OUT_OF_MEMORY_EXIT(statement) \
+  EXPECT_FATAL_EXIT(dir, {                   \
+    trackedFailNextBlock();                  \
+    statement;                               \
+  })
+
+TEST_F(DecodeTest, DecoderWithoutMemoryEndsTheProgram) {
+  bytes.assign(0x400, 0);
+  EXPECT_OUT_OF_MEMORY_EXIT(decodeCharacters(imageOf(), 4, 0, 0));
+  EXPECT_EQ(fatalOutput(dir), "Not enough memory!\n");
+  EXPECT_OUT_OF_MEMORY_EXIT(decodeTiles16(imageOf(), Tiles16Set::Sprites, 3, 0, 0, 0, false));
+  EXPECT_EQ(fatalOutput(dir), "\n3 sprites (16*16) for a total of 768 bytes\nNot enough memory!\n");
+  EXPECT_OUT_OF_MEMORY_EXIT(decodeTiles16(imageOf(), Tiles16Set::Sprites, 3, 0, 0, 0, true));
+  EXPECT_EQ(fatalOutput(dir), "Not enough memory!\n");
+}
+
+TEST_F(DecodeTest, ClassArrayWithoutMemoryShowsItsMessageBox) {
+  bytes.assign(0x400, 0);
+  ASSERT_EQ(decodeCharacters(imageOf(), 4, 0, 0), 1);
+  EXPECT_OUT_OF_MEMORY_EXIT(classifyTiles(4, 0, 0, 0));
+  EXPECT_EQ(fatalOutput(dir), std::string("\xFE") + "erreur: CPS: Not enough memory\n");
+}
+
+TEST_F(DecodeTest, ClassificationWritesFourProgressMarks) {
+  testing::internal::CaptureStdout();
+  classifyTiles(0, 0, 0, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "\xFE\xFE\xFE\xFE");
+}
+
+}  // namespace

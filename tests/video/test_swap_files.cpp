@@ -33,49 +33,37 @@ TEST_F(SwapFileTest, RoundTripKeepsTheBytesAndTheFile) {
   EXPECT_EQ(readFile(dir.file("scroll1.tmp")), "");
 }
 
-// Runs a swap operation that must end the program; the child's standard
-// output goes to a file so that its message can be checked.
-std::string deathOutput(const TempDir& dir) { return readFile(dir.file("stdout.txt")); }
-
-#define EXPECT_SWAP_DEATH(statement)                                                 \
-  EXPECT_EXIT(                                                                       \
-      {                                                                              \
-        if (!std::freopen(dir.file("stdout.txt").c_str(), "w", stdout)) std::exit(9); \
-        statement;                                                                   \
-      },                                                                             \
-      ::testing::ExitedWithCode(1), "")
-
 TEST_F(SwapFileTest, MissingFileEndsTheProgram) {
-  EXPECT_SWAP_DEATH(readSwapFile("scroll2.tmp", 16));
-  EXPECT_EQ(deathOutput(dir), "Cannot open 'scroll2.tmp'\n");
+  EXPECT_FATAL_EXIT(dir, readSwapFile("scroll2.tmp", 16));
+  EXPECT_EQ(fatalOutput(dir), "Cannot open 'scroll2.tmp'\n");
 }
 
 TEST_F(SwapFileTest, ShortFileEndsTheProgram) {
   writeFile(dir.file("scroll3.tmp"), std::string(1023, '\x0F'));
-  EXPECT_SWAP_DEATH(readSwapFile("scroll3.tmp", 1024));
-  EXPECT_EQ(deathOutput(dir), "Cannot read 'scroll3.tmp'\n");
+  EXPECT_FATAL_EXIT(dir, readSwapFile("scroll3.tmp", 1024));
+  EXPECT_EQ(fatalOutput(dir), "Cannot read 'scroll3.tmp'\n");
 }
 
 TEST_F(SwapFileTest, FileThatCannotBeCreatedEndsTheProgram) {
   uint8_t pixel = 0;
-  EXPECT_SWAP_DEATH(writeSwapFile("no-such-folder/scroll1.tmp", &pixel, 1));
-  EXPECT_EQ(deathOutput(dir), "Cannot open 'no-such-folder/scroll1.tmp'\n");
+  EXPECT_FATAL_EXIT(dir, writeSwapFile("no-such-folder/scroll1.tmp", &pixel, 1));
+  EXPECT_EQ(fatalOutput(dir), "Cannot open 'no-such-folder/scroll1.tmp'\n");
 }
 
 TEST_F(SwapFileTest, FailedWriteEndsTheProgram) {
   uint8_t pixel = 0;
   if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_SWAP_DEATH(writeSwapFile("/dev/full", &pixel, 1));
-  EXPECT_EQ(deathOutput(dir), "Cannot write '/dev/full'\n");
+  EXPECT_FATAL_EXIT(dir, writeSwapFile("/dev/full", &pixel, 1));
+  EXPECT_EQ(fatalOutput(dir), "Cannot write '/dev/full'\n");
 }
 
 TEST_F(SwapFileTest, BufferThatCannotBeObtainedEndsTheProgram) {
   writeFile(dir.file("scroll1.tmp"), std::string(64, '\0'));
-  EXPECT_SWAP_DEATH({
+  EXPECT_FATAL_EXIT(dir, {
     trackedFailNextBlock();
     readSwapFile("scroll1.tmp", 64);
   });
-  EXPECT_EQ(deathOutput(dir), "Not enough memory\n");
+  EXPECT_EQ(fatalOutput(dir), "Not enough memory\n");
 }
 
 }  // namespace

@@ -93,10 +93,17 @@ class RealWindow : public testing::Test {
       _exit(127);
     }
     close(fds[1]);
+    // The server writes the number and the line end separately; reading
+    // both before closing spares it a broken pipe.
     char number[32] = {};
-    ssize_t got = read(fds[0], number, sizeof number - 1);
+    size_t got = 0;
+    while (got < sizeof number - 1 && (got == 0 || number[got - 1] != '\n')) {
+      ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
     close(fds[0]);
-    ASSERT_GT(got, 0) << "Xvfb did not start";
+    ASSERT_GT(got, 0u) << "Xvfb did not start";
     char name[16];
     std::snprintf(name, sizeof name, ":%d", std::atoi(number));
     display = name;
@@ -211,6 +218,7 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   ASSERT_EQ(program, -1) << "the program did not end after Escape";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_NE(readFile(run.file("logfile.txt")).find("\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT"), std::string::npos);
+  if (!haveGame) GTEST_SKIP() << "the demo ROM set is not built, so no game was loaded";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
 
-#include <regex>
+#include <cctype>
 
 #include "tests/win/win_fixture.h"
 #include "win/program.h"
@@ -35,12 +35,20 @@ TEST_F(ProgramRun, NormalRunWritesHeaderSetUpMessagesTeardownAndFooter) {
   quitByEscape();
   EXPECT_EQ(runProgram(), 0);
   std::string log = readFile("logfile.txt");
-  std::smatch header;
-  ASSERT_TRUE(std::regex_search(log, header,
-                                std::regex("^={78}\r\n LOGFILE\\.TXT - Bravik32 0\\.1\\.5 - Release build, "
-                                           "[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\r\n={78}\r\n")))
-      << log;
-  EXPECT_EQ(log.substr(header.length()),
+  const std::string rule(78, '='), title = " LOGFILE.TXT - Bravik32 0.1.5 - Release build, ";
+  ASSERT_EQ(log.substr(0, 80 + title.size()), rule + "\r\n" + title) << log;
+  // The build's date and time: "Mmm dd yyyy, hh:mm:ss".
+  const std::string stamp = log.substr(80 + title.size(), 21);
+  const std::string shape = "Aaa ?9 9999, 99:99:99";
+  for (size_t i = 0; i < shape.size(); ++i) {
+    char c = stamp[i];
+    bool fits = shape[i] == 'A' ? std::isupper(c) : shape[i] == 'a' ? std::islower(c)
+              : shape[i] == '9' ? std::isdigit(c) : shape[i] == '?' ? (c == ' ' || std::isdigit(c)) : c == shape[i];
+    EXPECT_TRUE(fits) << "position " << i << " of " << stamp;
+  }
+  const size_t headerLength = 80 + title.size() + 21 + 2 + 80;
+  ASSERT_EQ(log.substr(headerLength - 82, 82), "\r\n" + rule + "\r\n");
+  EXPECT_EQ(log.substr(headerLength),
             SET_UP + FORMAT_LINE + MODE_REPORT + "\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT" + TEARDOWN);
   EXPECT_NE(readFile("bravik.log").find("Allocating 102400 bytes for Frame buffer...Ok!\r\n"), std::string::npos);
 }

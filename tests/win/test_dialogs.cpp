@@ -83,6 +83,34 @@ TEST_F(Dialogs, UnreadableDriverIsListedAsEhNonAndLoadsTheFirstEntry) {
   EXPECT_STREQ(selectedDriver(), "good.drv");
 }
 
+TEST_F(Dialogs, DirectoryThatLeadsOutOfTheDriverFolderIsNotOffered) {
+  driver("a.drv", "../../elsewhere/evil", "Evil");
+  driver("b.drv", "..", "Dots");
+  driver("c.drv", "good", "Good");
+  noteGameList();
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "eh non");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_EQ(listed, (std::vector<std::string>{"eh non", "eh non", "Good"}));
+  EXPECT_STREQ(selectedDriver(), "good.drv");
+}
+
+TEST_F(Dialogs, MoreThanAThousandDriversAreAllListed) {
+  for (int i = 0; i < 1030; ++i) {
+    char name[16], title[16];
+    std::snprintf(name, sizeof name, "g%d", i);
+    std::snprintf(title, sizeof title, "Game %d", i);
+    driver(std::string(name) + ".drv", name, title);
+  }
+  size_t count = 0;
+  headlessQueueDialogCall([&](PlatformWindow dialog) { count = headlessListBoxItems(dialog, IDC_GAME_LIST).size(); });
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "Game 1029");
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_LOAD);
+  EXPECT_EQ(count, 1030u);
+  EXPECT_STREQ(selectedDriver(), "g1029.drv");
+}
+
 TEST_F(Dialogs, NothingSelectedLoadsEntryZero) {
   driver("a.drv", "zed", "Zed");
   driver("b.drv", "alpha", "Alpha");
