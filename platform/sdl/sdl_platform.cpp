@@ -183,7 +183,7 @@ void drawControl(WindowRecord& dialog, const DialogControl& control, float top) 
     case CONTROL_GROUPBOX: {
       ImVec2 origin = ImGui::GetCursorScreenPos();
       ImGui::GetWindowDrawList()->AddRect(origin, ImVec2(origin.x + size.x, origin.y + size.y),
-                                          ImGui::GetColorU32(ImGuiCol_Border));
+                                          ImGui::GetColorU32(ImGuiCol_TextDisabled));
       break;
     }
     case CONTROL_PICTURE:
