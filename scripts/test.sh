@@ -30,6 +30,6 @@ for fuzzer in build-fuzz/fuzzers/fuzz_*; do
   [ -d "tests/fuzz_seeds/$name" ] && seeds=("tests/fuzz_seeds/$name")
   echo "-- $name (${seconds}s)"
   ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 \
-    "$corpus" "${seeds[@]}" 2>"build-fuzz/$name.log" || { tail -50 "build-fuzz/$name.log"; exit 1; }
+    "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
 echo "fuzz targets: clean"
