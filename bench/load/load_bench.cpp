@@ -68,25 +68,25 @@ std::string fileName(char kind, int number) {
 
 bool buildSet(const std::string& dir) {
   std::filesystem::create_directories(dir + "/drv");
-  ZipArchiveSpec spec;
+  ZipArchiveLayout layout;
   for (int i = 1; i <= 6; ++i) {
-    ZipEntrySpec e;
+    ZipEntryLayout e;
     e.name = fileName('g', i);
     e.data = romBytes(GRAPHICS_FILE, uint32_t(i));
     e.method = 8;
-    spec.entries.push_back(e);
+    layout.entries.push_back(e);
   }
   for (int i = 1; i <= 2; ++i) {
-    ZipEntrySpec e;
+    ZipEntryLayout e;
     e.name = fileName('p', i);
     e.data = romBytes(PROGRAM_FILE, uint32_t(10 + i));
     // Reset vectors: stack 0x00FFFFF0, start 0x000100 (p1 holds the even bytes).
     const char* vectors = i == 1 ? "\x00\xFF\x00\x01" : "\xFF\xF0\x00\x00";
     e.data.replace(0, 4, vectors, 4);
     e.method = 8;
-    spec.entries.push_back(e);
+    layout.entries.push_back(e);
   }
-  std::ofstream(dir + "/bench.zip", std::ios::binary) << buildZip(spec);
+  std::ofstream(dir + "/bench.zip", std::ios::binary) << buildZip(layout);
   std::ofstream(dir + "/drv/bench.drv") << DRIVER;
   return std::filesystem::file_size(dir + "/bench.zip") > 0;
 }

@@ -127,13 +127,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string bytes(r.size, '\0');
     for (uint32_t i = 0; i < r.size; ++i) bytes[i] = char(i * 13 + r.size);
     if (std::strcmp(r.name, "z.bin") == 0) {
-      ZipEntrySpec e;
+      ZipEntryLayout e;
       e.name = "sub/Z.BIN";
       e.data = bytes;
       e.method = 8;
-      ZipArchiveSpec spec;
-      spec.entries = {e};
-      bytes = buildZip(spec);
+      ZipArchiveLayout layout;
+      layout.entries = {e};
+      bytes = buildZip(layout);
     }
     std::string path = *settings.romdir + (std::strcmp(r.name, "z.bin") == 0 ? "fz.zip" : r.name);
     FILE* f = std::fopen(path.c_str(), "wb");

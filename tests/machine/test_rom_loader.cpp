@@ -35,13 +35,13 @@ class RomLoader : public testing::Test {
     std::free(bytes);
     return out;
   }
-  static void zipInto(const std::string& path, std::vector<ZipEntrySpec> entries) {
-    ZipArchiveSpec spec;
-    spec.entries = std::move(entries);
-    writeFile(path, buildZip(spec));
+  static void zipInto(const std::string& path, std::vector<ZipEntryLayout> entries) {
+    ZipArchiveLayout layout;
+    layout.entries = std::move(entries);
+    writeFile(path, buildZip(layout));
   }
-  static ZipEntrySpec member(const std::string& name, const std::string& data) {
-    ZipEntrySpec e;
+  static ZipEntryLayout member(const std::string& name, const std::string& data) {
+    ZipEntryLayout e;
     e.name = name;
     e.data = data;
     e.method = 8;

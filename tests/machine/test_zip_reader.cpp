@@ -24,8 +24,8 @@ Lookup lookUp(const std::string& archive, const char* name) {
   return result;
 }
 
-ZipEntrySpec entry(const std::string& name, const std::string& data, uint16_t method = 0) {
-  ZipEntrySpec e;
+ZipEntryLayout entry(const std::string& name, const std::string& data, uint16_t method = 0) {
+  ZipEntryLayout e;
   e.name = name;
   e.data = data;
   e.method = method;
@@ -52,9 +52,9 @@ class ZipMemberFound : public testing::TestWithParam<FoundCase> {};
 TEST_P(ZipMemberFound, ReturnsTheMemberBytes) {
   const FoundCase& c = GetParam();
   std::string data = pattern(5000);
-  ZipArchiveSpec spec;
-  spec.entries = {entry("other.bin", "xx"), entry(c.stored, data, c.method)};
-  Lookup got = lookUp(buildZip(spec), c.requested);
+  ZipArchiveLayout layout;
+  layout.entries = {entry("other.bin", "xx"), entry(c.stored, data, c.method)};
+  Lookup got = lookUp(buildZip(layout), c.requested);
   EXPECT_EQ(got.size, data.size());
   EXPECT_EQ(got.bytes, data);
   EXPECT_EQ(got.output, "");
@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ZipReader, NamesThatDoNotMatch) {
-  ZipArchiveSpec spec;
-  spec.entries = {entry("rom.bin/", ""), entry("xrom.bin", "a"), entry("set/rom.bin2", "b"), entry("//", "")};
-  std::string archive = buildZip(spec);
+  ZipArchiveLayout layout;
+  layout.entries = {entry("rom.bin/", ""), entry("xrom.bin", "a"), entry("set/rom.bin2", "b"), entry("//", "")};
+  std::string archive = buildZip(layout);
   for (const char* name : {"rom.bin", "om.bin", "set", ""}) {
     Lookup got = lookUp(archive, name);
     EXPECT_EQ(got.size, 0u) << name;
@@ -82,9 +82,9 @@ TEST(ZipReader, NamesThatDoNotMatch) {
 }
 
 TEST(ZipReader, UnsupportedMethodIsRejectedAndTheWalkGoesOn) {
-  ZipArchiveSpec spec;
-  spec.entries = {entry("rom.bin", "bzip", 12), entry("dir/rom.bin", "plain")};
-  Lookup got = lookUp(buildZip(spec), "rom.bin");
+  ZipArchiveLayout layout;
+  layout.entries = {entry("rom.bin", "bzip", 12), entry("dir/rom.bin", "plain")};
+  Lookup got = lookUp(buildZip(layout), "rom.bin");
   EXPECT_EQ(got.bytes, "plain");
   EXPECT_EQ(got.output,
             "Error in zipfile: compression method for file rom.bin unsupported.\n"
@@ -92,17 +92,17 @@ TEST(ZipReader, UnsupportedMethodIsRejectedAndTheWalkGoesOn) {
 }
 
 TEST(ZipReader, VersionAndOsChecks) {
-  ZipEntrySpec accepted = entry("a.bin", "ok");
+  ZipEntryLayout accepted = entry("a.bin", "ok");
   accepted.versionNeeded = 0x14;
-  ZipEntrySpec tooNew = entry("b.bin", "new");
+  ZipEntryLayout tooNew = entry("b.bin", "new");
   tooNew.versionNeeded = 0x15;
-  ZipEntrySpec unix = entry("c.bin", "os");
+  ZipEntryLayout unix = entry("c.bin", "os");
   unix.versionOs = 3;
-  ZipEntrySpec otherDisk = entry("d.bin", "disk");
+  ZipEntryLayout otherDisk = entry("d.bin", "disk");
   otherDisk.diskStart = 1;
-  ZipArchiveSpec spec;
-  spec.entries = {accepted, tooNew, unix, otherDisk};
-  std::string archive = buildZip(spec);
+  ZipArchiveLayout layout;
+  layout.entries = {accepted, tooNew, unix, otherDisk};
+  std::string archive = buildZip(layout);
   EXPECT_EQ(lookUp(archive, "a.bin").bytes, "ok");
   Lookup b = lookUp(archive, "B.BIN");
   EXPECT_EQ(b.size, 0u);
@@ -114,12 +114,12 @@ TEST(ZipReader, VersionAndOsChecks) {
 }
 
 TEST(ZipReader, EveryFailedCheckOfOneEntryIsReported) {
-  ZipEntrySpec bad = entry("a.bin", "x", 9);
+  ZipEntryLayout bad = entry("a.bin", "x", 9);
   bad.versionNeeded = 0x2D;
   bad.versionOs = 0x0B;
-  ZipArchiveSpec spec;
-  spec.entries = {bad};
-  EXPECT_EQ(lookUp(buildZip(spec), "a.bin").output,
+  ZipArchiveLayout layout;
+  layout.entries = {bad};
+  EXPECT_EQ(lookUp(buildZip(layout), "a.bin").output,
             "Error in zipfile: compression method for file a.bin unsupported.\n"
             "Method: $0009  must be $0000 (Stored) or $0008 (Deflated)\n"
             "Error in zipfile: version for file a.bin too new.\nVersion: $2d must be $14 or less\n"
@@ -132,36 +132,36 @@ TEST(ZipReader, SpannedArchivesAreRejected) {
     int onDisk, total;
   };
   for (Case c : {Case{1, 0, -1, -1}, Case{0, 0, 1, 2}, Case{0, 0, 0, 0}}) {
-    ZipArchiveSpec spec;
-    spec.entries = {entry("a.bin", "x")};
-    spec.thisDisk = c.thisDisk;
-    spec.directoryDisk = c.directoryDisk;
-    spec.entriesOnDisk = c.onDisk;
-    spec.totalEntries = c.total;
-    Lookup got = lookUp(buildZip(spec), "a.bin");
+    ZipArchiveLayout layout;
+    layout.entries = {entry("a.bin", "x")};
+    layout.thisDisk = c.thisDisk;
+    layout.directoryDisk = c.directoryDisk;
+    layout.entriesOnDisk = c.onDisk;
+    layout.totalEntries = c.total;
+    Lookup got = lookUp(buildZip(layout), "a.bin");
     EXPECT_EQ(got.size, 0u);
     EXPECT_EQ(got.output, "Unsupported zipfile: zipfile cannot span disks\n");
   }
 }
 
 TEST(ZipReader, EndRecordBehindAComment) {
-  ZipArchiveSpec spec;
-  spec.entries = {entry("a.bin", "payload", 8)};
-  spec.comment = std::string(4000, 'c');
-  EXPECT_EQ(lookUp(buildZip(spec), "a.bin").bytes, "payload");
-  spec.comment = std::string(4090, 'c');  // the record no longer fits the last 4096 bytes
-  Lookup hidden = lookUp(buildZip(spec), "a.bin");
+  ZipArchiveLayout layout;
+  layout.entries = {entry("a.bin", "payload", 8)};
+  layout.comment = std::string(4000, 'c');
+  EXPECT_EQ(lookUp(buildZip(layout), "a.bin").bytes, "payload");
+  layout.comment = std::string(4090, 'c');  // the record no longer fits the last 4096 bytes
+  Lookup hidden = lookUp(buildZip(layout), "a.bin");
   EXPECT_EQ(hidden.size, 0u);
   EXPECT_EQ(hidden.output,
             "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n");
 }
 
 TEST(ZipReader, WrongCrcIsAcceptedAndEmptyMemberIsSizeZero) {
-  ZipEntrySpec wrong = entry("a.bin", "checked by nobody", 8);
+  ZipEntryLayout wrong = entry("a.bin", "checked by nobody", 8);
   wrong.wrongCrc = true;
-  ZipArchiveSpec spec;
-  spec.entries = {wrong, entry("empty.bin", ""), entry("empty8.bin", "", 8)};
-  std::string archive = buildZip(spec);
+  ZipArchiveLayout layout;
+  layout.entries = {wrong, entry("empty.bin", ""), entry("empty8.bin", "", 8)};
+  std::string archive = buildZip(layout);
   EXPECT_EQ(lookUp(archive, "a.bin").bytes, "checked by nobody");
   for (const char* name : {"empty.bin", "empty8.bin"}) {
     Lookup empty = lookUp(archive, name);
@@ -171,10 +171,10 @@ TEST(ZipReader, WrongCrcIsAcceptedAndEmptyMemberIsSizeZero) {
 }
 
 TEST(ZipReader, LongCentralDirectoryIsReadWhole) {
-  ZipArchiveSpec spec;
-  for (int i = 0; i < 300; ++i) spec.entries.push_back(entry("folder/member" + std::to_string(i) + ".bin", "x"));
-  spec.entries.push_back(entry("last.bin", "the end", 8));
-  EXPECT_EQ(lookUp(buildZip(spec), "last.bin").bytes, "the end");
+  ZipArchiveLayout layout;
+  for (int i = 0; i < 300; ++i) layout.entries.push_back(entry("folder/member" + std::to_string(i) + ".bin", "x"));
+  layout.entries.push_back(entry("last.bin", "the end", 8));
+  EXPECT_EQ(lookUp(buildZip(layout), "last.bin").bytes, "the end");
 }
 
 struct BrokenCase {
@@ -194,23 +194,23 @@ TEST_P(BrokenArchive, FailsWithItsMessages) {
   EXPECT_EQ(got.output, GetParam().output);
 }
 
-std::string archiveWith(ZipEntrySpec e) {
-  ZipArchiveSpec spec;
-  spec.entries = {e};
-  return buildZip(spec);
+std::string archiveWith(ZipEntryLayout e) {
+  ZipArchiveLayout layout;
+  layout.entries = {e};
+  return buildZip(layout);
 }
 
-ZipEntrySpec tampered(uint16_t method, auto change) {
-  ZipEntrySpec e = entry("a.bin", pattern(3000), method);
+ZipEntryLayout tampered(uint16_t method, auto change) {
+  ZipEntryLayout e = entry("a.bin", pattern(3000), method);
   change(e);
   return e;
 }
 
 std::string localOffsetPastEnd() {
-  ZipArchiveSpec spec;
-  spec.entries = {entry("a.bin", "x")};
-  spec.localOffsetOverride = 100000;
-  return buildZip(spec);
+  ZipArchiveLayout layout;
+  layout.entries = {entry("a.bin", "x")};
+  layout.localOffsetOverride = 100000;
+  return buildZip(layout);
 }
 
 std::string directoryPastEnd() {
@@ -233,30 +233,30 @@ INSTANTIATE_TEST_SUITE_P(
                    "Error in zipfile: couldn't fseek to local file header\nCorrupted zip file\n"},
         BrokenCase{"directory_past_end", directoryPastEnd(),
                    "Error in zipfile: couldn't read 51 bytes from central directory\n"},
-        BrokenCase{"stored_sizes_differ", archiveWith(tampered(0, [](ZipEntrySpec& e) { e.localSize = 2999; })),
+        BrokenCase{"stored_sizes_differ", archiveWith(tampered(0, [](ZipEntryLayout& e) { e.localSize = 2999; })),
                    "Couldn't extract uncompressed file\n"},
-        BrokenCase{"stored_data_cut", archiveWith(tampered(0, [](ZipEntrySpec& e) {
+        BrokenCase{"stored_data_cut", archiveWith(tampered(0, [](ZipEntryLayout& e) {
                      e.localSize = e.localCompressedSize = 90000;
                    })),
                    "Error in zipfile: couldn't read 90000 bytes of compressed data\nCouldn't extract uncompressed file\n"},
-        BrokenCase{"local_method_unsupported", archiveWith(tampered(8, [](ZipEntrySpec& e) { e.localMethod = 12; })),
+        BrokenCase{"local_method_unsupported", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localMethod = 12; })),
                    "Error in zipfile: compression method for file a.bin unsupported.\n"
                    "Method: $000c  must be $0000 (Stored) or $0008 (Deflated)\n"},
-        BrokenCase{"deflate_produces_more", archiveWith(tampered(8, [](ZipEntrySpec& e) { e.localSize = 2000; })),
+        BrokenCase{"deflate_produces_more", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 2000; })),
                    INFLATE_SHORT},
-        BrokenCase{"deflate_produces_fewer", archiveWith(tampered(8, [](ZipEntrySpec& e) { e.localSize = 3001; })),
+        BrokenCase{"deflate_produces_fewer", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 3001; })),
                    INFLATE_ERROR},
-        BrokenCase{"deflate_ends_early", archiveWith(tampered(8, [](ZipEntrySpec& e) {
+        BrokenCase{"deflate_ends_early", archiveWith(tampered(8, [](ZipEntryLayout& e) {
                      e.payload = rawDeflate(e.data).substr(0, 40);
                      e.usePayload = true;
                    })),
                    INFLATE_SHORT},
-        BrokenCase{"deflate_garbage", archiveWith(tampered(8, [](ZipEntrySpec& e) {
+        BrokenCase{"deflate_garbage", archiveWith(tampered(8, [](ZipEntryLayout& e) {
                      e.payload = std::string(64, '\xFF');
                      e.usePayload = true;
                    })),
                    INFLATE_ERROR},
-        BrokenCase{"size_beyond_any_inflation", archiveWith(tampered(8, [](ZipEntrySpec& e) {
+        BrokenCase{"size_beyond_any_inflation", archiveWith(tampered(8, [](ZipEntryLayout& e) {
                      e.localSize = 0xFFFFFFF0;
                    })),
                    INFLATE_ERROR}),
@@ -264,9 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ZipReader, ReadsThroughAPath) {
   TempDir dir;
-  ZipArchiveSpec spec;
-  spec.entries = {entry("a.bin", "from disk", 8)};
-  writeFile(dir.file("set.zip"), buildZip(spec));
+  ZipArchiveLayout layout;
+  layout.entries = {entry("a.bin", "from disk", 8)};
+  writeFile(dir.file("set.zip"), buildZip(layout));
   testing::internal::CaptureStdout();
   ZipMember m = readZipMember(dir.file("set.zip").c_str(), "A.bin");
   ZipMember missing = readZipMember(dir.file("none.zip").c_str(), "a.bin");

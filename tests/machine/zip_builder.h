@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct ZipEntrySpec {
+struct ZipEntryLayout {
   std::string name;
   std::string data;
   uint16_t method = 0;           // 0 stored, 8 deflated, anything else as given
@@ -22,8 +22,8 @@ struct ZipEntrySpec {
   bool usePayload = false;
 };
 
-struct ZipArchiveSpec {
-  std::vector<ZipEntrySpec> entries;
+struct ZipArchiveLayout {
+  std::vector<ZipEntryLayout> entries;
   uint16_t thisDisk = 0;
   uint16_t directoryDisk = 0;
   int entriesOnDisk = -1;  // default: the number of entries
@@ -55,13 +55,13 @@ inline void put32(std::string& out, uint32_t v) {
   put16(out, v >> 16);
 }
 
-inline std::string buildZip(const ZipArchiveSpec& spec) {
+inline std::string buildZip(const ZipArchiveLayout& layout) {
   std::string archive, directory;
-  for (const ZipEntrySpec& e : spec.entries) {
+  for (const ZipEntryLayout& e : layout.entries) {
     std::string stored = e.usePayload ? e.payload : (e.method == 8 ? rawDeflate(e.data) : e.data);
     uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
     if (e.wrongCrc) crc ^= 0xDEADBEEF;
-    uint32_t offset = spec.localOffsetOverride >= 0 ? uint32_t(spec.localOffsetOverride) : uint32_t(archive.size());
+    uint32_t offset = layout.localOffsetOverride >= 0 ? uint32_t(layout.localOffsetOverride) : uint32_t(archive.size());
     uint32_t localSize = e.localSize >= 0 ? uint32_t(e.localSize) : uint32_t(e.data.size());
     uint32_t localCompressed = e.localCompressedSize >= 0 ? uint32_t(e.localCompressedSize) : uint32_t(stored.size());
     put32(archive, 0x04034B50);
@@ -100,15 +100,15 @@ inline std::string buildZip(const ZipArchiveSpec& spec) {
   }
   uint32_t directoryOffset = uint32_t(archive.size());
   archive += directory;
-  uint32_t count = uint32_t(spec.entries.size());
+  uint32_t count = uint32_t(layout.entries.size());
   put32(archive, 0x06054B50);
-  put16(archive, spec.thisDisk);
-  put16(archive, spec.directoryDisk);
-  put16(archive, spec.entriesOnDisk >= 0 ? uint32_t(spec.entriesOnDisk) : count);
-  put16(archive, spec.totalEntries >= 0 ? uint32_t(spec.totalEntries) : count);
+  put16(archive, layout.thisDisk);
+  put16(archive, layout.directoryDisk);
+  put16(archive, layout.entriesOnDisk >= 0 ? uint32_t(layout.entriesOnDisk) : count);
+  put16(archive, layout.totalEntries >= 0 ? uint32_t(layout.totalEntries) : count);
   put32(archive, uint32_t(directory.size()));
   put32(archive, directoryOffset);
-  put16(archive, uint32_t(spec.comment.size()));
-  archive += spec.comment;
+  put16(archive, uint32_t(layout.comment.size()));
+  archive += layout.comment;
   return archive;
 }
