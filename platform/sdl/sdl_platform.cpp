@@ -62,6 +62,9 @@ bool initialise() {
   if (sdl.ready) return true;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The close box already gives its window-close event; a quit event on top
+  // would be a second close request. SDL_QUIT then comes only from signals.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     SDL_Log("SDL_Init: %s", SDL_GetError());
     return false;
