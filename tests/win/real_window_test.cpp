@@ -230,6 +230,19 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   if (!haveGame) GTEST_SKIP() << "the demo ROM set is not built, so no game was loaded";
 }
 
+// Alt and F10 ask for the keyboard menu, which the window refuses (and logs).
+TEST_F(RealWindow, AltAndF10AreRefusedTheKeyboardMenu) {
+  writeFile(run.file("bravik.ini"), "Throttle no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  for (const char* key : {"F10", "Alt_L", "Escape"}) {
+    x("xdotool key --window " + window + " " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(waitForEnd(), 0);
+  const std::string log = readFile(run.file("logfile.txt"));
+  EXPECT_NE(log.find("\r\nSC_KEYMENU\r\nSC_KEYMENU\r\nVK_ESCAPE\r\nWM_CLOSE"), std::string::npos) << log;
+}
+
 // One click on the close box is one close request, as Escape is.
 TEST_F(RealWindow, CloseBoxEndsTheProgramWithOneCloseRequest) {
   writeFile(run.file("bravik.ini"), "Throttle no\n");
