@@ -1,5 +1,7 @@
 #include "machine/driver_file.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace {
@@ -41,10 +43,22 @@ bool DriverFile::open(const char* path) {
   close();
   FILE* file = std::fopen(path, "r");
   if (!file) return false;
+  // A folder opens here but cannot be read: it is no driver file, so the
+  // caller's lookup can go on to its next name.
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return false;
+  }
   char buffer[65536];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
+  if (readFailed) {
+    text.clear();
+    return false;
+  }
   isOpen = true;
   return true;
 }

@@ -1,5 +1,6 @@
 #include "machine/zip_reader.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -273,6 +274,12 @@ ZipMember readFromSource(const ZipSource& source, uint64_t length, const char* m
 ZipMember readZipMember(const char* archivePath, const char* memberName) {
   ZipSource source;
   source.file = std::fopen(archivePath, "rb");
+  // A folder opens here as well, but it is no archive.
+  struct stat info;
+  if (source.file && (fstat(fileno(source.file), &info) != 0 || S_ISDIR(info.st_mode))) {
+    std::fclose(source.file);
+    source.file = nullptr;
+  }
   if (!source.file) {
     std::printf("Could not open zipfile %s\n", archivePath);
     return {};

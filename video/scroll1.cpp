@@ -15,9 +15,13 @@ LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t class
 void drawScroll1(uint8_t* window) {
   const GameGraphics& g = gameGraphics;
   if (!g.scroll1Classes) return;
-  // A code equal to the base code is blank on this layer.
-  LayerTiles tiles = layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, videoConfig.scroll1BaseCode,
-                                videoConfig.scroll1TileCount, videoConfig.scroll1BaseCode + 1);
+  // A code equal to the base code is blank on this layer. Codes are 16-bit,
+  // so a base code of 0xFFFF or more leaves nothing to draw (and its
+  // successor must not wrap to 0).
+  uint32_t base = videoConfig.scroll1BaseCode;
+  uint32_t firstCode = (base < 0xFFFF ? base : 0xFFFF) + 1;
+  LayerTiles tiles = layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, base,
+                                videoConfig.scroll1TileCount, firstCode);
   int x0 = (video.scroll1X >> 3) + 8, y0 = video.scroll1Y >> 3;
   for (int r = 0; r < 30; ++r) {
     for (int c = 0; c < 48; ++c) {

@@ -85,6 +85,18 @@ TEST_F(GameLoad, ConfiguredDriverDirectorySurvives) {
   EXPECT_EQ(settings.drvdir, "games/");
 }
 
+// A folder named like the game (say, the set's unpacked ROMs) is no driver
+// file: the lookup goes on to the driver directory.
+TEST_F(GameLoad, FolderOfTheGamesNameIsNoDriverFile) {
+  std::filesystem::create_directory("plain");
+  std::filesystem::create_directory("drv/plain");
+  writeFile("drv/plain.drv", driverText("GAMENAME \"Plain Game\" DIRECTORY plain"));
+  EXPECT_EQ(load("plain"), 1);
+  EXPECT_EQ(gameLoaded, 1);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  EXPECT_EQ(setDirectoryName(), std::string("plain"));
+}
+
 TEST_F(GameLoad, MissingDriverIsReportedAndTheClockStillChanges) {
   EXPECT_EQ(loadGame("sf2nothere"), 0);
   EXPECT_EQ(gameLoaded, 0);

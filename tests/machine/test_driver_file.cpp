@@ -99,6 +99,7 @@ TEST(DriverFileReader, CrLfAndLfFilesReadTheSame) {
   ASSERT_TRUE(crlf.open(dir.file("crlf.drv").c_str()));
   for (int i = 0; i < 6; ++i) EXPECT_EQ(lf.nextToken(), crlf.nextToken()) << i;
   EXPECT_FALSE(DriverFile().open(dir.file("missing.drv").c_str()));
+  EXPECT_FALSE(DriverFile().open(dir.path().c_str()));  // a folder is no driver file
 }
 
 TEST(DriverFileValues, Comparison) {

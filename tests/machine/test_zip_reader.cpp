@@ -276,6 +276,13 @@ TEST(ZipReader, ReadsThroughAPath) {
   std::free(m.bytes);
   EXPECT_EQ(missing.size, 0u);
   EXPECT_EQ(output, "Could not open zipfile " + dir.file("none.zip") + "\n");
+  // A folder of the archive's name opens on this host but is no archive.
+  std::filesystem::create_directory(dir.file("folder.zip"));
+  testing::internal::CaptureStdout();
+  ZipMember folder = readZipMember(dir.file("folder.zip").c_str(), "a.bin");
+  output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(folder.size, 0u);
+  EXPECT_EQ(output, "Could not open zipfile " + dir.file("folder.zip") + "\n");
 }
 
 TEST(ZipReader, ReadsArchivesMadeByInfoZip) {

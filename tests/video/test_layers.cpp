@@ -54,6 +54,19 @@ TEST_F(LayerTest, BaseCodeIsBlankOnScroll1AndTileZeroOnScroll2And3) {
   EXPECT_EQ(windowPixel(frame, 10, 3), penColour(5));       // scroll 1 code 0x60 at (8, 0)
 }
 
+// Scroll 1 draws only codes above its base code; a base code at or above the
+// highest code leaves the layer empty, also the largest value a driver gives.
+TEST_F(LayerTest, Scroll1BaseCodeAtOrAboveEveryCodeDrawsNothing) {
+  fillScroll1(*this);
+  setLayerControl(layerOrder(1, 0, 0, 0));
+  const std::vector<uint8_t> blank = freshFrame();
+  ASSERT_NE(renderFrame(), blank);  // the map itself does draw
+  for (uint32_t base : {0xFFFFu, 0x10000u, 0xFFFFFFFFu}) {
+    videoConfig.scroll1BaseCode = base;
+    EXPECT_EQ(renderFrame(), blank) << std::hex << base;
+  }
+}
+
 TEST_F(LayerTest, Scroll2CodeModuloTileCount) {
   videoConfig.scroll2TileCount = 0x400;
   setTile(gameGraphics.scroll2, 16, 0x20, [](int, int) { return uint8_t(9); });
