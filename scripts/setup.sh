@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu zip python3
-  xvfb xdotool imagemagick x11-apps
+  xvfb xdotool imagemagick x11-apps libx11-dev
 )
 
 missing=()

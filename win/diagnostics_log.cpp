@@ -1,6 +1,7 @@
 #include "win/diagnostics_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,11 +12,18 @@ namespace {
 constexpr const char* RULE = "==============================================================================";
 int handle = -1;
 
+// A file without any write permission is read-only for every user: it is
+// not replaced, even by one the system would let write it.
+bool isReadOnly(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 void diagnosticsOpen(const char* title) {
   if (handle >= 0) close(handle);
-  handle = open("logfile.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  handle = isReadOnly("logfile.txt") ? -1 : open("logfile.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   char header[1024];
   std::snprintf(header, sizeof header, "%s\r\n LOGFILE.TXT - %s - Release build, %s, %s\r\n%s\r\n", RULE,
                 title ? title : "", __DATE__, __TIME__, RULE);

@@ -117,14 +117,21 @@ bool isFileName(const std::string& name) {
   return name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
-// The "*.drv" files of Drvdir, read by path: the current directory never
+// The folder the list is read from: Drvdir as a directory to enter (no
+// trailing separator needed), or the current directory when Drvdir is unset
+// or cannot be entered.
+std::filesystem::path driverFolder() {
+  std::error_code error;
+  if (settings.drvdir && std::filesystem::is_directory(*settings.drvdir, error)) return *settings.drvdir;
+  return ".";
+}
+
+// The "*.drv" files of the folder, read by path: the current directory never
 // changes, so ROM, EEPROM and swap paths keep resolving where they should.
-std::vector<std::string> driverFiles() {
-  std::string folder = settings.drvdir.value_or("");
+std::vector<std::string> driverFiles(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
-  std::filesystem::directory_iterator it(folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder),
-                                         error);
+  std::filesystem::directory_iterator it(folder, error);
   for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
     std::string name = it->path().filename().string();
     if (isDriverFileName(name) && !it->is_directory(error)) names.push_back(name);
@@ -136,12 +143,12 @@ std::vector<std::string> driverFiles() {
 void fillGameList(PlatformWindow dialog) {
   driverList = DriverList{};
   setSelectedDriver("");
-  std::vector<std::string> files = driverFiles();
+  const std::filesystem::path folder = driverFolder();
+  std::vector<std::string> files = driverFiles(folder);
   if (files.empty()) platformMessageBox("No game drivers found", "Error");
-  std::string folder = settings.drvdir.value_or("");
   for (const std::string& file : files) {
     DriverFile driver;
-    if (!driver.open((folder + file).c_str())) {
+    if (!driver.open((folder / file).c_str())) {
       platformListBoxAdd(dialog, IDC_GAME_LIST, "eh non");
       continue;
     }

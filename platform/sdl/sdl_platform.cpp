@@ -62,6 +62,9 @@ bool initialise() {
   if (sdl.ready) return true;
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The close box already gives its window-close event; a quit event on top
+  // would be a second close request. SDL_QUIT then comes only from signals.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     SDL_Log("SDL_Init: %s", SDL_GetError());
     return false;
@@ -244,15 +247,20 @@ void drawFrame() {
 }
 
 void onKey(const SDL_KeyboardEvent& event) {
+  bool down = event.type == SDL_KEYDOWN;
+  // While a dialog is open, or ImGui has the keyboard, keys are ImGui's.
+  bool forWindow = down && !coreTopDialog() && !ImGui::GetIO().WantCaptureKeyboard;
+  // Alt, which has no key code of its own here, asks for the keyboard menu as F10 does.
+  if (forWindow && (event.keysym.sym == SDLK_LALT || event.keysym.sym == SDLK_RALT)) {
+    platformPostMessage(sdl.main, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    return;
+  }
   int key = virtualKeyOf(event.keysym);
   if (key <= 0 || key > 255) return;
-  bool down = event.type == SDL_KEYDOWN;
   if (down && !sdl.keyDown[key]) sdl.keyPressed[key] = true;
   sdl.keyDown[key] = down;
-  // While a dialog is open, or ImGui has the keyboard, keys are ImGui's.
-  if (!down || coreTopDialog() || ImGui::GetIO().WantCaptureKeyboard) return;
-  bool alt = event.keysym.sym == SDLK_LALT || event.keysym.sym == SDLK_RALT;
-  if (alt || key == VK_F10_KEY) {
+  if (!forWindow) return;
+  if (key == VK_F10_KEY) {
     platformPostMessage(sdl.main, WM_SYSCOMMAND, SC_KEYMENU, 0);
     return;
   }

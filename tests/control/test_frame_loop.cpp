@@ -178,6 +178,14 @@ TEST_F(FrameLoop, FrameSkipTwoRendersTheFirstThenEveryThird) {
   EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 4, 7}));
 }
 
+TEST_F(FrameLoop, FrameSkipIsComparedAsItsLowEightBits) {
+  settings.frameskip = 300;  // 44 frames left out after each drawn one
+  fakeGame();
+  run(91);
+  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 46, 91}));
+  EXPECT_EQ(settings.frameskip, 300);
+}
+
 TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
   fakeGame();
   state.duringPresent = [](int pass) {

@@ -19,6 +19,7 @@
 #include "control/frame_loop.h"
 #include "platform/ddraw.h"
 #include "tests/test_support.h"
+#include "tests/win/x11_close_box.h"
 
 namespace {
 
@@ -164,6 +165,21 @@ class RealWindow : public testing::Test {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
   }
 
+  bool closeBox() { return sendCloseBox(display.c_str(), std::stoul(window)); }
+
+  // Exit status of the program once it has ended, -1 if it did not.
+  int waitForEnd() {
+    int status = -1;
+    for (int tries = 0; tries < 100; ++tries) {
+      if (waitpid(program, &status, WNOHANG) == program) {
+        program = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return -1;
+  }
+
   TempDir run;
   std::string display, window;
   pid_t server = -1, program = -1;
@@ -207,18 +223,37 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   }
 
   x("xdotool key --window " + window + " Escape");
-  int status = -1;
-  for (int tries = 0; tries < 100; ++tries) {
-    if (waitpid(program, &status, WNOHANG) == program) {
-      program = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  int status = waitForEnd();
   ASSERT_EQ(program, -1) << "the program did not end after Escape";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(status, 0);
   EXPECT_NE(readFile(run.file("logfile.txt")).find("\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT"), std::string::npos);
   if (!haveGame) GTEST_SKIP() << "the demo ROM set is not built, so no game was loaded";
+}
+
+// Alt and F10 ask for the keyboard menu, which the window refuses (and logs).
+TEST_F(RealWindow, AltAndF10AreRefusedTheKeyboardMenu) {
+  writeFile(run.file("bravik.ini"), "Throttle no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  for (const char* key : {"F10", "Alt_L", "Escape"}) {
+    x("xdotool key --window " + window + " " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(waitForEnd(), 0);
+  const std::string log = readFile(run.file("logfile.txt"));
+  EXPECT_NE(log.find("\r\nSC_KEYMENU\r\nSC_KEYMENU\r\nVK_ESCAPE\r\nWM_CLOSE"), std::string::npos) << log;
+}
+
+// One click on the close box is one close request, as Escape is.
+TEST_F(RealWindow, CloseBoxEndsTheProgramWithOneCloseRequest) {
+  writeFile(run.file("bravik.ini"), "Throttle no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(closeBox());
+  int status = waitForEnd();
+  ASSERT_EQ(program, -1) << "the program did not end after the close box";
+  EXPECT_EQ(status, 0);
+  const std::string log = readFile(run.file("logfile.txt"));
+  EXPECT_NE(log.find("\r\nWM_CLOSE\r\nWM_QUIT\r\n DDRAW TERM... OK!"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -142,6 +142,16 @@ TEST_F(ProgramRun, UnwritableLogGivesNoLogAndNoError) {
   EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
+// Read-only is the file's own mark, whoever runs the program (also root).
+TEST_F(ProgramRun, ReadOnlyLogIsLeftAsItIs) {
+  writeFile("logfile.txt", "an earlier run's log");
+  ASSERT_EQ(chmod("logfile.txt", 0444), 0);
+  quitByEscape();
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(readFile("logfile.txt"), "an earlier run's log");
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+}
+
 TEST_F(ProgramRun, SecondRunReplacesTheLog) {
   writeFile("logfile.txt", "an earlier run's text that is longer than nothing");
   quitByEscape();

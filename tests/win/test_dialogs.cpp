@@ -159,6 +159,35 @@ TEST_F(Dialogs, GameListReadsDrvdirByPathAndNeverChangesTheCurrentDirectory) {
   EXPECT_STREQ(selectedDriver(), "here.drv");
 }
 
+// Drvdir names the folder the list is read from, as a directory is entered:
+// it needs no trailing separator, and a folder that cannot be entered leaves
+// the current directory to be listed.
+TEST_F(Dialogs, DrvdirIsTheFolderToListOrElseTheCurrentDirectory) {
+  driver("a.drv", "alpha", "Alpha");
+  writeFile("here.drv", "DIRECTORY here GAMENAME Here");
+  const struct {
+    const char* drvdir;
+    std::vector<std::string> titles;
+    const char* chosen;
+  } cases[] = {
+      {"drv", {"Alpha"}, "alpha.drv"},
+      {"drv/", {"Alpha"}, "alpha.drv"},
+      {"no/such/folder/", {"Here"}, "here.drv"},
+      {"here.drv", {"Here"}, "here.drv"},  // a file, not a folder
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drvdir);
+    settings.drvdir = c.drvdir;
+    listed.clear();
+    noteGameList();
+    headlessQueueDialogClick(IDC_OK);
+    command(IDM_LOAD);
+    EXPECT_EQ(listed, c.titles);
+    EXPECT_STREQ(selectedDriver(), c.chosen);
+  }
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+}
+
 TEST_F(Dialogs, DriverWithoutKeysTakesTheEmptyToken) {
   writeFile("drv/x.drv", "# nothing here #");
   noteGameList();
