@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build's
-# tests (unit, golden, end-to-end, 68000 vectors), the unit tests again under
+# tests (unit, golden, end-to-end, 68000 vectors), the same tests built with
+# clang, the unit tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target for a
 # short fixed time.
 set -euo pipefail
@@ -12,6 +13,10 @@ jobs="$(nproc)"
 echo "== release build and tests"
 bash scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== clang build and tests"
+bash scripts/build.sh clang
+ctest --test-dir build-clang --output-on-failure -j "$jobs"
 
 echo "== sanitizer build and unit tests"
 bash scripts/build.sh asan

@@ -32,14 +32,25 @@ void randomScene(SceneFixture& s, uint32_t seed) {
   auto pick = [&](uint32_t n) { return uint32_t(random() % n); };
   for (uint32_t y = 0; y < 64; ++y)
     for (uint32_t x = 0; x < 64; ++x) {
-      s.putScroll1(x, y, uint16_t(0x1C + pick(150)), uint16_t(random()));
-      s.putScroll2(x, y, uint16_t(0xFC + pick(250)), uint16_t(random()));
-      s.putScroll3(x, y, uint16_t(0x3C + pick(100)), uint16_t(random()));
+      // One draw per statement: argument order is unspecified, and the
+      // pinned hashes must not depend on the compiler.
+      uint16_t attribute = uint16_t(random());
+      s.putScroll1(x, y, uint16_t(0x1C + pick(150)), attribute);
+      attribute = uint16_t(random());
+      s.putScroll2(x, y, uint16_t(0xFC + pick(250)), attribute);
+      attribute = uint16_t(random());
+      s.putScroll3(x, y, uint16_t(0x3C + pick(100)), attribute);
     }
   for (uint32_t e = 0; e < 1024; ++e) s.putRowScroll(e, int16_t(pick(4) ? pick(64) - 32 : random()));
   for (int k = 0; k < 256; ++k) {
-    uint16_t attribute = uint16_t(pick(256) | pick(4) << 8 | pick(4) << 12);
-    s.putObject(k, uint16_t(pick(520)), uint16_t(pick(300)), uint16_t(random()), attribute);
+    uint16_t palette = uint16_t(pick(256));
+    uint16_t width = uint16_t(pick(4));
+    uint16_t height = uint16_t(pick(4));
+    uint16_t attribute = uint16_t(palette | width << 8 | height << 12);
+    uint16_t code = uint16_t(random());
+    uint16_t objectY = uint16_t(pick(300));
+    uint16_t objectX = uint16_t(pick(520));
+    s.putObject(k, objectX, objectY, code, attribute);
   }
   if (seed % 3 == 0) s.putObject(int(100 + pick(100)), 0, 0, 0, 0xFF00);
   video.scroll1X = int16_t(random()), video.scroll1Y = int16_t(random());
