@@ -155,12 +155,4 @@ void writeLongSlow(uint32_t a, uint32_t v) {
   writeWord(next(a, 2), v & 0xFFFF);
 }
 
-uint32_t indexedAddress(uint32_t base) {
-  uint32_t ext = fetch16();
-  uint32_t r = (ext >> 12) & 7;
-  uint32_t index = (ext & 0x8000) ? A(r) : D(r);
-  if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
-  return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
-}
-
 }  // namespace m68k

@@ -239,7 +239,7 @@ inline void limitToFastRange() {
 }
 // A relative branch: a forward move uses up the room it skips, a move below
 // the region start sends the loop to its checks.
-inline void branchTo(uintptr_t target) {
+[[gnu::always_inline]] inline void branchTo(uintptr_t target) {
   intptr_t distance = static_cast<intptr_t>(target - rs.pc);
   rs.pc = target;
   if (distance > 0) {
@@ -311,7 +311,14 @@ constexpr int eaExtensionWords(int m, int size) {
 
 template <int S> inline uint32_t stepOf(uint32_t reg) { return (S == 1 && reg == 7) ? 2 : S; }
 
-uint32_t indexedAddress(uint32_t base);
+// d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
+[[gnu::always_inline]] inline uint32_t indexedAddress(uint32_t base) {
+  uint32_t ext = fetch16();
+  uint32_t r = (ext >> 12) & 7;
+  uint32_t index = (ext & 0x8000) ? A(r) : D(r);
+  if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
+  return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
+}
 
 template <int S> inline uint32_t immediate() {
   if constexpr (S == 1) return fetch16() & 0xFF;

@@ -10,13 +10,13 @@ namespace m68k {
 
 namespace {
 
-inline void push32(uint32_t v) {
+[[gnu::always_inline]] inline void push32(uint32_t v) {
   uint32_t sp = A(7) - 4;
   writeLong(sp, v);
   A(7) = sp;
 }
 
-inline void branchBy(uintptr_t base, uint32_t displacement) {
+[[gnu::always_inline]] inline void branchBy(uintptr_t base, uint32_t displacement) {
   branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
