@@ -108,10 +108,7 @@ uint32_t readLongSlow(uint32_t a) {
     if (a + 2 <= r->lastAddress) return (high << 16) | (callReadHandler(r, a + 2) & 0xFFFF);
     return (high << 16) | readWord(next(a, 2));
   }
-  if (a + 3 <= r->lastAddress) {
-    uintptr_t p = hostOf(r, a);
-    return (hostLoad16(p) << 16) | hostLoad16(p + 2);
-  }
+  if (a + 3 <= r->lastAddress) return hostLoad32(hostOf(r, a));
   uint32_t high = readWordIn(r, a);
   return (high << 16) | readWord(next(a, 2));
 }
@@ -146,9 +143,7 @@ void writeLongSlow(uint32_t a, uint32_t v) {
     return;
   }
   if (a + 3 <= r->lastAddress) {
-    uintptr_t p = hostOf(r, a);
-    hostStore16(p, v >> 16);
-    hostStore16(p + 2, v);
+    hostStore32(hostOf(r, a), v);
     return;
   }
   writeWordIn(r, a, v >> 16);

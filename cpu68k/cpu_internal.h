@@ -3,6 +3,7 @@
 // core's own files include it.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +118,26 @@ inline void hostStore16(uintptr_t p, uint32_t v) {
   std::memcpy(reinterpret_cast<void*>(p), &w, 2);
 }
 
+// A 68000 long: the word at p is the high half.
+inline uint32_t hostLoad32(uintptr_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const void*>(p), 4);
+    return (v << 16) | (v >> 16);
+  } else {
+    return (hostLoad16(p) << 16) | hostLoad16(p + 2);
+  }
+}
+inline void hostStore32(uintptr_t p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t w = (v << 16) | (v >> 16);
+    std::memcpy(reinterpret_cast<void*>(p), &w, 4);
+  } else {
+    hostStore16(p, v >> 16);
+    hostStore16(p + 2, v);
+  }
+}
+
 inline uint32_t fetch16() {
   uint32_t w = hostLoad16(rs.pc);
   rs.pc += 2;
@@ -169,7 +190,7 @@ inline uint32_t readWord(uint32_t address) {
 inline uint32_t readLong(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
-  if (a - m.first < m.longSpan) return (hostLoad16(m.base + a) << 16) | hostLoad16(m.base + a + 2);
+  if (a - m.first < m.longSpan) return hostLoad32(m.base + a);
   return readLongSlow(a);
 }
 inline void writeByte(uint32_t address, uint32_t value) {
@@ -194,11 +215,24 @@ inline void writeLong(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - m.first < m.longSpan) {
-    hostStore16(m.base + a, value >> 16);
-    hostStore16(m.base + a + 2, value);
+    hostStore32(m.base + a, value);
     return;
   }
   writeLongSlow(a, value);
+}
+
+// Host address of a block of bytes (a multiple of S) starting at 68000
+// address `address`, when every S-byte access of it falls inside the direct
+// region the table remembers and no access wraps past the top of the 24-bit
+// space; 0 otherwise. Such a block reads or writes exactly as its accesses
+// one by one would.
+template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
+  uint32_t a = address & 0xFFFFFFu;
+  uint32_t last = a + bytes - S;
+  const DirectRegionMemory& m = directMemory[table];
+  uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
+  if (bytes == 0 || last > 0xFFFFFFu || a - m.first >= span || last - m.first >= span) return 0;
+  return m.base + a;
 }
 
 template <int S> inline uint32_t readMem(uint32_t a) {

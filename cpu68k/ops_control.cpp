@@ -2,6 +2,7 @@
 // PEA, MOVEM, MOVEP, EXG, ADDX, SUBX, CMPM, the SR and CCR moves, and the
 // single-word instructions (TRAP, LINK, RTE, STOP, ...).
 #include <bit>
+#include <cstddef>
 
 #include "cpu68k/cpu_alu.h"
 #include "cpu68k/cpu_families.h"
@@ -104,29 +105,71 @@ constexpr int movemEaTime(int mode) {
   return mode == 5 || mode == 7 || mode == 9 ? 4 : mode == 6 || mode == 10 ? 6 : mode == 8 ? 8 : 0;
 }
 
-inline uint32_t& registerByIndex(uint32_t index) { return index < 8 ? D(index) : A(index - 8); }
+// D0-D7 and A0-A7 lie next to each other in the record: MOVEM's register
+// number 0-15 indexes them as one file.
+static_assert(offsetof(CpuContext, addressRegisters) == offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
+inline uint32_t& registerByIndex(uint32_t index) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) + offsetof(CpuContext, dataRegisters))[index];
+}
 
+// Registers named by a MOVEM mask (std::popcount would be a library call
+// on the baseline instruction set).
+inline int32_t maskCount(uint32_t mask) {
+  constexpr auto table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+    return t;
+  }();
+  return table[mask & 0xFF] + table[(mask >> 8) & 0xFF];
+}
+
+template <int S> inline uint32_t hostLoad(uintptr_t p) {
+  if constexpr (S == 2) return hostLoad16(p);
+  else return hostLoad32(p);
+}
+template <int S> inline void hostStore(uintptr_t p, uint32_t v) {
+  if constexpr (S == 2) hostStore16(p, v);
+  else hostStore32(p, v);
+}
+
+// A block that lies wholly in a remembered direct region is moved straight
+// to or from host memory; any other goes access by access.
 template <int I> struct MovemToMemory {
   static constexpr int S = I / 6 == 0 ? 2 : 4;
   static constexpr int mode = kMovemToMemory[I % 6];
   static void run(uint32_t op) {
     uint32_t mask = fetch16();
     uint32_t reg = op & 7;
-    int32_t moved = 0;
+    int32_t moved = maskCount(mask);
+    uint32_t bytes = static_cast<uint32_t>(moved) * S;
     if constexpr (mode == 4) {
       uint32_t address = A(reg);
-      for (uint32_t bits = mask; bits; bits &= bits - 1) {
-        address -= S;
-        writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)));
-        ++moved;
+      if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address - bytes, bytes)) {
+        host += bytes;
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+          host -= S;
+          hostStore<S>(host, registerByIndex(15 - std::countr_zero(bits)));
+        }
+        address -= bytes;
+      } else {
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+          address -= S;
+          writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)));
+        }
       }
       A(reg) = address;
     } else {
       uint32_t address = eaAddress<S, mode>(reg);
-      for (uint32_t bits = mask; bits; bits &= bits - 1) {
-        writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
-        address += S;
-        ++moved;
+      if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address, bytes)) {
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+          hostStore<S>(host, registerByIndex(std::countr_zero(bits)));
+          host += S;
+        }
+      } else {
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+          writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
+          address += S;
+        }
       }
     }
     charge(8 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
@@ -140,11 +183,19 @@ template <int I> struct MovemFromMemory {
     uint32_t mask = fetch16();
     uint32_t reg = op & 7;
     uint32_t address = eaAddress<S, mode>(reg);
-    int32_t moved = 0;
-    for (uint32_t bits = mask; bits; bits &= bits - 1) {
-      registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address));
-      address += S;
-      ++moved;
+    int32_t moved = maskCount(mask);
+    uint32_t bytes = static_cast<uint32_t>(moved) * S;
+    if (uintptr_t host = directBlock<S>(TABLE_READ_WORD, address, bytes)) {
+      for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        registerByIndex(std::countr_zero(bits)) = signExtend<S>(hostLoad<S>(host));
+        host += S;
+      }
+      address += bytes;
+    } else {
+      for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address));
+        address += S;
+      }
     }
     if constexpr (mode == 3) A(reg) = address;
     charge(12 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
