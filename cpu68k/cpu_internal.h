@@ -222,16 +222,16 @@ inline void writeLong(uint32_t address, uint32_t value) {
 }
 
 // Host address of a block of bytes (a multiple of S) starting at 68000
-// address `address`, when every S-byte access of it falls inside the direct
-// region the table remembers and no access wraps past the top of the 24-bit
-// space; 0 otherwise. Such a block reads or writes exactly as its accesses
-// one by one would.
+// address `address`, when its first and last S-byte accesses both fall
+// inside the direct region the table remembers (which lies within the 24-bit
+// space, so the block cannot wrap past its top); 0 otherwise. Such a block
+// reads or writes exactly as its accesses one by one would. An empty block
+// may get either answer: nothing is moved.
 template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
   uint32_t a = address & 0xFFFFFFu;
-  uint32_t last = a + bytes - S;
   const DirectRegionMemory& m = directMemory[table];
   uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
-  if (bytes == 0 || last > 0xFFFFFFu || a - m.first >= span || last - m.first >= span) return 0;
+  if (a - m.first >= span || a + bytes - S - m.first >= span) return 0;
   return m.base + a;
 }
 
