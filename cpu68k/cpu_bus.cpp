@@ -11,8 +11,12 @@ namespace m68k {
 
 DirectRegionMemory directMemory[TABLE_COUNT];
 
+// A first address no 24-bit address reaches through the span checks: every
+// offset from it is at least 0x80000000, far above any span.
+constexpr uint32_t kForgotten = 0x80000000u;
+
 void forgetDirectRegions() {
-  for (DirectRegionMemory& m : directMemory) m = DirectRegionMemory{};
+  for (DirectRegionMemory& m : directMemory) m.first = kForgotten;
 }
 
 namespace {
@@ -23,9 +27,8 @@ bool overlaps(const DataRegion* a, const DataRegion* b) {
 
 // Remembers a direct region found by the walk unless an earlier entry could
 // take some of its addresses.
-void remember(int table, const DataRegion* start, const DataRegion* r) {
-  bool direct = (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
-  if (!direct || r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
+[[gnu::noinline]] void remember(int table, const DataRegion* start, const DataRegion* r) {
+  if (r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
   for (const DataRegion* e = start; e != r; ++e)
     if (overlaps(e, r)) return;
   uint32_t size = r->lastAddress - r->firstAddress + 1;
@@ -37,11 +40,16 @@ void remember(int table, const DataRegion* start, const DataRegion* r) {
   m.base = reinterpret_cast<uintptr_t>(r->hostBlock) - r->firstAddress;
 }
 
-const DataRegion* findRegion(int table, const DataRegion* start, uint32_t a) {
+bool isDirect(int table, const DataRegion* r) {
+  return (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
+}
+
+// The table walk, inlined into each access kind: first match wins.
+template <int Table> [[gnu::always_inline]] inline const DataRegion* findRegion(const DataRegion* start, uint32_t a) {
   if (!start) return nullptr;
   for (const DataRegion* r = start;; ++r) {
     if (a >= r->firstAddress && a <= r->lastAddress) {
-      remember(table, start, r);
+      if (isDirect(Table, r)) remember(Table, start, r);
       return r;
     }
     if (r->firstAddress == REGION_END) return nullptr;
@@ -88,20 +96,20 @@ void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
 }
 
 uint32_t readByteSlow(uint32_t a) {
-  const DataRegion* r = findRegion(TABLE_READ_BYTE, cpu.readByteRegions, a);
+  const DataRegion* r = findRegion<TABLE_READ_BYTE>(cpu.readByteRegions, a);
   if (!r) return 0xFF;
   if (r->handler.read) return callReadHandler(r, a) & 0xFF;
   return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
 }
 
 uint32_t readWordSlow(uint32_t a) {
-  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
+  const DataRegion* r = findRegion<TABLE_READ_WORD>(cpu.readWordRegions, a);
   if (!r) return 0xFFFF;
   return readWordIn(r, a);
 }
 
 uint32_t readLongSlow(uint32_t a) {
-  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
+  const DataRegion* r = findRegion<TABLE_READ_WORD>(cpu.readWordRegions, a);
   if (!r) return 0xFFFFFFFFu;
   if (r->handler.read) {
     uint32_t high = callReadHandler(r, a) & 0xFFFF;
@@ -114,7 +122,7 @@ uint32_t readLongSlow(uint32_t a) {
 }
 
 void writeByteSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(TABLE_WRITE_BYTE, cpu.writeByteRegions, a);
+  const DataRegion* r = findRegion<TABLE_WRITE_BYTE>(cpu.writeByteRegions, a);
   if (!r) return;
   if (r->handler.write) {
     callWriteHandler(r, a, v & 0xFF);
@@ -124,12 +132,12 @@ void writeByteSlow(uint32_t a, uint32_t v) {
 }
 
 void writeWordSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
+  const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
   if (r) writeWordIn(r, a, v);
 }
 
 void writeLongSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
+  const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
   if (!r) {
     writeWord(next(a, 2), v & 0xFFFF);
     return;

@@ -165,7 +165,7 @@ void writeLongSlow(uint32_t address, uint32_t value);
 // memories are forgotten whenever the current tables may have changed (mode
 // switch, context load, run entry, after any handler or callback).
 struct DirectRegionMemory {
-  uint32_t first = 0;
+  uint32_t first = 0x80000000u;
   uint32_t byteSpan = 0;  // offsets below it hold a whole byte, word or long
   uint32_t wordSpan = 0;
   uint32_t longSpan = 0;
