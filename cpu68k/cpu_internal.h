@@ -11,6 +11,10 @@
 
 #include "cpu68k/cpu68k.h"
 
+// The small helpers every handler is built from: always folded into the
+// handler, whatever the compiler's size limits say.
+#define CPU68K_INLINE [[gnu::always_inline]] inline
+
 namespace m68k {
 
 // One instruction handler; it receives its opcode word.
@@ -62,7 +66,7 @@ template <int S> inline void writeD(uint32_t r, uint32_t v) {
     cpu.dataRegisters[r] = (cpu.dataRegisters[r] & ~sizeMask<S>) | (v & sizeMask<S>);
 }
 
-template <int S> inline void setLogicFlags(uint32_t v) {
+template <int S> CPU68K_INLINE void setLogicFlags(uint32_t v) {
   rs.flagN = msb<S>(v);
   rs.notZero = v & sizeMask<S>;
   rs.flagV = 0;
@@ -108,18 +112,18 @@ inline bool testCondition(uint32_t cc) {
 
 // ---- instruction stream ---------------------------------------------------
 
-inline uint32_t hostLoad16(uintptr_t p) {
+CPU68K_INLINE uint32_t hostLoad16(uintptr_t p) {
   uint16_t w;
   std::memcpy(&w, reinterpret_cast<const void*>(p), 2);
   return w;
 }
-inline void hostStore16(uintptr_t p, uint32_t v) {
+CPU68K_INLINE void hostStore16(uintptr_t p, uint32_t v) {
   uint16_t w = static_cast<uint16_t>(v);
   std::memcpy(reinterpret_cast<void*>(p), &w, 2);
 }
 
 // A 68000 long: the word at p is the high half.
-inline uint32_t hostLoad32(uintptr_t p) {
+CPU68K_INLINE uint32_t hostLoad32(uintptr_t p) {
   if constexpr (std::endian::native == std::endian::little) {
     uint32_t v;
     std::memcpy(&v, reinterpret_cast<const void*>(p), 4);
@@ -128,7 +132,7 @@ inline uint32_t hostLoad32(uintptr_t p) {
     return (hostLoad16(p) << 16) | hostLoad16(p + 2);
   }
 }
-inline void hostStore32(uintptr_t p, uint32_t v) {
+CPU68K_INLINE void hostStore32(uintptr_t p, uint32_t v) {
   if constexpr (std::endian::native == std::endian::little) {
     uint32_t w = (v << 16) | (v >> 16);
     std::memcpy(reinterpret_cast<void*>(p), &w, 4);
@@ -138,12 +142,12 @@ inline void hostStore32(uintptr_t p, uint32_t v) {
   }
 }
 
-inline uint32_t fetch16() {
+CPU68K_INLINE uint32_t fetch16() {
   uint32_t w = hostLoad16(rs.pc);
   rs.pc += 2;
   return w;
 }
-inline uint32_t fetch32() {
+CPU68K_INLINE uint32_t fetch32() {
   uint32_t high = fetch16();
   return (high << 16) | fetch16();
 }
@@ -175,25 +179,25 @@ enum { TABLE_READ_BYTE, TABLE_READ_WORD, TABLE_WRITE_BYTE, TABLE_WRITE_WORD, TAB
 extern DirectRegionMemory directMemory[TABLE_COUNT];
 void forgetDirectRegions();
 
-inline uint32_t readByte(uint32_t address) {
+CPU68K_INLINE uint32_t readByte(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_BYTE];
   if (a - m.first < m.byteSpan) return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
   return readByteSlow(a);
 }
-inline uint32_t readWord(uint32_t address) {
+CPU68K_INLINE uint32_t readWord(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
   if (a - m.first < m.wordSpan) return hostLoad16(m.base + a);
   return readWordSlow(a);
 }
-inline uint32_t readLong(uint32_t address) {
+CPU68K_INLINE uint32_t readLong(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
   if (a - m.first < m.longSpan) return hostLoad32(m.base + a);
   return readLongSlow(a);
 }
-inline void writeByte(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeByte(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_BYTE];
   if (a - m.first < m.byteSpan) {
@@ -202,7 +206,7 @@ inline void writeByte(uint32_t address, uint32_t value) {
   }
   writeByteSlow(a, value);
 }
-inline void writeWord(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeWord(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - m.first < m.wordSpan) {
@@ -211,7 +215,7 @@ inline void writeWord(uint32_t address, uint32_t value) {
   }
   writeWordSlow(a, value);
 }
-inline void writeLong(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeLong(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - m.first < m.longSpan) {
@@ -227,7 +231,7 @@ inline void writeLong(uint32_t address, uint32_t value) {
 // space, so the block cannot wrap past its top); 0 otherwise. Such a block
 // reads or writes exactly as its accesses one by one would. An empty block
 // may get either answer: nothing is moved.
-template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
+template <int S> CPU68K_INLINE uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[table];
   uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
@@ -235,12 +239,12 @@ template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint3
   return m.base + a;
 }
 
-template <int S> inline uint32_t readMem(uint32_t a) {
+template <int S> CPU68K_INLINE uint32_t readMem(uint32_t a) {
   if constexpr (S == 1) return readByte(a);
   else if constexpr (S == 2) return readWord(a);
   else return readLong(a);
 }
-template <int S> inline void writeMem(uint32_t a, uint32_t v) {
+template <int S> CPU68K_INLINE void writeMem(uint32_t a, uint32_t v) {
   if constexpr (S == 1) writeByte(a, v);
   else if constexpr (S == 2) writeWord(a, v);
   else writeLong(a, v);
@@ -273,7 +277,7 @@ inline void limitToFastRange() {
 }
 // A relative branch: a forward move uses up the room it skips, a move below
 // the region start sends the loop to its checks.
-[[gnu::always_inline]] inline void branchTo(uintptr_t target) {
+CPU68K_INLINE void branchTo(uintptr_t target) {
   intptr_t distance = static_cast<intptr_t>(target - rs.pc);
   rs.pc = target;
   if (distance > 0) {
@@ -346,7 +350,7 @@ constexpr int eaExtensionWords(int m, int size) {
 template <int S> inline uint32_t stepOf(uint32_t reg) { return (S == 1 && reg == 7) ? 2 : S; }
 
 // d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
-[[gnu::always_inline]] inline uint32_t indexedAddress(uint32_t base) {
+CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
   uint32_t ext = fetch16();
   uint32_t r = (ext >> 12) & 7;
   uint32_t index = (ext & 0x8000) ? A(r) : D(r);
@@ -354,7 +358,7 @@ template <int S> inline uint32_t stepOf(uint32_t reg) { return (S == 1 && reg ==
   return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
 }
 
-template <int S> inline uint32_t immediate() {
+template <int S> CPU68K_INLINE uint32_t immediate() {
   if constexpr (S == 1) return fetch16() & 0xFF;
   else if constexpr (S == 2) return fetch16();
   else return fetch32();
@@ -362,7 +366,7 @@ template <int S> inline uint32_t immediate() {
 
 // Address of a memory operand. (An)+ and -(An) registers are written by
 // eaCommit after the access.
-template <int S, int M> inline uint32_t eaAddress(uint32_t reg) {
+template <int S, int M> CPU68K_INLINE uint32_t eaAddress(uint32_t reg) {
   if constexpr (M == 2 || M == 3) return A(reg);
   else if constexpr (M == 4) return A(reg) - stepOf<S>(reg);
   else if constexpr (M == 5) {
@@ -380,7 +384,7 @@ template <int S, int M> inline uint32_t eaAddress(uint32_t reg) {
     return 0;
   }
 }
-template <int S, int M> inline void eaCommit(uint32_t reg, uint32_t address) {
+template <int S, int M> CPU68K_INLINE void eaCommit(uint32_t reg, uint32_t address) {
   if constexpr (M == 3) A(reg) = address + stepOf<S>(reg);
   else if constexpr (M == 4) A(reg) = address;
   (void)reg;
@@ -388,7 +392,7 @@ template <int S, int M> inline void eaCommit(uint32_t reg, uint32_t address) {
 }
 
 // Source operand: read, then the register update.
-template <int S, int M> inline uint32_t readEa(uint32_t reg) {
+template <int S, int M> CPU68K_INLINE uint32_t readEa(uint32_t reg) {
   if constexpr (M == 0) return D(reg) & sizeMask<S>;
   else if constexpr (M == 1) return A(reg) & sizeMask<S>;
   else if constexpr (M == 11) return immediate<S>();
@@ -400,7 +404,7 @@ template <int S, int M> inline uint32_t readEa(uint32_t reg) {
   }
 }
 // Destination of a write-only instruction.
-template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
+template <int S, int M> CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v) {
   if constexpr (M == 0) writeD<S>(reg, v);
   else {
     uint32_t a = eaAddress<S, M>(reg);
@@ -409,7 +413,7 @@ template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
   }
 }
 // Read-modify-write operand: f maps the old value to the new one.
-template <int S, int M, class F> inline void modifyEa(uint32_t reg, F f) {
+template <int S, int M, class F> CPU68K_INLINE void modifyEa(uint32_t reg, F f) {
   if constexpr (M == 0) writeD<S>(reg, f(D(reg) & sizeMask<S>));
   else {
     uint32_t a = eaAddress<S, M>(reg);

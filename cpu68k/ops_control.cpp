@@ -11,13 +11,13 @@ namespace m68k {
 
 namespace {
 
-[[gnu::always_inline]] inline void push32(uint32_t v) {
+CPU68K_INLINE void push32(uint32_t v) {
   uint32_t sp = A(7) - 4;
   writeLong(sp, v);
   A(7) = sp;
 }
 
-[[gnu::always_inline]] inline void branchBy(uintptr_t base, uint32_t displacement) {
+CPU68K_INLINE void branchBy(uintptr_t base, uint32_t displacement) {
   branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
@@ -108,13 +108,13 @@ constexpr int movemEaTime(int mode) {
 // D0-D7 and A0-A7 lie next to each other in the record: MOVEM's register
 // number 0-15 indexes them as one file.
 static_assert(offsetof(CpuContext, addressRegisters) == offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
-inline uint32_t& registerByIndex(uint32_t index) {
+CPU68K_INLINE uint32_t& registerByIndex(uint32_t index) {
   return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) + offsetof(CpuContext, dataRegisters))[index];
 }
 
 // Registers named by a MOVEM mask (std::popcount would be a library call
 // on the baseline instruction set).
-inline int32_t maskCount(uint32_t mask) {
+CPU68K_INLINE int32_t maskCount(uint32_t mask) {
   constexpr auto table = [] {
     std::array<uint8_t, 256> t{};
     for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
@@ -123,11 +123,11 @@ inline int32_t maskCount(uint32_t mask) {
   return table[mask & 0xFF] + table[(mask >> 8) & 0xFF];
 }
 
-template <int S> inline uint32_t hostLoad(uintptr_t p) {
+template <int S> CPU68K_INLINE uint32_t hostLoad(uintptr_t p) {
   if constexpr (S == 2) return hostLoad16(p);
   else return hostLoad32(p);
 }
-template <int S> inline void hostStore(uintptr_t p, uint32_t v) {
+template <int S> CPU68K_INLINE void hostStore(uintptr_t p, uint32_t v) {
   if constexpr (S == 2) hostStore16(p, v);
   else hostStore32(p, v);
 }
