@@ -403,13 +403,15 @@ template <int S, int M> CPU68K_INLINE uint32_t readEa(uint32_t reg) {
     return v;
   }
 }
-// Destination of a write-only instruction.
+// Destination of a write-only instruction. The register update goes first:
+// nothing a memory handler may call can see it, and the handler call, when
+// there is one, then needs nothing kept across it.
 template <int S, int M> CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v) {
   if constexpr (M == 0) writeD<S>(reg, v);
   else {
     uint32_t a = eaAddress<S, M>(reg);
-    writeMem<S>(a, v);
     eaCommit<S, M>(reg, a);
+    writeMem<S>(a, v);
   }
 }
 // Read-modify-write operand: f maps the old value to the new one.
