@@ -391,16 +391,15 @@ template <int S, int M> CPU68K_INLINE void eaCommit(uint32_t reg, uint32_t addre
   (void)address;
 }
 
-// Source operand: read, then the register update.
+// Source operand: the register update, then the read.
 template <int S, int M> CPU68K_INLINE uint32_t readEa(uint32_t reg) {
   if constexpr (M == 0) return D(reg) & sizeMask<S>;
   else if constexpr (M == 1) return A(reg) & sizeMask<S>;
   else if constexpr (M == 11) return immediate<S>();
   else {
     uint32_t a = eaAddress<S, M>(reg);
-    uint32_t v = readMem<S>(a);
-    eaCommit<S, M>(reg, a);
-    return v;
+    eaCommit<S, M>(reg, a);  // before the access, as for writeEa
+    return readMem<S>(a);
   }
 }
 // Destination of a write-only instruction. The register update goes first:
@@ -420,8 +419,8 @@ template <int S, int M, class F> CPU68K_INLINE void modifyEa(uint32_t reg, F f) 
   else {
     uint32_t a = eaAddress<S, M>(reg);
     uint32_t v = f(readMem<S>(a));
-    writeMem<S>(a, v);
     eaCommit<S, M>(reg, a);
+    writeMem<S>(a, v);
   }
 }
 
