@@ -45,15 +45,18 @@ bool isDirect(int table, const DataRegion* r) {
 }
 
 // The table walk, inlined into each access kind: first match wins.
-template <int Table> [[gnu::always_inline]] inline const DataRegion* findRegion(const DataRegion* start, uint32_t a) {
+[[gnu::always_inline]] inline const DataRegion* walk(const DataRegion* start, uint32_t a) {
   if (!start) return nullptr;
   for (const DataRegion* r = start;; ++r) {
-    if (a >= r->firstAddress && a <= r->lastAddress) {
-      if (isDirect(Table, r)) remember(Table, start, r);
-      return r;
-    }
+    if (a >= r->firstAddress && a <= r->lastAddress) return r;
     if (r->firstAddress == REGION_END) return nullptr;
   }
+}
+// The walk, remembering the direct region it finds.
+template <int Table> [[gnu::always_inline]] inline const DataRegion* findRegion(const DataRegion* start, uint32_t a) {
+  const DataRegion* r = walk(start, a);
+  if (r && isDirect(Table, r)) remember(Table, start, r);
+  return r;
 }
 
 uintptr_t hostOf(const DataRegion* r, uint32_t a) {
@@ -95,17 +98,31 @@ void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
   forgetDirectRegions();
 }
 
-uint32_t readByteSlow(uint32_t a) {
-  const DataRegion* r = findRegion<TABLE_READ_BYTE>(cpu.readByteRegions, a);
-  if (!r) return 0xFF;
-  if (r->handler.read) return callReadHandler(r, a) & 0xFF;
+// The byte and word accesses walk the table; a direct region found is
+// remembered and reached out of line, so that the handler path keeps
+// nothing across its call.
+[[gnu::noinline]] static uint32_t readByteDirect(const DataRegion* r, uint32_t a) {
+  remember(TABLE_READ_BYTE, cpu.readByteRegions, r);
   return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
 }
 
-uint32_t readWordSlow(uint32_t a) {
-  const DataRegion* r = findRegion<TABLE_READ_WORD>(cpu.readWordRegions, a);
-  if (!r) return 0xFFFF;
+uint32_t readByteSlow(uint32_t a) {
+  const DataRegion* r = walk(cpu.readByteRegions, a);
+  if (!r) return 0xFF;
+  if (r->handler.read) return callReadHandler(r, a) & 0xFF;
+  return readByteDirect(r, a);
+}
+
+[[gnu::noinline]] static uint32_t readWordDirect(const DataRegion* r, uint32_t a) {
+  remember(TABLE_READ_WORD, cpu.readWordRegions, r);
   return readWordIn(r, a);
+}
+
+uint32_t readWordSlow(uint32_t a) {
+  const DataRegion* r = walk(cpu.readWordRegions, a);
+  if (!r) return 0xFFFF;
+  if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
+  return readWordDirect(r, a);
 }
 
 uint32_t readLongSlow(uint32_t a) {
@@ -121,19 +138,34 @@ uint32_t readLongSlow(uint32_t a) {
   return (high << 16) | readWord(next(a, 2));
 }
 
+[[gnu::noinline]] static void writeByteDirect(const DataRegion* r, uint32_t a, uint32_t v) {
+  remember(TABLE_WRITE_BYTE, cpu.writeByteRegions, r);
+  *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
+}
+
 void writeByteSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion<TABLE_WRITE_BYTE>(cpu.writeByteRegions, a);
+  const DataRegion* r = walk(cpu.writeByteRegions, a);
   if (!r) return;
   if (r->handler.write) {
     callWriteHandler(r, a, v & 0xFF);
     return;
   }
-  *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
+  writeByteDirect(r, a, v);
+}
+
+[[gnu::noinline]] static void writeWordDirect(const DataRegion* r, uint32_t a, uint32_t v) {
+  remember(TABLE_WRITE_WORD, cpu.writeWordRegions, r);
+  writeWordIn(r, a, v);
 }
 
 void writeWordSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
-  if (r) writeWordIn(r, a, v);
+  const DataRegion* r = walk(cpu.writeWordRegions, a);
+  if (!r) return;
+  if (r->handler.write) {
+    callWriteHandler(r, a, v & 0xFFFF);
+    return;
+  }
+  writeWordDirect(r, a, v);
 }
 
 void writeLongSlow(uint32_t a, uint32_t v) {
