@@ -3,6 +3,7 @@
 // single-word instructions (TRAP, LINK, RTE, STOP, ...).
 #include <bit>
 #include <cstddef>
+#include <utility>
 
 #include "cpu68k/cpu_alu.h"
 #include "cpu68k/cpu_families.h"
@@ -114,13 +115,20 @@ CPU68K_INLINE uint32_t& registerByIndex(uint32_t index) {
 
 // Registers named by a MOVEM mask (std::popcount would be a library call
 // on the baseline instruction set).
-CPU68K_INLINE int32_t maskCount(uint32_t mask) {
-  constexpr auto table = [] {
-    std::array<uint8_t, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
-    return t;
-  }();
-  return table[mask & 0xFF] + table[(mask >> 8) & 0xFF];
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+CPU68K_INLINE int32_t maskCount(uint32_t mask) { return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF]; }
+
+// Calls f(k) for each bit k of a MOVEM mask that is set, lowest first, with
+// k a constant in each unrolled step.
+template <class F, size_t... K> CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f, std::index_sequence<K...>) {
+  ((mask & (1u << K) ? f(static_cast<uint32_t>(K)) : void()), ...);
+}
+template <class F> CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f) {
+  forEachMaskBit(mask, f, std::make_index_sequence<16>{});
 }
 
 template <int S> CPU68K_INLINE uint32_t hostLoad(uintptr_t p) {
@@ -146,10 +154,10 @@ template <int I> struct MovemToMemory {
       uint32_t address = A(reg);
       if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address - bytes, bytes)) {
         host += bytes;
-        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        forEachMaskBit(mask, [&host](uint32_t k) {
           host -= S;
-          hostStore<S>(host, registerByIndex(15 - std::countr_zero(bits)));
-        }
+          hostStore<S>(host, registerByIndex(15 - k));
+        });
         address -= bytes;
       } else {
         for (uint32_t bits = mask; bits; bits &= bits - 1) {
@@ -161,10 +169,10 @@ template <int I> struct MovemToMemory {
     } else {
       uint32_t address = eaAddress<S, mode>(reg);
       if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address, bytes)) {
-        for (uint32_t bits = mask; bits; bits &= bits - 1) {
-          hostStore<S>(host, registerByIndex(std::countr_zero(bits)));
+        forEachMaskBit(mask, [&host](uint32_t k) {
+          hostStore<S>(host, registerByIndex(k));
           host += S;
-        }
+        });
       } else {
         for (uint32_t bits = mask; bits; bits &= bits - 1) {
           writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
@@ -186,10 +194,10 @@ template <int I> struct MovemFromMemory {
     int32_t moved = maskCount(mask);
     uint32_t bytes = static_cast<uint32_t>(moved) * S;
     if (uintptr_t host = directBlock<S>(TABLE_READ_WORD, address, bytes)) {
-      for (uint32_t bits = mask; bits; bits &= bits - 1) {
-        registerByIndex(std::countr_zero(bits)) = signExtend<S>(hostLoad<S>(host));
+      forEachMaskBit(mask, [&host](uint32_t k) {
+        registerByIndex(k) = signExtend<S>(hostLoad<S>(host));
         host += S;
-      }
+      });
       address += bytes;
     } else {
       for (uint32_t bits = mask; bits; bits &= bits - 1) {
