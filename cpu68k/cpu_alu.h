@@ -16,7 +16,7 @@ template <int S> inline uint32_t signExtend(uint32_t v) {
 // d + s + carryIn with N, V, C (and X when setX); Z as ADD or, with
 // stickyZ, cleared only by a non-zero result (ADDX).
 template <int S, bool setX = true, bool stickyZ = false>
-CPU68K_INLINE uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0) {
+inline uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0) {
   uint64_t full = static_cast<uint64_t>(d) + s + carryIn;
   uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
   rs.flagN = msb<S>(r);
@@ -29,7 +29,7 @@ CPU68K_INLINE uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0
 }
 
 template <int S, bool setX = true, bool stickyZ = false>
-CPU68K_INLINE uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
+inline uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
   uint64_t full = static_cast<uint64_t>(d) - s - borrowIn;
   uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
   rs.flagN = msb<S>(r);
@@ -43,7 +43,7 @@ CPU68K_INLINE uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 
 
 // Two-operand operation of the ADD/SUB/AND/OR/EOR/CMP families; returns the
 // value to write (CMP returns the destination unchanged).
-template <int Op, int S> CPU68K_INLINE uint32_t alu(uint32_t d, uint32_t s) {
+template <int Op, int S> inline uint32_t alu(uint32_t d, uint32_t s) {
   if constexpr (Op == OP_ADD) return addWithFlags<S>(d, s);
   else if constexpr (Op == OP_SUB) return subWithFlags<S>(d, s);
   else if constexpr (Op == OP_CMP) {

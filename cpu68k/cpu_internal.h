@@ -11,8 +11,11 @@
 
 #include "cpu68k/cpu68k.h"
 
-// The small helpers every handler is built from: always folded into the
-// handler, whatever the compiler's size limits say.
+// The smallest helpers the handlers are built from (host and bus accesses,
+// the indexed address, relative branches): always folded into the handler,
+// whatever the compiler's size limits say. The operand functions above them
+// are left to the compiler: forcing them into all MOVE forms costs more
+// build time than it saves.
 #define CPU68K_INLINE [[gnu::always_inline]] inline
 
 namespace m68k {
@@ -66,7 +69,7 @@ template <int S> inline void writeD(uint32_t r, uint32_t v) {
     cpu.dataRegisters[r] = (cpu.dataRegisters[r] & ~sizeMask<S>) | (v & sizeMask<S>);
 }
 
-template <int S> CPU68K_INLINE void setLogicFlags(uint32_t v) {
+template <int S> inline void setLogicFlags(uint32_t v) {
   rs.flagN = msb<S>(v);
   rs.notZero = v & sizeMask<S>;
   rs.flagV = 0;
@@ -147,7 +150,7 @@ CPU68K_INLINE uint32_t fetch16() {
   rs.pc += 2;
   return w;
 }
-CPU68K_INLINE uint32_t fetch32() {
+inline uint32_t fetch32() {
   uint32_t high = fetch16();
   return (high << 16) | fetch16();
 }
@@ -231,7 +234,7 @@ CPU68K_INLINE void writeLong(uint32_t address, uint32_t value) {
 // space, so the block cannot wrap past its top); 0 otherwise. Such a block
 // reads or writes exactly as its accesses one by one would. An empty block
 // may get either answer: nothing is moved.
-template <int S> CPU68K_INLINE uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
+template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[table];
   uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
@@ -358,7 +361,7 @@ CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
   return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
 }
 
-template <int S> CPU68K_INLINE uint32_t immediate() {
+template <int S> inline uint32_t immediate() {
   if constexpr (S == 1) return fetch16() & 0xFF;
   else if constexpr (S == 2) return fetch16();
   else return fetch32();
@@ -384,7 +387,7 @@ template <int S, int M> CPU68K_INLINE uint32_t eaAddress(uint32_t reg) {
     return 0;
   }
 }
-template <int S, int M> CPU68K_INLINE void eaCommit(uint32_t reg, uint32_t address) {
+template <int S, int M> inline void eaCommit(uint32_t reg, uint32_t address) {
   if constexpr (M == 3) A(reg) = address + stepOf<S>(reg);
   else if constexpr (M == 4) A(reg) = address;
   (void)reg;
@@ -392,7 +395,7 @@ template <int S, int M> CPU68K_INLINE void eaCommit(uint32_t reg, uint32_t addre
 }
 
 // Source operand: the register update, then the read.
-template <int S, int M> CPU68K_INLINE uint32_t readEa(uint32_t reg) {
+template <int S, int M> inline uint32_t readEa(uint32_t reg) {
   if constexpr (M == 0) return D(reg) & sizeMask<S>;
   else if constexpr (M == 1) return A(reg) & sizeMask<S>;
   else if constexpr (M == 11) return immediate<S>();
@@ -405,7 +408,7 @@ template <int S, int M> CPU68K_INLINE uint32_t readEa(uint32_t reg) {
 // Destination of a write-only instruction. The register update goes first:
 // nothing a memory handler may call can see it, and the handler call, when
 // there is one, then needs nothing kept across it.
-template <int S, int M> CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v) {
+template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
   if constexpr (M == 0) writeD<S>(reg, v);
   else {
     uint32_t a = eaAddress<S, M>(reg);
@@ -414,7 +417,7 @@ template <int S, int M> CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v) {
   }
 }
 // Read-modify-write operand: f maps the old value to the new one.
-template <int S, int M, class F> CPU68K_INLINE void modifyEa(uint32_t reg, F f) {
+template <int S, int M, class F> inline void modifyEa(uint32_t reg, F f) {
   if constexpr (M == 0) writeD<S>(reg, f(D(reg) & sizeMask<S>));
   else {
     uint32_t a = eaAddress<S, M>(reg);
