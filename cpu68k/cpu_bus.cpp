@@ -11,8 +11,12 @@ namespace m68k {
 
 DirectRegionMemory directMemory[TABLE_COUNT];
 
+// A first address no 24-bit address reaches through the span checks: every
+// offset from it is at least 0x80000000, far above any span.
+constexpr uint32_t kForgotten = 0x80000000u;
+
 void forgetDirectRegions() {
-  for (DirectRegionMemory& m : directMemory) m = DirectRegionMemory{};
+  for (DirectRegionMemory& m : directMemory) m.first = kForgotten;
 }
 
 namespace {
@@ -23,9 +27,8 @@ bool overlaps(const DataRegion* a, const DataRegion* b) {
 
 // Remembers a direct region found by the walk unless an earlier entry could
 // take some of its addresses.
-void remember(int table, const DataRegion* start, const DataRegion* r) {
-  bool direct = (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
-  if (!direct || r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
+[[gnu::noinline]] void remember(int table, const DataRegion* start, const DataRegion* r) {
+  if (r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
   for (const DataRegion* e = start; e != r; ++e)
     if (overlaps(e, r)) return;
   uint32_t size = r->lastAddress - r->firstAddress + 1;
@@ -37,15 +40,23 @@ void remember(int table, const DataRegion* start, const DataRegion* r) {
   m.base = reinterpret_cast<uintptr_t>(r->hostBlock) - r->firstAddress;
 }
 
-const DataRegion* findRegion(int table, const DataRegion* start, uint32_t a) {
+bool isDirect(int table, const DataRegion* r) {
+  return (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
+}
+
+// The table walk, inlined into each access kind: first match wins.
+[[gnu::always_inline]] inline const DataRegion* walk(const DataRegion* start, uint32_t a) {
   if (!start) return nullptr;
   for (const DataRegion* r = start;; ++r) {
-    if (a >= r->firstAddress && a <= r->lastAddress) {
-      remember(table, start, r);
-      return r;
-    }
+    if (a >= r->firstAddress && a <= r->lastAddress) return r;
     if (r->firstAddress == REGION_END) return nullptr;
   }
+}
+// The walk, remembering the direct region it finds.
+template <int Table> [[gnu::always_inline]] inline const DataRegion* findRegion(const DataRegion* start, uint32_t a) {
+  const DataRegion* r = walk(start, a);
+  if (r && isDirect(Table, r)) remember(Table, start, r);
+  return r;
 }
 
 uintptr_t hostOf(const DataRegion* r, uint32_t a) {
@@ -87,52 +98,78 @@ void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
   forgetDirectRegions();
 }
 
-uint32_t readByteSlow(uint32_t a) {
-  const DataRegion* r = findRegion(TABLE_READ_BYTE, cpu.readByteRegions, a);
-  if (!r) return 0xFF;
-  if (r->handler.read) return callReadHandler(r, a) & 0xFF;
+// The byte and word accesses walk the table; a direct region found is
+// remembered and reached out of line, so that the handler path keeps
+// nothing across its call.
+[[gnu::noinline]] static uint32_t readByteDirect(const DataRegion* r, uint32_t a) {
+  remember(TABLE_READ_BYTE, cpu.readByteRegions, r);
   return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
 }
 
-uint32_t readWordSlow(uint32_t a) {
-  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
-  if (!r) return 0xFFFF;
+uint32_t readByteSlow(uint32_t a) {
+  const DataRegion* r = walk(cpu.readByteRegions, a);
+  if (!r) return 0xFF;
+  if (r->handler.read) return callReadHandler(r, a) & 0xFF;
+  return readByteDirect(r, a);
+}
+
+[[gnu::noinline]] static uint32_t readWordDirect(const DataRegion* r, uint32_t a) {
+  remember(TABLE_READ_WORD, cpu.readWordRegions, r);
   return readWordIn(r, a);
 }
 
+uint32_t readWordSlow(uint32_t a) {
+  const DataRegion* r = walk(cpu.readWordRegions, a);
+  if (!r) return 0xFFFF;
+  if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
+  return readWordDirect(r, a);
+}
+
 uint32_t readLongSlow(uint32_t a) {
-  const DataRegion* r = findRegion(TABLE_READ_WORD, cpu.readWordRegions, a);
+  const DataRegion* r = findRegion<TABLE_READ_WORD>(cpu.readWordRegions, a);
   if (!r) return 0xFFFFFFFFu;
   if (r->handler.read) {
     uint32_t high = callReadHandler(r, a) & 0xFFFF;
     if (a + 2 <= r->lastAddress) return (high << 16) | (callReadHandler(r, a + 2) & 0xFFFF);
     return (high << 16) | readWord(next(a, 2));
   }
-  if (a + 3 <= r->lastAddress) {
-    uintptr_t p = hostOf(r, a);
-    return (hostLoad16(p) << 16) | hostLoad16(p + 2);
-  }
+  if (a + 3 <= r->lastAddress) return hostLoad32(hostOf(r, a));
   uint32_t high = readWordIn(r, a);
   return (high << 16) | readWord(next(a, 2));
 }
 
+[[gnu::noinline]] static void writeByteDirect(const DataRegion* r, uint32_t a, uint32_t v) {
+  remember(TABLE_WRITE_BYTE, cpu.writeByteRegions, r);
+  *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
+}
+
 void writeByteSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(TABLE_WRITE_BYTE, cpu.writeByteRegions, a);
+  const DataRegion* r = walk(cpu.writeByteRegions, a);
   if (!r) return;
   if (r->handler.write) {
     callWriteHandler(r, a, v & 0xFF);
     return;
   }
-  *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
+  writeByteDirect(r, a, v);
+}
+
+[[gnu::noinline]] static void writeWordDirect(const DataRegion* r, uint32_t a, uint32_t v) {
+  remember(TABLE_WRITE_WORD, cpu.writeWordRegions, r);
+  writeWordIn(r, a, v);
 }
 
 void writeWordSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
-  if (r) writeWordIn(r, a, v);
+  const DataRegion* r = walk(cpu.writeWordRegions, a);
+  if (!r) return;
+  if (r->handler.write) {
+    callWriteHandler(r, a, v & 0xFFFF);
+    return;
+  }
+  writeWordDirect(r, a, v);
 }
 
 void writeLongSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion(TABLE_WRITE_WORD, cpu.writeWordRegions, a);
+  const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
   if (!r) {
     writeWord(next(a, 2), v & 0xFFFF);
     return;
@@ -146,21 +183,11 @@ void writeLongSlow(uint32_t a, uint32_t v) {
     return;
   }
   if (a + 3 <= r->lastAddress) {
-    uintptr_t p = hostOf(r, a);
-    hostStore16(p, v >> 16);
-    hostStore16(p + 2, v);
+    hostStore32(hostOf(r, a), v);
     return;
   }
   writeWordIn(r, a, v >> 16);
   writeWord(next(a, 2), v & 0xFFFF);
-}
-
-uint32_t indexedAddress(uint32_t base) {
-  uint32_t ext = fetch16();
-  uint32_t r = (ext >> 12) & 7;
-  uint32_t index = (ext & 0x8000) ? A(r) : D(r);
-  if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
-  return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
 }
 
 }  // namespace m68k

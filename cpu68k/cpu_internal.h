@@ -3,12 +3,20 @@
 // core's own files include it.
 #pragma once
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "cpu68k/cpu68k.h"
+
+// The smallest helpers the handlers are built from (host and bus accesses,
+// the indexed address, relative branches): always folded into the handler,
+// whatever the compiler's size limits say. The operand functions above them
+// are left to the compiler: forcing them into all MOVE forms costs more
+// build time than it saves.
+#define CPU68K_INLINE [[gnu::always_inline]] inline
 
 namespace m68k {
 
@@ -107,17 +115,37 @@ inline bool testCondition(uint32_t cc) {
 
 // ---- instruction stream ---------------------------------------------------
 
-inline uint32_t hostLoad16(uintptr_t p) {
+CPU68K_INLINE uint32_t hostLoad16(uintptr_t p) {
   uint16_t w;
   std::memcpy(&w, reinterpret_cast<const void*>(p), 2);
   return w;
 }
-inline void hostStore16(uintptr_t p, uint32_t v) {
+CPU68K_INLINE void hostStore16(uintptr_t p, uint32_t v) {
   uint16_t w = static_cast<uint16_t>(v);
   std::memcpy(reinterpret_cast<void*>(p), &w, 2);
 }
 
-inline uint32_t fetch16() {
+// A 68000 long: the word at p is the high half.
+CPU68K_INLINE uint32_t hostLoad32(uintptr_t p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const void*>(p), 4);
+    return (v << 16) | (v >> 16);
+  } else {
+    return (hostLoad16(p) << 16) | hostLoad16(p + 2);
+  }
+}
+CPU68K_INLINE void hostStore32(uintptr_t p, uint32_t v) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint32_t w = (v << 16) | (v >> 16);
+    std::memcpy(reinterpret_cast<void*>(p), &w, 4);
+  } else {
+    hostStore16(p, v >> 16);
+    hostStore16(p + 2, v);
+  }
+}
+
+CPU68K_INLINE uint32_t fetch16() {
   uint32_t w = hostLoad16(rs.pc);
   rs.pc += 2;
   return w;
@@ -144,7 +172,7 @@ void writeLongSlow(uint32_t address, uint32_t value);
 // memories are forgotten whenever the current tables may have changed (mode
 // switch, context load, run entry, after any handler or callback).
 struct DirectRegionMemory {
-  uint32_t first = 0;
+  uint32_t first = 0x80000000u;
   uint32_t byteSpan = 0;  // offsets below it hold a whole byte, word or long
   uint32_t wordSpan = 0;
   uint32_t longSpan = 0;
@@ -154,25 +182,25 @@ enum { TABLE_READ_BYTE, TABLE_READ_WORD, TABLE_WRITE_BYTE, TABLE_WRITE_WORD, TAB
 extern DirectRegionMemory directMemory[TABLE_COUNT];
 void forgetDirectRegions();
 
-inline uint32_t readByte(uint32_t address) {
+CPU68K_INLINE uint32_t readByte(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_BYTE];
   if (a - m.first < m.byteSpan) return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
   return readByteSlow(a);
 }
-inline uint32_t readWord(uint32_t address) {
+CPU68K_INLINE uint32_t readWord(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
   if (a - m.first < m.wordSpan) return hostLoad16(m.base + a);
   return readWordSlow(a);
 }
-inline uint32_t readLong(uint32_t address) {
+CPU68K_INLINE uint32_t readLong(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
-  if (a - m.first < m.longSpan) return (hostLoad16(m.base + a) << 16) | hostLoad16(m.base + a + 2);
+  if (a - m.first < m.longSpan) return hostLoad32(m.base + a);
   return readLongSlow(a);
 }
-inline void writeByte(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeByte(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_BYTE];
   if (a - m.first < m.byteSpan) {
@@ -181,7 +209,7 @@ inline void writeByte(uint32_t address, uint32_t value) {
   }
   writeByteSlow(a, value);
 }
-inline void writeWord(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeWord(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - m.first < m.wordSpan) {
@@ -190,23 +218,36 @@ inline void writeWord(uint32_t address, uint32_t value) {
   }
   writeWordSlow(a, value);
 }
-inline void writeLong(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeLong(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - m.first < m.longSpan) {
-    hostStore16(m.base + a, value >> 16);
-    hostStore16(m.base + a + 2, value);
+    hostStore32(m.base + a, value);
     return;
   }
   writeLongSlow(a, value);
 }
 
-template <int S> inline uint32_t readMem(uint32_t a) {
+// Host address of a block of bytes (a multiple of S) starting at 68000
+// address `address`, when its first and last S-byte accesses both fall
+// inside the direct region the table remembers (which lies within the 24-bit
+// space, so the block cannot wrap past its top); 0 otherwise. Such a block
+// reads or writes exactly as its accesses one by one would. An empty block
+// may get either answer: nothing is moved.
+template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
+  uint32_t a = address & 0xFFFFFFu;
+  const DirectRegionMemory& m = directMemory[table];
+  uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
+  if (a - m.first >= span || a + bytes - S - m.first >= span) return 0;
+  return m.base + a;
+}
+
+template <int S> CPU68K_INLINE uint32_t readMem(uint32_t a) {
   if constexpr (S == 1) return readByte(a);
   else if constexpr (S == 2) return readWord(a);
   else return readLong(a);
 }
-template <int S> inline void writeMem(uint32_t a, uint32_t v) {
+template <int S> CPU68K_INLINE void writeMem(uint32_t a, uint32_t v) {
   if constexpr (S == 1) writeByte(a, v);
   else if constexpr (S == 2) writeWord(a, v);
   else writeLong(a, v);
@@ -239,7 +280,7 @@ inline void limitToFastRange() {
 }
 // A relative branch: a forward move uses up the room it skips, a move below
 // the region start sends the loop to its checks.
-inline void branchTo(uintptr_t target) {
+CPU68K_INLINE void branchTo(uintptr_t target) {
   intptr_t distance = static_cast<intptr_t>(target - rs.pc);
   rs.pc = target;
   if (distance > 0) {
@@ -311,7 +352,14 @@ constexpr int eaExtensionWords(int m, int size) {
 
 template <int S> inline uint32_t stepOf(uint32_t reg) { return (S == 1 && reg == 7) ? 2 : S; }
 
-uint32_t indexedAddress(uint32_t base);
+// d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
+CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
+  uint32_t ext = fetch16();
+  uint32_t r = (ext >> 12) & 7;
+  uint32_t index = (ext & 0x8000) ? A(r) : D(r);
+  if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
+  return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
+}
 
 template <int S> inline uint32_t immediate() {
   if constexpr (S == 1) return fetch16() & 0xFF;
@@ -321,7 +369,7 @@ template <int S> inline uint32_t immediate() {
 
 // Address of a memory operand. (An)+ and -(An) registers are written by
 // eaCommit after the access.
-template <int S, int M> inline uint32_t eaAddress(uint32_t reg) {
+template <int S, int M> CPU68K_INLINE uint32_t eaAddress(uint32_t reg) {
   if constexpr (M == 2 || M == 3) return A(reg);
   else if constexpr (M == 4) return A(reg) - stepOf<S>(reg);
   else if constexpr (M == 5) {
@@ -346,25 +394,26 @@ template <int S, int M> inline void eaCommit(uint32_t reg, uint32_t address) {
   (void)address;
 }
 
-// Source operand: read, then the register update.
+// Source operand: the register update, then the read.
 template <int S, int M> inline uint32_t readEa(uint32_t reg) {
   if constexpr (M == 0) return D(reg) & sizeMask<S>;
   else if constexpr (M == 1) return A(reg) & sizeMask<S>;
   else if constexpr (M == 11) return immediate<S>();
   else {
     uint32_t a = eaAddress<S, M>(reg);
-    uint32_t v = readMem<S>(a);
-    eaCommit<S, M>(reg, a);
-    return v;
+    eaCommit<S, M>(reg, a);  // before the access, as for writeEa
+    return readMem<S>(a);
   }
 }
-// Destination of a write-only instruction.
+// Destination of a write-only instruction. The register update goes first:
+// nothing a memory handler may call can see it, and the handler call, when
+// there is one, then needs nothing kept across it.
 template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
   if constexpr (M == 0) writeD<S>(reg, v);
   else {
     uint32_t a = eaAddress<S, M>(reg);
-    writeMem<S>(a, v);
     eaCommit<S, M>(reg, a);
+    writeMem<S>(a, v);
   }
 }
 // Read-modify-write operand: f maps the old value to the new one.
@@ -373,8 +422,8 @@ template <int S, int M, class F> inline void modifyEa(uint32_t reg, F f) {
   else {
     uint32_t a = eaAddress<S, M>(reg);
     uint32_t v = f(readMem<S>(a));
-    writeMem<S>(a, v);
     eaCommit<S, M>(reg, a);
+    writeMem<S>(a, v);
   }
 }
 

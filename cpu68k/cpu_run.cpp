@@ -229,8 +229,8 @@ static inline bool dispatchLoop() {
   }
   limitToFastRange();
   do {
-    uint32_t op = fetch16();
-    dispatchTable[op](op);
+    uintptr_t op = fetch16();  // pointer-wide, so the table index needs no extension
+    dispatchTable[op](static_cast<uint32_t>(op));
   } while (rs.counter >= 0);
   return true;
 }

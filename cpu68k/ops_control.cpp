@@ -2,6 +2,8 @@
 // PEA, MOVEM, MOVEP, EXG, ADDX, SUBX, CMPM, the SR and CCR moves, and the
 // single-word instructions (TRAP, LINK, RTE, STOP, ...).
 #include <bit>
+#include <cstddef>
+#include <utility>
 
 #include "cpu68k/cpu_alu.h"
 #include "cpu68k/cpu_families.h"
@@ -10,13 +12,13 @@ namespace m68k {
 
 namespace {
 
-inline void push32(uint32_t v) {
+CPU68K_INLINE void push32(uint32_t v) {
   uint32_t sp = A(7) - 4;
   writeLong(sp, v);
   A(7) = sp;
 }
 
-inline void branchBy(uintptr_t base, uint32_t displacement) {
+CPU68K_INLINE void branchBy(uintptr_t base, uint32_t displacement) {
   branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
@@ -104,29 +106,78 @@ constexpr int movemEaTime(int mode) {
   return mode == 5 || mode == 7 || mode == 9 ? 4 : mode == 6 || mode == 10 ? 6 : mode == 8 ? 8 : 0;
 }
 
-inline uint32_t& registerByIndex(uint32_t index) { return index < 8 ? D(index) : A(index - 8); }
+// D0-D7 and A0-A7 lie next to each other in the record: MOVEM's register
+// number 0-15 indexes them as one file.
+static_assert(offsetof(CpuContext, addressRegisters) == offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
+CPU68K_INLINE uint32_t& registerByIndex(uint32_t index) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) + offsetof(CpuContext, dataRegisters))[index];
+}
 
+// Registers named by a MOVEM mask (std::popcount would be a library call
+// on the baseline instruction set).
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+CPU68K_INLINE int32_t maskCount(uint32_t mask) { return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF]; }
+
+// Calls f(k) for each bit k of a MOVEM mask that is set, lowest first, with
+// k a constant in each unrolled step.
+template <class F, size_t... K> CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f, std::index_sequence<K...>) {
+  ((mask & (1u << K) ? f(static_cast<uint32_t>(K)) : void()), ...);
+}
+template <class F> CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f) {
+  forEachMaskBit(mask, f, std::make_index_sequence<16>{});
+}
+
+template <int S> CPU68K_INLINE uint32_t hostLoad(uintptr_t p) {
+  if constexpr (S == 2) return hostLoad16(p);
+  else return hostLoad32(p);
+}
+template <int S> CPU68K_INLINE void hostStore(uintptr_t p, uint32_t v) {
+  if constexpr (S == 2) hostStore16(p, v);
+  else hostStore32(p, v);
+}
+
+// A block that lies wholly in a remembered direct region is moved straight
+// to or from host memory; any other goes access by access.
 template <int I> struct MovemToMemory {
   static constexpr int S = I / 6 == 0 ? 2 : 4;
   static constexpr int mode = kMovemToMemory[I % 6];
   static void run(uint32_t op) {
     uint32_t mask = fetch16();
     uint32_t reg = op & 7;
-    int32_t moved = 0;
+    int32_t moved = maskCount(mask);
+    uint32_t bytes = static_cast<uint32_t>(moved) * S;
     if constexpr (mode == 4) {
       uint32_t address = A(reg);
-      for (uint32_t bits = mask; bits; bits &= bits - 1) {
-        address -= S;
-        writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)));
-        ++moved;
+      if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address - bytes, bytes)) {
+        host += bytes;
+        forEachMaskBit(mask, [&host](uint32_t k) {
+          host -= S;
+          hostStore<S>(host, registerByIndex(15 - k));
+        });
+        address -= bytes;
+      } else {
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+          address -= S;
+          writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)));
+        }
       }
       A(reg) = address;
     } else {
       uint32_t address = eaAddress<S, mode>(reg);
-      for (uint32_t bits = mask; bits; bits &= bits - 1) {
-        writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
-        address += S;
-        ++moved;
+      if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address, bytes)) {
+        forEachMaskBit(mask, [&host](uint32_t k) {
+          hostStore<S>(host, registerByIndex(k));
+          host += S;
+        });
+      } else {
+        for (uint32_t bits = mask; bits; bits &= bits - 1) {
+          writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
+          address += S;
+        }
       }
     }
     charge(8 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
@@ -140,11 +191,19 @@ template <int I> struct MovemFromMemory {
     uint32_t mask = fetch16();
     uint32_t reg = op & 7;
     uint32_t address = eaAddress<S, mode>(reg);
-    int32_t moved = 0;
-    for (uint32_t bits = mask; bits; bits &= bits - 1) {
-      registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address));
-      address += S;
-      ++moved;
+    int32_t moved = maskCount(mask);
+    uint32_t bytes = static_cast<uint32_t>(moved) * S;
+    if (uintptr_t host = directBlock<S>(TABLE_READ_WORD, address, bytes)) {
+      forEachMaskBit(mask, [&host](uint32_t k) {
+        registerByIndex(k) = signExtend<S>(hostLoad<S>(host));
+        host += S;
+      });
+      address += bytes;
+    } else {
+      for (uint32_t bits = mask; bits; bits &= bits - 1) {
+        registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address));
+        address += S;
+      }
     }
     if constexpr (mode == 3) A(reg) = address;
     charge(12 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));

@@ -56,8 +56,8 @@ template <int Op, int I> struct Unary {
   static void run(uint32_t op) {
     uint32_t reg = op & 7;
     if constexpr (Op == U_CLR) {
-      writeEa<S, mode>(reg, 0);
       setLogicFlags<S>(0);
+      writeEa<S, mode>(reg, 0);
       if constexpr (mode == 0) charge(S == 4 ? 8 : 4);
       else charge((S == 4 ? 12 : 6) + eaTime<S>(mode));
     } else if constexpr (Op == U_TST) {

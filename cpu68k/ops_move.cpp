@@ -16,8 +16,8 @@ template <int S, int I> struct Move {
   static constexpr uint32_t dstReg = dst < 48 ? dst % 8 : 0;
   static void run(uint32_t op) {
     uint32_t v = readEa<S, src>(op & 7);
+    setLogicFlags<S>(v);  // the flags are out of a handler's sight: set before the write
     writeEa<S, dstMode>(dstReg, v);
-    setLogicFlags<S>(v);
     charge(4 + eaTime<S>(src) + moveDestinationTime<S>(dstMode));
   }
 };

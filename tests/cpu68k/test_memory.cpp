@@ -191,4 +191,57 @@ TEST_F(DataBus, EarlierOverlappingRegionWins) {
   EXPECT_EQ(c.dataRegisters[1], 0x6666u);
 }
 
+// MOVEM blocks that leave the region the bus remembers: each register whose
+// address lies elsewhere goes through its own lookup. The warm-up access
+// before the MOVEM makes the bus remember the block's first region.
+struct MovemCase {
+  const char* name;
+  uint16_t warmUp;
+  uint16_t movem[2];
+  uint32_t a0;
+  std::vector<std::pair<int, uint32_t>> registers;  // 0-7 D0-D7, 8-15 A0-A7
+  std::vector<std::pair<uint32_t, uint32_t>> longs;
+  int handlerCalls;
+};
+
+TEST_F(DataBus, MovemBlocksLeavingTheirRegion) {
+  const MovemCase cases[] = {
+      {"read past the end of a direct region", 0x3E10, {0x4CD8, 0x000F}, 0xFFF8,  // MOVEM.L (A0)+,D0-D3
+       {{0, 0x11111111}, {1, 0x22222222}, {2, 0xFFFFFFFF}, {3, 0xFFFFFFFF}, {8, 0x10008}}, {}, 0},
+      {"read across the top of the address space", 0x3E10, {0x4CD8, 0x000F}, 0xFFFFF8,
+       {{0, 0x33333333}, {1, 0x44444444}, {2, kStackTop}, {3, 0x1000}, {8, 0x1000008}}, {}, 0},
+      {"write below the start of a direct region", 0x3087, {0x48E0, 0xC000}, 0xFF0004,  // MOVEM.L D0-D1,-(A0)
+       {{8, 0xFEFFFC}}, {{0xFF0000, 0xBBBB0002}, {0xFF0004, 0x6666}}, 0},
+      {"read from a handler region", 0x3E10, {0x4C98, 0x0030}, kHandlerBase,  // MOVEM.W (A0)+,D4-D5
+       {{4, 0x1234}, {5, 0x1234}, {8, kHandlerBase + 4}}, {}, 3},
+  };
+  for (const MovemCase& t : cases) {
+    SCOPED_TRACE(t.name);
+    handlerLog = HandlerLog{};
+    setLong(0xFFF8, 0x11111111);
+    setLong(0xFFFC, 0x22222222);
+    setLong(0xFFFFF8, 0x33333333);
+    setLong(0xFFFFFC, 0x44444444);
+    setLong(0xFF0000, 0x55555555);
+    setLong(0xFF0004, 0x66666666);
+    program(0x1000, {t.warmUp, t.movem[0], t.movem[1], BRA_SELF});
+    boot(0x1000);
+    uint32_t a0 = t.a0;
+    changeContext([](CpuContext& c) {
+      c.dataRegisters[0] = 0xAAAA0001;
+      c.dataRegisters[1] = 0xBBBB0002;
+    });
+    CpuContext c = context();
+    c.addressRegisters[0] = a0;
+    cpuSetContext(&c);
+    cpuRun(9);  // the warm-up (8 cycles) and the MOVEM in one run
+    c = context();
+    EXPECT_EQ(c.pc, 0x1006u);
+    for (auto [index, value] : t.registers)
+      EXPECT_EQ(index < 8 ? c.dataRegisters[index] : c.addressRegisters[index - 8], value) << "register " << index;
+    for (auto [address, value] : t.longs) EXPECT_EQ(longAt(address), value) << std::hex << address;
+    EXPECT_EQ(handlerLog.reads + handlerLog.writes, t.handlerCalls);
+  }
+}
+
 }  // namespace
