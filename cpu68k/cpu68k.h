@@ -74,6 +74,18 @@ constexpr uint32_t RUN_HALTED = 0xFFFFFFFFu;
 // Any other result (0x000000-0xFFFFFF) is the address of a RESET instruction
 // executed with a null resetCallback.
 
+// Puts one set of tables into both the supervisor and the user set of a
+// record (the current set is filled by cpuReset).
+inline void cpuUseTablesForBothModes(CpuContext& c, const FetchRegion* fetch, const DataRegion* readByte,
+                                     const DataRegion* readWord, const DataRegion* writeByte,
+                                     const DataRegion* writeWord) {
+  c.supervisorFetchRegions = c.userFetchRegions = fetch;
+  c.supervisorReadByteRegions = c.userReadByteRegions = readByte;
+  c.supervisorReadWordRegions = c.userReadWordRegions = readWord;
+  c.supervisorWriteByteRegions = c.userWriteByteRegions = writeByte;
+  c.supervisorWriteWordRegions = c.userWriteWordRegions = writeWord;
+}
+
 uint32_t cpuContextSize();
 int cpuGetContext(CpuContext* out);
 int cpuSetContext(const CpuContext* in);

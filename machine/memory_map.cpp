@@ -226,11 +226,9 @@ void mapDataLine(DataTable table, const RegionLine& line) {
 
 void hangIntoCpu() {
   CpuContext context{};
-  context.supervisorFetchRegions = context.userFetchRegions = fetchRegions.data();
-  context.supervisorReadByteRegions = context.userReadByteRegions = dataRegions[READ_BYTE_TABLE].data();
-  context.supervisorReadWordRegions = context.userReadWordRegions = dataRegions[READ_WORD_TABLE].data();
-  context.supervisorWriteByteRegions = context.userWriteByteRegions = dataRegions[WRITE_BYTE_TABLE].data();
-  context.supervisorWriteWordRegions = context.userWriteWordRegions = dataRegions[WRITE_WORD_TABLE].data();
+  cpuUseTablesForBothModes(context, fetchRegions.data(), dataRegions[READ_BYTE_TABLE].data(),
+                           dataRegions[READ_WORD_TABLE].data(), dataRegions[WRITE_BYTE_TABLE].data(),
+                           dataRegions[WRITE_WORD_TABLE].data());
   context.resetCallback = ignoreReset;
   cpuSetContext(&context);
 }

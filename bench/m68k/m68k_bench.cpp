@@ -67,11 +67,7 @@ bool loadProgram(const std::string& path) {
 
 bool resetMachine() {
   CpuContext c{};
-  c.supervisorFetchRegions = c.userFetchRegions = fetchTable;
-  c.supervisorReadByteRegions = c.userReadByteRegions = readTable;
-  c.supervisorReadWordRegions = c.userReadWordRegions = readTable;
-  c.supervisorWriteByteRegions = c.userWriteByteRegions = writeTable;
-  c.supervisorWriteWordRegions = c.userWriteWordRegions = writeTable;
+  cpuUseTablesForBothModes(c, fetchTable, readTable, readTable, writeTable, writeTable);
   cpuSetContext(&c);
   return cpuReset() == 0;
 }

@@ -68,11 +68,7 @@ class CpuMachine : public ::testing::Test {
     writeRegions[0].handler.write = nullptr;
     writeRegions[2].handler.write = logWrite;
     CpuContext c{};
-    c.supervisorFetchRegions = c.userFetchRegions = fetch;
-    c.supervisorReadByteRegions = c.userReadByteRegions = readRegions;
-    c.supervisorReadWordRegions = c.userReadWordRegions = readRegions;
-    c.supervisorWriteByteRegions = c.userWriteByteRegions = writeRegions;
-    c.supervisorWriteWordRegions = c.userWriteWordRegions = writeRegions;
+    cpuUseTablesForBothModes(c, fetch, readRegions, readRegions, writeRegions, writeRegions);
     cpuSetContext(&c);
     // Every exception vector points at its own handler word: NOP loops.
     for (uint32_t v = 2; v < 64; ++v) setLong(v * 4, 0x4000 + v * 0x10);

@@ -144,11 +144,11 @@ void loadState(const VectorState& s) {
   c.cyclesRun = 0;
   for (uint8_t& b : c.interruptState) b = 0;
   const FetchRegion* f = fetchTable;
-  c.fetchRegions = c.supervisorFetchRegions = c.userFetchRegions = f;
-  c.readByteRegions = c.supervisorReadByteRegions = c.userReadByteRegions = readTable;
-  c.readWordRegions = c.supervisorReadWordRegions = c.userReadWordRegions = readTable;
-  c.writeByteRegions = c.supervisorWriteByteRegions = c.userWriteByteRegions = writeTable;
-  c.writeWordRegions = c.supervisorWriteWordRegions = c.userWriteWordRegions = writeTable;
+  cpuUseTablesForBothModes(c, f, readTable, readTable, writeTable, writeTable);
+  // The record is loaded without a reset, so the current set is filled too.
+  c.fetchRegions = f;
+  c.readByteRegions = c.readWordRegions = readTable;
+  c.writeByteRegions = c.writeWordRegions = writeTable;
   c.resetCallback = resetDevices;
   cpuSetContext(&c);
   for (const auto& w : s.words) pokeWord(w.first, w.second);
