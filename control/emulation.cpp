@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/game.h"
-#include "control/settings.h"
+#include "base/settings.h"
 #include "cpu68k/cpu68k.h"
 
 uint8_t frameSkipCounter = 0;

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/game.h"
 #include "control/input_ports.h"
-#include "control/settings.h"
+#include "base/settings.h"
 #include "control/startup_image.h"
 #include "cpu68k/cpu68k.h"
 #include "video/video.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "control/input_ports.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/startup.h"
 #include "machine/cps_driver.h"
 #include "machine/eeprom.h"

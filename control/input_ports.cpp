@@ -1,6 +1,6 @@
 #include "control/input_ports.h"
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "machine/memory_map.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

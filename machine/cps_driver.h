@@ -1,7 +1,7 @@
 // The driver-file machine: the init, reset and exit entry points every game
 // runs with (render is the video's cpsRender).
 #pragma once
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 #include "machine/driver_plan.h"
 
 // Builds the machine from the loaded game's driver file: graphics, program

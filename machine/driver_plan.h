@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 #include "video/video.h"
 
 struct RomLoadLine {

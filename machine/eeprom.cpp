@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/message_log.h"
+#include "base/message_log.h"
 
 const EepromConfig eepromConfig = {7, 8, "0110", "0101", "0111"};
 SerialEeprom eeprom;

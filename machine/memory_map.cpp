@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/message_log.h"
+#include "base/message_log.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
-#include "machine/tracked_alloc.h"
+#include "base/tracked_alloc.h"
 #include "platform/platform.h"
 
 namespace {

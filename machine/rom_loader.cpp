@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/message_log.h"
-#include "control/settings.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "machine/zip_reader.h"
 #include "platform/platform.h"
 

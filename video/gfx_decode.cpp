@@ -2,8 +2,8 @@
 // pixel, tile after tile, for the four tile sets of a game.
 #include <cstdio>
 
-#include "control/message_log.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "video/video.h"
 
 GameGraphics gameGraphics{};

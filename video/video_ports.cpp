@@ -1,7 +1,7 @@
 // The CPS-A/CPS-B register file: stored bytes and words, and the values the
 // renderers take from word writes (scroll offsets, row scroll, priority masks).
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "video/handler_memory.h"
 #include "video/video.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "control/frame_loop.h"
-#include "control/settings.h"
-#include "machine/driver_file.h"
+#include "base/settings.h"
+#include "base/driver_file.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/main_window.h"

@@ -2,9 +2,9 @@
 
 #include "control/frame_loop.h"
 #include "control/game.h"
-#include "control/message_log.h"
+#include "base/message_log.h"
 #include "control/startup.h"
-#include "machine/tracked_alloc.h"
+#include "base/tracked_alloc.h"
 #include "win/diagnostics_log.h"
 #include "win/display.h"
 #include "win/main_window.h"

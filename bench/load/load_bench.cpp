@@ -17,9 +17,9 @@
 #include <string>
 
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/frame_loop.h"
 #include "control/game.h"
 #include "control/input_ports.h"
-#include "control/settings.h"
+#include "base/settings.h"
 #include "control/startup_image.h"
 #include "platform/headless/headless_platform.h"
 #include "video/video.h"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
 #include "platform/headless/headless_platform.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "cpu68k/cpu68k.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"

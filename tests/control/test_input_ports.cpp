@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "control/input_ports.h"
-#include "control/settings.h"
+#include "base/settings.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 

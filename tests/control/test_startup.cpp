@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
-#include "control/frame_buffer.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "video/frame_buffer.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/startup.h"
-#include "machine/tracked_alloc.h"
+#include "base/tracked_alloc.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"

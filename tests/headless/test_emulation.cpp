@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "runner_game.h"
 #include "video/video.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "platform/keys.h"
 #include "tools/headless/runner.h"
 

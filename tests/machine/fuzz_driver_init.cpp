@@ -16,7 +16,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "machine/cps_driver.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"

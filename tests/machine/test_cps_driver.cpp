@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "machine/cps_driver.h"
 #include "machine/rom_loader.h"
-#include "machine/tracked_alloc.h"
+#include "base/tracked_alloc.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "machine/eeprom.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "machine/rom_loader.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 #include "video/video.h"

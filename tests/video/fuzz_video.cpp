@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {

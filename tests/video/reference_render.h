@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace reference {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 
 // Tile pens: every eighth tile (from 3) is all pen 15, every eighth (from 1) has no
 // pen 15, the others mix; the pattern is asymmetric so that flips show.

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/frame_loop.h"
 #include "platform/ddraw.h"
 #include "tests/test_support.h"

@@ -1,4 +1,4 @@
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/frame_loop.h"
 #include "tests/win/win_fixture.h"
 

@@ -1,7 +1,7 @@
 // The whole program, headless, loading the demo game from the game list.
 #include <filesystem>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/game.h"
 #include "tests/win/win_fixture.h"
 #include "win/program.h"

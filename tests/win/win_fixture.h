@@ -7,8 +7,8 @@
 #include <string>
 
 #include "control/frame_loop.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"

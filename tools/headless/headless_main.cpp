@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "control/game.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <utility>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "platform/keys.h"
 #include "tools/headless/png_frame.h"
 

@@ -1,4 +1,4 @@
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 
 #include <sys/stat.h>
 

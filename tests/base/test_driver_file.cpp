@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 #include "tests/test_support.h"
 
 namespace {

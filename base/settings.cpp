@@ -1,6 +1,6 @@
-#include "control/settings.h"
+#include "base/settings.h"
 
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 
 Settings settings;
 MachineSwitches machineSwitches;

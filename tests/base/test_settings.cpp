@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "tests/test_support.h"
 
 namespace {
