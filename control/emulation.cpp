@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "video/frame_buffer.h"
-#include "control/game.h"
 #include "base/settings.h"
+#include "control/game.h"
 #include "cpu68k/cpu68k.h"
+#include "video/frame_buffer.h"
 
 uint8_t frameSkipCounter = 0;
 

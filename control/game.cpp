@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "control/input_ports.h"
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "control/input_ports.h"
 #include "control/startup.h"
 #include "machine/cps_driver.h"
 #include "machine/eeprom.h"

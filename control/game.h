@@ -3,10 +3,10 @@
 #include <cstdint>
 
 struct GameDriver {
-  int (*init)();                    // builds the machine from the driver file; nonzero = success
-  int (*reset)();                   // resets the 68000; nonzero = success
+  int (*init)();                         // builds the machine from the driver file; nonzero = success
+  int (*reset)();                        // resets the 68000; nonzero = success
   void (*render)(uint8_t* frameBuffer);  // draws one frame
-  void (*exit)();                   // releases the decoded graphics
+  void (*exit)();                        // releases the decoded graphics
 };
 
 extern GameDriver gameDriver;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "video/frame_buffer.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
+#include "video/frame_buffer.h"
 
 uint8_t* allocateFrameBuffer() {
   auto* buffer = static_cast<uint8_t*>(trackedAlloc(FRAME_BUFFER_SIZE, "Frame buffer"));

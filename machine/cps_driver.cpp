@@ -49,13 +49,17 @@ void readConfiguration(DriverFile& file, VideoConfig& config) {
 }
 
 void fitConfiguration(VideoConfig& config) {
-  config.scroll1TileCount = fitTileCount(config.scroll1TileCount, gameGraphics.scroll1, gameGraphics.scroll1ClassCount);
-  config.scroll2TileCount = fitTileCount(config.scroll2TileCount, gameGraphics.scroll2, gameGraphics.scroll2ClassCount);
-  config.scroll3TileCount = fitTileCount(config.scroll3TileCount, gameGraphics.scroll3, gameGraphics.scroll3ClassCount);
+  config.scroll1TileCount =
+      fitTileCount(config.scroll1TileCount, gameGraphics.scroll1, gameGraphics.scroll1ClassCount);
+  config.scroll2TileCount =
+      fitTileCount(config.scroll2TileCount, gameGraphics.scroll2, gameGraphics.scroll2ClassCount);
+  config.scroll3TileCount =
+      fitTileCount(config.scroll3TileCount, gameGraphics.scroll3, gameGraphics.scroll3ClassCount);
   // Register offsets index the 256-byte register file as the bus does
   // (address AND 0xFF); the layer-control word must fit whole.
   config.layerControlOffset &= 0xFF;
-  if (config.layerControlOffset > VIDEO_REGISTERS_SIZE - 2) config.layerControlOffset = VIDEO_REGISTERS_SIZE - 2;
+  if (config.layerControlOffset > VIDEO_REGISTERS_SIZE - 2)
+    config.layerControlOffset = VIDEO_REGISTERS_SIZE - 2;
   for (uint32_t& offset : config.priorityMaskOffsets) offset &= 0xFF;
 }
 

@@ -52,18 +52,39 @@ struct ProgramPlan {
 };
 
 enum class RegionName {
-  MainRom, MainRam, ObjectRam, Scroll1Ram, Scroll2Ram, Scroll3Ram, PaletteRam, RowScrollRam,
-  VideoPorts, InputPort1, InputPort2, Eeprom, QSound1, QSound2, ExtraRam, Unknown
+  MainRom,
+  MainRam,
+  ObjectRam,
+  Scroll1Ram,
+  Scroll2Ram,
+  Scroll3Ram,
+  PaletteRam,
+  RowScrollRam,
+  VideoPorts,
+  InputPort1,
+  InputPort2,
+  Eeprom,
+  QSound1,
+  QSound2,
+  ExtraRam,
+  Unknown
 };
 
 struct RegionLine {
   uint32_t first;
   uint32_t last;  // inclusive
   RegionName name;
-  int32_t slot;   // EXTRARAM block number
+  int32_t slot;  // EXTRARAM block number
 };
 
-enum RegionSection { PROGRAM_REGIONS, READ_BYTE_REGIONS, READ_WORD_REGIONS, WRITE_BYTE_REGIONS, WRITE_WORD_REGIONS, REGION_SECTION_COUNT };
+enum RegionSection {
+  PROGRAM_REGIONS,
+  READ_BYTE_REGIONS,
+  READ_WORD_REGIONS,
+  WRITE_BYTE_REGIONS,
+  WRITE_WORD_REGIONS,
+  REGION_SECTION_COUNT
+};
 
 struct RegionPlan {
   std::vector<RegionLine> sections[REGION_SECTION_COUNT];

@@ -29,9 +29,10 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
 }
 
 TEST_F(SettingsFile, EveryKeyIsRead) {
-  read("Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
-       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
-       "freezeScreen yes freePlay yes Throttle no\r\n");
+  read(
+      "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
+      "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
+      "freezeScreen yes freePlay yes Throttle no\r\n");
   EXPECT_EQ(settings.frameskip, 2);
   EXPECT_EQ(settings.useSwap, 1);
   EXPECT_EQ(settings.debugMode, 1);
@@ -55,9 +56,9 @@ struct ValueCase {
 
 TEST_F(SettingsFile, ValueConversions) {
   const ValueCase cases[] = {
-      {"Frameskip 0x10", 16, 0},   {"Frameskip 300", 300, 0}, {"Frameskip 014", 12, 0},
-      {"Frameskip", 0, 0},         {"Frameskip zz", 0, 0},    {"debugMode YES", 0, 1},
-      {"debugMode 1", 0, 0},       {"debugmode yes", 0, 1},   {"# debugMode yes # x", 0, 0},
+      {"Frameskip 0x10", 16, 0}, {"Frameskip 300", 300, 0}, {"Frameskip 014", 12, 0},
+      {"Frameskip", 0, 0},       {"Frameskip zz", 0, 0},    {"debugMode YES", 0, 1},
+      {"debugMode 1", 0, 0},     {"debugmode yes", 0, 1},   {"# debugMode yes # x", 0, 0},
       {"debugMode", 0, 0},
   };
   for (const ValueCase& c : cases) {

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "control/game.h"
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "control/game.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
 #include "platform/headless/headless_platform.h"
@@ -15,11 +15,12 @@ namespace {
 
 std::string driverText(const std::string& general, const std::string& graphicsLoad = "LOADROM g.bin 1000 0",
                        const std::string& fetch = "0 fff MAINROM") {
-  return "[general] " + general +
-         "\n[graphics] gfx 1000 " + graphicsLoad +
+  return "[general] " + general + "\n[graphics] gfx 1000 " + graphicsLoad +
          " DECODECHARS 10 0 8 DECODESPRITES 4 0 8 80 DECODESCROLL2 4 0 8 80 DECODESCROLL3 1 0 8 40\n"
          "ROMSIZE 1000\n[program] LOADROM16SWAP p.bin 1000 0\n"
-         "[programRegions] " + fetch + " ff0000 ffffff MAINRAM\n"
+         "[programRegions] " +
+         fetch +
+         " ff0000 ffffff MAINRAM\n"
          "[dataReadByteRegions] 0 fff MAINROM ff0000 ffffff MAINRAM\n[dataReadWordRegions] 0 fff MAINROM\n"
          "[dataWriteByteRegions] ff0000 ffffff MAINRAM\n[dataWriteWordRegions] ff0000 ffffff MAINRAM\n"
          "[configuration] a 0 b 0 c 10 d 0 e 4 f 0 g 1 h 0 0 0 0 i 0 8 10 0 j 0 k 0\n";
@@ -135,16 +136,19 @@ TEST_P(UnsafeSetName, RefusesTheLoadBeforeAnythingIsLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnsafeSetName,
-    testing::Values(
-        NameCase{"parent_folder", "GAMENAME x DIRECTORY ../evil",
-                 "The driver's ROM set name '../evil' is not a plain file name"},
-        NameCase{"dot_dot", "GAMENAME x DIRECTORY ..", "The driver's ROM set name '..' is not a plain file name"},
-        NameCase{"empty", "GAMENAME x DIRECTORY \"\"", "The driver's ROM set name '' is not a plain file name"},
-        NameCase{"backslash", "GAMENAME x DIRECTORY a\\b", "The driver's ROM set name 'a\\b' is not a plain file name"},
-        NameCase{"parent_absolute", "GAMENAME x DIRECTORY ok PARENT /etc/x",
-                 "The driver's parent set name '/etc/x' is not a plain file name"},
-        NameCase{"too_long", "GAMENAME x DIRECTORY " + std::string(256, 'n'),
-                 "The driver's ROM set name '" + std::string(256, 'n') + "' is not a plain file name"}),
+    testing::Values(NameCase{"parent_folder", "GAMENAME x DIRECTORY ../evil",
+                             "The driver's ROM set name '../evil' is not a plain file name"},
+                    NameCase{"dot_dot", "GAMENAME x DIRECTORY ..",
+                             "The driver's ROM set name '..' is not a plain file name"},
+                    NameCase{"empty", "GAMENAME x DIRECTORY \"\"",
+                             "The driver's ROM set name '' is not a plain file name"},
+                    NameCase{"backslash", "GAMENAME x DIRECTORY a\\b",
+                             "The driver's ROM set name 'a\\b' is not a plain file name"},
+                    NameCase{"parent_absolute", "GAMENAME x DIRECTORY ok PARENT /etc/x",
+                             "The driver's parent set name '/etc/x' is not a plain file name"},
+                    NameCase{"too_long", "GAMENAME x DIRECTORY " + std::string(256, 'n'),
+                             "The driver's ROM set name '" + std::string(256, 'n') +
+                                 "' is not a plain file name"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GameLoad, EepromFileIsCreatedAtLoadAndWrittenOnceAtUnload) {
@@ -183,7 +187,8 @@ TEST_F(GameLoad, RefusedDriverLeavesNoGameLoaded) {
 }
 
 TEST_F(GameLoad, FailedResetKeepsTheGameLoaded) {
-  writeFile("drv/nofetch.drv", driverText("GAMENAME NoFetch DIRECTORY nofetch", "LOADROM g.bin 1000 0", "100 fff MAINROM"));
+  writeFile("drv/nofetch.drv",
+            driverText("GAMENAME NoFetch DIRECTORY nofetch", "LOADROM g.bin 1000 0", "100 fff MAINROM"));
   EXPECT_EQ(load("nofetch"), 0);
   EXPECT_EQ(gameLoaded, 1);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);

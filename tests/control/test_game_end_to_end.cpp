@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "control/game.h"
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "control/game.h"
 #include "cpu68k/cpu68k.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -43,7 +43,10 @@ ROMSIZE 2000
 // Port values that write 0xA5 to EEPROM address 5: select, then each bit with
 // the clock low and high, then deselect.
 std::string eepromSequence() {
-  std::string bits = "0101" "0000101" "10100101";
+  std::string bits =
+      "0101"
+      "0000101"
+      "10100101";
   std::string out = "0x00";
   for (char b : bits) {
     int bit = b - '0';
@@ -77,7 +80,8 @@ start:
     move.w #0xBEEF, 0xFF0006
 2:  bra.s 2b
 eeprom_seq:
-    .byte )" + eepromSequence() + R"(
+    .byte )" +
+         eepromSequence() + R"(
 eeprom_end:
 )";
 }
@@ -129,8 +133,9 @@ class EndToEnd : public testing::TestWithParam<Packer> {
 
   void buildGame() {
     writeFile("prog.s", program());
-    ASSERT_TRUE(run("m68k-linux-gnu-as -m68000 -o prog.o prog.s && m68k-linux-gnu-ld -Ttext=0 -e 0 -o prog.elf prog.o "
-                    "&& m68k-linux-gnu-objcopy -O binary prog.elf prog.bin"));
+    ASSERT_TRUE(run(
+        "m68k-linux-gnu-as -m68000 -o prog.o prog.s && m68k-linux-gnu-ld -Ttext=0 -e 0 -o prog.elf prog.o "
+        "&& m68k-linux-gnu-objcopy -O binary prog.elf prog.bin"));
     std::string code = readFile("prog.bin");
     ASSERT_LE(code.size(), 0x1000u);
     code.resize(0x1000, '\0');
@@ -152,19 +157,21 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     writeFile("pack/gfx3.bin", gfx3);
     std::filesystem::create_directory("roms");
     if (GetParam().python) {
-      writeFile("pack.py",
-                "import zipfile\n"
-                "S, D = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED\n"
-                "with zipfile.ZipFile('../roms/e2e.zip', 'w') as z:\n"
-                "    for name, how in [('PROG.EVN', S), ('prog.odd', D), ('gfx/gfx1.bin', D), ('GFX2.BIN', S),"
-                " ('gfx3.bin', D)]:\n"
-                "        z.write(name, compress_type=how)\n"
-                "with zipfile.ZipFile('../roms/base.zip', 'w', D) as z:\n"
-                "    z.write('data.bin')\n");
+      writeFile(
+          "pack.py",
+          "import zipfile\n"
+          "S, D = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED\n"
+          "with zipfile.ZipFile('../roms/e2e.zip', 'w') as z:\n"
+          "    for name, how in [('PROG.EVN', S), ('prog.odd', D), ('gfx/gfx1.bin', D), ('GFX2.BIN', S),"
+          " ('gfx3.bin', D)]:\n"
+          "        z.write(name, compress_type=how)\n"
+          "with zipfile.ZipFile('../roms/base.zip', 'w', D) as z:\n"
+          "    z.write('data.bin')\n");
       ASSERT_TRUE(run("cd pack && python3 ../pack.py"));
     } else {
-      ASSERT_TRUE(run("cd pack && zip -q -0 ../roms/e2e.zip PROG.EVN GFX2.BIN && "
-                      "zip -q -9 ../roms/e2e.zip prog.odd gfx/gfx1.bin gfx3.bin && zip -q ../roms/base.zip data.bin"));
+      ASSERT_TRUE(run(
+          "cd pack && zip -q -0 ../roms/e2e.zip PROG.EVN GFX2.BIN && "
+          "zip -q -9 ../roms/e2e.zip prog.odd gfx/gfx1.bin gfx3.bin && zip -q ../roms/base.zip data.bin"));
     }
     std::filesystem::create_directory("drv");
     writeFile("drv/e2e.drv", DRIVER);
@@ -186,7 +193,8 @@ class EndToEnd : public testing::TestWithParam<Packer> {
         for (int k = 0; k < 8; ++k) {
           int expected = pen(image, 16 * c + 2 * r, 8, k);
           allClear = allClear && expected == 15;
-          ASSERT_EQ(gameGraphics.scroll1.pixels[64 * c + 8 * r + size_t(k)], expected) << c << " " << r << " " << k;
+          ASSERT_EQ(gameGraphics.scroll1.pixels[64 * c + 8 * r + size_t(k)], expected)
+              << c << " " << r << " " << k;
         }
       }
       transparent += allClear;
@@ -238,9 +246,9 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   const uint8_t* ram = board.mainRam;
   auto word = [&](size_t offset) { return ram[offset] | ram[offset + 1] << 8; };
   ASSERT_EQ(word(6), 0xBEEF) << "the program did not finish";
-  EXPECT_EQ(ram[1], 0xFE);         // INPUTPORT1 byte at 0x800000: system port with F3
-  EXPECT_EQ(word(2), 0xFFEF);      // INPUTPORT2 word: player 1 with X
-  EXPECT_EQ(word(4), 0x1234);      // the word loaded from the parent archive
+  EXPECT_EQ(ram[1], 0xFE);     // INPUTPORT1 byte at 0x800000: system port with F3
+  EXPECT_EQ(word(2), 0xFFEF);  // INPUTPORT2 word: player 1 with X
+  EXPECT_EQ(word(4), 0x1234);  // the word loaded from the parent archive
   EXPECT_EQ(board.colourTable[0], 0x60);
   EXPECT_EQ(board.colourTable[1], 0xFF);
   EXPECT_EQ(board.colourTable[2], 0x82);
@@ -266,15 +274,16 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
 
   messageLogFlush();
   std::string log = readFile("bravik.log");
-  for (const char* line : {"Switching to 8 Mhz\r\n", "Allocating 65536 bytes for Undecoded graphics...Ok!\r\n",
-                           "Allocating 4096 bytes for Decoded scroll 1...Ok!\r\n",
-                           "Allocating 8192 bytes for Rom...Ok!\r\n", "Transparent chars: 8/64\r\n",
-                           "Opaque      tiles16: "}) {
+  for (const char* line :
+       {"Switching to 8 Mhz\r\n", "Allocating 65536 bytes for Undecoded graphics...Ok!\r\n",
+        "Allocating 4096 bytes for Decoded scroll 1...Ok!\r\n", "Allocating 8192 bytes for Rom...Ok!\r\n",
+        "Transparent chars: 8/64\r\n", "Opaque      tiles16: "}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd, testing::Values(Packer{"info_zip", false}, Packer{"python_zipfile", true}),
+INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd,
+                         testing::Values(Packer{"info_zip", false}, Packer{"python_zipfile", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

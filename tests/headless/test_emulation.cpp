@@ -3,12 +3,12 @@
 #ifdef BRAVIK_HEADLESS_PROGRAM
 #include <gtest/gtest.h>
 
-#include "control/emulation.h"
-#include "video/frame_buffer.h"
-#include "control/game.h"
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "control/emulation.h"
+#include "control/game.h"
 #include "runner_game.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -48,8 +48,8 @@ TEST_F(EmulationStep, EveryFrameIsDrawnWithoutFrameSkip) {
   // Rows 8-247 were cleared and drawn; the rows around them are untouched.
   EXPECT_EQ(frame[RENDER_CLEAR_OFFSET - 1], 0x55);
   EXPECT_EQ(frame[RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE], 0x55);
-  EXPECT_EQ(frame[RENDER_CLEAR_OFFSET], 0x00);                  // column 0 of row 8: cleared only
-  EXPECT_EQ(frame[DRAW_WINDOW_OFFSET], runner_game::RED);       // the window's first pixel
+  EXPECT_EQ(frame[RENDER_CLEAR_OFFSET], 0x00);             // column 0 of row 8: cleared only
+  EXPECT_EQ(frame[DRAW_WINDOW_OFFSET], runner_game::RED);  // the window's first pixel
   EXPECT_EQ(frame[DRAW_WINDOW_OFFSET + 8], runner_game::GREEN);
 }
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "board_fixture.h"
 #include "base/tracked_alloc.h"
+#include "board_fixture.h"
 
 namespace {
 
