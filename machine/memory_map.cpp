@@ -102,6 +102,8 @@ void replaceBoardBlocks() {
     std::free(*b);
     *b = nullptr;
   }
+  std::free(board.colourTable32);
+  board.colourTable32 = nullptr;
   board.mainRam = allocateBlock(MAINRAM_SIZE, 0);
   board.scroll1Ram = allocateBlock(SCROLL_RAM_SIZE, 0xAB);
   board.scroll2Ram = allocateBlock(SCROLL_RAM_SIZE, 0);
@@ -111,6 +113,7 @@ void replaceBoardBlocks() {
   board.rowScrollRam = allocateBlock(ROWSCROLLRAM_SIZE, 0);
   board.videoRegisters = allocateBlock(VIDEO_REGISTERS_SIZE, 0);
   board.colourTable = allocateBlock(COLOUR_TABLE_SIZE, 0);
+  board.colourTable32 = reinterpret_cast<uint32_t*>(allocateBlock(COLOUR_TABLE_SIZE * 4, 0));
 }
 
 void emptyExtraRam() {
