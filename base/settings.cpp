@@ -18,6 +18,13 @@ void readText(DriverFile& file, const char* key, std::optional<std::string>& tar
   if (!value.empty()) target = value;
 }
 
+// 8 or 32; any other value leaves the default.
+void readColourDepth(DriverFile& file) {
+  int32_t depth = 0;
+  if (file.seekToken("ColourDepth") && intValue(file.nextToken(), depth) && (depth == 8 || depth == 32))
+    settings.colourDepth = depth;
+}
+
 }  // namespace
 
 void resetSettings() {
@@ -41,5 +48,6 @@ void readSettings(const char* path) {
   readFlag(file, "freezeScreen", machineSwitches.freezeScreen);
   readFlag(file, "freePlay", machineSwitches.freePlay);
   readFlag(file, "Throttle", settings.throttle);
+  readColourDepth(file);
   file.close();
 }

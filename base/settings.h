@@ -14,6 +14,8 @@ struct Settings {
   std::optional<std::string> logdir;
   std::optional<std::string> drvdir;
   int32_t throttle = 1;  // pace the frame loop to the board's frame rate
+  // The frame buffer's pixels: 8 (R3:G3:B2 bytes) or 32 (XRGB8888 words).
+  int32_t colourDepth = 32;
 };
 
 struct MachineSwitches {

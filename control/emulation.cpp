@@ -8,6 +8,7 @@
 #include "control/game.h"
 #include "cpu68k/cpu68k.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 uint8_t frameSkipCounter = 0;
 
@@ -30,8 +31,13 @@ bool emulateFrame(uint8_t* frameBuffer) {
     ++frameSkipCounter;
     return false;
   }
-  std::memset(frameBuffer + RENDER_CLEAR_OFFSET, 0, RENDER_CLEAR_SIZE);
-  if (gameDriver.render) gameDriver.render(frameBuffer);
+  renderFrame(frameBuffer);
   frameSkipCounter = 0;
   return true;
+}
+
+void renderFrame(uint8_t* frameBuffer) {
+  uint32_t pixel = pixelBytes(videoColourDepth());
+  std::memset(frameBuffer + RENDER_CLEAR_OFFSET * pixel, 0, RENDER_CLEAR_SIZE * pixel);
+  if (gameDriver.render) gameDriver.render(frameBuffer);
 }

@@ -10,5 +10,8 @@ extern uint8_t frameSkipCounter;
 void emulationStart();
 // The frame-skip menu commands: Frameskip and the counter both become n.
 void emulationSetFrameSkip(int32_t n);
-// Runs one frame of the loaded game; true when the frame was rendered.
+// Runs one frame of the loaded game; true when the frame was rendered. The
+// frame buffer holds pixels of the current colour depth.
 bool emulateFrame(uint8_t* frameBuffer);
+// The render step alone: clears rows 8-247 and calls the game's render.
+void renderFrame(uint8_t* frameBuffer);

@@ -7,14 +7,16 @@
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 uint8_t* allocateFrameBuffer() {
-  auto* buffer = static_cast<uint8_t*>(trackedAlloc(FRAME_BUFFER_SIZE, "Frame buffer"));
+  uint32_t bytes = frameBufferBytes(videoColourDepth());
+  auto* buffer = static_cast<uint8_t*>(trackedAlloc(bytes, "Frame buffer"));
   if (!buffer) {
     std::fputs(" \376 Not enough memory\n", stdout);
     fatalExit();
   }
-  std::memset(buffer, 0, FRAME_BUFFER_SIZE);
+  std::memset(buffer, 0, bytes);
   return buffer;
 }
 
@@ -25,5 +27,6 @@ uint8_t* startupCore() {
     return nullptr;
   }
   trackedReset();
+  setVideoColourDepth(settings.colourDepth);
   return allocateFrameBuffer();
 }

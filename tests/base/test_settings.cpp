@@ -24,6 +24,7 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_FALSE(settings.logdir);
   EXPECT_FALSE(settings.drvdir);
   EXPECT_EQ(settings.throttle, 1);
+  EXPECT_EQ(settings.colourDepth, 32);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.playerCount, 0);
 }
@@ -32,7 +33,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   read(
       "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
-      "freezeScreen yes freePlay yes Throttle no\r\n");
+      "freezeScreen yes freePlay yes Throttle no ColourDepth 8\r\n");
   EXPECT_EQ(settings.frameskip, 2);
   EXPECT_EQ(settings.useSwap, 1);
   EXPECT_EQ(settings.debugMode, 1);
@@ -40,6 +41,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(settings.logdir, "logs/");
   EXPECT_EQ(settings.drvdir, "drv/");
   EXPECT_EQ(settings.throttle, 0);
+  EXPECT_EQ(settings.colourDepth, 8);
   EXPECT_EQ(machineSwitches.testMode, 1);
   EXPECT_EQ(machineSwitches.continueMode, 1);
   EXPECT_EQ(machineSwitches.demoSounds, 1);
@@ -66,6 +68,19 @@ TEST_F(SettingsFile, ValueConversions) {
     read(c.content);
     EXPECT_EQ(settings.frameskip, c.frameskip) << c.content;
     EXPECT_EQ(settings.debugMode, c.debugMode) << c.content;
+  }
+}
+
+// Only the two depths the renderer draws are taken; anything else keeps full colour.
+TEST_F(SettingsFile, ColourDepthIsEightOrThirtyTwo) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"ColourDepth 8", 8},   {"colourdepth 0x20", 32},  {"ColourDepth 16", 32}, {"ColourDepth", 32},
+      {"ColourDepth -8", 32}, {"ColourDepth eight", 32}, {"ColourDepth 010", 8},
+  };
+  for (const auto& [content, depth] : cases) {
+    resetSettings();
+    read(content);
+    EXPECT_EQ(settings.colourDepth, depth) << content;
   }
 }
 
