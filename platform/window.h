@@ -68,8 +68,11 @@ struct MenuEntry {
   uint8_t flags;
 };
 
-// Makes a menu from the list (kept by reference: it must outlive the menu).
+// Makes a menu from the list (the entries are copied; their captions must
+// outlive the menu).
 PlatformMenu platformLoadMenu(const MenuEntry* entries, int count);
+// Sets or clears the check mark of the menu's items with that identifier.
+void platformCheckMenuItem(PlatformMenu menu, int32_t identifier, bool checked);
 
 // 1 when the class is registered, 0 on failure.
 int platformRegisterClass(const char* className, WindowProcedure procedure);

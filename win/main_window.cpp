@@ -15,6 +15,11 @@ int32_t quitRequested = 0;
 
 namespace {
 
+PlatformMenu menuHandle = 0;
+
+// Window sizes are rebuilt at the run's colour depth.
+int32_t depth() { return videoColourDepth(); }
+
 constexpr MenuEntry popup(const char* caption, uint8_t flags = 0) { return {MENU_POPUP, caption, 0, flags}; }
 constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags = 0) {
   return {MENU_ITEM, caption, identifier, flags};
@@ -46,13 +51,13 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
     case VK_ADD_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) {
         diagnosticsWrite("\r\nADD");
-        displayChangeMode(774, 492, 8);
+        displayChangeMode(774, 492, depth());
       }
       return true;
     case VK_SUBTRACT_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) {
         diagnosticsWrite("\r\nSUBTRACT");
-        displayChangeMode(390, 268, 8);
+        displayChangeMode(390, 268, depth());
       }
       return true;
     default:
@@ -114,16 +119,19 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       toggleLayer(LAYER_SPRITES);
       break;
     case IDM_WINDOW_1X:
-      displayChangeMode(390, 268, 8);
+      displayChangeMode(390, 268, depth());
       scanlineMode = 0;
       break;
     case IDM_WINDOW_2X:
-      displayChangeMode(774, 492, 8);
+      displayChangeMode(774, 492, depth());
       scanlineMode = 0;
       break;
     case IDM_WINDOW_2X_SCANLINES:
-      displayChangeMode(774, 492, 8);
+      displayChangeMode(774, 492, depth());
       scanlineMode = 1;
+      break;
+    case IDM_FULL_COLOUR:
+      switchColourDepth(depth() == COLOUR_DEPTH_32 ? COLOUR_DEPTH_8 : COLOUR_DEPTH_32);
       break;
     default:
       break;  // the greyed entries
@@ -221,6 +229,7 @@ const MenuEntry mainMenu[] = {
     END,
     SEPARATOR,
     item("&Strekk", IDM_STRETCH, MENU_GRAYED | MENU_CHECKED),
+    item("&Full farge", IDM_FULL_COLOUR),
     END,
     popup("&Lyd"),
     item("&Oppsett", IDM_SOUND_SETUP, MENU_GRAYED),
@@ -233,6 +242,7 @@ const int mainMenuCount = int(sizeof mainMenu / sizeof mainMenu[0]);
 
 int createMainWindow(int width, int height) {
   PlatformMenu menu = platformLoadMenu(mainMenu, mainMenuCount);
+  menuHandle = menu;
   diagnosticsWrite(menu ? "\r\n LoadMenu Succeeded" : "\r\n LoadMenu failed");
   diagnosticsWrite("\r\n WINDOW INIT... ");
   if (!platformRegisterClass(WINDOW_CLASS_NAME, mainWindowProcedure)) {
@@ -281,9 +291,18 @@ void windowTeardown() {
 
 void resetMainWindowState() {
   mainWindow = 0;
+  menuHandle = 0;
   appActive = 0;
   quitRequested = 0;
 }
+
+bool switchColourDepth(int32_t colourDepth) {
+  if (!setColourDepth(colourDepth)) return false;
+  showColourDepth();
+  return true;
+}
+
+void showColourDepth() { platformCheckMenuItem(menuHandle, IDM_FULL_COLOUR, depth() == COLOUR_DEPTH_32); }
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {

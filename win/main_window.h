@@ -35,6 +35,7 @@ enum MenuIdentifier : int32_t {
   IDM_SCROLL_3 = 40054,
   IDM_SOUND_SETUP = 40055,
   IDM_ABOUT = 40062,
+  IDM_FULL_COLOUR = 40063,  // "&Full farge": colour depth 32 (checked) or 8
 };
 
 constexpr const char* WINDOW_CLASS_NAME = "BRAVIK32";
@@ -55,3 +56,11 @@ void windowTeardown();
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
 // Resets the window state for a fresh start (tests).
 void resetMainWindowState();
+
+// Switches the run to colour depth 8 or 32 (false for another depth): the
+// colour table is converted again at once, the frame loop redraws the
+// picture and the display at its next pass, and "&Full farge" shows the
+// depth by its check mark. The full-screen sizes call it too.
+bool switchColourDepth(int32_t depth);
+// Sets the check mark of "&Full farge" from the current colour depth.
+void showColourDepth();

@@ -20,9 +20,18 @@ int presentAndNote() {
 
 int32_t currentWidth() { return displayWidth; }
 bool currentScanlineMode() { return scanlineMode != 0; }
+int32_t currentDepth() { return displayDepth; }
 
-const FrameLoopDisplay DISPLAY = {displayLock, displayUnlock, presentAndNote, currentWidth,
-                                  currentScanlineMode};
+// The window keeps its size and scanlines when the colour depth changes.
+int rebuildAtDepth(int32_t depth) {
+  uint8_t scanlines = scanlineMode;
+  int done = displayChangeMode(displayWidth, displayHeight, depth);
+  scanlineMode = scanlines;
+  return done;
+}
+
+const FrameLoopDisplay DISPLAY = {displayLock,         displayUnlock, presentAndNote, currentWidth,
+                                  currentScanlineMode, currentDepth,  rebuildAtDepth};
 
 void shutdown() {
   if (mainWindow) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
@@ -45,6 +54,7 @@ int runProgram() {
     shutdown();
     return 1;
   }
+  showColourDepth();
   loadGame("");
   lastPresent = 0;
   frameLoop(frameBuffer, DISPLAY);

@@ -32,12 +32,17 @@ struct WindowRecord {
   const DialogTemplate* dialogTemplate = nullptr;  // set for a dialog
   PlatformWindow owner = 0;
   std::map<int32_t, ListBoxRecord> listBoxes;
-  std::vector<uint8_t> clientPicture;  // what the last blits left in the client area
+  // What the last blits left in the client area: one byte per pixel shown
+  // through the fixed palette (clientDepth 8), or XRGB8888 words in host
+  // order (clientDepth 32, four bytes per pixel).
+  std::vector<uint8_t> clientPicture;
   int clientWidth = 0, clientHeight = 0;
+  int clientDepth = 8;
 };
 
+// A menu's own copy of its entries, so that check marks can change.
 struct MenuRecord {
-  const MenuEntry* entries;
+  std::vector<MenuEntry> entries;
   int count;
 };
 
@@ -68,7 +73,8 @@ bool backendWaitForMessage(PlatformWindow filter);
 void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y);
 DdResult backendDdFailure(DdCall call);
 DdPixelFormat backendDesktopFormat();
-// A blit changed the window's client picture (clientWidth x clientHeight bytes).
+// A blit changed the window's client picture (clientWidth x clientHeight
+// pixels of clientDepth bits).
 void backendShowClient(WindowRecord& window);
 // Lock descriptions may be altered by a test backend (no pitch, other pitch).
 void backendAdjustLock(DdSurfaceDesc* desc);

@@ -77,8 +77,15 @@ void coreResetWindows() {
 
 PlatformMenu platformLoadMenu(const MenuEntry* entries, int count) {
   if (!backendAllows(HOST_LOAD_MENU) || !entries || count <= 0) return 0;
-  menus.push_back({entries, count});
+  menus.push_back({std::vector<MenuEntry>(entries, entries + count), count});
   return PlatformMenu(menus.size());
+}
+
+void platformCheckMenuItem(PlatformMenu menu, int32_t identifier, bool checked) {
+  if (menu < 1 || menu > menus.size()) return;
+  for (MenuEntry& entry : menus[menu - 1].entries)
+    if (entry.kind == MENU_ITEM && entry.identifier == identifier)
+      entry.flags = uint8_t(checked ? entry.flags | MENU_CHECKED : entry.flags & ~MENU_CHECKED);
 }
 
 int platformRegisterClass(const char* className, WindowProcedure procedure) {

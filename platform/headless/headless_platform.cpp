@@ -198,6 +198,20 @@ const std::vector<uint8_t>& headlessClientPicture(PlatformWindow window, int* wi
   return record ? record->clientPicture : noPicture;
 }
 
+int headlessClientDepth(PlatformWindow window) {
+  WindowRecord* record = coreFindWindow(window);
+  return record ? record->clientDepth : 0;
+}
+
+bool headlessMenuItemChecked(PlatformWindow window, int32_t identifier) {
+  WindowRecord* record = coreFindWindow(window);
+  const MenuRecord* menu = record ? coreFindMenu(record->menu) : nullptr;
+  if (!menu) return false;
+  for (const MenuEntry& entry : menu->entries)
+    if (entry.kind == MENU_ITEM && entry.identifier == identifier) return entry.flags & MENU_CHECKED;
+  return false;
+}
+
 int headlessBlitCount() { return host.blits; }
 int headlessSystemPaletteCalls() { return host.systemPaletteCalls; }
 int headlessThreadPriority() { return host.priority; }

@@ -53,8 +53,12 @@ void headlessLockPitchOverride(int32_t pitch);  // 0: the surface's own
 
 // The first top-level window still open (0 when none).
 PlatformWindow headlessMainWindow();
-// What the blits left in the window's client area, width x height bytes.
+// What the blits left in the window's client area: width x height pixels of
+// headlessClientDepth bits (8: one byte each; 32: XRGB8888 words, host order).
 const std::vector<uint8_t>& headlessClientPicture(PlatformWindow window, int* width, int* height);
+int headlessClientDepth(PlatformWindow window);
+// Whether the check mark of the window menu's item is set.
+bool headlessMenuItemChecked(PlatformWindow window, int32_t identifier);
 int headlessBlitCount();
 int headlessSystemPaletteCalls();
 

@@ -1,6 +1,6 @@
 // The desktop backend. One SDL window holds the menu bar (drawn by ImGui) and,
-// below it, the client area where blits show the back surface through the
-// fixed R3:G3:B2 palette. Dialogs are ImGui windows centred on the client
+// below it, the client area where blits show the back surface: an 8-bit one
+// through the fixed R3:G3:B2 palette, a 32-bit one as it is. Dialogs are ImGui windows centred on the client
 // area; their buttons and list boxes post the messages the dialog procedures
 // expect. Host events become messages at the start of each pumping round.
 #include <SDL.h>
@@ -8,6 +8,7 @@
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,16 @@ void updateTexture(const WindowRecord& window) {
   if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < window.clientHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+    if (window.clientDepth == 32) {
+      // Full colour: XRGB8888 words, made opaque for the ARGB texture.
+      const uint8_t* source = window.clientPicture.data() + size_t(y) * window.clientWidth * 4;
+      for (int x = 0; x < window.clientWidth; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * x, 4);
+        row[x] = 0xFF000000u | pixel;
+      }
+      continue;
+    }
     const uint8_t* source = window.clientPicture.data() + size_t(y) * window.clientWidth;
     for (int x = 0; x < window.clientWidth; ++x) {
       uint8_t r, g, b;
