@@ -12,6 +12,7 @@
 #include "platform/headless/headless_platform.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool readInputScript(const std::string& path, std::vector<InputEvent>& events) {
 }
 
 bool writePng(const std::string& path, const uint8_t* frameBuffer) {
-  if (writePicturePng(path.c_str(), frameBuffer)) return true;
+  if (writePicturePng(path.c_str(), frameBuffer, videoColourDepth())) return true;
   std::fprintf(stderr, "bravik-headless: cannot write %s\n", path.c_str());
   return false;
 }
@@ -74,7 +75,8 @@ bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& even
     emulateFrame(frameBuffer);
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     if (options.hash)
-      std::printf("%u %016llx\n", frame, static_cast<unsigned long long>(pictureHash(frameBuffer)));
+      std::printf("%u %016llx\n", frame,
+                  static_cast<unsigned long long>(pictureHash(frameBuffer, videoColourDepth())));
     if (options.pngEvery && frame % options.pngEvery == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "frame_%06u.png", frame);
