@@ -16,6 +16,7 @@ int32_t quitRequested = 0;
 namespace {
 
 PlatformMenu menuHandle = 0;
+int32_t checkedDepth = 0;  // the depth "&Full farge" shows; 0 = not set yet
 
 // Window sizes are rebuilt at the run's colour depth.
 int32_t depth() { return videoColourDepth(); }
@@ -243,6 +244,7 @@ const int mainMenuCount = int(sizeof mainMenu / sizeof mainMenu[0]);
 int createMainWindow(int width, int height) {
   PlatformMenu menu = platformLoadMenu(mainMenu, mainMenuCount);
   menuHandle = menu;
+  checkedDepth = 0;
   diagnosticsWrite(menu ? "\r\n LoadMenu Succeeded" : "\r\n LoadMenu failed");
   diagnosticsWrite("\r\n WINDOW INIT... ");
   if (!platformRegisterClass(WINDOW_CLASS_NAME, mainWindowProcedure)) {
@@ -292,6 +294,7 @@ void windowTeardown() {
 void resetMainWindowState() {
   mainWindow = 0;
   menuHandle = 0;
+  checkedDepth = 0;
   appActive = 0;
   quitRequested = 0;
 }
@@ -302,7 +305,11 @@ bool switchColourDepth(int32_t colourDepth) {
   return true;
 }
 
-void showColourDepth() { platformCheckMenuItem(menuHandle, IDM_FULL_COLOUR, depth() == COLOUR_DEPTH_32); }
+void showColourDepth() {
+  if (checkedDepth == depth()) return;
+  checkedDepth = depth();
+  platformCheckMenuItem(menuHandle, IDM_FULL_COLOUR, checkedDepth == COLOUR_DEPTH_32);
+}
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {

@@ -62,5 +62,6 @@ void resetMainWindowState();
 // picture and the display at its next pass, and "&Full farge" shows the
 // depth by its check mark. The full-screen sizes call it too.
 bool switchColourDepth(int32_t depth);
-// Sets the check mark of "&Full farge" from the current colour depth.
+// Sets the check mark of "&Full farge" from the current colour depth; each
+// present calls it, so that a depth the frame loop had to take back shows too.
 void showColourDepth();

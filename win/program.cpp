@@ -14,6 +14,7 @@ namespace {
 int lastPresent = 0;
 
 int presentAndNote() {
+  showColourDepth();
   lastPresent = displayPresent();
   return lastPresent;
 }
@@ -54,7 +55,6 @@ int runProgram() {
     shutdown();
     return 1;
   }
-  showColourDepth();
   loadGame("");
   lastPresent = 0;
   frameLoop(frameBuffer, DISPLAY);
