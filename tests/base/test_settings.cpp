@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "base/settings.h"
 #include "tests/test_support.h"
 
@@ -24,6 +26,7 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_FALSE(settings.logdir);
   EXPECT_FALSE(settings.drvdir);
   EXPECT_EQ(settings.throttle, 1);
+  EXPECT_EQ(settings.interruptsPerFrame, 1);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.playerCount, 0);
 }
@@ -32,7 +35,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   read(
       "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
-      "freezeScreen yes freePlay yes Throttle no\r\n");
+      "freezeScreen yes freePlay yes Throttle no\r\nInterruptsPerFrame 2\r\n");
   EXPECT_EQ(settings.frameskip, 2);
   EXPECT_EQ(settings.useSwap, 1);
   EXPECT_EQ(settings.debugMode, 1);
@@ -40,6 +43,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(settings.logdir, "logs/");
   EXPECT_EQ(settings.drvdir, "drv/");
   EXPECT_EQ(settings.throttle, 0);
+  EXPECT_EQ(settings.interruptsPerFrame, 2);
   EXPECT_EQ(machineSwitches.testMode, 1);
   EXPECT_EQ(machineSwitches.continueMode, 1);
   EXPECT_EQ(machineSwitches.demoSounds, 1);
@@ -66,6 +70,21 @@ TEST_F(SettingsFile, ValueConversions) {
     read(c.content);
     EXPECT_EQ(settings.frameskip, c.frameskip) << c.content;
     EXPECT_EQ(settings.debugMode, c.debugMode) << c.content;
+  }
+}
+
+// The two meaningful counts are taken in any notation; anything else keeps
+// the board's one request per frame.
+TEST_F(SettingsFile, InterruptsPerFrameIsOneOrTwo) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"InterruptsPerFrame 2", 2},   {"interruptsperframe 0x2", 2}, {"InterruptsPerFrame 1", 1},
+      {"InterruptsPerFrame 3", 1},   {"InterruptsPerFrame 0", 1},   {"InterruptsPerFrame -2", 1},
+      {"InterruptsPerFrame two", 1}, {"InterruptsPerFrame", 1},
+  };
+  for (const auto& [content, expected] : cases) {
+    resetSettings();
+    read(content);
+    EXPECT_EQ(settings.interruptsPerFrame, expected) << content;
   }
 }
 
