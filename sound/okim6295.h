@@ -15,7 +15,8 @@
 //          0vvvvxxx  stop the voices in bits 3-6 (bit 3 = voice 0)
 //   read   1111vvvv  bit n set while voice n plays
 // and pin 7 selects the output rate: clock / 132 when high (from reset),
-// clock / 165 when low.
+// clock / 165 when low. On the CPS-1 sound board the Z80 finds the port at
+// 0xF002 and pin 7 on bit 0 of its writes to 0xF006.
 //
 // The state is one plain record, so a save state is a copy of it; the sample
 // ROM stays with the caller and is passed to the calls that read it. Nothing
@@ -86,7 +87,9 @@ double okiOutputRate(const Okim6295& chip);
 // The next count output samples at the chip's own rate. The output is the sum
 // of the four voices, each its 12-bit sample times its attenuation gain times
 // 4: one voice at 0 dB spans -8192..8188, all four together at most the full
-// 16-bit range, so the sum never clips.
+// 16-bit range, so the sum never clips. Commands and status reads act between
+// samples: a caller that generates up to the Z80's present time before each
+// of them gives the program the status it would see on the board.
 void okiGenerate(Okim6295& chip, OkiRom rom, int16_t* out, size_t count);
 
 // One decoder step on a 4-bit code (bit 3 the sign, bits 0-2 the magnitude):
