@@ -44,6 +44,7 @@ void ym2151Reset(Ym2151& chip) {
     op.envelopePhase = YM2151_RELEASE;
   }
   for (uint32_t channel = 0; channel < 8; ++channel) ym2151UpdatePitch(chip, channel);
+  for (uint32_t slot = 0; slot < YM2151_SLOTS; ++slot) ym2151UpdateRate(chip, slot);
   chip.floatingPointDac = 1;
   chip.timerBPrescaler = 16;
   chip.envelopeDivider = 2;
@@ -67,6 +68,11 @@ void ym2151WriteData(Ym2151& chip, uint8_t value, uint32_t clocksAhead) {
       (reg >= REG_DT2_D2R && reg < REG_D1L_RR)) {
     ym2151UpdatePitch(chip, reg & 7);
   }
+  // Envelope rates: KC (key scaling), KS/AR, D1R, D2R, RR.
+  if (reg >= REG_KEY_CODE && reg < REG_KEY_FRACTION) {
+    for (uint32_t slot = reg & 7; slot < YM2151_SLOTS; slot += 8) ym2151UpdateRate(chip, slot);
+  }
+  if (reg >= REG_KS_AR) ym2151UpdateRate(chip, reg & 31);
 }
 
 uint8_t ym2151ReadStatus(const Ym2151& chip, uint32_t clocksAhead) {

@@ -44,10 +44,14 @@ struct Ym2151Operator {
   uint16_t attenuation;   // envelope, 0 (full level) to 1023 (silent) in 0.09375 dB steps
   uint8_t envelopePhase;  // Ym2151EnvelopePhase
   uint8_t key;            // bit 0: key-on register, bit 1: the one-sample CSM key-on
+  uint8_t rate;           // the envelope phase's rate with key scaling, 0-63
+  uint8_t reserved[3];
 };
 
 struct Ym2151Channel {
   int16_t feedback[2];  // M1's last two outputs, for self-feedback
+  int16_t vibrato;      // the LFO's pitch offset in the operators' increments (1/64 semitone)
+  int16_t reserved;
 };
 
 struct Ym2151 {
@@ -60,7 +64,8 @@ struct Ym2151 {
   uint8_t lfoNoise;          // the LFO noise wave's current value
   uint8_t timerBPrescaler;   // samples left in timer B's current 16-sample count (free running)
   uint8_t csmKeyOn;          // 1 while the one-sample CSM key-on holds the operators
-  uint8_t reserved[3];       // keeps the record free of padding
+  uint8_t activeChannels;    // bit per channel with an operator that may sound
+  uint8_t reserved[2];       // keeps the record free of padding
   uint16_t timerA;           // samples until timer A overflows, while it runs
   uint16_t timerB;           // timer B counts until it overflows, while it runs
   int32_t busyClocks;        // the busy flag is set until this many clocks past the last sample
@@ -92,7 +97,7 @@ bool ym2151Irq(const Ym2151& chip);
 
 // Generates samples (64 clocks each) as interleaved left, right pairs:
 // stereo holds 2 * samples values. Full scale is the chip's 16-bit output
-// accumulator; one carrier at full level swings +-8188.
+// accumulator; one carrier at full level swings +-8168.
 void ym2151Generate(Ym2151& chip, int16_t* stereo, uint32_t samples);
 
 // Samples until the next overflow of a running timer: after generating that

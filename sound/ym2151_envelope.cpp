@@ -56,14 +56,19 @@ uint32_t sustainLevel(const Ym2151& chip, uint32_t slot) {
   return (d1l == 15 ? 31 : d1l) << 5;
 }
 
+void enterPhase(Ym2151& chip, uint32_t slot, uint32_t phase) {
+  chip.operators[slot].envelopePhase = uint8_t(phase);
+  chip.operators[slot].rate = uint8_t(envelopeRate(chip, slot, phase));
+}
+
 void stepOperator(Ym2151& chip, uint32_t slot, uint32_t counter) {
   Ym2151Operator& op = chip.operators[slot];
   uint32_t phase = op.envelopePhase & 3;
   uint32_t level = op.attenuation & MAX_ATTENUATION;
-  if (phase == YM2151_ATTACK && level == 0) phase = YM2151_DECAY1;
-  if (phase == YM2151_DECAY1 && level >= sustainLevel(chip, slot)) phase = YM2151_DECAY2;
-  op.envelopePhase = uint8_t(phase);
-  const uint32_t rate = envelopeRate(chip, slot, phase);
+  if (phase == YM2151_ATTACK && level == 0) enterPhase(chip, slot, phase = YM2151_DECAY1);
+  if (phase == YM2151_DECAY1 && level >= sustainLevel(chip, slot))
+    enterPhase(chip, slot, phase = YM2151_DECAY2);
+  const uint32_t rate = op.rate & 63;
   if (rate == 0) return;
   const uint32_t shift = rate < 44 ? 11 - (rate >> 2) : 0;
   if (counter & ((1u << shift) - 1)) return;
@@ -77,16 +82,28 @@ void stepOperator(Ym2151& chip, uint32_t slot, uint32_t counter) {
   op.attenuation = uint16_t(level);
 }
 
+bool operatorSilent(const Ym2151Operator& op) {
+  return op.attenuation >= MAX_ATTENUATION && (op.envelopePhase & 3) != YM2151_ATTACK;
+}
+
 }  // namespace
 
 void ym2151StepEnvelopes(Ym2151& chip) {
   const uint32_t counter = ++chip.envelopeCounter;
+  // Every operator silent and none in its attack: nothing changes until a key-on.
+  if (chip.activeChannels == 0) return;
+  uint32_t active = 0;
   for (uint32_t slot = 0; slot < YM2151_SLOTS; ++slot) {
-    const Ym2151Operator& op = chip.operators[slot];
     // A silent operator outside its attack stays as it is.
-    if (op.attenuation >= MAX_ATTENUATION && (op.envelopePhase & 3) != YM2151_ATTACK) continue;
+    if (operatorSilent(chip.operators[slot])) continue;
     stepOperator(chip, slot, counter);
+    if (!operatorSilent(chip.operators[slot])) active |= 1u << (slot & 7);
   }
+  // A channel that falls silent starts again without feedback history.
+  for (uint32_t channel = 0; channel < 8; ++channel) {
+    if (!(active >> channel & 1)) chip.channels[channel].feedback[0] = chip.channels[channel].feedback[1] = 0;
+  }
+  chip.activeChannels = uint8_t(active);
 }
 
 void ym2151SetKey(Ym2151& chip, uint32_t slot, uint8_t source, bool on) {
@@ -94,10 +111,16 @@ void ym2151SetKey(Ym2151& chip, uint32_t slot, uint8_t source, bool on) {
   const uint8_t before = op.key & (KEY_REGISTER | KEY_CSM);
   op.key = on ? before | source : before & ~source;
   if (!before && op.key) {
+    chip.activeChannels |= uint8_t(1u << (slot & 7));
     op.phase = 0;
-    op.envelopePhase = YM2151_ATTACK;
-    if (envelopeRate(chip, slot & 31, YM2151_ATTACK) >= 62) op.attenuation = 0;
+    enterPhase(chip, slot & 31, YM2151_ATTACK);
+    if (op.rate >= 62) op.attenuation = 0;
   } else if (before && !op.key) {
-    op.envelopePhase = YM2151_RELEASE;
+    enterPhase(chip, slot & 31, YM2151_RELEASE);
   }
+}
+
+void ym2151UpdateRate(Ym2151& chip, uint32_t slot) {
+  slot &= 31;
+  chip.operators[slot].rate = uint8_t(envelopeRate(chip, slot, chip.operators[slot].envelopePhase & 3));
 }

@@ -40,7 +40,7 @@ LfoOutput lfoWave(uint32_t wave, uint32_t position, uint32_t noise) {
   }
 }
 
-LfoOutput stepLfo(Ym2151& chip) {
+void stepLfo(Ym2151& chip) {
   const uint8_t* r = chip.registers;
   uint64_t counter = chip.lfoCounter & LFO_MASK;
   if (r[REG_TEST] & 0x02) {
@@ -53,7 +53,10 @@ LfoOutput stepLfo(Ym2151& chip) {
     counter = next;
   }
   chip.lfoCounter = counter;
-  LfoOutput out = lfoWave(r[REG_WAVE] & 3, uint32_t(counter >> 28), chip.lfoNoise);
+}
+
+LfoOutput lfoOutput(const Ym2151& chip) {
+  LfoOutput out = lfoWave(chip.registers[REG_WAVE] & 3, uint32_t(chip.lfoCounter >> 28 & 255), chip.lfoNoise);
   out.am = out.am * (chip.amd & 0x7F) / 127;
   out.pm = std::clamp(out.pm, -127, 127) * (chip.pmd & 0x7F) / 127;
   return out;
@@ -77,20 +80,14 @@ void stepNoise(Ym2151& chip) {
   chip.noiseCounter = counter;
 }
 
-// Linear level of log-domain attenuation `level` (1/256 octave units): an
-// 11-bit mantissa shifted down by the octaves; +-8172 at most.
-inline int32_t linearLevel(const Ym2151Tables& t, uint32_t level) {
-  return level < (13 << 8) ? int32_t(uint32_t(t.exponent[level & 0xFF]) << 2 >> (level >> 8)) : 0;
-}
-
 // One operator: the wave at its phase moved by `modulation` (in 1/1024 of a
-// period), at `attenuation` (0.09375 dB steps).
+// period), at `attenuation` (0.09375 dB steps, at most 1023).
 inline int32_t operatorOutput(const Ym2151Tables& t, uint32_t phase, int32_t modulation,
                               uint32_t attenuation) {
-  const uint32_t index = ((phase >> 22) + uint32_t(modulation)) & 1023;
-  const uint32_t quarter = (index & 0x100 ? ~index : index) & 0xFF;
-  const int32_t magnitude = linearLevel(t, t.logSin[quarter] + (attenuation << 2));
-  return index & 0x200 ? -magnitude : magnitude;
+  const uint32_t logSin = t.logSin[((phase >> 22) + uint32_t(modulation)) & 1023];
+  const int32_t magnitude = t.linear[(logSin & 0x7FFF) + (attenuation << 2)];
+  const int32_t negative = -int32_t(logSin >> 15);
+  return (magnitude ^ negative) - negative;
 }
 
 struct ChannelInput {
@@ -105,6 +102,10 @@ ChannelInput channelInput(Ym2151& chip, uint32_t channel, const LfoOutput& lfo) 
   const uint32_t ams = sensitivity & 3;
   const uint32_t am = ams ? lfo.am << (ams - 1) : 0;
   const int32_t vibrato = lfo.pm * PMS_DEPTH[sensitivity >> 4 & 7] / 1270;
+  if (vibrato != chip.channels[channel].vibrato) {
+    chip.channels[channel].vibrato = int16_t(vibrato);
+    ym2151UpdatePitch(chip, channel);
+  }
   ChannelInput in;
   for (uint32_t g = 0; g < 4; ++g) {
     const uint32_t slot = channel + 8 * g;
@@ -113,7 +114,7 @@ ChannelInput channelInput(Ym2151& chip, uint32_t channel, const LfoOutput& lfo) 
                            (r[REG_AMS_D1R + slot] & 0x80 ? am : 0);
     in.phase[g] = op.phase;
     in.attenuation[g] = std::min<uint32_t>(level, MAX_ATTENUATION);
-    op.phase += vibrato ? ym2151OperatorIncrement(chip, slot, vibrato) : op.increment;
+    op.phase += op.increment;
   }
   return in;
 }
@@ -142,7 +143,7 @@ int32_t channelOutput(Ym2151& chip, const Ym2151Tables& t, uint32_t channel, con
   };
   auto carrier2 = [&](int32_t input) {
     if (channel == 7 && (chip.registers[REG_NOISE] & 0x80)) {
-      const int32_t level = linearLevel(t, in.attenuation[3] << 2);
+      const int32_t level = t.linear[in.attenuation[3] << 2];
       return chip.noiseShift & 1 ? level : -level;
     }
     return op(3, input);
@@ -165,14 +166,6 @@ int32_t channelOutput(Ym2151& chip, const Ym2151Tables& t, uint32_t channel, con
     default:
       return m1 + op(2, 0) + op(1, 0) + carrier2(0);
   }
-}
-
-bool channelSilent(const Ym2151& chip, uint32_t channel) {
-  for (uint32_t slot = channel; slot < YM2151_SLOTS; slot += 8) {
-    const Ym2151Operator& op = chip.operators[slot];
-    if (op.attenuation < MAX_ATTENUATION || (op.envelopePhase & 3) == YM2151_ATTACK) return false;
-  }
-  return true;
 }
 
 // The YM3012 takes a 10-bit mantissa and a 3-bit exponent: above +-512 the
@@ -199,7 +192,7 @@ void ym2151Generate(Ym2151& chip, int16_t* stereo, uint32_t samples) {
   for (uint32_t i = 0; i < samples; ++i) {
     if (chip.csmKeyOn) endCsmKeyOn(chip);
     ym2151StepTimers(chip);
-    const LfoOutput lfo = stepLfo(chip);
+    stepLfo(chip);
     if (chip.envelopeDivider == 0) {
       chip.envelopeDivider = 2;
       ym2151StepEnvelopes(chip);
@@ -208,11 +201,9 @@ void ym2151Generate(Ym2151& chip, int16_t* stereo, uint32_t samples) {
     }
     stepNoise(chip);
     int32_t left = 0, right = 0;
+    const LfoOutput lfo = chip.activeChannels ? lfoOutput(chip) : LfoOutput{};
     for (uint32_t channel = 0; channel < 8; ++channel) {
-      if (channelSilent(chip, channel)) {
-        chip.channels[channel] = Ym2151Channel{};
-        continue;
-      }
+      if (!(chip.activeChannels >> channel & 1)) continue;
       const int32_t out = channelOutput(chip, t, channel, lfo);
       const uint8_t rl = chip.registers[REG_CONNECT + channel];
       if (rl & 0x40) left += out;

@@ -6,12 +6,18 @@
 
 #include "sound/ym2151.h"
 
+// The log-sin values reach 2137 and attenuations 1023 * 4: the linear table
+// covers every sum without a bounds check.
+constexpr uint32_t LINEAR_LEVELS = 25 * 256;
+
 struct Ym2151Tables {
-  // -log2(sin) over a quarter period of 256 steps, in 1/256 octave (about
-  // 0.0235 dB) units.
-  uint16_t logSin[256];
-  // 2^(-x/256) scaled to 1024-2047: the mantissa of the linear level.
-  uint16_t exponent[256];
+  // Over a period of 1024 steps: -log2|sin| in 1/256 octave (about 0.0235 dB)
+  // units, with bit 15 set where the sine is negative.
+  uint16_t logSin[1024];
+  // Linear level of a log-domain attenuation x (1/256 octave units): an
+  // 11-bit mantissa 2^(-(x % 256 + 1) / 256) * 2048, times 4, shifted down by
+  // x / 256 octaves; 8168 at most, 0 from 13 octaves on.
+  int16_t linear[LINEAR_LEVELS];
   // Phase step per sample (2^32 = one period) of octave 7, from C# upwards in
   // 1/64 semitone steps; lower octaves halve it.
   uint32_t octave7Increment[768];
@@ -51,6 +57,9 @@ inline uint32_t keyCode(const Ym2151& chip, uint32_t channel) {
 void ym2151UpdatePitch(Ym2151& chip, uint32_t channel);
 // Phase step of one operator with the pitch moved by vibrato (1/64 semitone).
 uint32_t ym2151OperatorIncrement(const Ym2151& chip, uint32_t slot, int32_t vibrato);
+// Recomputes an operator's envelope rate after a write to its rates or its
+// channel's key code.
+void ym2151UpdateRate(Ym2151& chip, uint32_t slot);
 // One envelope step of every operator (the envelope runs every third sample).
 void ym2151StepEnvelopes(Ym2151& chip);
 // One sample of both timers: overflows set the enabled flags and make the

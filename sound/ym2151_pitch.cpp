@@ -57,6 +57,6 @@ uint32_t ym2151OperatorIncrement(const Ym2151& chip, uint32_t slot, int32_t vibr
 
 void ym2151UpdatePitch(Ym2151& chip, uint32_t channel) {
   for (uint32_t slot = channel & 7; slot < YM2151_SLOTS; slot += 8) {
-    chip.operators[slot].increment = ym2151OperatorIncrement(chip, slot, 0);
+    chip.operators[slot].increment = ym2151OperatorIncrement(chip, slot, chip.channels[channel & 7].vibrato);
   }
 }

@@ -8,11 +8,15 @@
 namespace {
 
 void buildSineTables(Ym2151Tables& t) {
-  for (int i = 0; i < 256; ++i) {
-    // Step i of a 1024-step period, sampled at its middle.
-    double angle = (i + 0.5) * std::numbers::pi / 512.0;
-    t.logSin[i] = uint16_t(std::lround(-std::log2(std::sin(angle)) * 256.0));
-    t.exponent[i] = uint16_t(std::lround(2048.0 * std::exp2(-(i + 1) / 256.0)));
+  for (uint32_t i = 0; i < 1024; ++i) {
+    // Step i of the period, sampled at its middle.
+    const double angle = (i + 0.5) * std::numbers::pi / 512.0;
+    const double magnitude = std::fabs(std::sin(angle));
+    t.logSin[i] = uint16_t(std::lround(-std::log2(magnitude) * 256.0) | (i >= 512 ? 0x8000 : 0));
+  }
+  for (uint32_t x = 0; x < LINEAR_LEVELS; ++x) {
+    const uint32_t mantissa = uint32_t(std::lround(2048.0 * std::exp2(-double((x & 255) + 1) / 256.0)));
+    t.linear[x] = x < 13 * 256 ? int16_t((mantissa << 2) >> (x >> 8)) : 0;
   }
 }
 
