@@ -99,10 +99,6 @@ void ym2151StepEnvelopes(Ym2151& chip) {
     stepOperator(chip, slot, counter);
     if (!operatorSilent(chip.operators[slot])) active |= 1u << (slot & 7);
   }
-  // A channel that falls silent starts again without feedback history.
-  for (uint32_t channel = 0; channel < 8; ++channel) {
-    if (!(active >> channel & 1)) chip.channels[channel].feedback[0] = chip.channels[channel].feedback[1] = 0;
-  }
   chip.activeChannels = uint8_t(active);
 }
 

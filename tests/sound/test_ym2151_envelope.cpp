@@ -139,10 +139,49 @@ TEST(Ym2151Envelope, AttackTimesFollowTheRateTable) {
       ++samples;
     }
     const double expected = c.milliseconds * YM2151_SAMPLE_RATE / 1000;
-    EXPECT_NEAR(samples, expected, 0.05 * expected + 3);
+    EXPECT_NEAR(samples, expected, expected ? 0.05 * expected + 3 : 0);
     // Full level reached: the next cycle peaks at full scale.
     EXPECT_NEAR(peak(rig.left(1000), 0, 1000), FULL_LEVEL, 60);
   }
+}
+
+// Rate and key code writes reach an envelope already in the phase they set.
+TEST(Ym2151Envelope, RateWritesActOnTheRunningPhase) {
+  const uint32_t rate = effectiveRate(2 * 20, 0, 0x6A);
+  Ym2151Rig decay;
+  decayingOperator(decay, 0x6A);
+  decay.write(0xE0, 0xFF);
+  decay.keyOn(0, KEY_M1);
+  decay.left(1000);
+  decay.write(0xA0, 20);  // D1R from 0 (holding) to 20
+  EXPECT_NEAR(fallDbPerSecond(windowLevels(decay.left(samplesToFall(rate, 40)))) / decayDbPerSecond(rate),
+              1.0, 0.03);
+
+  Ym2151Rig release;
+  decayingOperator(release, 0x6A);
+  release.write(0xE0, 0x00);  // RR 0
+  release.keyOn(0, KEY_M1);
+  release.left(1000);
+  release.keyOn(0, 0);
+  release.left(100);
+  release.write(0xE0, 9);  // RR 9 while releasing
+  const uint32_t releaseRate = effectiveRate(4 * 9 + 2, 0, 0x6A);
+  EXPECT_NEAR(fallDbPerSecond(windowLevels(release.left(samplesToFall(releaseRate, 40)))) /
+                  decayDbPerSecond(releaseRate),
+              1.0, 0.03);
+
+  Ym2151Rig scaled;
+  decayingOperator(scaled, 0x1E);
+  scaled.write(0x80, 0xC0 | 31);  // KS 3
+  scaled.write(0xA0, 12);
+  scaled.write(0xE0, 0xFF);
+  scaled.keyOn(0, KEY_M1);
+  scaled.left(1000);
+  scaled.write(0x28, 0x6A);  // a higher key code: faster decay from here on
+  const uint32_t scaledRate = effectiveRate(2 * 12, 3, 0x6A);
+  EXPECT_NEAR(fallDbPerSecond(windowLevels(scaled.left(samplesToFall(scaledRate, 40)))) /
+                  decayDbPerSecond(scaledRate),
+              1.0, 0.03);
 }
 
 TEST(Ym2151Envelope, AttackRateZeroStaysSilent) {
