@@ -22,12 +22,12 @@ void writeTimerControl(Ym2151& chip, uint8_t before, uint8_t value) {
   if (value & TIMER_RESET_A) chip.timerFlags &= ~YM2151_STATUS_TIMER_A;
   if (value & TIMER_RESET_B) chip.timerFlags &= ~YM2151_STATUS_TIMER_B;
   const uint8_t started = value & ~before;
-  if (started & TIMER_LOAD_A) chip.timerA = uint16_t(timerAPeriod(chip));
-  if (started & TIMER_LOAD_B) chip.timerB = uint16_t(timerBPeriod(chip));
+  if (started & TIMER_LOAD_A) chip.timerA = uint16_t(ym2151TimerAPeriod(chip));
+  if (started & TIMER_LOAD_B) chip.timerB = uint16_t(ym2151TimerBPeriod(chip));
 }
 
 void overflowTimerA(Ym2151& chip, uint8_t control) {
-  chip.timerA = uint16_t(timerAPeriod(chip));
+  chip.timerA = uint16_t(ym2151TimerAPeriod(chip));
   if (control & TIMER_IRQ_A) chip.timerFlags |= YM2151_STATUS_TIMER_A;
   if (control & TIMER_CSM) {
     for (uint32_t slot = 0; slot < YM2151_SLOTS; ++slot) ym2151SetKey(chip, slot, KEY_CSM, true);
@@ -98,7 +98,7 @@ void ym2151StepTimers(Ym2151& chip) {
   chip.timerBPrescaler = 16;
   if (!(control & TIMER_LOAD_B)) return;
   if (chip.timerB <= 1) {
-    chip.timerB = uint16_t(timerBPeriod(chip));
+    chip.timerB = uint16_t(ym2151TimerBPeriod(chip));
     if (control & TIMER_IRQ_B) chip.timerFlags |= YM2151_STATUS_TIMER_B;
   } else {
     --chip.timerB;

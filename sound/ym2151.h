@@ -84,9 +84,15 @@ static_assert(std::has_unique_object_representations_v<Ym2151>);
 // floatingPointDac 1.
 void ym2151Reset(Ym2151& chip);
 
-// clocksAhead: how many chip clocks the caller's time is past the last
-// generated sample (0 if it does not know). It places the busy period of a
-// data write exactly; the write itself acts at once.
+// Busy flag: a data write sets it for YM2151_BUSY_CLOCKS. The chip's own
+// time moves only by whole samples, so the caller says where it is:
+// clocksAhead is how many chip clocks (the Z80's clock on this board is the
+// same 3,579,545 Hz) its time is past the last generated sample. The flag is
+// then set exactly from the write's clock until 64 clocks later, even while
+// the Z80 polls it within one slice and no sample is generated. A caller that
+// passes 0 counts each access as made at the last sample boundary: the flag
+// then clears after the next generated sample. Writes act at once; a write
+// while busy is taken like any other.
 void ym2151WriteAddress(Ym2151& chip, uint8_t address);
 void ym2151WriteData(Ym2151& chip, uint8_t value, uint32_t clocksAhead = 0);
 // Bit 7 busy, bit 1 timer B flag, bit 0 timer A flag.

@@ -46,7 +46,7 @@ uint32_t envelopeRate(const Ym2151& chip, uint32_t slot, uint32_t phase) {
       break;
   }
   if (rate == 0) return 0;
-  const uint32_t scaling = keyCode(chip, slot & 7) >> (3 - (r[REG_KS_AR + slot] >> 6));
+  const uint32_t scaling = ym2151KeyCode(chip, slot & 7) >> (3 - (r[REG_KS_AR + slot] >> 6));
   return std::min<uint32_t>(63, rate * 2 + scaling);
 }
 

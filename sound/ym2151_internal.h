@@ -39,17 +39,15 @@ constexpr uint8_t TIMER_RESET_A = 0x10, TIMER_RESET_B = 0x20, TIMER_CSM = 0x80;
 
 constexpr uint8_t KEY_REGISTER = 0x01, KEY_CSM = 0x02;
 constexpr uint16_t MAX_ATTENUATION = 1023;
-// The noise replaces the sine of C2 of channel 8.
-constexpr uint32_t NOISE_SLOT = 31;
 
-inline uint32_t timerAPeriod(const Ym2151& chip) {
+inline uint32_t ym2151TimerAPeriod(const Ym2151& chip) {
   return 1024 - (uint32_t(chip.registers[REG_TIMER_A_HIGH]) << 2 | (chip.registers[REG_TIMER_A_LOW] & 3));
 }
-inline uint32_t timerBPeriod(const Ym2151& chip) { return 256 - chip.registers[REG_TIMER_B]; }
+inline uint32_t ym2151TimerBPeriod(const Ym2151& chip) { return 256 - chip.registers[REG_TIMER_B]; }
 
 // The 5-bit key code that key scaling and DT1 use: octave and the top two
 // bits of the note.
-inline uint32_t keyCode(const Ym2151& chip, uint32_t channel) {
+inline uint32_t ym2151KeyCode(const Ym2151& chip, uint32_t channel) {
   return (chip.registers[REG_KEY_CODE + (channel & 7)] >> 2) & 31;
 }
 

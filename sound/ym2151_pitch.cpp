@@ -44,7 +44,7 @@ uint32_t ym2151OperatorIncrement(const Ym2151& chip, uint32_t slot, int32_t vibr
 
   const uint32_t dt1Mul = chip.registers[REG_DT1_MUL + slot];
   const uint32_t dt1 = dt1Mul >> 4 & 7;
-  const uint32_t detune = uint32_t(DT1_STEPS[dt1 & 3][keyCode(chip, channel)]) << 12;
+  const uint32_t detune = uint32_t(DT1_STEPS[dt1 & 3][ym2151KeyCode(chip, channel)]) << 12;
   if (dt1 & 4) {
     increment = increment > detune ? increment - detune : 0;
   } else {

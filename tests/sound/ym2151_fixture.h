@@ -10,6 +10,9 @@
 
 #include "sound/ym2151.h"
 
+// Each test file has its own copy: no clash with other chips' test helpers.
+namespace {
+
 // Operator slot offsets within a channel's registers.
 constexpr uint32_t M1 = 0, M2 = 8, C1 = 16, C2 = 24;
 // Key-on bits of register 0x08.
@@ -110,3 +113,5 @@ inline double decibels(double ratio) { return 20.0 * std::log10(ratio); }
 
 // A full-level carrier's peak.
 constexpr double FULL_LEVEL = 8168.0;
+
+}  // namespace
