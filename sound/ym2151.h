@@ -10,8 +10,9 @@
 //
 // The whole chip is one trivially copyable record with no pointers: a save
 // state is a copy of it. Every field may hold any bit pattern (a damaged state
-// file) without making the chip read or write outside its own record; the
-// sound is then garbage until the program rewrites the registers.
+// file) without any read or write outside the record, the chip's tables and
+// the caller's buffer; the sound is then garbage until the program rewrites
+// the registers.
 #pragma once
 #include <cstdint>
 #include <type_traits>
