@@ -2,18 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+// The files are read with the JSON library's event interface: records are
+// filled as the text goes by, without a document tree in between.
+
 namespace {
 
 using Json = nlohmann::json;
-
-bool number(const Json& object, const char* key, uint32_t max, uint32_t* out) {
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number_unsigned()) return false;
-  uint64_t v = it->get<uint64_t>();
-  if (v > max) return false;
-  *out = static_cast<uint32_t>(v);
-  return true;
-}
 
 // Every register a record carries, in the order differences are reported.
 const Z80VectorField kFields[] = {
@@ -69,78 +63,205 @@ const Z80VectorField kFields[] = {
      [](const Z80State& s) -> uint32_t { return s.p; }},
 };
 
-bool parseState(const Json& j, Z80VectorState* out, std::string* error) {
-  if (!j.is_object()) return *error = "a state is not an object", false;
-  Z80State s{};
-  s.intData = 0xFF;
-  for (const Z80VectorField& f : kFields) {
-    uint32_t v;
-    if (!number(j, f.key, f.max, &v)) return *error = std::string("bad or missing field ") + f.key, false;
-    f.store(s, v);
-  }
-  out->cpu = s;
-  auto ram = j.find("ram");
-  if (ram == j.end() || !ram->is_array()) return *error = "missing ram list", false;
-  for (const Json& cell : *ram) {
-    if (!cell.is_array() || cell.size() != 2 || !cell[0].is_number_unsigned() ||
-        !cell[1].is_number_unsigned() || cell[0].get<uint64_t>() > 0xFFFF || cell[1].get<uint64_t>() > 0xFF)
-      return *error = "bad ram entry", false;
-    out->ram.emplace_back(static_cast<uint16_t>(cell[0].get<uint64_t>()),
-                          static_cast<uint8_t>(cell[1].get<uint64_t>()));
-  }
-  return true;
+constexpr size_t kFieldCount = sizeof kFields / sizeof kFields[0];
+constexpr uint32_t kAllFields = (1u << kFieldCount) - 1;
+
+int fieldIndex(std::string_view key) {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> v;
+    for (const Z80VectorField& f : kFields) v.emplace_back(f.key);
+    return v;
+  }();
+  for (size_t i = 0; i < kFieldCount; ++i)
+    if (names[i] == key) return static_cast<int>(i);
+  return -1;
 }
 
-bool parsePorts(const Json& j, std::vector<Z80PortAccess>* out, std::string* error) {
-  if (!j.is_array()) return *error = "ports is not a list", false;
-  for (const Json& p : j) {
-    if (!p.is_array() || p.size() != 3 || !p[0].is_number_unsigned() || !p[1].is_number_unsigned() ||
-        !p[2].is_string() || p[0].get<uint64_t>() > 0xFFFF || p[1].get<uint64_t>() > 0xFF)
-      return *error = "bad port entry", false;
-    const std::string& dir = p[2].get_ref<const std::string&>();
-    if (dir != "r" && dir != "w") return *error = "bad port direction", false;
-    out->push_back({static_cast<uint16_t>(p[0].get<uint64_t>()), static_cast<uint8_t>(p[1].get<uint64_t>()),
-                    dir == "w"});
-  }
-  return true;
-}
+// What a JSON container is in a vector file.
+enum class Part { top, record, state, ramList, ramCell, cycles, portList, portEntry, ignored };
 
-bool parseRecord(const Json& j, Z80VectorRecord* r, std::string* error) {
-  if (!j.is_object()) return *error = "a record is not an object", false;
-  auto name = j.find("name");
-  if (name == j.end() || !name->is_string()) return *error = "record without a name", false;
-  r->name = name->get<std::string>();
-  auto initial = j.find("initial");
-  auto final = j.find("final");
-  auto cycles = j.find("cycles");
-  if (initial == j.end() || final == j.end() || cycles == j.end() || !cycles->is_array())
-    return *error = r->name + ": missing initial, final or cycles", false;
-  if (!parseState(*initial, &r->initial, error) || !parseState(*final, &r->final, error))
-    return *error = r->name + ": " + *error, false;
-  r->tStates = static_cast<uint32_t>(cycles->size());
-  auto ports = j.find("ports");
-  if (ports != j.end() && !parsePorts(*ports, &r->ports, error))
-    return *error = r->name + ": " + *error, false;
-  return true;
-}
+struct Frame {
+  Part part;
+  bool object;
+  std::string key;       // the current key, for objects
+  int field = -1;        // in a state: the register the current key names
+  uint32_t values[3]{};  // the elements of a RAM cell or port entry
+  int count = 0;
+  bool write = false;
+};
+
+struct RecordReader {
+  std::vector<Z80VectorRecord>* records;
+  std::string* error;
+  std::vector<Frame> stack;
+  Z80VectorRecord record;
+  Z80VectorState* state = nullptr;
+  uint32_t seenFields = 0;
+  bool seenInitial = false, seenFinal = false, seenCycles = false;
+
+  bool fail(const std::string& message) {
+    if (error->empty()) *error = record.name.empty() ? message : record.name + ": " + message;
+    return false;
+  }
+
+  // The part a new container plays, from the one it opens in.
+  Part childPart() const {
+    if (stack.empty()) return Part::top;
+    const Frame& parent = stack.back();
+    switch (parent.part) {
+      case Part::top:
+        return Part::record;
+      case Part::record:
+        if (parent.key == "initial" || parent.key == "final") return Part::state;
+        if (parent.key == "cycles") return Part::cycles;
+        if (parent.key == "ports") return Part::portList;
+        return Part::ignored;
+      case Part::state:
+        return parent.key == "ram" ? Part::ramList : Part::ignored;
+      case Part::ramList:
+        return Part::ramCell;
+      case Part::portList:
+        return Part::portEntry;
+      default:
+        return Part::ignored;
+    }
+  }
+
+  bool open(bool object) {
+    Part part = childPart();
+    bool wantObject = part == Part::record || part == Part::state;
+    if (part != Part::ignored && object != wantObject) return fail("unexpected JSON structure");
+    if (part == Part::record) record = Z80VectorRecord{}, seenInitial = seenFinal = seenCycles = false;
+    if (part == Part::state) {
+      bool initial = stack.back().key == "initial";
+      state = initial ? &record.initial : &record.final;
+      (initial ? seenInitial : seenFinal) = true;
+      state->cpu = Z80State{};
+      state->cpu.intData = 0xFF;
+      seenFields = 0;
+    }
+    if (part == Part::cycles) seenCycles = true;
+    if (!stack.empty() && stack.back().part == Part::cycles) ++record.tStates;
+    stack.push_back(Frame{part, object, {}});
+    return true;
+  }
+
+  bool closeTuple(const Frame& f) {
+    if (f.part == Part::ramCell) {
+      if (f.count != 2 || f.values[0] > 0xFFFF || f.values[1] > 0xFF) return fail("bad ram entry");
+      state->ram.emplace_back(static_cast<uint16_t>(f.values[0]), static_cast<uint8_t>(f.values[1]));
+    } else {
+      if (f.count != 3 || f.values[0] > 0xFFFF || f.values[1] > 0xFF) return fail("bad port entry");
+      record.ports.push_back(
+          {static_cast<uint16_t>(f.values[0]), static_cast<uint8_t>(f.values[1]), f.write});
+    }
+    return true;
+  }
+
+  bool close() {
+    Frame f = std::move(stack.back());
+    stack.pop_back();
+    switch (f.part) {
+      case Part::ramCell:
+      case Part::portEntry:
+        return closeTuple(f);
+      case Part::state:
+        if (seenFields != kAllFields) return fail("a state lacks a register");
+        return true;
+      case Part::record:
+        if (record.name.empty()) return fail("record without a name");
+        if (!seenInitial || !seenFinal || !seenCycles) return fail("missing initial, final or cycles");
+        records->push_back(std::move(record));
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  bool number(uint64_t v) {
+    if (stack.empty()) return fail("the file is not a list of records");
+    Frame& f = stack.back();
+    if (f.part == Part::state) {
+      if (f.field < 0) return true;
+      const Z80VectorField& field = kFields[f.field];
+      if (v > field.max) return fail(std::string("bad field ") + field.key);
+      field.store(state->cpu, static_cast<uint32_t>(v));
+      seenFields |= 1u << f.field;
+    } else if (f.part == Part::ramCell || f.part == Part::portEntry) {
+      if (f.count >= 3 || (f.part == Part::portEntry && f.count == 2)) return fail("bad list entry");
+      f.values[f.count++] = static_cast<uint32_t>(v > 0xFFFFFFFF ? 0xFFFFFFFF : v);
+    } else if (f.part != Part::ignored && f.part != Part::record) {
+      return fail("unexpected number");
+    }
+    return true;
+  }
+
+  bool text(const std::string& s) {
+    if (stack.empty()) return fail("the file is not a list of records");
+    Frame& f = stack.back();
+    if (f.part == Part::record) {
+      if (f.key == "name") record.name = s;
+    } else if (f.part == Part::portEntry) {
+      if (f.count != 2 || (s != "r" && s != "w")) return fail("bad port entry");
+      f.write = s == "w";
+      ++f.count;
+    } else if (f.part != Part::ignored) {
+      return fail("unexpected text");
+    }
+    return true;
+  }
+
+  // Any other scalar is only fine where nothing is read.
+  bool other() {
+    if (stack.empty()) return fail("the file is not a list of records");
+    Part p = stack.back().part;
+    if (p == Part::ignored || p == Part::record) return true;
+    return fail("unexpected value");
+  }
+
+  // The event interface the JSON library calls.
+  bool null() { return other(); }
+  bool boolean(bool) { return other(); }
+  bool number_integer(Json::number_integer_t v) {
+    return v >= 0 ? number(static_cast<uint64_t>(v)) : other();
+  }
+  bool number_unsigned(Json::number_unsigned_t v) { return number(v); }
+  bool number_float(Json::number_float_t, const Json::string_t&) { return other(); }
+  bool string(Json::string_t& s) { return text(s); }
+  bool binary(Json::binary_t&) { return other(); }
+  bool start_object(std::size_t) { return open(true); }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(false); }
+  bool end_array() { return close(); }
+  bool key(Json::string_t& k) {
+    Frame& f = stack.back();
+    f.key = k;
+    if (f.part != Part::state) return true;
+    f.field = fieldIndex(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return fail("not valid JSON");
+  }
+};
 
 }  // namespace
 
 const Z80VectorField* z80VectorFields(size_t* count) {
-  *count = sizeof kFields / sizeof kFields[0];
+  *count = kFieldCount;
   return kFields;
 }
 
 bool parseZ80VectorFile(std::string_view text, std::vector<Z80VectorRecord>* records, std::string* error) {
-  Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) return *error = "not valid JSON", false;
-  if (!doc.is_array()) return *error = "the file is not a list of records", false;
   records->clear();
-  records->reserve(doc.size());
-  for (const Json& j : doc) {
-    Z80VectorRecord r;
-    if (!parseRecord(j, &r, error)) return false;
-    records->push_back(std::move(r));
+  error->clear();
+  RecordReader reader{records, error, {}, {}};
+  bool ok = Json::sax_parse(text.begin(), text.end(), &reader);
+  if (ok && error->empty() && !reader.stack.empty()) reader.fail("the file ends early");
+  if (!ok || !error->empty()) {
+    if (error->empty()) *error = "not valid JSON";
+    records->clear();
+    return false;
   }
   return true;
 }

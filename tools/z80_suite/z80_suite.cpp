@@ -108,17 +108,26 @@ std::string runRecord(const Z80VectorRecord& r) {
   return diff;
 }
 
+bool readFile(const std::filesystem::path& path, std::string* text) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  text->resize(static_cast<size_t>(size));
+  in.seekg(0);
+  return static_cast<bool>(in.read(text->data(), size));
+}
+
 struct Tally {
   int passed = 0, failed = 0;
 };
 
 void runFile(const std::filesystem::path& path, Tally* total) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string name = path.filename().string();
   std::vector<Z80VectorRecord> records;
+  std::string text;
   std::string error;
-  if (!in.good() && !in.eof()) error = "cannot read the file";
+  if (!readFile(path, &text)) error = "cannot read the file";
   if (error.empty() && !parseZ80VectorFile(text, &records, &error)) records.clear();
   if (!error.empty()) {
     std::printf("%s: unreadable (%s)\n", name.c_str(), error.c_str());
