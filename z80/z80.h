@@ -67,11 +67,13 @@ void z80MapWrite(Z80Bus& bus, uint16_t first, uint32_t size, uint8_t* host);
 void z80Reset(Z80State& s);
 
 // Runs whole instructions and interrupt responses until at least tStates have
-// passed and returns the T-states run; the excess over tStates (at most one
-// instruction, 23 T-states at most for an opcode, 19 for an IM 2 response) is
-// the overshoot the caller takes off its next budget. A budget of 0 or less
-// runs nothing. A halted CPU spends the budget in one step, counting R and
-// T-states as the HALT cycles (4 T-states each) would.
+// passed and returns the T-states run. The excess over tStates is the
+// overshoot the caller takes off its next budget; it is less than the longest
+// step, 23 T-states (25 for an IM 0 response that executes a DD CB opcode).
+// A budget of 0 or less runs nothing; one above 2^31 - 33 counts as that. A
+// halted CPU spends the whole budget in one step, counting R and T-states as
+// its 4-T-state HALT cycles would. z80Step runs one instruction, one
+// interrupt response or one HALT cycle.
 int32_t z80Run(Z80State& s, const Z80Bus& bus, int32_t tStates);
 int32_t z80Step(Z80State& s, const Z80Bus& bus);
 

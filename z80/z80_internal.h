@@ -6,7 +6,7 @@
 
 #include "z80/z80.h"
 
-#define Z80_INLINE inline __attribute__((always_inline))
+#define Z80_INLINE [[gnu::always_inline]] inline
 
 // An opcode handler runs the rest of an instruction whose opcode has been
 // fetched and returns the T-states of the whole instruction.

@@ -87,6 +87,9 @@ int attend(Z80State& s, const Z80Bus& b, int32_t budget) {
 const FlagTables kFlags = makeFlagTables();
 
 int32_t z80Run(Z80State& s, const Z80Bus& bus, int32_t tStates) {
+  // Room for the last step's overshoot in the count.
+  constexpr int32_t kLongestBudget = INT32_MAX - 32;
+  if (tStates > kLongestBudget) tStates = kLongestBudget;
   int32_t done = 0;
   while (done < tStates) {
     if (needsAttention(s))

@@ -64,6 +64,14 @@ TEST_F(Z80RunLoop, HaltedCpuSpendsTheBudgetWithoutTouchingTheBus) {
   EXPECT_EQ(s.tStates, 1000008u);
 }
 
+TEST_F(Z80RunLoop, LargestBudgetLeavesRoomForTheOvershoot) {
+  code(0, {HALT});
+  int32_t t = run(INT32_MAX);
+  EXPECT_GE(t, INT32_MAX - 32);
+  EXPECT_EQ(t % 4, 0);
+  EXPECT_EQ(s.tStates, static_cast<uint64_t>(t));
+}
+
 TEST_F(Z80RunLoop, HaltCyclesCountLikeSteppedOnes) {
   code(0, {HALT});
   step();
