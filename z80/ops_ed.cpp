@@ -74,7 +74,7 @@ int interruptMode(Z80State& s, const Z80Bus&) {
 
 // y field of x = 1, z = 7: LD I,A  LD R,A  LD A,I  LD A,R  RRD  RLD  NOP  NOP.
 template <int y>
-int specialGroup(Z80State& s, const Z80Bus& b) {
+int irAndDigitGroup(Z80State& s, const Z80Bus& b) {
   if constexpr (y == 0) s.i = s.a;
   if constexpr (y == 1) s.r = s.a;
   if constexpr (y == 2 || y == 3) {
@@ -207,7 +207,7 @@ int decodeEd(Z80State& s, const Z80Bus& b) {
     if constexpr (z == 4) return neg(s, b);
     if constexpr (z == 5) return returnFromInterrupt(s, b);
     if constexpr (z == 6) return interruptMode<y>(s, b);
-    if constexpr (z == 7) return specialGroup<y>(s, b);
+    if constexpr (z == 7) return irAndDigitGroup<y>(s, b);
   } else if constexpr (x == 2 && y >= 4 && z <= 3) {
     if constexpr (z == 0) return blockLoad<y>(s, b);
     if constexpr (z == 1) return blockCompare<y>(s, b);
