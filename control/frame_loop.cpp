@@ -5,13 +5,13 @@
 #include <string>
 #include <thread>
 
+#include "base/settings.h"
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
 #include "control/game.h"
 #include "control/input_ports.h"
-#include "control/settings.h"
 #include "control/startup_image.h"
 #include "cpu68k/cpu68k.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 int32_t pendingCommand = 0;
@@ -22,22 +22,31 @@ namespace {
 std::string chosenDriver;
 
 constexpr int STARTUP_IMAGE_OFFSET = 40 * FRAME_BUFFER_WIDTH + 20;  // 16,020
-constexpr int DISPLAY_PIXELS = DRAW_WINDOW_WIDTH;                  // 384 per row
+constexpr int DISPLAY_PIXELS = DRAW_WINDOW_WIDTH;                   // 384 per row
 
 int32_t toggled(int32_t flag) { return flag == 0 ? 1 : 0; }
 
 void runCommand(int32_t command) {
   switch (command) {
-    case CMD_RESET: cpuReset(); break;
-    case CMD_PAUSE: paused = toggled(paused); break;
+    case CMD_RESET:
+      cpuReset();
+      break;
+    case CMD_PAUSE:
+      paused = toggled(paused);
+      break;
     case CMD_LOAD:
       if (gameLoaded) unloadGame();
       loadGame(chosenDriver.c_str());
       break;
-    case CMD_ROWSCROLL: video.rowScrollEnabled = toggled(video.rowScrollEnabled); break;
-    case CMD_SWAPKEYS: swapKeys = toggled(swapKeys); break;
+    case CMD_ROWSCROLL:
+      video.rowScrollEnabled = toggled(video.rowScrollEnabled);
+      break;
+    case CMD_SWAPKEYS:
+      swapKeys = toggled(swapKeys);
+      break;
     default:
-      if (command >= CMD_FRAMESKIP_0 && command <= CMD_FRAMESKIP_0 + 4) emulationSetFrameSkip(command - CMD_FRAMESKIP_0);
+      if (command >= CMD_FRAMESKIP_0 && command <= CMD_FRAMESKIP_0 + 4)
+        emulationSetFrameSkip(command - CMD_FRAMESKIP_0);
       break;
   }
 }
@@ -50,7 +59,8 @@ void doubleRow(const uint8_t* source, uint8_t* out) {
 }
 
 int64_t monotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -62,8 +72,8 @@ const char* selectedDriver() { return chosenDriver.c_str(); }
 void showStartupPicture(uint8_t* frameBuffer) {
   std::memset(frameBuffer, 0, FRAME_BUFFER_SIZE);
   for (int row = 0; row < STARTUP_IMAGE_HEIGHT; ++row)
-    std::memcpy(frameBuffer + STARTUP_IMAGE_OFFSET + row * FRAME_BUFFER_WIDTH, startupImage + row * STARTUP_IMAGE_WIDTH,
-                STARTUP_IMAGE_WIDTH);
+    std::memcpy(frameBuffer + STARTUP_IMAGE_OFFSET + row * FRAME_BUFFER_WIDTH,
+                startupImage + row * STARTUP_IMAGE_WIDTH, STARTUP_IMAGE_WIDTH);
   for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) frameBuffer[i] = uint8_t(~frameBuffer[i]);
 }
 

@@ -27,8 +27,8 @@ struct FrameLoopDisplay {
   // Pumps the messages and shows the surface: 0 go on, 1 display failed,
   // 2 close requested.
   int (*present)();
-  int32_t (*width)();        // back surface width: 390 or 774
-  bool (*scanlineMode)();    // the 2x copy blackens every second row
+  int32_t (*width)();      // back surface width: 390 or 774
+  bool (*scanlineMode)();  // the 2x copy blackens every second row
 };
 
 // Runs until present reports an end; returns 1.

@@ -1,6 +1,6 @@
 #include "control/input_ports.h"
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "machine/memory_map.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -50,7 +50,8 @@ uint32_t activeLow(uint32_t pressedBits) { return ~pressedBits; }
 uint32_t systemBits(const KeyFlags& k) { return uint32_t(k.f2 << 5 | k.f1 << 4 | k.f4 << 1 | k.f3); }
 
 uint32_t player1Bits(const KeyFlags& k) {
-  return uint32_t(k.button3 << 6 | k.button2 << 5 | k.button1 << 4 | k.up << 3 | k.down << 2 | k.left << 1 | k.right);
+  return uint32_t(k.button3 << 6 | k.button2 << 5 | k.button1 << 4 | k.up << 3 | k.down << 2 | k.left << 1 |
+                  k.right);
 }
 
 uint32_t switchBits() {
@@ -82,10 +83,14 @@ uint32_t inputPort1ReadByte(uint32_t address, const DataRegion*) {
   uint32_t choice = ((address & 0xF) - 8) >> 1;
   KeyFlags keys = pollKeyboard();
   switch (choice) {
-    case 1: return activeLow(player1Bits(keys));
-    case 2: return activeLow(0);
-    case 3: return activeLow(switchBits());
-    default: return activeLow(systemBits(keys));
+    case 1:
+      return activeLow(player1Bits(keys));
+    case 2:
+      return activeLow(0);
+    case 3:
+      return activeLow(switchBits());
+    default:
+      return activeLow(systemBits(keys));
   }
 }
 
@@ -94,6 +99,6 @@ uint32_t inputPort2ReadByte(uint32_t, const DataRegion*) { return readPlayer1();
 uint32_t inputPort2ReadWord(uint32_t, const DataRegion*) { return readPlayer1(); }
 
 void installInputPorts() {
-  memoryMapSetInputPorts(InputPortHandlers{inputPort1ReadByte, inputPort1ReadWord, inputPort2ReadByte,
-                                           inputPort2ReadWord});
+  memoryMapSetInputPorts(
+      InputPortHandlers{inputPort1ReadByte, inputPort1ReadWord, inputPort2ReadByte, inputPort2ReadWord});
 }

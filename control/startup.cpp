@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/frame_buffer.h"
-#include "control/message_log.h"
-#include "control/settings.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
+#include "video/frame_buffer.h"
 
 uint8_t* allocateFrameBuffer() {
   auto* buffer = static_cast<uint8_t*>(trackedAlloc(FRAME_BUFFER_SIZE, "Frame buffer"));

@@ -11,3 +11,8 @@ constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
 // frame buffer, or null when the message log cannot be created (after
 // printing "Error: Cannot create the log in the current directory\n").
 uint8_t* startupCore();
+
+// Allocates the zero-filled frame buffer through the tracked allocator with
+// the label "Frame buffer". On failure it prints " \376 Not enough memory\n"
+// and ends the program with exit status 1.
+uint8_t* allocateFrameBuffer();

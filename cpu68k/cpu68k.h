@@ -57,7 +57,7 @@ struct CpuContext {
   const DataRegion* userWriteWordRegions;
   ResetCallback resetCallback;  // may be null
   uint32_t dataRegisters[8];
-  uint32_t addressRegisters[8];  // A7 is the stack pointer of the mode in force
+  uint32_t addressRegisters[8];   // A7 is the stack pointer of the mode in force
   uint32_t inactiveStackPointer;  // USP in supervisor mode, SSP in user mode
   uint32_t pc;
   uint32_t cyclesRun;

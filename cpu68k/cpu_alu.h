@@ -7,10 +7,14 @@ namespace m68k {
 
 enum AluOp { OP_ADD, OP_SUB, OP_AND, OP_OR, OP_EOR, OP_CMP };
 
-template <int S> inline uint32_t signExtend(uint32_t v) {
-  if constexpr (S == 1) return static_cast<uint32_t>(static_cast<int8_t>(v));
-  else if constexpr (S == 2) return static_cast<uint32_t>(static_cast<int16_t>(v));
-  else return v;
+template <int S>
+inline uint32_t signExtend(uint32_t v) {
+  if constexpr (S == 1)
+    return static_cast<uint32_t>(static_cast<int8_t>(v));
+  else if constexpr (S == 2)
+    return static_cast<uint32_t>(static_cast<int16_t>(v));
+  else
+    return v;
 }
 
 // d + s + carryIn with N, V, C (and X when setX); Z as ADD or, with
@@ -20,8 +24,10 @@ inline uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0) {
   uint64_t full = static_cast<uint64_t>(d) + s + carryIn;
   uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
   rs.flagN = msb<S>(r);
-  if constexpr (stickyZ) rs.notZero |= r;
-  else rs.notZero = r;
+  if constexpr (stickyZ)
+    rs.notZero |= r;
+  else
+    rs.notZero = r;
   rs.flagV = msb<S>((s ^ r) & (d ^ r));
   rs.flagC = static_cast<uint32_t>(full >> (S * 8)) & 1;
   if constexpr (setX) rs.flagX = rs.flagC;
@@ -33,8 +39,10 @@ inline uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
   uint64_t full = static_cast<uint64_t>(d) - s - borrowIn;
   uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
   rs.flagN = msb<S>(r);
-  if constexpr (stickyZ) rs.notZero |= r;
-  else rs.notZero = r;
+  if constexpr (stickyZ)
+    rs.notZero |= r;
+  else
+    rs.notZero = r;
   rs.flagV = msb<S>((s ^ d) & (r ^ d));
   rs.flagC = static_cast<uint32_t>(full >> (S * 8)) & 1;
   if constexpr (setX) rs.flagX = rs.flagC;
@@ -43,9 +51,12 @@ inline uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
 
 // Two-operand operation of the ADD/SUB/AND/OR/EOR/CMP families; returns the
 // value to write (CMP returns the destination unchanged).
-template <int Op, int S> inline uint32_t alu(uint32_t d, uint32_t s) {
-  if constexpr (Op == OP_ADD) return addWithFlags<S>(d, s);
-  else if constexpr (Op == OP_SUB) return subWithFlags<S>(d, s);
+template <int Op, int S>
+inline uint32_t alu(uint32_t d, uint32_t s) {
+  if constexpr (Op == OP_ADD)
+    return addWithFlags<S>(d, s);
+  else if constexpr (Op == OP_SUB)
+    return subWithFlags<S>(d, s);
   else if constexpr (Op == OP_CMP) {
     subWithFlags<S, false>(d, s);
     return d;
@@ -56,19 +67,25 @@ template <int Op, int S> inline uint32_t alu(uint32_t d, uint32_t s) {
   }
 }
 
-template <size_t N> constexpr int setSize(const int (&)[N]) { return static_cast<int>(N); }
+template <size_t N>
+constexpr int setSize(const int (&)[N]) {
+  return static_cast<int>(N);
+}
 
 constexpr bool isRegisterOrImmediate(int mode) { return mode == 0 || mode == 1 || mode == 11; }
 
 // <ea>,Dn and Dn,<ea> forms of ADD, SUB, AND, OR, EOR and CMP.
-template <int Op, int S> constexpr const int* eaDnSet() {
+template <int Op, int S>
+constexpr const int* eaDnSet() {
   return ((Op == OP_ADD || Op == OP_SUB || Op == OP_CMP) && S > 1) ? kAllModes : kDataModes;
 }
-template <int Op, int S> constexpr int eaDnSetSize() {
+template <int Op, int S>
+constexpr int eaDnSetSize() {
   return ((Op == OP_ADD || Op == OP_SUB || Op == OP_CMP) && S > 1) ? 12 : 11;
 }
 
-template <int Op, int S, int I> struct AluEaDn {
+template <int Op, int S, int I>
+struct AluEaDn {
   static constexpr int mode = eaDnSet<Op, S>()[I % eaDnSetSize<Op, S>()];
   static constexpr uint32_t reg = I / eaDnSetSize<Op, S>();
   static constexpr int cycles() {
@@ -84,7 +101,8 @@ template <int Op, int S, int I> struct AluEaDn {
   }
 };
 
-template <int Op, int S, int I> struct AluDnEa {
+template <int Op, int S, int I>
+struct AluDnEa {
   static constexpr int count = Op == OP_EOR ? 8 : 7;
   static constexpr int mode = Op == OP_EOR ? kDataAlterable[I % count] : kMemoryAlterable[I % count];
   static constexpr uint32_t reg = I / count;
@@ -100,12 +118,18 @@ template <int Op, int S, int I> struct AluDnEa {
 
 // The six handler templates of one two-operand family (sizes B, W, L of the
 // <ea>,Dn and Dn,<ea> forms).
-#define CPU68K_ALU_TEMPLATES(name, Op)                    \
-  template <int I> using name##EaDnB = AluEaDn<Op, 1, I>; \
-  template <int I> using name##EaDnW = AluEaDn<Op, 2, I>; \
-  template <int I> using name##EaDnL = AluEaDn<Op, 4, I>; \
-  template <int I> using name##DnEaB = AluDnEa<Op, 1, I>; \
-  template <int I> using name##DnEaW = AluDnEa<Op, 2, I>; \
-  template <int I> using name##DnEaL = AluDnEa<Op, 4, I>;
+#define CPU68K_ALU_TEMPLATES(name, Op)   \
+  template <int I>                       \
+  using name##EaDnB = AluEaDn<Op, 1, I>; \
+  template <int I>                       \
+  using name##EaDnW = AluEaDn<Op, 2, I>; \
+  template <int I>                       \
+  using name##EaDnL = AluEaDn<Op, 4, I>; \
+  template <int I>                       \
+  using name##DnEaB = AluDnEa<Op, 1, I>; \
+  template <int I>                       \
+  using name##DnEaW = AluDnEa<Op, 2, I>; \
+  template <int I>                       \
+  using name##DnEaL = AluDnEa<Op, 4, I>;
 
 }  // namespace m68k

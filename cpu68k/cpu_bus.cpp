@@ -53,7 +53,8 @@ bool isDirect(int table, const DataRegion* r) {
   }
 }
 // The walk, remembering the direct region it finds.
-template <int Table> [[gnu::always_inline]] inline const DataRegion* findRegion(const DataRegion* start, uint32_t a) {
+template <int Table>
+[[gnu::always_inline]] inline const DataRegion* findRegion(const DataRegion* start, uint32_t a) {
   const DataRegion* r = walk(start, a);
   if (r && isDirect(Table, r)) remember(Table, start, r);
   return r;

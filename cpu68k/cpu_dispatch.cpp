@@ -12,7 +12,8 @@ uint8_t instructionLength[65536];
 
 namespace {
 
-template <size_t N> int positionIn(const int (&set)[N], int code) {
+template <size_t N>
+int positionIn(const int (&set)[N], int code) {
   for (size_t i = 0; i < N; ++i)
     if (set[i] == code) return static_cast<int>(i);
   return -1;
@@ -50,40 +51,68 @@ OpcodeClass classifyLine0(uint32_t op) {
   if (op & 0x100) {
     if ((op & 0x38) == 0x08) return {F_Movep, reg * 4 + static_cast<int>((op >> 6) & 3), 4};
     switch ((op >> 6) & 3) {
-      case 0: return regEa(F_BtstDn, kDataModes, op, 1);
-      case 1: return regEa(F_BchgDn, kDataAlterable, op, 1);
-      case 2: return regEa(F_BclrDn, kDataAlterable, op, 1);
-      default: return regEa(F_BsetDn, kDataAlterable, op, 1);
+      case 0:
+        return regEa(F_BtstDn, kDataModes, op, 1);
+      case 1:
+        return regEa(F_BchgDn, kDataAlterable, op, 1);
+      case 2:
+        return regEa(F_BclrDn, kDataAlterable, op, 1);
+      default:
+        return regEa(F_BsetDn, kDataAlterable, op, 1);
     }
   }
   switch (op) {
-    case 0x003C: return single(S_ORI_CCR, 4);
-    case 0x007C: return single(S_ORI_SR, 4);
-    case 0x023C: return single(S_ANDI_CCR, 4);
-    case 0x027C: return single(S_ANDI_SR, 4);
-    case 0x0A3C: return single(S_EORI_CCR, 4);
-    case 0x0A7C: return single(S_EORI_SR, 4);
-    default: break;
+    case 0x003C:
+      return single(S_ORI_CCR, 4);
+    case 0x007C:
+      return single(S_ORI_SR, 4);
+    case 0x023C:
+      return single(S_ANDI_CCR, 4);
+    case 0x027C:
+      return single(S_ANDI_SR, 4);
+    case 0x0A3C:
+      return single(S_EORI_CCR, 4);
+    case 0x0A7C:
+      return single(S_EORI_SR, 4);
+    default:
+      break;
   }
   int sizeField = (op >> 6) & 3;
   if (reg == 4) {  // static bit number
     switch (sizeField) {
-      case 0: return blockEa(F_BtstImm, kDataModes, op, 0, 1, 2);
-      case 1: return blockEa(F_BchgImm, kDataAlterable, op, 0, 1, 2);
-      case 2: return blockEa(F_BclrImm, kDataAlterable, op, 0, 1, 2);
-      default: return blockEa(F_BsetImm, kDataAlterable, op, 0, 1, 2);
+      case 0:
+        return blockEa(F_BtstImm, kDataModes, op, 0, 1, 2);
+      case 1:
+        return blockEa(F_BchgImm, kDataAlterable, op, 0, 1, 2);
+      case 2:
+        return blockEa(F_BclrImm, kDataAlterable, op, 0, 1, 2);
+      default:
+        return blockEa(F_BsetImm, kDataAlterable, op, 0, 1, 2);
     }
   }
   if (sizeField == 3) return illegal();
   int family;
   switch (reg) {
-    case 0: family = F_Ori; break;
-    case 1: family = F_Andi; break;
-    case 2: family = F_Subi; break;
-    case 3: family = F_Addi; break;
-    case 5: family = F_Eori; break;
-    case 6: family = F_Cmpi; break;
-    default: return illegal();
+    case 0:
+      family = F_Ori;
+      break;
+    case 1:
+      family = F_Andi;
+      break;
+    case 2:
+      family = F_Subi;
+      break;
+    case 3:
+      family = F_Addi;
+      break;
+    case 5:
+      family = F_Eori;
+      break;
+    case 6:
+      family = F_Cmpi;
+      break;
+    default:
+      return illegal();
   }
   int size = kSizeBytes[sizeField];
   return blockEa(family, kDataAlterable, op, sizeField, size, size == 4 ? 4 : 2);
@@ -163,23 +192,37 @@ OpcodeClass classifyLine4(uint32_t op) {
   if (sizeField == 0) return illegal();
   switch ((op >> 3) & 7) {
     case 0:
-    case 1: return single(S_TRAP, 2);
-    case 2: return single(S_LINK, 4);
-    case 3: return single(S_UNLK, 2);
-    case 4: return single(S_MOVE_TO_USP, 2);
-    case 5: return single(S_MOVE_FROM_USP, 2);
+    case 1:
+      return single(S_TRAP, 2);
+    case 2:
+      return single(S_LINK, 4);
+    case 3:
+      return single(S_UNLK, 2);
+    case 4:
+      return single(S_MOVE_TO_USP, 2);
+    case 5:
+      return single(S_MOVE_FROM_USP, 2);
     case 6:
       switch (op & 7) {
-        case 0: return single(S_RESET, 2);
-        case 1: return single(S_NOP, 2);
-        case 2: return single(S_STOP, 4);
-        case 3: return single(S_RTE, 2);
-        case 5: return single(S_RTS, 2);
-        case 6: return single(S_TRAPV, 2);
-        case 7: return single(S_RTR, 2);
-        default: return illegal();
+        case 0:
+          return single(S_RESET, 2);
+        case 1:
+          return single(S_NOP, 2);
+        case 2:
+          return single(S_STOP, 4);
+        case 3:
+          return single(S_RTE, 2);
+        case 5:
+          return single(S_RTS, 2);
+        case 6:
+          return single(S_TRAPV, 2);
+        case 7:
+          return single(S_RTR, 2);
+        default:
+          return illegal();
       }
-    default: return illegal();
+    default:
+      return illegal();
   }
 }
 
@@ -230,10 +273,14 @@ OpcodeClass classifyLine8C(uint32_t op, bool andLine) {
   if ((op & 0x1F0) == 0x100) return {andLine ? F_Abcd : F_Sbcd, reg * 2 + static_cast<int>((op >> 3) & 1), 2};
   if (andLine) {
     switch (op & 0x1F8) {
-      case 0x140: return {F_Exg, reg * 3, 2};
-      case 0x148: return {F_Exg, reg * 3 + 1, 2};
-      case 0x188: return {F_Exg, reg * 3 + 2, 2};
-      default: break;
+      case 0x140:
+        return {F_Exg, reg * 3, 2};
+      case 0x148:
+        return {F_Exg, reg * 3 + 1, 2};
+      case 0x188:
+        return {F_Exg, reg * 3 + 2, 2};
+      default:
+        break;
     }
   }
   return classifyAlu(op, andLine ? F_AndEaDnB : F_OrEaDnB, false);
@@ -274,12 +321,16 @@ OpcodeClass classifyLineE(uint32_t op) {
 
 OpcodeClass classifyOpcode(uint32_t op) {
   switch (op >> 12) {
-    case 0x0: return classifyLine0(op);
+    case 0x0:
+      return classifyLine0(op);
     case 0x1:
     case 0x2:
-    case 0x3: return classifyMove(op);
-    case 0x4: return classifyLine4(op);
-    case 0x5: return classifyLine5(op);
+    case 0x3:
+      return classifyMove(op);
+    case 0x4:
+      return classifyLine4(op);
+    case 0x5:
+      return classifyLine5(op);
     case 0x6: {
       int cond = (op >> 8) & 15;
       if ((op & 0xFF) == 0) return {F_Bcc, cond * 2, 4};
@@ -288,14 +339,22 @@ OpcodeClass classifyOpcode(uint32_t op) {
     case 0x7:
       if (op & 0x100) return illegal();
       return {F_Moveq, static_cast<int>((op >> 9) & 7), 2};
-    case 0x8: return classifyLine8C(op, false);
-    case 0x9: return classifyAddSub(op, false);
-    case 0xA: return single(S_LINE_A, 2);
-    case 0xB: return classifyLineB(op);
-    case 0xC: return classifyLine8C(op, true);
-    case 0xD: return classifyAddSub(op, true);
-    case 0xE: return classifyLineE(op);
-    default: return single(S_LINE_F, 2);
+    case 0x8:
+      return classifyLine8C(op, false);
+    case 0x9:
+      return classifyAddSub(op, false);
+    case 0xA:
+      return single(S_LINE_A, 2);
+    case 0xB:
+      return classifyLineB(op);
+    case 0xC:
+      return classifyLine8C(op, true);
+    case 0xD:
+      return classifyAddSub(op, true);
+    case 0xE:
+      return classifyLineE(op);
+    default:
+      return single(S_LINE_F, 2);
   }
 }
 
@@ -306,8 +365,8 @@ struct HandlerSet {
   int base[FAMILY_COUNT];
   HandlerSet() {
     int family = 0;
-#define CPU68K_APPEND(name, count)                                          \
-  base[family++] = static_cast<int>(handlers.size());                       \
+#define CPU68K_APPEND(name, count)                    \
+  base[family++] = static_cast<int>(handlers.size()); \
   handlers.insert(handlers.end(), handlers##name.begin(), handlers##name.end());
     CPU68K_FAMILIES(CPU68K_APPEND)
 #undef CPU68K_APPEND

@@ -6,6 +6,8 @@
 
 #include "cpu68k/cpu_internal.h"
 
+// The family table is laid out by hand, a few families a line.
+// clang-format off
 #define CPU68K_ALU_SIZES(X, name, eaDnByte, eaDnWide, dnEa) \
   X(name##EaDnB, eaDnByte) X(name##EaDnW, eaDnWide) X(name##EaDnL, eaDnWide) \
   X(name##DnEaB, dnEa) X(name##DnEaW, dnEa) X(name##DnEaL, dnEa)
@@ -25,6 +27,7 @@
   X(MovemToMemory, 12) X(MovemFromMemory, 16) X(MoveToSr, 11) X(MoveToCcr, 11) X(MoveFromSr, 8)   \
   X(Nbcd, 8) X(Tas, 8) X(Abcd, 16) X(Sbcd, 16) X(Addx, 48) X(Subx, 48) X(Cmpm, 24) X(Movep, 32)   \
   X(Exg, 24) X(Moveq, 8) X(Jmp, 7) X(Jsr, 7) X(Pea, 7) X(Single, 26)
+// clang-format on
 
 namespace m68k {
 
@@ -47,9 +50,33 @@ CPU68K_FAMILIES(CPU68K_DECLARE)
 
 // Handlers of the Single family, one opcode word (or one small group) each.
 enum SingleHandler {
-  S_TRAP, S_LINK, S_UNLK, S_SWAP, S_EXTW, S_EXTL, S_MOVE_TO_USP, S_MOVE_FROM_USP, S_NOP, S_RESET,
-  S_STOP, S_RTE, S_RTS, S_TRAPV, S_RTR, S_ORI_CCR, S_ANDI_CCR, S_EORI_CCR, S_ORI_SR, S_ANDI_SR,
-  S_EORI_SR, S_LINE_A, S_LINE_F, S_ILLEGAL, S_ILLEGAL_4AFB, S_ILLEGAL_4AFC, SINGLE_COUNT
+  S_TRAP,
+  S_LINK,
+  S_UNLK,
+  S_SWAP,
+  S_EXTW,
+  S_EXTL,
+  S_MOVE_TO_USP,
+  S_MOVE_FROM_USP,
+  S_NOP,
+  S_RESET,
+  S_STOP,
+  S_RTE,
+  S_RTS,
+  S_TRAPV,
+  S_RTR,
+  S_ORI_CCR,
+  S_ANDI_CCR,
+  S_EORI_CCR,
+  S_ORI_SR,
+  S_ANDI_SR,
+  S_EORI_SR,
+  S_LINE_A,
+  S_LINE_F,
+  S_ILLEGAL,
+  S_ILLEGAL_4AFB,
+  S_ILLEGAL_4AFC,
+  SINGLE_COUNT
 };
 static_assert(SINGLE_COUNT == 26);
 

@@ -42,7 +42,7 @@ struct CpuRunState {
   bool running = false;
   bool fetchFault = false;
   bool trace = false;
-  bool recheck = false;  // a whole-SR write asks for the interrupt check
+  bool recheck = false;    // a whole-SR write asks for the interrupt check
   bool resetStop = false;  // RESET without a callback ended the run
   uint32_t resetAddress = 0;
 };
@@ -57,19 +57,28 @@ extern uint8_t instructionLength[65536];  // bytes, opcode word included
 inline uint32_t& D(uint32_t r) { return cpu.dataRegisters[r]; }
 inline uint32_t& A(uint32_t r) { return cpu.addressRegisters[r]; }
 
-template <int S> constexpr uint32_t sizeMask = S == 1 ? 0xFFu : S == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-template <int S> constexpr int signShift = S * 8 - 1;
+template <int S>
+constexpr uint32_t sizeMask = S == 1   ? 0xFFu
+                              : S == 2 ? 0xFFFFu
+                                       : 0xFFFFFFFFu;
+template <int S>
+constexpr int signShift = S * 8 - 1;
 
-template <int S> inline uint32_t msb(uint32_t v) { return (v >> signShift<S>)&1; }
+template <int S>
+inline uint32_t msb(uint32_t v) {
+  return (v >> signShift<S>)&1;
+}
 
-template <int S> inline void writeD(uint32_t r, uint32_t v) {
+template <int S>
+inline void writeD(uint32_t r, uint32_t v) {
   if constexpr (S == 4)
     cpu.dataRegisters[r] = v;
   else
     cpu.dataRegisters[r] = (cpu.dataRegisters[r] & ~sizeMask<S>) | (v & sizeMask<S>);
 }
 
-template <int S> inline void setLogicFlags(uint32_t v) {
+template <int S>
+inline void setLogicFlags(uint32_t v) {
   rs.flagN = msb<S>(v);
   rs.notZero = v & sizeMask<S>;
   rs.flagV = 0;
@@ -94,22 +103,38 @@ inline void charge(int32_t cycles) { rs.counter -= cycles; }
 inline bool testCondition(uint32_t cc) {
   bool z = rs.notZero == 0;
   switch (cc & 15) {
-    case 0: return true;
-    case 1: return false;
-    case 2: return !rs.flagC && !z;
-    case 3: return rs.flagC || z;
-    case 4: return !rs.flagC;
-    case 5: return rs.flagC;
-    case 6: return !z;
-    case 7: return z;
-    case 8: return !rs.flagV;
-    case 9: return rs.flagV;
-    case 10: return !rs.flagN;
-    case 11: return rs.flagN;
-    case 12: return rs.flagN == rs.flagV;
-    case 13: return rs.flagN != rs.flagV;
-    case 14: return !z && rs.flagN == rs.flagV;
-    default: return z || rs.flagN != rs.flagV;
+    case 0:
+      return true;
+    case 1:
+      return false;
+    case 2:
+      return !rs.flagC && !z;
+    case 3:
+      return rs.flagC || z;
+    case 4:
+      return !rs.flagC;
+    case 5:
+      return rs.flagC;
+    case 6:
+      return !z;
+    case 7:
+      return z;
+    case 8:
+      return !rs.flagV;
+    case 9:
+      return rs.flagV;
+    case 10:
+      return !rs.flagN;
+    case 11:
+      return rs.flagN;
+    case 12:
+      return rs.flagN == rs.flagV;
+    case 13:
+      return rs.flagN != rs.flagV;
+    case 14:
+      return !z && rs.flagN == rs.flagV;
+    default:
+      return z || rs.flagN != rs.flagV;
   }
 }
 
@@ -234,7 +259,8 @@ CPU68K_INLINE void writeLong(uint32_t address, uint32_t value) {
 // space, so the block cannot wrap past its top); 0 otherwise. Such a block
 // reads or writes exactly as its accesses one by one would. An empty block
 // may get either answer: nothing is moved.
-template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
+template <int S>
+inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[table];
   uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
@@ -242,15 +268,23 @@ template <int S> inline uintptr_t directBlock(int table, uint32_t address, uint3
   return m.base + a;
 }
 
-template <int S> CPU68K_INLINE uint32_t readMem(uint32_t a) {
-  if constexpr (S == 1) return readByte(a);
-  else if constexpr (S == 2) return readWord(a);
-  else return readLong(a);
+template <int S>
+CPU68K_INLINE uint32_t readMem(uint32_t a) {
+  if constexpr (S == 1)
+    return readByte(a);
+  else if constexpr (S == 2)
+    return readWord(a);
+  else
+    return readLong(a);
 }
-template <int S> CPU68K_INLINE void writeMem(uint32_t a, uint32_t v) {
-  if constexpr (S == 1) writeByte(a, v);
-  else if constexpr (S == 2) writeWord(a, v);
-  else writeLong(a, v);
+template <int S>
+CPU68K_INLINE void writeMem(uint32_t a, uint32_t v) {
+  if constexpr (S == 1)
+    writeByte(a, v);
+  else if constexpr (S == 2)
+    writeWord(a, v);
+  else
+    writeLong(a, v);
 }
 
 // Calls a handler or the reset callback under the callback protocol.
@@ -338,7 +372,8 @@ constexpr int eaModeCode(uint32_t op) {
   return reg <= 4 ? 7 + reg : -1;
 }
 
-template <int S> constexpr int eaTime(int m) {
+template <int S>
+constexpr int eaTime(int m) {
   constexpr int shortTimes[12] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 4};
   constexpr int longTimes[12] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 8};
   return S == 4 ? longTimes[m] : shortTimes[m];
@@ -350,7 +385,10 @@ constexpr int eaExtensionWords(int m, int size) {
   return (m == 5 || m == 6 || m == 7 || m == 9 || m == 10) ? 1 : 0;
 }
 
-template <int S> inline uint32_t stepOf(uint32_t reg) { return (S == 1 && reg == 7) ? 2 : S; }
+template <int S>
+inline uint32_t stepOf(uint32_t reg) {
+  return (S == 1 && reg == 7) ? 2 : S;
+}
 
 // d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
 CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
@@ -361,44 +399,62 @@ CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
   return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
 }
 
-template <int S> inline uint32_t immediate() {
-  if constexpr (S == 1) return fetch16() & 0xFF;
-  else if constexpr (S == 2) return fetch16();
-  else return fetch32();
+template <int S>
+inline uint32_t immediate() {
+  if constexpr (S == 1)
+    return fetch16() & 0xFF;
+  else if constexpr (S == 2)
+    return fetch16();
+  else
+    return fetch32();
 }
 
 // Address of a memory operand. (An)+ and -(An) registers are written by
 // eaCommit after the access.
-template <int S, int M> CPU68K_INLINE uint32_t eaAddress(uint32_t reg) {
-  if constexpr (M == 2 || M == 3) return A(reg);
-  else if constexpr (M == 4) return A(reg) - stepOf<S>(reg);
+template <int S, int M>
+CPU68K_INLINE uint32_t eaAddress(uint32_t reg) {
+  if constexpr (M == 2 || M == 3)
+    return A(reg);
+  else if constexpr (M == 4)
+    return A(reg) - stepOf<S>(reg);
   else if constexpr (M == 5) {
     uint32_t base = A(reg);
     return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
-  } else if constexpr (M == 6) return indexedAddress(A(reg));
-  else if constexpr (M == 7) return static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
-  else if constexpr (M == 8) return fetch32();
+  } else if constexpr (M == 6)
+    return indexedAddress(A(reg));
+  else if constexpr (M == 7)
+    return static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+  else if constexpr (M == 8)
+    return fetch32();
   else if constexpr (M == 9) {
     uint32_t base = currentPc();
     return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
-  } else if constexpr (M == 10) return indexedAddress(currentPc());
+  } else if constexpr (M == 10)
+    return indexedAddress(currentPc());
   else {
     static_assert(M >= 2 && M <= 10, "not a memory mode");
     return 0;
   }
 }
-template <int S, int M> inline void eaCommit(uint32_t reg, uint32_t address) {
-  if constexpr (M == 3) A(reg) = address + stepOf<S>(reg);
-  else if constexpr (M == 4) A(reg) = address;
+template <int S, int M>
+inline void eaCommit(uint32_t reg, uint32_t address) {
+  if constexpr (M == 3)
+    A(reg) = address + stepOf<S>(reg);
+  else if constexpr (M == 4)
+    A(reg) = address;
   (void)reg;
   (void)address;
 }
 
 // Source operand: the register update, then the read.
-template <int S, int M> inline uint32_t readEa(uint32_t reg) {
-  if constexpr (M == 0) return D(reg) & sizeMask<S>;
-  else if constexpr (M == 1) return A(reg) & sizeMask<S>;
-  else if constexpr (M == 11) return immediate<S>();
+template <int S, int M>
+inline uint32_t readEa(uint32_t reg) {
+  if constexpr (M == 0)
+    return D(reg) & sizeMask<S>;
+  else if constexpr (M == 1)
+    return A(reg) & sizeMask<S>;
+  else if constexpr (M == 11)
+    return immediate<S>();
   else {
     uint32_t a = eaAddress<S, M>(reg);
     eaCommit<S, M>(reg, a);  // before the access, as for writeEa
@@ -408,8 +464,10 @@ template <int S, int M> inline uint32_t readEa(uint32_t reg) {
 // Destination of a write-only instruction. The register update goes first:
 // nothing a memory handler may call can see it, and the handler call, when
 // there is one, then needs nothing kept across it.
-template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
-  if constexpr (M == 0) writeD<S>(reg, v);
+template <int S, int M>
+inline void writeEa(uint32_t reg, uint32_t v) {
+  if constexpr (M == 0)
+    writeD<S>(reg, v);
   else {
     uint32_t a = eaAddress<S, M>(reg);
     eaCommit<S, M>(reg, a);
@@ -417,8 +475,10 @@ template <int S, int M> inline void writeEa(uint32_t reg, uint32_t v) {
   }
 }
 // Read-modify-write operand: f maps the old value to the new one.
-template <int S, int M, class F> inline void modifyEa(uint32_t reg, F f) {
-  if constexpr (M == 0) writeD<S>(reg, f(D(reg) & sizeMask<S>));
+template <int S, int M, class F>
+inline void modifyEa(uint32_t reg, F f) {
+  if constexpr (M == 0)
+    writeD<S>(reg, f(D(reg) & sizeMask<S>));
   else {
     uint32_t a = eaAddress<S, M>(reg);
     uint32_t v = f(readMem<S>(a));
@@ -446,7 +506,8 @@ template <template <int> class H, size_t... I>
 constexpr std::array<Handler, sizeof...(I)> handlerArray(std::index_sequence<I...>) {
   return {{&H<static_cast<int>(I)>::run...}};
 }
-template <template <int> class H, size_t N> constexpr std::array<Handler, N> handlerArray() {
+template <template <int> class H, size_t N>
+constexpr std::array<Handler, N> handlerArray() {
   return handlerArray<H>(std::make_index_sequence<N>{});
 }
 

@@ -7,7 +7,8 @@ namespace m68k {
 
 namespace {
 
-template <int Op, int S, int I> struct AddressArith {
+template <int Op, int S, int I>
+struct AddressArith {
   static constexpr int mode = kAllModes[I % 12];
   static constexpr uint32_t reg = I / 12;
   static void run(uint32_t op) {
@@ -27,25 +28,34 @@ template <int Op, int S, int I> struct AddressArith {
 
 CPU68K_ALU_TEMPLATES(Add, OP_ADD)
 CPU68K_ALU_TEMPLATES(Sub, OP_SUB)
-template <int I> using CmpB = AluEaDn<OP_CMP, 1, I>;
-template <int I> using CmpW = AluEaDn<OP_CMP, 2, I>;
-template <int I> using CmpL = AluEaDn<OP_CMP, 4, I>;
-template <int I> using AddaW = AddressArith<OP_ADD, 2, I>;
-template <int I> using AddaL = AddressArith<OP_ADD, 4, I>;
-template <int I> using SubaW = AddressArith<OP_SUB, 2, I>;
-template <int I> using SubaL = AddressArith<OP_SUB, 4, I>;
-template <int I> using CmpaW = AddressArith<OP_CMP, 2, I>;
-template <int I> using CmpaL = AddressArith<OP_CMP, 4, I>;
+template <int I>
+using CmpB = AluEaDn<OP_CMP, 1, I>;
+template <int I>
+using CmpW = AluEaDn<OP_CMP, 2, I>;
+template <int I>
+using CmpL = AluEaDn<OP_CMP, 4, I>;
+template <int I>
+using AddaW = AddressArith<OP_ADD, 2, I>;
+template <int I>
+using AddaL = AddressArith<OP_ADD, 4, I>;
+template <int I>
+using SubaW = AddressArith<OP_SUB, 2, I>;
+template <int I>
+using SubaL = AddressArith<OP_SUB, 4, I>;
+template <int I>
+using CmpaW = AddressArith<OP_CMP, 2, I>;
+template <int I>
+using CmpaL = AddressArith<OP_CMP, 4, I>;
 
 }  // namespace
 
 #define DEFINE_HANDLERS CPU68K_DEFINE_HANDLERS
-#define DEFINE_ALU(name, eaDnByte, eaDnWide)       \
-  DEFINE_HANDLERS(name##EaDnB, eaDnByte)           \
-  DEFINE_HANDLERS(name##EaDnW, eaDnWide)           \
-  DEFINE_HANDLERS(name##EaDnL, eaDnWide)           \
-  DEFINE_HANDLERS(name##DnEaB, 56)                 \
-  DEFINE_HANDLERS(name##DnEaW, 56)                 \
+#define DEFINE_ALU(name, eaDnByte, eaDnWide) \
+  DEFINE_HANDLERS(name##EaDnB, eaDnByte)     \
+  DEFINE_HANDLERS(name##EaDnW, eaDnWide)     \
+  DEFINE_HANDLERS(name##EaDnL, eaDnWide)     \
+  DEFINE_HANDLERS(name##DnEaB, 56)           \
+  DEFINE_HANDLERS(name##DnEaW, 56)           \
   DEFINE_HANDLERS(name##DnEaL, 56)
 DEFINE_ALU(Add, 88, 96)
 DEFINE_ALU(Sub, 88, 96)

@@ -22,14 +22,17 @@ CPU68K_INLINE void branchBy(uintptr_t base, uint32_t displacement) {
   branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
-template <int I> struct Bcc {
+template <int I>
+struct Bcc {
   static constexpr uint32_t cond = I / 2;
   static constexpr bool shortForm = I % 2;
   static void run(uint32_t op) {
     uintptr_t base = rs.pc;
     uint32_t displacement;
-    if constexpr (shortForm) displacement = signExtend<1>(op & 0xFF);
-    else displacement = signExtend<2>(fetch16());
+    if constexpr (shortForm)
+      displacement = signExtend<1>(op & 0xFF);
+    else
+      displacement = signExtend<2>(fetch16());
     if constexpr (cond == 1) {
       push32(currentPc());
       branchBy(base, displacement);
@@ -43,7 +46,8 @@ template <int I> struct Bcc {
   }
 };
 
-template <int I> struct Dbcc {
+template <int I>
+struct Dbcc {
   static void run(uint32_t op) {
     if (testCondition(I)) {
       rs.pc += 2;
@@ -70,14 +74,16 @@ constexpr int kJsrCycles[] = {16, 18, 22, 18, 20, 18, 22};
 constexpr int kLeaCycles[] = {4, 8, 12, 8, 12, 8, 12};
 constexpr int kPeaCycles[] = {12, 16, 20, 16, 20, 16, 20};
 
-template <int I> struct Jmp {
+template <int I>
+struct Jmp {
   static void run(uint32_t op) {
     jumpTo(eaAddress<4, kControlModes[I]>(op & 7));
     charge(kJmpCycles[I]);
   }
 };
 
-template <int I> struct Jsr {
+template <int I>
+struct Jsr {
   static void run(uint32_t op) {
     uint32_t target = eaAddress<4, kControlModes[I]>(op & 7);
     uint32_t returnAddress = currentPc();
@@ -87,14 +93,16 @@ template <int I> struct Jsr {
   }
 };
 
-template <int I> struct Lea {
+template <int I>
+struct Lea {
   static void run(uint32_t op) {
     A(I / 7) = eaAddress<4, kControlModes[I % 7]>(op & 7);
     charge(kLeaCycles[I % 7]);
   }
 };
 
-template <int I> struct Pea {
+template <int I>
+struct Pea {
   static void run(uint32_t op) {
     push32(eaAddress<4, kControlModes[I]>(op & 7));
     charge(kPeaCycles[I]);
@@ -108,9 +116,11 @@ constexpr int movemEaTime(int mode) {
 
 // D0-D7 and A0-A7 lie next to each other in the record: MOVEM's register
 // number 0-15 indexes them as one file.
-static_assert(offsetof(CpuContext, addressRegisters) == offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
+static_assert(offsetof(CpuContext, addressRegisters) ==
+              offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
 CPU68K_INLINE uint32_t& registerByIndex(uint32_t index) {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) + offsetof(CpuContext, dataRegisters))[index];
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) +
+                                     offsetof(CpuContext, dataRegisters))[index];
 }
 
 // Registers named by a MOVEM mask (std::popcount would be a library call
@@ -120,29 +130,40 @@ constexpr std::array<uint8_t, 256> kBitCounts = [] {
   for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
   return t;
 }();
-CPU68K_INLINE int32_t maskCount(uint32_t mask) { return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF]; }
+CPU68K_INLINE int32_t maskCount(uint32_t mask) {
+  return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF];
+}
 
 // Calls f(k) for each bit k of a MOVEM mask that is set, lowest first, with
 // k a constant in each unrolled step.
-template <class F, size_t... K> CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f, std::index_sequence<K...>) {
+template <class F, size_t... K>
+CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f, std::index_sequence<K...>) {
   ((mask & (1u << K) ? f(static_cast<uint32_t>(K)) : void()), ...);
 }
-template <class F> CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f) {
+template <class F>
+CPU68K_INLINE void forEachMaskBit(uint32_t mask, F f) {
   forEachMaskBit(mask, f, std::make_index_sequence<16>{});
 }
 
-template <int S> CPU68K_INLINE uint32_t hostLoad(uintptr_t p) {
-  if constexpr (S == 2) return hostLoad16(p);
-  else return hostLoad32(p);
+template <int S>
+CPU68K_INLINE uint32_t hostLoad(uintptr_t p) {
+  if constexpr (S == 2)
+    return hostLoad16(p);
+  else
+    return hostLoad32(p);
 }
-template <int S> CPU68K_INLINE void hostStore(uintptr_t p, uint32_t v) {
-  if constexpr (S == 2) hostStore16(p, v);
-  else hostStore32(p, v);
+template <int S>
+CPU68K_INLINE void hostStore(uintptr_t p, uint32_t v) {
+  if constexpr (S == 2)
+    hostStore16(p, v);
+  else
+    hostStore32(p, v);
 }
 
 // A block that lies wholly in a remembered direct region is moved straight
 // to or from host memory; any other goes access by access.
-template <int I> struct MovemToMemory {
+template <int I>
+struct MovemToMemory {
   static constexpr int S = I / 6 == 0 ? 2 : 4;
   static constexpr int mode = kMovemToMemory[I % 6];
   static void run(uint32_t op) {
@@ -184,7 +205,8 @@ template <int I> struct MovemToMemory {
   }
 };
 
-template <int I> struct MovemFromMemory {
+template <int I>
+struct MovemFromMemory {
   static constexpr int S = I / 8 == 0 ? 2 : 4;
   static constexpr int mode = kMovemFromMemory[I % 8];
   static void run(uint32_t op) {
@@ -210,7 +232,8 @@ template <int I> struct MovemFromMemory {
   }
 };
 
-template <int I> struct Movep {
+template <int I>
+struct Movep {
   static constexpr uint32_t dx = I / 4;
   static constexpr int form = I % 4;
   static void run(uint32_t op) {
@@ -219,8 +242,10 @@ template <int I> struct Movep {
     if constexpr (form < 2) {
       uint32_t v = 0;
       for (int i = 0; i < bytes; ++i) v = (v << 8) | readByte(address + 2 * i);
-      if constexpr (bytes == 2) writeD<2>(dx, v);
-      else D(dx) = v;
+      if constexpr (bytes == 2)
+        writeD<2>(dx, v);
+      else
+        D(dx) = v;
     } else {
       for (int i = 0; i < bytes; ++i) writeByte(address + 2 * i, D(dx) >> (8 * (bytes - 1 - i)));
     }
@@ -228,7 +253,8 @@ template <int I> struct Movep {
   }
 };
 
-template <int I> struct Exg {
+template <int I>
+struct Exg {
   static constexpr uint32_t rx = I / 3;
   static void run(uint32_t op) {
     uint32_t ry = op & 7;
@@ -241,13 +267,16 @@ template <int I> struct Exg {
   }
 };
 
-template <bool Add, int I> struct Extended {
+template <bool Add, int I>
+struct Extended {
   static constexpr int S = I / 16 == 0 ? 1 : I / 16 == 1 ? 2 : 4;
   static constexpr uint32_t rx = (I / 2) % 8;
   static constexpr bool memory = I % 2;
   static uint32_t operate(uint32_t d, uint32_t s) {
-    if constexpr (Add) return addWithFlags<S, true, true>(d, s, rs.flagX);
-    else return subWithFlags<S, true, true>(d, s, rs.flagX);
+    if constexpr (Add)
+      return addWithFlags<S, true, true>(d, s, rs.flagX);
+    else
+      return subWithFlags<S, true, true>(d, s, rs.flagX);
   }
   static void run(uint32_t op) {
     uint32_t ry = op & 7;
@@ -267,7 +296,8 @@ template <bool Add, int I> struct Extended {
   }
 };
 
-template <int I> struct Cmpm {
+template <int I>
+struct Cmpm {
   static constexpr int S = I / 8 == 0 ? 1 : I / 8 == 1 ? 2 : 4;
   static constexpr uint32_t rx = I % 8;
   static void run(uint32_t op) {
@@ -281,7 +311,8 @@ template <int I> struct Cmpm {
   }
 };
 
-template <int I> struct MoveToSr {
+template <int I>
+struct MoveToSr {
   static constexpr int mode = kDataModes[I];
   static void run(uint32_t op) {
     if (!privileged()) return;
@@ -291,7 +322,8 @@ template <int I> struct MoveToSr {
   }
 };
 
-template <int I> struct MoveToCcr {
+template <int I>
+struct MoveToCcr {
   static constexpr int mode = kDataModes[I];
   static void run(uint32_t op) {
     unpackCcr(readEa<2, mode>(op & 7));
@@ -299,7 +331,8 @@ template <int I> struct MoveToCcr {
   }
 };
 
-template <int I> struct MoveFromSr {
+template <int I>
+struct MoveFromSr {
   static constexpr int mode = kDataAlterable[I];
   static void run(uint32_t op) {
     writeEa<2, mode>(op & 7, packSr());
@@ -307,8 +340,10 @@ template <int I> struct MoveFromSr {
   }
 };
 
-template <int I> using Addx = Extended<true, I>;
-template <int I> using Subx = Extended<false, I>;
+template <int I>
+using Addx = Extended<true, I>;
+template <int I>
+using Subx = Extended<false, I>;
 
 // ---- single handlers ------------------------------------------------------
 
@@ -413,14 +448,16 @@ void opRtr(uint32_t) {
   charge(20);
 }
 
-template <int Op> void opImmediateCcr(uint32_t) {
+template <int Op>
+void opImmediateCcr(uint32_t) {
   uint32_t v = fetch16() & 0xFF;
   uint32_t ccr = packCcr();
   unpackCcr(Op == OP_OR ? ccr | v : Op == OP_AND ? ccr & v : ccr ^ v);
   charge(20);
 }
 
-template <int Op> void opImmediateSr(uint32_t) {
+template <int Op>
+void opImmediateSr(uint32_t) {
   if (!privileged()) return;
   uint32_t v = fetch16();
   uint32_t sr = packSr();
@@ -455,10 +492,32 @@ CPU68K_DEFINE_HANDLERS(MoveToCcr, 11)
 CPU68K_DEFINE_HANDLERS(MoveFromSr, 8)
 
 const std::array<Handler, 26> handlersSingle = {{
-    opTrap, opLink, opUnlk, opSwap, opExtW, opExtL, opMoveToUsp, opMoveFromUsp, opNop,
-    opReset, opStop, opRte, opRts, opTrapv, opRtr, opImmediateCcr<OP_OR>, opImmediateCcr<OP_AND>,
-    opImmediateCcr<OP_EOR>, opImmediateSr<OP_OR>, opImmediateSr<OP_AND>, opImmediateSr<OP_EOR>,
-    opLineA, opLineF, opIllegal, opIllegal4AFB, opIllegal4AFC,
+    opTrap,
+    opLink,
+    opUnlk,
+    opSwap,
+    opExtW,
+    opExtL,
+    opMoveToUsp,
+    opMoveFromUsp,
+    opNop,
+    opReset,
+    opStop,
+    opRte,
+    opRts,
+    opTrapv,
+    opRtr,
+    opImmediateCcr<OP_OR>,
+    opImmediateCcr<OP_AND>,
+    opImmediateCcr<OP_EOR>,
+    opImmediateSr<OP_OR>,
+    opImmediateSr<OP_AND>,
+    opImmediateSr<OP_EOR>,
+    opLineA,
+    opLineF,
+    opIllegal,
+    opIllegal4AFB,
+    opIllegal4AFC,
 }};
 
 }  // namespace m68k

@@ -8,27 +8,35 @@ namespace m68k {
 
 namespace {
 
-template <bool Sub, int S, int I> struct Quick {
+template <bool Sub, int S, int I>
+struct Quick {
   static constexpr int count = S == 1 ? 8 : 9;
   static constexpr int mode = S == 1 ? kDataAlterable[I % count] : kAlterable[I % count];
   static constexpr uint32_t value = (I / count) == 0 ? 8 : (I / count);
   static void run(uint32_t op) {
     if constexpr (mode == 1) {
-      if constexpr (Sub) A(op & 7) -= value;
-      else A(op & 7) += value;
+      if constexpr (Sub)
+        A(op & 7) -= value;
+      else
+        A(op & 7) += value;
       charge((!Sub && S == 2) ? 4 : 8);
     } else {
       modifyEa<S, mode>(op & 7, [](uint32_t d) {
-        if constexpr (Sub) return subWithFlags<S>(d, value);
-        else return addWithFlags<S>(d, value);
+        if constexpr (Sub)
+          return subWithFlags<S>(d, value);
+        else
+          return addWithFlags<S>(d, value);
       });
-      if constexpr (mode == 0) charge(S == 4 ? 8 : 4);
-      else charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
+      if constexpr (mode == 0)
+        charge(S == 4 ? 8 : 4);
+      else
+        charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
     }
   }
 };
 
-template <int Op, int I> struct Immediate {
+template <int Op, int I>
+struct Immediate {
   static constexpr int S = I / 8 == 0 ? 1 : I / 8 == 1 ? 2 : 4;
   static constexpr int mode = kDataAlterable[I % 8];
   static constexpr int cycles() {
@@ -50,7 +58,8 @@ template <int Op, int I> struct Immediate {
 
 enum UnaryOp { U_NEGX, U_CLR, U_NEG, U_NOT, U_TST };
 
-template <int Op, int I> struct Unary {
+template <int Op, int I>
+struct Unary {
   static constexpr int S = I / 8 == 0 ? 1 : I / 8 == 1 ? 2 : 4;
   static constexpr int mode = kDataAlterable[I % 8];
   static void run(uint32_t op) {
@@ -58,38 +67,48 @@ template <int Op, int I> struct Unary {
     if constexpr (Op == U_CLR) {
       setLogicFlags<S>(0);
       writeEa<S, mode>(reg, 0);
-      if constexpr (mode == 0) charge(S == 4 ? 8 : 4);
-      else charge((S == 4 ? 12 : 6) + eaTime<S>(mode));
+      if constexpr (mode == 0)
+        charge(S == 4 ? 8 : 4);
+      else
+        charge((S == 4 ? 12 : 6) + eaTime<S>(mode));
     } else if constexpr (Op == U_TST) {
       setLogicFlags<S>(readEa<S, mode>(reg));
       charge(4 + eaTime<S>(mode));
     } else {
       modifyEa<S, mode>(reg, [](uint32_t d) {
-        if constexpr (Op == U_NEG) return subWithFlags<S>(0, d);
-        else if constexpr (Op == U_NEGX) return subWithFlags<S, true, true>(0, d, rs.flagX);
+        if constexpr (Op == U_NEG)
+          return subWithFlags<S>(0, d);
+        else if constexpr (Op == U_NEGX)
+          return subWithFlags<S, true, true>(0, d, rs.flagX);
         else {
           setLogicFlags<S>(~d);
           return ~d & sizeMask<S>;
         }
       });
-      if constexpr (mode == 0) charge(S == 4 ? 6 : 4);
-      else charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
+      if constexpr (mode == 0)
+        charge(S == 4 ? 6 : 4);
+      else
+        charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
     }
   }
 };
 
-template <int I> struct Scc {
+template <int I>
+struct Scc {
   static constexpr uint32_t cond = I / 8;
   static constexpr int mode = kDataAlterable[I % 8];
   static void run(uint32_t op) {
     bool taken = testCondition(cond);
     writeEa<1, mode>(op & 7, taken ? 0xFF : 0);
-    if constexpr (mode == 0) charge(taken ? 6 : 4);
-    else charge(8 + eaTime<1>(mode));
+    if constexpr (mode == 0)
+      charge(taken ? 6 : 4);
+    else
+      charge(8 + eaTime<1>(mode));
   }
 };
 
-template <int I> struct Tas {
+template <int I>
+struct Tas {
   static constexpr int mode = kDataAlterable[I];
   static void run(uint32_t op) {
     modifyEa<1, mode>(op & 7, [](uint32_t d) {
@@ -100,23 +119,40 @@ template <int I> struct Tas {
   }
 };
 
-template <int I> using AddqB = Quick<false, 1, I>;
-template <int I> using AddqW = Quick<false, 2, I>;
-template <int I> using AddqL = Quick<false, 4, I>;
-template <int I> using SubqB = Quick<true, 1, I>;
-template <int I> using SubqW = Quick<true, 2, I>;
-template <int I> using SubqL = Quick<true, 4, I>;
-template <int I> using Ori = Immediate<OP_OR, I>;
-template <int I> using Andi = Immediate<OP_AND, I>;
-template <int I> using Subi = Immediate<OP_SUB, I>;
-template <int I> using Addi = Immediate<OP_ADD, I>;
-template <int I> using Eori = Immediate<OP_EOR, I>;
-template <int I> using Cmpi = Immediate<OP_CMP, I>;
-template <int I> using Negx = Unary<U_NEGX, I>;
-template <int I> using Clr = Unary<U_CLR, I>;
-template <int I> using Neg = Unary<U_NEG, I>;
-template <int I> using Not = Unary<U_NOT, I>;
-template <int I> using Tst = Unary<U_TST, I>;
+template <int I>
+using AddqB = Quick<false, 1, I>;
+template <int I>
+using AddqW = Quick<false, 2, I>;
+template <int I>
+using AddqL = Quick<false, 4, I>;
+template <int I>
+using SubqB = Quick<true, 1, I>;
+template <int I>
+using SubqW = Quick<true, 2, I>;
+template <int I>
+using SubqL = Quick<true, 4, I>;
+template <int I>
+using Ori = Immediate<OP_OR, I>;
+template <int I>
+using Andi = Immediate<OP_AND, I>;
+template <int I>
+using Subi = Immediate<OP_SUB, I>;
+template <int I>
+using Addi = Immediate<OP_ADD, I>;
+template <int I>
+using Eori = Immediate<OP_EOR, I>;
+template <int I>
+using Cmpi = Immediate<OP_CMP, I>;
+template <int I>
+using Negx = Unary<U_NEGX, I>;
+template <int I>
+using Clr = Unary<U_CLR, I>;
+template <int I>
+using Neg = Unary<U_NEG, I>;
+template <int I>
+using Not = Unary<U_NOT, I>;
+template <int I>
+using Tst = Unary<U_TST, I>;
 
 }  // namespace
 

@@ -8,18 +8,21 @@ namespace {
 
 CPU68K_ALU_TEMPLATES(And, OP_AND)
 CPU68K_ALU_TEMPLATES(Or, OP_OR)
-template <int I> using EorB = AluDnEa<OP_EOR, 1, I>;
-template <int I> using EorW = AluDnEa<OP_EOR, 2, I>;
-template <int I> using EorL = AluDnEa<OP_EOR, 4, I>;
+template <int I>
+using EorB = AluDnEa<OP_EOR, 1, I>;
+template <int I>
+using EorW = AluDnEa<OP_EOR, 2, I>;
+template <int I>
+using EorL = AluDnEa<OP_EOR, 4, I>;
 
 }  // namespace
 
-#define DEFINE_LOGIC(name)                         \
-  CPU68K_DEFINE_HANDLERS(name##EaDnB, 88)          \
-  CPU68K_DEFINE_HANDLERS(name##EaDnW, 88)          \
-  CPU68K_DEFINE_HANDLERS(name##EaDnL, 88)          \
-  CPU68K_DEFINE_HANDLERS(name##DnEaB, 56)          \
-  CPU68K_DEFINE_HANDLERS(name##DnEaW, 56)          \
+#define DEFINE_LOGIC(name)                \
+  CPU68K_DEFINE_HANDLERS(name##EaDnB, 88) \
+  CPU68K_DEFINE_HANDLERS(name##EaDnW, 88) \
+  CPU68K_DEFINE_HANDLERS(name##EaDnL, 88) \
+  CPU68K_DEFINE_HANDLERS(name##DnEaB, 56) \
+  CPU68K_DEFINE_HANDLERS(name##DnEaW, 56) \
   CPU68K_DEFINE_HANDLERS(name##DnEaL, 56)
 DEFINE_LOGIC(And)
 DEFINE_LOGIC(Or)

@@ -7,9 +7,13 @@ namespace m68k {
 namespace {
 
 // MOVE destinations (other than Dn) cost the memory time of (An) for -(An).
-template <int S> constexpr int moveDestinationTime(int mode) { return mode == 4 ? eaTime<S>(2) : eaTime<S>(mode); }
+template <int S>
+constexpr int moveDestinationTime(int mode) {
+  return mode == 4 ? eaTime<S>(2) : eaTime<S>(mode);
+}
 
-template <int S, int I> struct Move {
+template <int S, int I>
+struct Move {
   static constexpr int src = I / 50;
   static constexpr int dst = I % 50;
   static constexpr int dstMode = dst < 48 ? kMoveDestinationModes[dst / 8] : 7 + (dst - 48);
@@ -22,7 +26,8 @@ template <int S, int I> struct Move {
   }
 };
 
-template <int S, int I> struct Movea {
+template <int S, int I>
+struct Movea {
   static constexpr int src = I / 8;
   static constexpr uint32_t dstReg = I % 8;
   static void run(uint32_t op) {
@@ -31,7 +36,8 @@ template <int S, int I> struct Movea {
   }
 };
 
-template <int I> struct Moveq {
+template <int I>
+struct Moveq {
   static void run(uint32_t op) {
     uint32_t v = signExtend<1>(op & 0xFF);
     D(I) = v;
@@ -40,11 +46,16 @@ template <int I> struct Moveq {
   }
 };
 
-template <int I> using MoveB = Move<1, I>;
-template <int I> using MoveW = Move<2, I>;
-template <int I> using MoveL = Move<4, I>;
-template <int I> using MoveaW = Movea<2, I>;
-template <int I> using MoveaL = Movea<4, I>;
+template <int I>
+using MoveB = Move<1, I>;
+template <int I>
+using MoveW = Move<2, I>;
+template <int I>
+using MoveL = Move<4, I>;
+template <int I>
+using MoveaW = Movea<2, I>;
+template <int I>
+using MoveaL = Movea<4, I>;
 
 }  // namespace
 

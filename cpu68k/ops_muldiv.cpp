@@ -31,7 +31,8 @@ void setQuotient(uint32_t reg, uint32_t quotient, uint32_t remainder) {
   rs.flagC = 0;
 }
 
-template <int Op, int I> struct MulDiv {
+template <int Op, int I>
+struct MulDiv {
   static constexpr int mode = kDataModes[I % 11];
   static constexpr uint32_t reg = I / 11;
   static constexpr int ea = eaTime<2>(mode);
@@ -43,8 +44,8 @@ template <int Op, int I> struct MulDiv {
       setLogicFlags<4>(r);
       charge(38 + 2 * ones16(s) + ea);
     } else if constexpr (Op == MD_MULS) {
-      uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(D(reg))) *
-                                         static_cast<int16_t>(s));
+      uint32_t r =
+          static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(D(reg))) * static_cast<int16_t>(s));
       D(reg) = r;
       setLogicFlags<4>(r);
       uint32_t appended = s << 1;
@@ -129,7 +130,8 @@ uint32_t decimalSubtract(uint32_t d, uint32_t s) {
   return b;
 }
 
-template <bool Add, int I> struct Decimal {
+template <bool Add, int I>
+struct Decimal {
   static constexpr uint32_t rx = I / 2;
   static constexpr bool memory = I % 2;
   static void run(uint32_t op) {
@@ -151,7 +153,8 @@ template <bool Add, int I> struct Decimal {
   }
 };
 
-template <int I> struct Nbcd {
+template <int I>
+struct Nbcd {
   static constexpr int mode = kDataAlterable[I];
   static void run(uint32_t op) {
     modifyEa<1, mode>(op & 7, [](uint32_t v) { return decimalSubtract(0, v); });
@@ -159,13 +162,20 @@ template <int I> struct Nbcd {
   }
 };
 
-template <int I> using Mulu = MulDiv<MD_MULU, I>;
-template <int I> using Muls = MulDiv<MD_MULS, I>;
-template <int I> using Divu = MulDiv<MD_DIVU, I>;
-template <int I> using Divs = MulDiv<MD_DIVS, I>;
-template <int I> using Chk = MulDiv<MD_CHK, I>;
-template <int I> using Abcd = Decimal<true, I>;
-template <int I> using Sbcd = Decimal<false, I>;
+template <int I>
+using Mulu = MulDiv<MD_MULU, I>;
+template <int I>
+using Muls = MulDiv<MD_MULS, I>;
+template <int I>
+using Divu = MulDiv<MD_DIVU, I>;
+template <int I>
+using Divs = MulDiv<MD_DIVS, I>;
+template <int I>
+using Chk = MulDiv<MD_CHK, I>;
+template <int I>
+using Abcd = Decimal<true, I>;
+template <int I>
+using Sbcd = Decimal<false, I>;
 
 }  // namespace
 

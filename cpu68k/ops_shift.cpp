@@ -10,7 +10,8 @@ namespace {
 enum ShiftOp { SH_ASR, SH_ASL, SH_LSR, SH_LSL, SH_ROXR, SH_ROXL, SH_ROR, SH_ROL };
 
 // Shifts v (masked to the size) by n (0-63) and sets the flags.
-template <int Op, int S> uint32_t shift(uint32_t v, uint32_t n) {
+template <int Op, int S>
+uint32_t shift(uint32_t v, uint32_t n) {
   constexpr uint32_t bits = S * 8;
   constexpr uint32_t mask = sizeMask<S>;
   uint32_t r = v;
@@ -63,7 +64,8 @@ template <int Op, int S> uint32_t shift(uint32_t v, uint32_t n) {
   return r;
 }
 
-template <int Op, int I> struct Shift {
+template <int Op, int I>
+struct Shift {
   static constexpr bool memory = I >= 48;
   static constexpr int S = memory ? 2 : (I / 16 == 0 ? 1 : I / 16 == 1 ? 2 : 4);
   static constexpr bool registerCount = !memory && ((I / 8) % 2) == 1;
@@ -84,15 +86,21 @@ template <int Op, int I> struct Shift {
 
 enum BitOp { BIT_TST, BIT_CHG, BIT_CLR, BIT_SET };
 
-template <int Op> uint32_t changeBit(uint32_t v, uint32_t bit) {
+template <int Op>
+uint32_t changeBit(uint32_t v, uint32_t bit) {
   rs.notZero = (v >> bit) & 1;
-  if constexpr (Op == BIT_CHG) return v ^ (1u << bit);
-  else if constexpr (Op == BIT_CLR) return v & ~(1u << bit);
-  else if constexpr (Op == BIT_SET) return v | (1u << bit);
-  else return v;
+  if constexpr (Op == BIT_CHG)
+    return v ^ (1u << bit);
+  else if constexpr (Op == BIT_CLR)
+    return v & ~(1u << bit);
+  else if constexpr (Op == BIT_SET)
+    return v | (1u << bit);
+  else
+    return v;
 }
 
-template <int Op, int mode> void bitOperation(uint32_t reg, uint32_t bit) {
+template <int Op, int mode>
+void bitOperation(uint32_t reg, uint32_t bit) {
   if constexpr (mode == 0) {
     uint32_t r = changeBit<Op>(D(reg), bit & 31);
     if constexpr (Op != BIT_TST) D(reg) = r;
@@ -103,44 +111,67 @@ template <int Op, int mode> void bitOperation(uint32_t reg, uint32_t bit) {
   }
 }
 
-template <int Op, int I> struct BitDynamic {
+template <int Op, int I>
+struct BitDynamic {
   static constexpr int count = Op == BIT_TST ? 11 : 8;
   static constexpr int mode = Op == BIT_TST ? kDataModes[I % count] : kDataAlterable[I % count];
   static constexpr uint32_t bitReg = I / count;
   static void run(uint32_t op) {
     bitOperation<Op, mode>(op & 7, D(bitReg));
-    if constexpr (mode == 0) charge(Op == BIT_TST ? 6 : Op == BIT_CLR ? 10 : 8);
-    else if constexpr (mode == 11) charge(10);  // BTST Dn,#imm
-    else charge((Op == BIT_TST ? 4 : 8) + eaTime<1>(mode));
+    if constexpr (mode == 0)
+      charge(Op == BIT_TST ? 6 : Op == BIT_CLR ? 10 : 8);
+    else if constexpr (mode == 11)
+      charge(10);  // BTST Dn,#imm
+    else
+      charge((Op == BIT_TST ? 4 : 8) + eaTime<1>(mode));
   }
 };
 
-template <int Op, int I> struct BitStatic {
+template <int Op, int I>
+struct BitStatic {
   static constexpr int mode = Op == BIT_TST ? kDataModes[I] : kDataAlterable[I];
   static void run(uint32_t op) {
     uint32_t bit = fetch16() & 0xFF;
     bitOperation<Op, mode>(op & 7, bit);
-    if constexpr (mode == 0) charge(Op == BIT_TST ? 10 : Op == BIT_CLR ? 14 : 12);
-    else charge((Op == BIT_TST ? 8 : 12) + eaTime<1>(mode));
+    if constexpr (mode == 0)
+      charge(Op == BIT_TST ? 10 : Op == BIT_CLR ? 14 : 12);
+    else
+      charge((Op == BIT_TST ? 8 : 12) + eaTime<1>(mode));
   }
 };
 
-template <int I> using Asr = Shift<SH_ASR, I>;
-template <int I> using Asl = Shift<SH_ASL, I>;
-template <int I> using Lsr = Shift<SH_LSR, I>;
-template <int I> using Lsl = Shift<SH_LSL, I>;
-template <int I> using Roxr = Shift<SH_ROXR, I>;
-template <int I> using Roxl = Shift<SH_ROXL, I>;
-template <int I> using Ror = Shift<SH_ROR, I>;
-template <int I> using Rol = Shift<SH_ROL, I>;
-template <int I> using BtstDn = BitDynamic<BIT_TST, I>;
-template <int I> using BchgDn = BitDynamic<BIT_CHG, I>;
-template <int I> using BclrDn = BitDynamic<BIT_CLR, I>;
-template <int I> using BsetDn = BitDynamic<BIT_SET, I>;
-template <int I> using BtstImm = BitStatic<BIT_TST, I>;
-template <int I> using BchgImm = BitStatic<BIT_CHG, I>;
-template <int I> using BclrImm = BitStatic<BIT_CLR, I>;
-template <int I> using BsetImm = BitStatic<BIT_SET, I>;
+template <int I>
+using Asr = Shift<SH_ASR, I>;
+template <int I>
+using Asl = Shift<SH_ASL, I>;
+template <int I>
+using Lsr = Shift<SH_LSR, I>;
+template <int I>
+using Lsl = Shift<SH_LSL, I>;
+template <int I>
+using Roxr = Shift<SH_ROXR, I>;
+template <int I>
+using Roxl = Shift<SH_ROXL, I>;
+template <int I>
+using Ror = Shift<SH_ROR, I>;
+template <int I>
+using Rol = Shift<SH_ROL, I>;
+template <int I>
+using BtstDn = BitDynamic<BIT_TST, I>;
+template <int I>
+using BchgDn = BitDynamic<BIT_CHG, I>;
+template <int I>
+using BclrDn = BitDynamic<BIT_CLR, I>;
+template <int I>
+using BsetDn = BitDynamic<BIT_SET, I>;
+template <int I>
+using BtstImm = BitStatic<BIT_TST, I>;
+template <int I>
+using BchgImm = BitStatic<BIT_CHG, I>;
+template <int I>
+using BclrImm = BitStatic<BIT_CLR, I>;
+template <int I>
+using BsetImm = BitStatic<BIT_SET, I>;
 
 }  // namespace
 

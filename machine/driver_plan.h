@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 #include "video/video.h"
 
 struct RomLoadLine {
@@ -52,28 +52,55 @@ struct ProgramPlan {
 };
 
 enum class RegionName {
-  MainRom, MainRam, ObjectRam, Scroll1Ram, Scroll2Ram, Scroll3Ram, PaletteRam, RowScrollRam,
-  VideoPorts, InputPort1, InputPort2, Eeprom, QSound1, QSound2, ExtraRam, Unknown
+  MainRom,
+  MainRam,
+  ObjectRam,
+  Scroll1Ram,
+  Scroll2Ram,
+  Scroll3Ram,
+  PaletteRam,
+  RowScrollRam,
+  VideoPorts,
+  InputPort1,
+  InputPort2,
+  Eeprom,
+  QSound1,
+  QSound2,
+  ExtraRam,
+  Unknown
 };
 
 struct RegionLine {
   uint32_t first;
   uint32_t last;  // inclusive
   RegionName name;
-  int32_t slot;   // EXTRARAM block number
+  int32_t slot;  // EXTRARAM block number
 };
 
-enum RegionSection { PROGRAM_REGIONS, READ_BYTE_REGIONS, READ_WORD_REGIONS, WRITE_BYTE_REGIONS, WRITE_WORD_REGIONS, REGION_SECTION_COUNT };
+enum RegionSection {
+  PROGRAM_REGIONS,
+  READ_BYTE_REGIONS,
+  READ_WORD_REGIONS,
+  WRITE_BYTE_REGIONS,
+  WRITE_WORD_REGIONS,
+  REGION_SECTION_COUNT
+};
 
 struct RegionPlan {
   std::vector<RegionLine> sections[REGION_SECTION_COUNT];
 };
+
+// The 68000 clock a driver may give after the 28 tokens of [configuration]:
+// "CPUCLOCK hz", decimal.
+constexpr uint32_t MIN_CPU_CLOCK = 1000000;
+constexpr uint32_t MAX_CPU_CLOCK = 50000000;
 
 struct DriverPlan {
   GraphicsPlan graphics;
   ProgramPlan program;
   RegionPlan regions;
   VideoConfig config{};
+  uint32_t cpuClock = 0;  // Hz; 0 when the driver gives none
 };
 
 // Reads the whole plan; 0 after a refusal (its message box has been shown).

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "control/message_log.h"
+#include "base/message_log.h"
 
 const EepromConfig eepromConfig = {7, 8, "0110", "0101", "0111"};
 SerialEeprom eeprom;
@@ -95,8 +95,10 @@ void eepromWrite(uint32_t, uint32_t value, const DataRegion*) {
   }
   int clock = int((value >> 6) & 1);
   if (clock && !eeprom.clockLine && !eeprom.resetLine) {
-    if (eeprom.sending) eeprom.dataOut = eeprom.dataOut * 2 + 1;
-    else shiftBitIn();
+    if (eeprom.sending)
+      eeprom.dataOut = eeprom.dataOut * 2 + 1;
+    else
+      shiftBitIn();
   }
   eeprom.clockLine = clock;
 }

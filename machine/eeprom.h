@@ -25,7 +25,7 @@ struct SerialEeprom {
   int dataIn;
   int resetLine;  // 1 while the chip is deselected
   int clockLine;
-  bool sending;   // a read is shifting data out
+  bool sending;  // a read is shifting data out
   uint32_t dataOut;
   int readyDelay;  // status reads that still answer busy
 };

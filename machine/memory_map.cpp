@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/message_log.h"
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
-#include "machine/tracked_alloc.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,9 +15,9 @@ constexpr int EXTRA_RAM_SLOTS = 16;
 constexpr uint32_t MAX_TABLE_COUNT = 0xFFFF;
 constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;
 
-const char* const SECTION_HEADERS[REGION_SECTION_COUNT] = {
-    "[programRegions]", "[dataReadByteRegions]", "[dataReadWordRegions]", "[dataWriteByteRegions]",
-    "[dataWriteWordRegions]"};
+const char* const SECTION_HEADERS[REGION_SECTION_COUNT] = {"[programRegions]", "[dataReadByteRegions]",
+                                                           "[dataReadWordRegions]", "[dataWriteByteRegions]",
+                                                           "[dataWriteWordRegions]"};
 
 struct NameEntry {
   const char* text;
@@ -27,13 +27,20 @@ struct NameEntry {
 };
 
 const NameEntry REGION_NAMES[] = {
-    {"MAINROM", RegionName::MainRom, true, true},          {"MAINRAM", RegionName::MainRam, true, true},
-    {"OBJECTRAM", RegionName::ObjectRam, true, true},      {"SCROLL1RAM", RegionName::Scroll1Ram, true, true},
-    {"SCROLL2RAM", RegionName::Scroll2Ram, true, true},    {"SCROLL3RAM", RegionName::Scroll3Ram, true, true},
-    {"PALETTERAM", RegionName::PaletteRam, true, true},    {"ROWSCROLLRAM", RegionName::RowScrollRam, false, true},
-    {"VIDEOPORTS", RegionName::VideoPorts, false, true},   {"INPUTPORT1", RegionName::InputPort1, false, false},
-    {"INPUTPORT2", RegionName::InputPort2, false, false},  {"EEPROM", RegionName::Eeprom, false, true},
-    {"QSOUND1", RegionName::QSound1, false, true},         {"QSOUND2", RegionName::QSound2, false, true},
+    {"MAINROM", RegionName::MainRom, true, true},
+    {"MAINRAM", RegionName::MainRam, true, true},
+    {"OBJECTRAM", RegionName::ObjectRam, true, true},
+    {"SCROLL1RAM", RegionName::Scroll1Ram, true, true},
+    {"SCROLL2RAM", RegionName::Scroll2Ram, true, true},
+    {"SCROLL3RAM", RegionName::Scroll3Ram, true, true},
+    {"PALETTERAM", RegionName::PaletteRam, true, true},
+    {"ROWSCROLLRAM", RegionName::RowScrollRam, false, true},
+    {"VIDEOPORTS", RegionName::VideoPorts, false, true},
+    {"INPUTPORT1", RegionName::InputPort1, false, false},
+    {"INPUTPORT2", RegionName::InputPort2, false, false},
+    {"EEPROM", RegionName::Eeprom, false, true},
+    {"QSOUND1", RegionName::QSound1, false, true},
+    {"QSOUND2", RegionName::QSound2, false, true},
     {"EXTRARAM", RegionName::ExtraRam, false, true},
 };
 
@@ -62,9 +69,9 @@ const char* regionText(RegionName name) {
 RegionName lookUpName(const std::string& token, int section) {
   for (const NameEntry& e : REGION_NAMES) {
     if (!tokenEquals(token, e.text)) continue;
-    bool known = section == PROGRAM_REGIONS ? e.fetch
+    bool known = section == PROGRAM_REGIONS                                         ? e.fetch
                  : (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) ? e.write
-                                                                                     : true;
+                                                                                    : true;
     return known ? e.name : RegionName::Unknown;
   }
   return RegionName::Unknown;
@@ -88,8 +95,9 @@ uint8_t* allocateBlock(uint32_t size, int fill) {
 }
 
 void replaceBoardBlocks() {
-  uint8_t** blocks[] = {&board.mainRam, &board.scroll1Ram, &board.scroll2Ram, &board.scroll3Ram, &board.objectRam,
-                        &board.paletteRam, &board.rowScrollRam, &board.videoRegisters, &board.colourTable};
+  uint8_t** blocks[] = {&board.mainRam,      &board.scroll1Ram,     &board.scroll2Ram,
+                        &board.scroll3Ram,   &board.objectRam,      &board.paletteRam,
+                        &board.rowScrollRam, &board.videoRegisters, &board.colourTable};
   for (uint8_t** b : blocks) {
     std::free(*b);
     *b = nullptr;
@@ -115,23 +123,48 @@ void emptyExtraRam() {
 // The block a directly mapped name reaches, or null.
 uint8_t* directBlock(const RegionLine& line, uint32_t& size) {
   switch (line.name) {
-    case RegionName::MainRom: size = programRomSize(); return programRom();
-    case RegionName::MainRam: size = MAINRAM_SIZE; return board.mainRam;
-    case RegionName::ObjectRam: size = OBJECTRAM_SIZE; return board.objectRam;
-    case RegionName::Scroll1Ram: size = SCROLL_RAM_SIZE; return board.scroll1Ram;
-    case RegionName::Scroll2Ram: size = SCROLL_RAM_SIZE; return board.scroll2Ram;
-    case RegionName::Scroll3Ram: size = SCROLL_RAM_SIZE; return board.scroll3Ram;
-    case RegionName::PaletteRam: size = PALETTERAM_SIZE; return board.paletteRam;
-    case RegionName::ExtraRam: size = extraRam[line.slot].size; return extraRam[line.slot].block;
-    default: size = 0; return nullptr;
+    case RegionName::MainRom:
+      size = programRomSize();
+      return programRom();
+    case RegionName::MainRam:
+      size = MAINRAM_SIZE;
+      return board.mainRam;
+    case RegionName::ObjectRam:
+      size = OBJECTRAM_SIZE;
+      return board.objectRam;
+    case RegionName::Scroll1Ram:
+      size = SCROLL_RAM_SIZE;
+      return board.scroll1Ram;
+    case RegionName::Scroll2Ram:
+      size = SCROLL_RAM_SIZE;
+      return board.scroll2Ram;
+    case RegionName::Scroll3Ram:
+      size = SCROLL_RAM_SIZE;
+      return board.scroll3Ram;
+    case RegionName::PaletteRam:
+      size = PALETTERAM_SIZE;
+      return board.paletteRam;
+    case RegionName::ExtraRam:
+      size = extraRam[line.slot].size;
+      return extraRam[line.slot].block;
+    default:
+      size = 0;
+      return nullptr;
   }
 }
 
 bool isDirect(RegionName name) {
   switch (name) {
-    case RegionName::MainRom: case RegionName::MainRam: case RegionName::ObjectRam: case RegionName::Scroll1Ram:
-    case RegionName::Scroll2Ram: case RegionName::Scroll3Ram: case RegionName::ExtraRam: return true;
-    default: return false;
+    case RegionName::MainRom:
+    case RegionName::MainRam:
+    case RegionName::ObjectRam:
+    case RegionName::Scroll1Ram:
+    case RegionName::Scroll2Ram:
+    case RegionName::Scroll3Ram:
+    case RegionName::ExtraRam:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -143,7 +176,8 @@ bool fitRegion(const RegionLine& line, uint32_t blockSize, bool fromZero, uint32
   last = line.last;
   uint64_t base = fromZero ? 0 : line.first;
   if (line.first > line.last || blockSize == 0 || line.first >= base + blockSize) {
-    messageLogWrite("Region %s at 0x%.6x-0x%.6x lies outside its block: skipped\n", name, line.first, line.last);
+    messageLogWrite("Region %s at 0x%.6x-0x%.6x lies outside its block: skipped\n", name, line.first,
+                    line.last);
     return false;
   }
   if (uint64_t(line.last) >= base + blockSize) {
@@ -193,20 +227,32 @@ struct HandlerSet {
 HandlerSet handlersFor(RegionName name) {
   switch (name) {
     case RegionName::RowScrollRam:
-      return {{{rowScrollReadByte}, {rowScrollReadWord}, {nullptr, rowScrollWriteByte}, {nullptr, rowScrollWriteWord}}};
+      return {{{rowScrollReadByte},
+               {rowScrollReadWord},
+               {nullptr, rowScrollWriteByte},
+               {nullptr, rowScrollWriteWord}}};
     case RegionName::VideoPorts:
-      return {{{videoPortReadByte}, {videoPortReadWord}, {nullptr, videoPortWriteByte}, {nullptr, videoPortWriteWord}}};
+      return {{{videoPortReadByte},
+               {videoPortReadWord},
+               {nullptr, videoPortWriteByte},
+               {nullptr, videoPortWriteWord}}};
     case RegionName::PaletteRam:
-      return {{{paletteReadByte}, {paletteReadWord}, {nullptr, paletteWriteByte}, {nullptr, paletteWriteWord}}};
-    case RegionName::InputPort1: return {{{inputPorts.port1Byte}, {inputPorts.port1Word}, {}, {}}};
-    case RegionName::InputPort2: return {{{inputPorts.port2Byte}, {inputPorts.port2Word}, {}, {}}};
+      return {
+          {{paletteReadByte}, {paletteReadWord}, {nullptr, paletteWriteByte}, {nullptr, paletteWriteWord}}};
+    case RegionName::InputPort1:
+      return {{{inputPorts.port1Byte}, {inputPorts.port1Word}, {}, {}}};
+    case RegionName::InputPort2:
+      return {{{inputPorts.port2Byte}, {inputPorts.port2Word}, {}, {}}};
     case RegionName::Eeprom:
       return {{{eepromRead}, {eepromRead}, {nullptr, eepromWrite}, {nullptr, eepromWrite}}};
     case RegionName::QSound1:
-      return {{{qsound1ReadByte}, {qsound1ReadWord}, {nullptr, qsound1WriteByte}, {nullptr, qsound1WriteWord}}};
+      return {
+          {{qsound1ReadByte}, {qsound1ReadWord}, {nullptr, qsound1WriteByte}, {nullptr, qsound1WriteWord}}};
     case RegionName::QSound2:
-      return {{{qsound2ReadByte}, {qsound2ReadWord}, {nullptr, qsound2WriteByte}, {nullptr, qsound2WriteWord}}};
-    default: return {};
+      return {
+          {{qsound2ReadByte}, {qsound2ReadWord}, {nullptr, qsound2WriteByte}, {nullptr, qsound2WriteWord}}};
+    default:
+      return {};
   }
 }
 
@@ -251,12 +297,15 @@ void appendFetchRegion(uint32_t first, uint32_t last, intptr_t hostOffset) {
   fetchRegions.push_back(FetchRegion{REGION_END, REGION_END, 0});
 }
 
-void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHandler handler, void* hostBlock) {
+void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHandler handler,
+                      void* hostBlock) {
   DataRegion entry{};
   entry.firstAddress = first;
   entry.lastAddress = last;
-  if (table == READ_BYTE_TABLE || table == READ_WORD_TABLE) entry.handler.read = handler.read;
-  else entry.handler.write = handler.write;
+  if (table == READ_BYTE_TABLE || table == READ_WORD_TABLE)
+    entry.handler.read = handler.read;
+  else
+    entry.handler.write = handler.write;
   entry.hostBlock = hostBlock;
   DataRegion terminator{};
   terminator.firstAddress = terminator.lastAddress = REGION_END;
@@ -282,7 +331,8 @@ int readRegionSections(DriverFile& file, RegionPlan& plan) {
       if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
       if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});
       if (lines.size() + fixedEntries(section) > MAX_TABLE_COUNT) {
-        refuseDriverLine("This region section has more lines than its table can hold:", SECTION_HEADERS[section]);
+        refuseDriverLine("This region section has more lines than its table can hold:",
+                         SECTION_HEADERS[section]);
         return 0;
       }
     }

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/message_log.h"
-#include "control/settings.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "machine/zip_reader.h"
 #include "platform/platform.h"
 
@@ -128,7 +128,8 @@ RomLoadLine readLoadLine(DriverFile& file, bool pair, uint32_t (&numbers)[2]) {
 }
 
 // Exclusive end of the image bytes a decoder reads, or 0 for no tiles.
-uint64_t planeGroupsEnd(uint64_t lastTileStart, uint64_t lastGroup, uint64_t halfOffset, uint64_t planeOffset) {
+uint64_t planeGroupsEnd(uint64_t lastTileStart, uint64_t lastGroup, uint64_t halfOffset,
+                        uint64_t planeOffset) {
   return lastTileStart + halfOffset + lastGroup + planeOffset + 2;
 }
 
@@ -158,7 +159,8 @@ int checkDecodeLines(const GraphicsPlan& plan) {
   const Check checks[] = {
       {&plan.scroll1, 3, decodeFits(plan, plan.scroll1, 16, 14, false)},
       {&plan.sprites, 4, decodeFits(plan, plan.sprites, 32, 30, true)},
-      {&plan.scroll2, planar ? 7 : 4, planar ? planarFits(plan) : decodeFits(plan, plan.scroll2, 32, 30, true)},
+      {&plan.scroll2, planar ? 7 : 4,
+       planar ? planarFits(plan) : decodeFits(plan, plan.scroll2, 32, 30, true)},
       {&plan.scroll3, 4, decodeFits(plan, plan.scroll3, 128, 126, true)},
   };
   for (const Check& c : checks) {
@@ -196,8 +198,10 @@ void readDecodeLines(DriverFile& file, GraphicsPlan& plan, std::string keyword) 
 }
 
 void loadInto(const RomLoadLine& line, uint8_t* buffer) {
-  if (line.pair) loadRomPair(line.file1.c_str(), line.file2.c_str(), line.size, buffer + line.offset);
-  else loadRomCopy(line.file1.c_str(), line.size, buffer + line.offset);
+  if (line.pair)
+    loadRomPair(line.file1.c_str(), line.file2.c_str(), line.size, buffer + line.offset);
+  else
+    loadRomCopy(line.file1.c_str(), line.size, buffer + line.offset);
 }
 
 // With useSwap the decoded set goes to disk at once, so it never shares the
@@ -297,7 +301,8 @@ int readGraphicsSection(DriverFile& file, GraphicsPlan& plan) {
     bool pair = tokenEquals(token, "LOADROMEVENODD");
     RomLoadLine line = readLoadLine(file, pair, numbers);
     if (!loadLineFits(line, plan.imageSize)) {
-      refuseDriverLine("This [graphics] line reaches past the graphics image:", lineText(line, token.c_str()));
+      refuseDriverLine("This [graphics] line reaches past the graphics image:",
+                       lineText(line, token.c_str()));
       return 0;
     }
     plan.loads.push_back(line);

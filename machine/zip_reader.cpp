@@ -37,12 +37,15 @@ long long readAt(const ZipSource& source, uint64_t offset, uint8_t* out, size_t 
     std::memcpy(out, source.bytes + offset, got);
     return (long long)got;
   }
-  if (offset > uint64_t(0x7FFFFFFFFFFFFFFFull) || fseeko(source.file, off_t(offset), SEEK_SET) != 0) return -1;
+  if (offset > uint64_t(0x7FFFFFFFFFFFFFFFull) || fseeko(source.file, off_t(offset), SEEK_SET) != 0)
+    return -1;
   return (long long)std::fread(out, 1, count, source.file);
 }
 
 uint16_t read16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t read32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t read32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -86,7 +89,8 @@ bool findEndRecord(const ZipSource& source, uint64_t length, EndRecord& record) 
     for (long i = long(n) - long(END_RECORD_SIZE); i >= 0 && !found; --i) {
       const uint8_t* p = window + i;
       if (p[0] != 0x50 || p[1] != 0x4B || p[2] != 0x05 || p[3] != 0x06) continue;
-      record = EndRecord{read16(p + 4), read16(p + 6), read16(p + 8), read16(p + 10), read32(p + 12), read32(p + 16)};
+      record = EndRecord{read16(p + 4),  read16(p + 6),  read16(p + 8),
+                         read16(p + 10), read32(p + 12), read32(p + 16)};
       found = true;
     }
     if (!found) std::printf("Error in zipfile: couldn't find 'end of central dir' signature\n");
@@ -173,8 +177,10 @@ uint8_t* readData(const ZipSource& source, uint64_t length, uint64_t offset, uin
     return nullptr;
   }
   long long got = readAt(source, offset, buffer, count);
-  if (got < 0) std::printf("Error reading zipfile: fseek to compressed data failed\n");
-  else if (got < (long long)count) std::printf("Error in zipfile: couldn't read %ld bytes of compressed data\n", long(count));
+  if (got < 0)
+    std::printf("Error reading zipfile: fseek to compressed data failed\n");
+  else if (got < (long long)count)
+    std::printf("Error in zipfile: couldn't read %ld bytes of compressed data\n", long(count));
   if (got != (long long)count) {
     std::free(buffer);
     return nullptr;
@@ -223,8 +229,11 @@ ZipMember extractMember(const ZipSource& source, uint64_t length, uint32_t local
   uint8_t header[LOCAL_HEADER_SIZE];
   long long got = readAt(source, localOffset, header, LOCAL_HEADER_SIZE);
   if (got != (long long)LOCAL_HEADER_SIZE) {
-    if (got < 0) std::printf("Error in zipfile: couldn't fseek to local file header\n");
-    else std::printf("Error in zipfile: couldn't read %ld bytes from local file header", long(LOCAL_HEADER_SIZE));
+    if (got < 0)
+      std::printf("Error in zipfile: couldn't fseek to local file header\n");
+    else
+      std::printf("Error in zipfile: couldn't read %ld bytes from local file header",
+                  long(LOCAL_HEADER_SIZE));
     std::printf("Corrupted zip file\n");
     return {};
   }
@@ -287,8 +296,10 @@ ZipMember readZipMember(const char* archivePath, const char* memberName) {
   ZipMember member{};
   off_t length = -1;
   if (fseeko(source.file, 0, SEEK_END) == 0) length = ftello(source.file);
-  if (length < 0) std::printf("Error in zipfile.\n");
-  else member = readFromSource(source, uint64_t(length), memberName);
+  if (length < 0)
+    std::printf("Error in zipfile.\n");
+  else
+    member = readFromSource(source, uint64_t(length), memberName);
   std::fclose(source.file);
   return member;
 }

@@ -51,6 +51,6 @@ int platformListBoxAdd(PlatformWindow dialog, int32_t control, const char* text)
 void platformListBoxClear(PlatformWindow dialog, int32_t control);
 int platformListBoxCount(PlatformWindow dialog, int32_t control);
 int platformListBoxSetSelection(PlatformWindow dialog, int32_t control, int index);  // -1: none
-int platformListBoxSelection(PlatformWindow dialog, int32_t control);              // -1: none
+int platformListBoxSelection(PlatformWindow dialog, int32_t control);                // -1: none
 // Copies entry index into buffer (always terminated); false without it.
 bool platformListBoxText(PlatformWindow dialog, int32_t control, int index, char* buffer, size_t size);

@@ -90,8 +90,7 @@ bool platformClientSize(PlatformWindow window, int32_t* width, int32_t* height);
 void platformPostMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
 void platformPostQuitMessage(int exitCode);
 // Calls the window's procedure at once; 0 for a window that does not exist.
-ProcResult platformSendMessage(PlatformWindow window, uint32_t message, WindowParam wParam,
-                               LongParam lParam);
+ProcResult platformSendMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
 // Takes the next waiting message of any window; false when none waits. The
 // host's events are gathered first.
 bool platformPeekMessage(PlatformMessage* out);

@@ -10,6 +10,10 @@ bash scripts/setup.sh
 export BRAVIK_WERROR=ON
 jobs="$(nproc)"
 
+echo "== source checks"
+python3 scripts/check_layers.py
+bash scripts/check_format.sh
+
 echo "== release build and tests"
 bash scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$jobs"

@@ -2,8 +2,8 @@
 // pixel, tile after tile, for the four tile sets of a game.
 #include <cstdio>
 
-#include "control/message_log.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "video/video.h"
 
 GameGraphics gameGraphics{};
@@ -91,8 +91,8 @@ int decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, ui
   return 1;
 }
 
-int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t, uint32_t plane0, uint32_t plane1,
-                        uint32_t plane2, uint32_t plane3, uint32_t leftOffset) {
+int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t, uint32_t plane0,
+                        uint32_t plane1, uint32_t plane2, uint32_t plane3, uint32_t leftOffset) {
   if (count > MAX_TILE_COUNT) return 0;
   const uint32_t planes[4] = {plane0, plane1, plane2, plane3};
   uint64_t highestPlane = 0;
@@ -108,7 +108,8 @@ int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t, ui
       uint32_t left = q + leftOffset;
       writeGroup(row, b[left + plane0], b[left + plane1], b[left + plane2], b[left + plane3],
                  image.alternatePixelFormat);
-      writeGroup(row + 8, b[q + plane0], b[q + plane1], b[q + plane2], b[q + plane3], image.alternatePixelFormat);
+      writeGroup(row + 8, b[q + plane0], b[q + plane1], b[q + plane2], b[q + plane3],
+                 image.alternatePixelFormat);
     }
   }
   installSet(gameGraphics.scroll2, pixels, PLANAR_TILES);
@@ -142,9 +143,11 @@ int decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, u
 }
 
 void releaseGameGraphics() {
-  for (TileSet* set : {&gameGraphics.scroll1, &gameGraphics.sprites, &gameGraphics.scroll2, &gameGraphics.scroll3})
+  for (TileSet* set :
+       {&gameGraphics.scroll1, &gameGraphics.sprites, &gameGraphics.scroll2, &gameGraphics.scroll3})
     installSet(*set, nullptr, 0);
-  for (uint8_t** classes : {&gameGraphics.scroll1Classes, &gameGraphics.scroll2Classes, &gameGraphics.scroll3Classes}) {
+  for (uint8_t** classes :
+       {&gameGraphics.scroll1Classes, &gameGraphics.scroll2Classes, &gameGraphics.scroll3Classes}) {
     trackedFree(*classes);
     *classes = nullptr;
   }

@@ -1,8 +1,8 @@
 // The plain handler memories: the row-scroll table, the two QSound windows the
 // game shares with the sound board (never interpreted), and the loggers that
 // catch every address no region claims.
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "video/handler_memory.h"
 #include "video/video.h"
 

@@ -1,7 +1,7 @@
 // Frame composition: the layer-control register gives the order of the four
 // layers from bottom to top; enable bits, forceScroll2 and the menu's layer
 // switches decide which are drawn.
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/layers.h"
 
 namespace {

@@ -40,7 +40,8 @@ void drawSprites(uint8_t* window) {
   while (n < MAX_OBJECTS && ramWord(list, 8 * n + 6) != END_MARKER) ++n;
   for (int k = n - 1; k >= 0; --k) {
     const uint8_t* entry = list + 8 * k;
-    uint16_t x = ramWord(entry, 0), y = ramWord(entry, 2), code = ramWord(entry, 4), attribute = ramWord(entry, 6);
+    uint16_t x = ramWord(entry, 0), y = ramWord(entry, 2), code = ramWord(entry, 4),
+             attribute = ramWord(entry, 6);
     if (attribute & 0xFF00)
       drawBlock(window, x, y, code, attribute);
     else

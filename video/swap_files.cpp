@@ -2,8 +2,8 @@
 // in memory. Every failure ends the program, since the set cannot be rebuilt.
 #include <cstdio>
 
-#include "control/message_log.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "video/video.h"
 
 namespace {

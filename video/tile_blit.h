@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 
 constexpr int WINDOW_WIDTH = DRAW_WINDOW_WIDTH;    // 384
 constexpr int WINDOW_HEIGHT = DRAW_WINDOW_HEIGHT;  // 240

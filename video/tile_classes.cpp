@@ -2,8 +2,8 @@
 // fully transparent tile with one byte test.
 #include <cstdio>
 
-#include "control/message_log.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "platform/platform.h"
 #include "video/video.h"
 

@@ -1,7 +1,7 @@
 // The CPS-A/CPS-B register file: stored bytes and words, and the values the
 // renderers take from word writes (scroll offsets, row scroll, priority masks).
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "video/handler_memory.h"
 #include "video/video.h"
 
@@ -17,8 +17,8 @@ constexpr uint32_t REGISTERS = VIDEO_REGISTERS_SIZE;
 // memories; the renderers always read the driver's mapped blocks.
 void logBaseRegister(uint32_t index, uint32_t value) {
   static const char* const lines[] = {
-      "Object ram @ 0x%.8x\n",    "Scroll 1 ram @ 0x%.8x\n", "Scroll 2 ram @ 0x%.8x\n",
-      "Scroll 3 ram @ 0x%.8x\n",  "Rowscroll ram @ 0x%.8x\n", "Palette ram @ 0x%.8x\n",
+      "Object ram @ 0x%.8x\n",   "Scroll 1 ram @ 0x%.8x\n",  "Scroll 2 ram @ 0x%.8x\n",
+      "Scroll 3 ram @ 0x%.8x\n", "Rowscroll ram @ 0x%.8x\n", "Palette ram @ 0x%.8x\n",
   };
   if (settings.debugMode) messageLogWrite(lines[index / 2], value << 8);
 }
@@ -26,20 +26,40 @@ void logBaseRegister(uint32_t index, uint32_t value) {
 void applyRegisterWord(uint32_t index, uint32_t value) {
   int16_t signedValue = int16_t(uint16_t(value));
   switch (index) {
-    case 0x00: case 0x02: case 0x04: case 0x06: case 0x08: case 0x0A:
+    case 0x00:
+    case 0x02:
+    case 0x04:
+    case 0x06:
+    case 0x08:
+    case 0x0A:
       logBaseRegister(index, value);
       break;
-    case 0x0C: video.scroll1X = signedValue; break;
-    case 0x0E: video.scroll1Y = signedValue; break;
-    case 0x10: video.scroll2X = signedValue; break;
-    case 0x12: video.scroll2Y = signedValue; break;
-    case 0x14: video.scroll3X = signedValue; break;
-    case 0x16: video.scroll3Y = signedValue; break;
-    case 0x20: video.rowScrollOffset = uint16_t(value); break;
+    case 0x0C:
+      video.scroll1X = signedValue;
+      break;
+    case 0x0E:
+      video.scroll1Y = signedValue;
+      break;
+    case 0x10:
+      video.scroll2X = signedValue;
+      break;
+    case 0x12:
+      video.scroll2Y = signedValue;
+      break;
+    case 0x14:
+      video.scroll3X = signedValue;
+      break;
+    case 0x16:
+      video.scroll3Y = signedValue;
+      break;
+    case 0x20:
+      video.rowScrollOffset = uint16_t(value);
+      break;
     case 0x22:
       if (video.rowScrollDeclared) video.rowScrollEnabled = value & 1;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -23,7 +23,8 @@ bool isReadOnly(const char* path) {
 
 void diagnosticsOpen(const char* title) {
   if (handle >= 0) close(handle);
-  handle = isReadOnly("logfile.txt") ? -1 : open("logfile.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  handle =
+      isReadOnly("logfile.txt") ? -1 : open("logfile.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   char header[1024];
   std::snprintf(header, sizeof header, "%s\r\n LOGFILE.TXT - %s - Release build, %s, %s\r\n%s\r\n", RULE,
                 title ? title : "", __DATE__, __TIME__, RULE);

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/driver_file.h"
+#include "base/settings.h"
 #include "control/frame_loop.h"
-#include "control/settings.h"
-#include "machine/driver_file.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/main_window.h"
@@ -31,7 +31,8 @@ const DialogControl switchControls[] = {
     {CONTROL_LISTBOX, IDC_CHOICE_LIST, nullptr, 105, 5, 100, 50, 0, nullptr},
     {CONTROL_BUTTON, IDC_OK, "&Lukk", 210, 5, 35, 14, CONTROL_DEFAULT, nullptr},
     {CONTROL_BUTTON, IDC_NORMAL, "&Normal", 210, 25, 35, 13, 0, nullptr},
-    {CONTROL_TEXT, -1, "Emulatoren må bli tilbakestilt før endringer blir effektive.", 20, 60, 222, 9, 0, nullptr},
+    {CONTROL_TEXT, -1, "Emulatoren må bli tilbakestilt før endringer blir effektive.", 20, 60, 222, 9, 0,
+     nullptr},
 };
 
 const DialogControl aboutControls[] = {
@@ -39,9 +40,10 @@ const DialogControl aboutControls[] = {
     {CONTROL_PICTURE, -1, nullptr, 16, 14, 32, 32, 0, aboutPicture},
     {CONTROL_TEXT, -1, "Bravik32", 60, 14, 150, 9, 0, nullptr},
     {CONTROL_TEXT, -1, "En Capcom system 1 og 2 emulator for Windows", 60, 26, 160, 9, 0, nullptr},
-    {CONTROL_TEXT, -1, "Les dokumentasjonen (README.md) som følger med programmet.", 16, 52, 205, 18, 0, nullptr},
-    {CONTROL_TEXT, -1, "Laget av Bravik32-utviklerne. Ingen lyd; 68000-kjernen er vår egen.", 16, 74, 205, 18, 0,
+    {CONTROL_TEXT, -1, "Les dokumentasjonen (README.md) som følger med programmet.", 16, 52, 205, 18, 0,
      nullptr},
+    {CONTROL_TEXT, -1, "Laget av Bravik32-utviklerne. Ingen lyd; 68000-kjernen er vår egen.", 16, 74, 205, 18,
+     0, nullptr},
     {CONTROL_BUTTON, IDC_OK, "OK", 75, 105, 50, 14, CONTROL_DEFAULT, nullptr},
 };
 
@@ -50,8 +52,9 @@ struct SwitchInfo {
   std::vector<const char*> choices;
 };
 
-const char* const COIN_CHOICES[] = {"1 coin/1 credit", "1 coin/2 credit", "1 coin/3 credit", "1 coin/4 credit",
-                                    "1 coin/6 credit", "2 coin/1 credit", "3 coin/1 credit", "4 coin/1 credit"};
+const char* const COIN_CHOICES[] = {"1 coin/1 credit", "1 coin/2 credit", "1 coin/3 credit",
+                                    "1 coin/4 credit", "1 coin/6 credit", "2 coin/1 credit",
+                                    "3 coin/1 credit", "4 coin/1 credit"};
 const SwitchInfo SWITCHES[SWITCH_COUNT] = {
     {"Side A", {std::begin(COIN_CHOICES), std::end(COIN_CHOICES)}},
     {"Side B", {std::begin(COIN_CHOICES), std::end(COIN_CHOICES)}},
@@ -84,8 +87,8 @@ void runDialog(const DialogTemplate& resource, WindowProcedure procedure, void (
 }
 
 // The part every dialog shares; false when the message is the dialog's own.
-bool commonProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, void (*close)(PlatformWindow),
-                     ProcResult* result) {
+bool commonProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam,
+                     void (*close)(PlatformWindow), ProcResult* result) {
   switch (message) {
     case WM_MOVE:
       platformSendMessage(mainWindow, WM_MOVE, 0, 0);
@@ -102,7 +105,8 @@ bool commonProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam
       platformDestroyWindow(dialog);
       *result = 1;
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -244,11 +248,12 @@ ProcResult aboutProcedure(PlatformWindow dialog, uint32_t message, WindowParam w
 
 }  // namespace
 
-const DialogTemplate gameListTemplate = {IDD_LOAD_GAME, "Last spill", 250, 122, gameListControls,
-                                         int(std::size(gameListControls))};
-const DialogTemplate switchTemplate = {IDD_SWITCHES, "Dip Brytere oppsett", 247, 71, switchControls,
-                                       int(std::size(switchControls))};
-const DialogTemplate aboutTemplate = {IDD_ABOUT, "About", 232, 121, aboutControls, int(std::size(aboutControls))};
+const DialogTemplate gameListTemplate = {IDD_LOAD_GAME, "Last spill",     250,
+                                         122,           gameListControls, int(std::size(gameListControls))};
+const DialogTemplate switchTemplate = {IDD_SWITCHES, "Dip Brytere oppsett", 247,
+                                       71,           switchControls,        int(std::size(switchControls))};
+const DialogTemplate aboutTemplate = {IDD_ABOUT, "About",       232,
+                                      121,       aboutControls, int(std::size(aboutControls))};
 
 void runGameList() { runDialog(gameListTemplate, gameListProcedure, fillGameList); }
 void runSwitchDialog() { runDialog(switchTemplate, switchProcedure, fillSwitches); }

@@ -69,7 +69,8 @@ bool install8BitPalette(const DdPixelFormat& format) {
 }
 
 bool masksAre(const DdPixelFormat& format, uint32_t red, uint32_t green, uint32_t blue) {
-  return (format.flags & DDPF_RGB) && format.redMask == red && format.greenMask == green && format.blueMask == blue;
+  return (format.flags & DDPF_RGB) && format.redMask == red && format.greenMask == green &&
+         format.blueMask == blue;
 }
 
 bool detectPixelFormat() {
@@ -79,7 +80,8 @@ bool detectPixelFormat() {
     return false;
   }
   switch (format.bitCount) {
-    case 8: return install8BitPalette(format);
+    case 8:
+      return install8BitPalette(format);
     case 15:
     case 16:
       if (masksAre(format, 0x7C00, 0x03E0, 0x001F)) {
@@ -162,24 +164,42 @@ int buildSurfaces(int32_t width, int32_t height, int32_t depth) {
 
 const char* bltErrorText(DdResult code) {
   switch (code) {
-    case DDERR_UNSUPPORTED: return "\r\nunsupported op error";
-    case DDERR_GENERIC: return "\r\nGeneric error";
-    case DDERR_INVALIDPARAMS: return "\r\nInvalid parms error";
-    case DDERR_INVALIDCLIPLIST: return "\r\nInvalid clip list error";
-    case DDERR_INVALIDOBJECT: return "\r\nInvalid object error";
-    case DDERR_INVALIDRECT: return "\r\nInvalid rect error";
-    case DDERR_NOALPHAHW: return "\r\nNo alpha error";
-    case DDERR_NOCLIPLIST: return "\r\nno clip list error";
-    case DDERR_NOMIRRORHW: return "\r\nNo hw mirror error";
-    case DDERR_NORASTEROPHW: return "\r\nNo hw raster op error";
-    case DDERR_NOROTATIONHW: return "\r\nNo hw rotation error";
-    case DDERR_NOSTRETCHHW: return "\r\nNo hw stretch error";
-    case DDERR_NOZBUFFERHW: return "\r\nNo hw zbuffer error";
-    case DDERR_SURFACEBUSY: return "\r\nsurface busy error";
-    case DDERR_SURFACELOST: return "\r\nsurface lost error";
-    case DDERR_NOBLTHW: return "\r\nNo hardware blt error";
-    case DDERR_NODDROPSHW: return "\r\nNo hw ddrops error";
-    default: return "\r\nUnknown error";
+    case DDERR_UNSUPPORTED:
+      return "\r\nunsupported op error";
+    case DDERR_GENERIC:
+      return "\r\nGeneric error";
+    case DDERR_INVALIDPARAMS:
+      return "\r\nInvalid parms error";
+    case DDERR_INVALIDCLIPLIST:
+      return "\r\nInvalid clip list error";
+    case DDERR_INVALIDOBJECT:
+      return "\r\nInvalid object error";
+    case DDERR_INVALIDRECT:
+      return "\r\nInvalid rect error";
+    case DDERR_NOALPHAHW:
+      return "\r\nNo alpha error";
+    case DDERR_NOCLIPLIST:
+      return "\r\nno clip list error";
+    case DDERR_NOMIRRORHW:
+      return "\r\nNo hw mirror error";
+    case DDERR_NORASTEROPHW:
+      return "\r\nNo hw raster op error";
+    case DDERR_NOROTATIONHW:
+      return "\r\nNo hw rotation error";
+    case DDERR_NOSTRETCHHW:
+      return "\r\nNo hw stretch error";
+    case DDERR_NOZBUFFERHW:
+      return "\r\nNo hw zbuffer error";
+    case DDERR_SURFACEBUSY:
+      return "\r\nsurface busy error";
+    case DDERR_SURFACELOST:
+      return "\r\nsurface lost error";
+    case DDERR_NOBLTHW:
+      return "\r\nNo hardware blt error";
+    case DDERR_NODDROPSHW:
+      return "\r\nNo hw ddrops error";
+    default:
+      return "\r\nUnknown error";
   }
 }
 
@@ -187,12 +207,18 @@ const char* bltErrorText(DdResult code) {
 
 const char* pixelFormatName(int32_t code) {
   switch (code) {
-    case 2: return "8 bit (R3:G3:B2)";
-    case 3: return "15 bit (R5:G5:B5)";
-    case 4: return "16 bit (R5:G6:B5)";
-    case 5: return "24 bit (R8:G8:B8)";
-    case 6: return "32 bit (R8:G8:B8)";
-    default: return "unknown";
+    case 2:
+      return "8 bit (R3:G3:B2)";
+    case 3:
+      return "15 bit (R5:G5:B5)";
+    case 4:
+      return "16 bit (R5:G6:B5)";
+    case 5:
+      return "24 bit (R8:G8:B8)";
+    case 6:
+      return "32 bit (R8:G8:B8)";
+    default:
+      return "unknown";
   }
 }
 
@@ -206,7 +232,8 @@ int displaySetup(PlatformWindow window, int32_t width, int32_t height, int32_t d
   objects.window = window;
   displayWidth = displayHeight = displayDepth = 0;
   pixelFormatCode = 0;
-  if (ddCreate(&objects.directDraw) != DD_OK) return failAndTerminate("ERROR! Cannot create the main ddraw object");
+  if (ddCreate(&objects.directDraw) != DD_OK)
+    return failAndTerminate("ERROR! Cannot create the main ddraw object");
   if (ddQueryInterface2(objects.directDraw, &objects.directDraw2) != DD_OK)
     return failAndTerminate("ERROR! Cannot get DDraw2 interface");
   return buildSurfaces(width, height, depth);

@@ -13,7 +13,7 @@ extern int32_t displayHeight;  // 268 or 492
 extern int32_t displayDepth;   // always 8
 extern int32_t surfacePitch;   // bytes per row, as the last lock reported it
 extern int32_t pixelFormatCode;
-extern uint8_t scanlineMode;   // cleared by every mode report; set by "2x &scanlinjer"
+extern uint8_t scanlineMode;  // cleared by every mode report; set by "2x &scanlinjer"
 extern DdPaletteEntry paletteEntries[256];
 
 // 1 = ready, 0 = failed (the log says why).

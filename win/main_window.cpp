@@ -55,29 +55,64 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
         displayChangeMode(390, 268, 8);
       }
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
 void onMenu(PlatformWindow window, int32_t identifier) {
   switch (identifier) {
-    case IDM_LOAD: runGameList(); break;
-    case IDM_SWITCHES: runSwitchDialog(); break;
-    case IDM_ABOUT: runAboutBox(); break;
-    case IDM_EXIT: platformSendMessage(window, WM_CLOSE, 0, 0); break;
-    case IDM_PAUSE: pendingCommand = CMD_PAUSE; break;
-    case IDM_RESET: pendingCommand = CMD_RESET; break;
-    case IDM_FRAMESKIP_0: pendingCommand = CMD_FRAMESKIP_0; break;
-    case IDM_FRAMESKIP_1: pendingCommand = CMD_FRAMESKIP_0 + 1; break;
-    case IDM_FRAMESKIP_2: pendingCommand = CMD_FRAMESKIP_0 + 2; break;
-    case IDM_FRAMESKIP_3: pendingCommand = CMD_FRAMESKIP_0 + 3; break;
-    case IDM_FRAMESKIP_4: pendingCommand = CMD_FRAMESKIP_0 + 4; break;
-    case IDM_SWAP_KEYS: pendingCommand = CMD_SWAPKEYS; break;
-    case IDM_ROW_SCROLL: pendingCommand = CMD_ROWSCROLL; break;
-    case IDM_SCROLL_1: toggleLayer(LAYER_SCROLL1); break;
-    case IDM_SCROLL_2: toggleLayer(LAYER_SCROLL2); break;
-    case IDM_SCROLL_3: toggleLayer(LAYER_SCROLL3); break;
-    case IDM_SPRITES: toggleLayer(LAYER_SPRITES); break;
+    case IDM_LOAD:
+      runGameList();
+      break;
+    case IDM_SWITCHES:
+      runSwitchDialog();
+      break;
+    case IDM_ABOUT:
+      runAboutBox();
+      break;
+    case IDM_EXIT:
+      platformSendMessage(window, WM_CLOSE, 0, 0);
+      break;
+    case IDM_PAUSE:
+      pendingCommand = CMD_PAUSE;
+      break;
+    case IDM_RESET:
+      pendingCommand = CMD_RESET;
+      break;
+    case IDM_FRAMESKIP_0:
+      pendingCommand = CMD_FRAMESKIP_0;
+      break;
+    case IDM_FRAMESKIP_1:
+      pendingCommand = CMD_FRAMESKIP_0 + 1;
+      break;
+    case IDM_FRAMESKIP_2:
+      pendingCommand = CMD_FRAMESKIP_0 + 2;
+      break;
+    case IDM_FRAMESKIP_3:
+      pendingCommand = CMD_FRAMESKIP_0 + 3;
+      break;
+    case IDM_FRAMESKIP_4:
+      pendingCommand = CMD_FRAMESKIP_0 + 4;
+      break;
+    case IDM_SWAP_KEYS:
+      pendingCommand = CMD_SWAPKEYS;
+      break;
+    case IDM_ROW_SCROLL:
+      pendingCommand = CMD_ROWSCROLL;
+      break;
+    case IDM_SCROLL_1:
+      toggleLayer(LAYER_SCROLL1);
+      break;
+    case IDM_SCROLL_2:
+      toggleLayer(LAYER_SCROLL2);
+      break;
+    case IDM_SCROLL_3:
+      toggleLayer(LAYER_SCROLL3);
+      break;
+    case IDM_SPRITES:
+      toggleLayer(LAYER_SPRITES);
+      break;
     case IDM_WINDOW_1X:
       displayChangeMode(390, 268, 8);
       scanlineMode = 0;
@@ -90,18 +125,30 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       displayChangeMode(774, 492, 8);
       scanlineMode = 1;
       break;
-    default: break;  // the greyed entries
+    default:
+      break;  // the greyed entries
   }
 }
 
 bool onSystemCommand(WindowParam command) {
   switch (command & 0xFFF0) {
-    case SC_MINIMIZE: diagnosticsWrite("\r\nSC_MINIMIZE"); break;
-    case SC_MAXIMIZE: diagnosticsWrite("\r\nSC_MAXIMIZE"); break;
-    case SC_SCREENSAVE: diagnosticsWrite("\r\nSC_SCREENSAVE"); break;
-    case SC_MONITORPOWER: diagnosticsWrite("\r\nSC_MONITORPOWER"); break;
-    case SC_KEYMENU: diagnosticsWrite("\r\nSC_KEYMENU"); return true;
-    default: break;
+    case SC_MINIMIZE:
+      diagnosticsWrite("\r\nSC_MINIMIZE");
+      break;
+    case SC_MAXIMIZE:
+      diagnosticsWrite("\r\nSC_MAXIMIZE");
+      break;
+    case SC_SCREENSAVE:
+      diagnosticsWrite("\r\nSC_SCREENSAVE");
+      break;
+    case SC_MONITORPOWER:
+      diagnosticsWrite("\r\nSC_MONITORPOWER");
+      break;
+    case SC_KEYMENU:
+      diagnosticsWrite("\r\nSC_KEYMENU");
+      return true;
+    default:
+      break;
   }
   return false;
 }
@@ -238,26 +285,34 @@ void resetMainWindowState() {
   quitRequested = 0;
 }
 
-ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam) {
+ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
+                               LongParam lParam) {
   switch (message) {
     case WM_CLOSE:
       platformPostMessage(window, WM_QUIT, 0, 0);
       quitRequested = 1;
       diagnosticsWrite("\r\nWM_CLOSE");
       return 0;
-    case WM_QUIT: diagnosticsWrite("\r\nWM_QUIT"); break;
-    case WM_ACTIVATEAPP: onActivate(wParam != 0); return 0;
+    case WM_QUIT:
+      diagnosticsWrite("\r\nWM_QUIT");
+      break;
+    case WM_ACTIVATEAPP:
+      onActivate(wParam != 0);
+      return 0;
     case WM_MOVE:
       if (displayHasPrimary()) displayPresent();
       return 0;
     case WM_KEYDOWN:
       if (appActive && onKey(window, wParam, lParam)) return 0;
       break;
-    case WM_COMMAND: onMenu(window, int32_t(wParam & 0xFFFF)); break;
+    case WM_COMMAND:
+      onMenu(window, int32_t(wParam & 0xFFFF));
+      break;
     case WM_SYSCOMMAND:
       if (onSystemCommand(wParam)) return 0;
       break;
-    default: break;
+    default:
+      break;
   }
   return platformDefWindowProc(window, message, wParam, lParam);
 }

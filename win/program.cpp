@@ -1,10 +1,10 @@
 #include "win/program.h"
 
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "control/frame_loop.h"
 #include "control/game.h"
-#include "control/message_log.h"
 #include "control/startup.h"
-#include "machine/tracked_alloc.h"
 #include "win/diagnostics_log.h"
 #include "win/display.h"
 #include "win/main_window.h"
@@ -21,7 +21,8 @@ int presentAndNote() {
 int32_t currentWidth() { return displayWidth; }
 bool currentScanlineMode() { return scanlineMode != 0; }
 
-const FrameLoopDisplay DISPLAY = {displayLock, displayUnlock, presentAndNote, currentWidth, currentScanlineMode};
+const FrameLoopDisplay DISPLAY = {displayLock, displayUnlock, presentAndNote, currentWidth,
+                                  currentScanlineMode};
 
 void shutdown() {
   if (mainWindow) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);

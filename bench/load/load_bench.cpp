@@ -16,10 +16,10 @@
 #include <fstream>
 #include <string>
 
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
-#include "machine/tracked_alloc.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"
 
@@ -117,7 +117,8 @@ int runChild(const char* dir, int useSwap, const char* resultPath) {
   long peak = statusKb("VmHWM:");
   long trackedPeakKb = long(trackedPeak() / 1024);
   unloadGame();
-  std::ofstream(resultPath) << ms << " " << peak << " " << baseline << " " << trackedPeakKb << " " << loaded << "\n";
+  std::ofstream(resultPath) << ms << " " << peak << " " << baseline << " " << trackedPeakKb << " " << loaded
+                            << "\n";
   return loaded ? 0 : 3;
 }
 
@@ -137,7 +138,8 @@ bool measure(const std::string& self, const std::string& dir, int useSwap, Resul
     _exit(127);
   }
   int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return false;
   Result r;
   int loaded = 0;
   std::ifstream(resultPath) >> r.ms >> r.peakKb >> r.baselineKb >> r.trackedPeakKb >> loaded;
@@ -152,7 +154,8 @@ bool measure(const std::string& self, const std::string& dir, int useSwap, Resul
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::strcmp(argv[1], "--child") == 0) return runChild(argv[2], std::atoi(argv[3]), argv[4]);
+  if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
+    return runChild(argv[2], std::atoi(argv[3]), argv[4]);
   int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   char pattern[] = "/tmp/bravik-bench-load-XXXXXX";
   if (!mkdtemp(pattern) || !buildSet(pattern)) return 1;
@@ -171,10 +174,11 @@ int main(int argc, char** argv) {
       failed = 1;
       continue;
     }
-    std::printf("useSwap %-3s  time %7.1f ms   peak RSS %6.1f MiB (%.1f MiB before the load)   "
-                "peak of tracked blocks %6.1f MiB\n",
-                useSwap ? "on" : "off", best.ms, best.peakKb / 1024.0, best.baselineKb / 1024.0,
-                best.trackedPeakKb / 1024.0);
+    std::printf(
+        "useSwap %-3s  time %7.1f ms   peak RSS %6.1f MiB (%.1f MiB before the load)   "
+        "peak of tracked blocks %6.1f MiB\n",
+        useSwap ? "on" : "off", best.ms, best.peakKb / 1024.0, best.baselineKb / 1024.0,
+        best.trackedPeakKb / 1024.0);
   }
   if (argc <= 2) std::filesystem::remove_all(dir);
   return failed;

@@ -40,7 +40,8 @@ DataRegion writeTable[4];
 
 void buildTables() {
   fetchTable[0] = {0, kRomSize - 1, reinterpret_cast<intptr_t>(rom.data())};
-  fetchTable[1] = {kRamBase, 0xFFFFFF, reinterpret_cast<intptr_t>(ram.data()) - static_cast<intptr_t>(kRamBase)};
+  fetchTable[1] = {kRamBase, 0xFFFFFF,
+                   reinterpret_cast<intptr_t>(ram.data()) - static_cast<intptr_t>(kRamBase)};
   fetchTable[2] = {REGION_END, REGION_END, 0};
   readTable[0] = {0, kRomSize - 1, {nullptr}, rom.data()};
   readTable[1] = {kRamBase, 0xFFFFFF, {nullptr}, ram.data()};

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -19,9 +19,9 @@ struct DenseScene {
   std::vector<uint8_t> frame = std::vector<uint8_t>(FRAME_BUFFER_SIZE, 0);
 
   DenseScene() {
-    const uint32_t sizes[9] = {MAINRAM_SIZE,    SCROLL_RAM_SIZE, SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
-                               OBJECTRAM_SIZE,  PALETTERAM_SIZE, ROWSCROLLRAM_SIZE,    VIDEO_REGISTERS_SIZE,
-                               COLOUR_TABLE_SIZE};
+    const uint32_t sizes[9] = {MAINRAM_SIZE,      SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
+                               SCROLL_RAM_SIZE,   OBJECTRAM_SIZE,       PALETTERAM_SIZE,
+                               ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
     for (int i = 0; i < 9; ++i) ram[i].assign(sizes[i], 0);
     board = {ram[0].data(), ram[1].data(), ram[2].data(), ram[3].data(), ram[4].data(),
              ram[5].data(), ram[6].data(), ram[7].data(), ram[8].data()};
@@ -61,7 +61,8 @@ struct DenseScene {
   }
 
   // Half the tiles are opaque, the rest mixed with about a third pen 15.
-  static void makeSet(TileSet& set, std::vector<uint8_t>& pixels, int size, uint32_t count, std::mt19937& random) {
+  static void makeSet(TileSet& set, std::vector<uint8_t>& pixels, int size, uint32_t count,
+                      std::mt19937& random) {
     pixels.resize(size_t(size) * size * count);
     for (uint32_t i = 0; i < count; ++i)
       for (int p = 0; p < size * size; ++p) {
@@ -100,7 +101,8 @@ void renderWith(benchmark::State& state, uint16_t layerControl, int enabledLayer
   s.setLayerControl(layerControl);
   for (int n = 0; n < 4; ++n) video.layerEnables[n] = (enabledLayers >> n) & 1;
   for (auto _ : state) {
-    std::fill(s.frame.begin() + RENDER_CLEAR_OFFSET, s.frame.begin() + RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE, 0);
+    std::fill(s.frame.begin() + RENDER_CLEAR_OFFSET,
+              s.frame.begin() + RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE, 0);
     cpsRender(s.frame.data());
     benchmark::DoNotOptimize(s.frame.data());
   }

@@ -134,7 +134,8 @@ DdResult ddGetPixelFormat(DdHandle surface, DdPixelFormat* format) {
   DdObject* object = find(surface, OBJECT_SURFACE);
   if (!object) return DDERR_INVALIDOBJECT;
   if (DdResult failure = backendDdFailure(DD_GET_PIXEL_FORMAT)) return failure;
-  *format = object->primary ? backendDesktopFormat() : DdPixelFormat{DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
+  *format =
+      object->primary ? backendDesktopFormat() : DdPixelFormat{DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
   return DD_OK;
 }
 

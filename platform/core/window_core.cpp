@@ -1,7 +1,8 @@
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
-#include <strings.h>
 
 #include "platform/core/platform_core.h"
 
@@ -113,7 +114,8 @@ PlatformWindow platformCreateDialog(const DialogTemplate* dialogTemplate, Platfo
   record.owner = owner;
   for (int i = 0; i < dialogTemplate->controlCount; ++i) {
     const DialogControl& control = dialogTemplate->controls[i];
-    if (control.kind == CONTROL_LISTBOX) record.listBoxes[control.identifier].sorted = control.flags & CONTROL_SORTED;
+    if (control.kind == CONTROL_LISTBOX)
+      record.listBoxes[control.identifier].sorted = control.flags & CONTROL_SORTED;
   }
   return addWindow(std::move(record));
 }
@@ -165,7 +167,8 @@ void platformPostMessage(PlatformWindow window, uint32_t message, WindowParam wP
 
 void platformPostQuitMessage(int exitCode) { queue.push_back({0, WM_QUIT, WindowParam(exitCode), 0}); }
 
-ProcResult platformSendMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam) {
+ProcResult platformSendMessage(PlatformWindow window, uint32_t message, WindowParam wParam,
+                               LongParam lParam) {
   WindowRecord* record = coreFindWindow(window);
   if (!record || !record->procedure) return 0;
   return record->procedure(window, message, wParam, lParam);
@@ -218,10 +221,9 @@ int platformListBoxAdd(PlatformWindow dialog, int32_t control, const char* text)
   std::string entry = text ? text : "";
   auto position = list->items.end();
   if (list->sorted)
-    position = std::upper_bound(list->items.begin(), list->items.end(), entry,
-                                [](const std::string& a, const std::string& b) {
-                                  return strcasecmp(a.c_str(), b.c_str()) < 0;
-                                });
+    position = std::upper_bound(
+        list->items.begin(), list->items.end(), entry,
+        [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
   int index = int(position - list->items.begin());
   list->items.insert(position, entry);
   if (list->selection >= index) ++list->selection;

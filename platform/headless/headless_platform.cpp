@@ -104,10 +104,14 @@ int32_t listIndexOf(PlatformWindow dialog, int32_t control, const std::string& t
 
 bool backendAllows(HostCall call) {
   switch (call) {
-    case HOST_LOAD_MENU: return !host.failLoadMenu;
-    case HOST_REGISTER_CLASS: return !host.failRegisterClass;
-    case HOST_CREATE_WINDOW: return !host.failCreateWindow;
-    case HOST_CREATE_DIALOG: return true;
+    case HOST_LOAD_MENU:
+      return !host.failLoadMenu;
+    case HOST_REGISTER_CLASS:
+      return !host.failRegisterClass;
+    case HOST_CREATE_WINDOW:
+      return !host.failCreateWindow;
+    case HOST_CREATE_DIALOG:
+      return true;
   }
   return true;
 }
@@ -142,7 +146,9 @@ void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y) {
   *y = window.dialogTemplate ? 0 : 100 + WINDOW_FRAME_HEIGHT - WINDOW_FRAME_WIDTH / 2;
 }
 
-DdResult backendDdFailure(DdCall call) { return call >= 0 && call < DD_CALL_COUNT ? host.ddFailures[call] : 0; }
+DdResult backendDdFailure(DdCall call) {
+  return call >= 0 && call < DD_CALL_COUNT ? host.ddFailures[call] : 0;
+}
 DdPixelFormat backendDesktopFormat() { return host.desktop; }
 void backendShowClient(WindowRecord&) { ++host.blits; }
 
@@ -201,7 +207,8 @@ void headlessSetPumpHook(std::function<void(uint32_t)> hook) { host.pumpHook = s
 uint32_t headlessPumpRounds() { return host.rounds; }
 
 void headlessPostKeyDown(int virtualKey, bool autoRepeat) {
-  platformPostMessage(headlessMainWindow(), WM_KEYDOWN, WindowParam(virtualKey), autoRepeat ? KEY_REPEAT_BIT : 0);
+  platformPostMessage(headlessMainWindow(), WM_KEYDOWN, WindowParam(virtualKey),
+                      autoRepeat ? KEY_REPEAT_BIT : 0);
 }
 
 void headlessQueueDialogSelect(int32_t control, int index) {

@@ -38,20 +38,34 @@ SdlState sdl;
 
 int virtualKeyOf(const SDL_Keysym& key) {
   switch (key.sym) {
-    case SDLK_BACKSPACE: return VK_BACK_KEY;
-    case SDLK_ESCAPE: return VK_ESCAPE_KEY;
-    case SDLK_LEFT: return VK_LEFT_KEY;
-    case SDLK_UP: return VK_UP_KEY;
-    case SDLK_RIGHT: return VK_RIGHT_KEY;
-    case SDLK_DOWN: return VK_DOWN_KEY;
-    case SDLK_KP_PLUS: return VK_ADD_KEY;
-    case SDLK_KP_MINUS: return VK_SUBTRACT_KEY;
-    case SDLK_F1: return VK_F1_KEY;
-    case SDLK_F2: return VK_F2_KEY;
-    case SDLK_F3: return VK_F3_KEY;
-    case SDLK_F4: return VK_F4_KEY;
-    case SDLK_F10: return VK_F10_KEY;
-    default: break;
+    case SDLK_BACKSPACE:
+      return VK_BACK_KEY;
+    case SDLK_ESCAPE:
+      return VK_ESCAPE_KEY;
+    case SDLK_LEFT:
+      return VK_LEFT_KEY;
+    case SDLK_UP:
+      return VK_UP_KEY;
+    case SDLK_RIGHT:
+      return VK_RIGHT_KEY;
+    case SDLK_DOWN:
+      return VK_DOWN_KEY;
+    case SDLK_KP_PLUS:
+      return VK_ADD_KEY;
+    case SDLK_KP_MINUS:
+      return VK_SUBTRACT_KEY;
+    case SDLK_F1:
+      return VK_F1_KEY;
+    case SDLK_F2:
+      return VK_F2_KEY;
+    case SDLK_F3:
+      return VK_F3_KEY;
+    case SDLK_F4:
+      return VK_F4_KEY;
+    case SDLK_F10:
+      return VK_F10_KEY;
+    default:
+      break;
   }
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
@@ -105,10 +119,14 @@ void drawMenuEntries(const MenuRecord& menu, int* i) {
     const MenuEntry& entry = menu.entries[index];
     bool enabled = !(entry.flags & MENU_GRAYED);
     switch (entry.kind) {
-      case MENU_END: return;
-      case MENU_SEPARATOR: ImGui::Separator(); break;
+      case MENU_END:
+        return;
+      case MENU_SEPARATOR:
+        ImGui::Separator();
+        break;
       case MENU_ITEM:
-        if (ImGui::MenuItem(sdl.menuLabels[index].c_str(), nullptr, (entry.flags & MENU_CHECKED) != 0, enabled))
+        if (ImGui::MenuItem(sdl.menuLabels[index].c_str(), nullptr, (entry.flags & MENU_CHECKED) != 0,
+                            enabled))
           platformPostMessage(sdl.main, WM_COMMAND, commandParam(uint32_t(entry.identifier), 0), 0);
         break;
       case MENU_POPUP:
@@ -171,7 +189,9 @@ void drawControl(WindowRecord& dialog, const DialogControl& control, float top) 
   ImVec2 size(control.width * DIALOG_UNIT_X, control.height * DIALOG_UNIT_Y);
   ImGui::SetCursorPos(position);
   switch (control.kind) {
-    case CONTROL_LISTBOX: drawListBox(dialog, control, size); break;
+    case CONTROL_LISTBOX:
+      drawListBox(dialog, control, size);
+      break;
     case CONTROL_BUTTON:
       ImGui::PushID(control.identifier);
       if (ImGui::Button(withoutAmpersands(control.text).c_str(), size))
@@ -269,23 +289,41 @@ void onKey(const SDL_KeyboardEvent& event) {
 
 void onWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE: platformPostMessage(sdl.main, WM_CLOSE, 0, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: platformPostMessage(sdl.main, WM_ACTIVATEAPP, 1, 0); break;
-    case SDL_WINDOWEVENT_FOCUS_LOST: platformPostMessage(sdl.main, WM_ACTIVATEAPP, 0, 0); break;
-    case SDL_WINDOWEVENT_MOVED: platformPostMessage(sdl.main, WM_MOVE, 0, 0); break;
-    case SDL_WINDOWEVENT_EXPOSED: drawFrame(); break;
-    default: break;
+    case SDL_WINDOWEVENT_CLOSE:
+      platformPostMessage(sdl.main, WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      platformPostMessage(sdl.main, WM_ACTIVATEAPP, 1, 0);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      platformPostMessage(sdl.main, WM_ACTIVATEAPP, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      platformPostMessage(sdl.main, WM_MOVE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      drawFrame();
+      break;
+    default:
+      break;
   }
 }
 
 void handleEvent(const SDL_Event& event) {
   ImGui_ImplSDL2_ProcessEvent(&event);
   switch (event.type) {
-    case SDL_QUIT: platformPostMessage(sdl.main, WM_CLOSE, 0, 0); break;
-    case SDL_WINDOWEVENT: onWindowEvent(event.window); break;
+    case SDL_QUIT:
+      platformPostMessage(sdl.main, WM_CLOSE, 0, 0);
+      break;
+    case SDL_WINDOWEVENT:
+      onWindowEvent(event.window);
+      break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: onKey(event.key); break;
-    default: break;
+    case SDL_KEYUP:
+      onKey(event.key);
+      break;
+    default:
+      break;
   }
 }
 
@@ -340,7 +378,8 @@ void backendWindowChanged(WindowRecord& window) {
   if (window.id != sdl.main || !sdl.window) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(sdl.window, &width, &height);
-  if (width != window.width - WINDOW_FRAME_WIDTH || height != window.height - WINDOW_FRAME_HEIGHT + sdl.menuHeight)
+  if (width != window.width - WINDOW_FRAME_WIDTH ||
+      height != window.height - WINDOW_FRAME_HEIGHT + sdl.menuHeight)
     resizeWindow(window);
   // Hiding around a resize would hand the focus away and back; the window
   // stays mapped once shown.
@@ -395,7 +434,8 @@ DdPixelFormat backendDesktopFormat() {
   if (sdl.window) format = SDL_GetWindowPixelFormat(sdl.window);
   int bits = 0;
   Uint32 red = 0, green = 0, blue = 0, alpha = 0;
-  if (int(SDL_PIXELTYPE(format)) == int(SDL_PIXELTYPE_INDEX8)) return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
+  if (int(SDL_PIXELTYPE(format)) == int(SDL_PIXELTYPE_INDEX8))
+    return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
   SDL_PixelFormatEnumToMasks(format, &bits, &red, &green, &blue, &alpha);
   return {DDPF_RGB, uint32_t(SDL_BYTESPERPIXEL(format) * 8), red, green, blue};
 }

@@ -3,14 +3,14 @@
 #include <functional>
 #include <vector>
 
+#include "base/settings.h"
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
 #include "control/frame_loop.h"
 #include "control/game.h"
 #include "control/input_ports.h"
-#include "control/settings.h"
 #include "control/startup_image.h"
 #include "platform/headless/headless_platform.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -42,11 +42,9 @@ TEST(FrameCopy, ThreeModesAreByteExactAndTouchNothingElse) {
     bool single;
   };
   const Case cases[] = {
-      {390, 268, 392, false, true},
-      {774, 492, 776, false, false},
-      {774, 492, 776, true, false},
-      {390, 268, 776, true, false},  // scanlines win over the 1x width
-      {391, 492, 776, false, false},  // only exactly 390 gets the 1x copy
+      {390, 268, 392, false, true},  {774, 492, 776, false, false},
+      {774, 492, 776, true, false},  {390, 268, 776, true, false},  // scanlines win over the 1x width
+      {391, 492, 776, false, false},                                // only exactly 390 gets the 1x copy
   };
   std::vector<uint8_t> frame = patternedFrame();
   for (const Case& c : cases) {
@@ -223,7 +221,8 @@ TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {
 
 TEST_F(FrameLoop, TogglesAndUnknownCodes) {
   state.duringPresent = [](int pass) {
-    const int32_t commands[] = {CMD_ROWSCROLL, CMD_SWAPKEYS, 77, CMD_ROWSCROLL, CMD_FRAMESKIP_0 + 4, CMD_FRAMESKIP_0 + 5};
+    const int32_t commands[] = {CMD_ROWSCROLL, CMD_SWAPKEYS,        77,
+                                CMD_ROWSCROLL, CMD_FRAMESKIP_0 + 4, CMD_FRAMESKIP_0 + 5};
     if (pass <= 6) pendingCommand = commands[pass - 1];
   };
   run(8);
@@ -276,7 +275,7 @@ TEST_F(FrameLoop, FailedLockOrMissingPitchSkipsTheCopy) {
   state = LoopRig{};
   state.lockPitch = 0;  // a lock that reported no pitch
   run(2);
-  EXPECT_EQ(state.copies, 2);  // locked and unlocked ...
+  EXPECT_EQ(state.copies, 2);                                    // locked and unlocked ...
   for (uint8_t byte : state.surface) ASSERT_EQ(byte, SENTINEL);  // ... but nothing written
 }
 

@@ -2,20 +2,23 @@
 // the cross assembler, graphics ROMs, packed into zip archives by Info-ZIP
 // and by Python, with a parent archive. Loading it runs init and reset; the
 // program then drives the palette, the video registers, row scroll, the
-// EEPROM and reads the input ports.
+// EEPROM and reads the input ports, and waits with STOP, counting its
+// level-2 interrupts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "control/emulation.h"
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
 #include "cpu68k/cpu68k.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "tests/test_support.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -43,7 +46,10 @@ ROMSIZE 2000
 // Port values that write 0xA5 to EEPROM address 5: select, then each bit with
 // the clock low and high, then deselect.
 std::string eepromSequence() {
-  std::string bits = "0101" "0000101" "10100101";
+  std::string bits =
+      "0101"
+      "0000101"
+      "10100101";
   std::string out = "0x00";
   for (char b : bits) {
     int bit = b - '0';
@@ -56,6 +62,8 @@ std::string program() {
   return R"(    .text
     .long 0x00FFFFF0
     .long start
+    .org 0x68
+    .long level2
     .org 0x100
 start:
     move.w #0x7F00, 0x900800
@@ -75,9 +83,14 @@ start:
 1:  move.b (%a0)+, 0x804041
     dbra %d7, 1b
     move.w #0xBEEF, 0xFF0006
-2:  bra.s 2b
+2:  stop #0x2000
+    bra.s 2b
+level2:
+    addq.l #1, 0xFF0010
+    rte
 eeprom_seq:
-    .byte )" + eepromSequence() + R"(
+    .byte )" +
+         eepromSequence() + R"(
 eeprom_end:
 )";
 }
@@ -107,7 +120,7 @@ struct Packer {
 
 void PrintTo(const Packer& p, std::ostream* out) { *out << p.label; }
 
-class EndToEnd : public testing::TestWithParam<Packer> {
+class GameBuild : public testing::Test {
  protected:
   void SetUp() override {
     if (!run("m68k-linux-gnu-as --version >/dev/null 2>&1") || !run("zip -v >/dev/null 2>&1") ||
@@ -127,10 +140,11 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     dir.leave();
   }
 
-  void buildGame() {
+  void buildGame(bool python) {
     writeFile("prog.s", program());
-    ASSERT_TRUE(run("m68k-linux-gnu-as -m68000 -o prog.o prog.s && m68k-linux-gnu-ld -Ttext=0 -e 0 -o prog.elf prog.o "
-                    "&& m68k-linux-gnu-objcopy -O binary prog.elf prog.bin"));
+    ASSERT_TRUE(run(
+        "m68k-linux-gnu-as -m68000 -o prog.o prog.s && m68k-linux-gnu-ld -Ttext=0 -e 0 -o prog.elf prog.o "
+        "&& m68k-linux-gnu-objcopy -O binary prog.elf prog.bin"));
     std::string code = readFile("prog.bin");
     ASSERT_LE(code.size(), 0x1000u);
     code.resize(0x1000, '\0');
@@ -151,20 +165,22 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     writeFile("pack/GFX2.BIN", gfx2);
     writeFile("pack/gfx3.bin", gfx3);
     std::filesystem::create_directory("roms");
-    if (GetParam().python) {
-      writeFile("pack.py",
-                "import zipfile\n"
-                "S, D = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED\n"
-                "with zipfile.ZipFile('../roms/e2e.zip', 'w') as z:\n"
-                "    for name, how in [('PROG.EVN', S), ('prog.odd', D), ('gfx/gfx1.bin', D), ('GFX2.BIN', S),"
-                " ('gfx3.bin', D)]:\n"
-                "        z.write(name, compress_type=how)\n"
-                "with zipfile.ZipFile('../roms/base.zip', 'w', D) as z:\n"
-                "    z.write('data.bin')\n");
+    if (python) {
+      writeFile(
+          "pack.py",
+          "import zipfile\n"
+          "S, D = zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED\n"
+          "with zipfile.ZipFile('../roms/e2e.zip', 'w') as z:\n"
+          "    for name, how in [('PROG.EVN', S), ('prog.odd', D), ('gfx/gfx1.bin', D), ('GFX2.BIN', S),"
+          " ('gfx3.bin', D)]:\n"
+          "        z.write(name, compress_type=how)\n"
+          "with zipfile.ZipFile('../roms/base.zip', 'w', D) as z:\n"
+          "    z.write('data.bin')\n");
       ASSERT_TRUE(run("cd pack && python3 ../pack.py"));
     } else {
-      ASSERT_TRUE(run("cd pack && zip -q -0 ../roms/e2e.zip PROG.EVN GFX2.BIN && "
-                      "zip -q -9 ../roms/e2e.zip prog.odd gfx/gfx1.bin gfx3.bin && zip -q ../roms/base.zip data.bin"));
+      ASSERT_TRUE(run(
+          "cd pack && zip -q -0 ../roms/e2e.zip PROG.EVN GFX2.BIN && "
+          "zip -q -9 ../roms/e2e.zip prog.odd gfx/gfx1.bin gfx3.bin && zip -q ../roms/base.zip data.bin"));
     }
     std::filesystem::create_directory("drv");
     writeFile("drv/e2e.drv", DRIVER);
@@ -186,7 +202,8 @@ class EndToEnd : public testing::TestWithParam<Packer> {
         for (int k = 0; k < 8; ++k) {
           int expected = pen(image, 16 * c + 2 * r, 8, k);
           allClear = allClear && expected == 15;
-          ASSERT_EQ(gameGraphics.scroll1.pixels[64 * c + 8 * r + size_t(k)], expected) << c << " " << r << " " << k;
+          ASSERT_EQ(gameGraphics.scroll1.pixels[64 * c + 8 * r + size_t(k)], expected)
+              << c << " " << r << " " << k;
         }
       }
       transparent += allClear;
@@ -214,12 +231,21 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     }
   }
 
+  // The level-2 handler's count: a 68000 long word at 0xFF0010, in MAINRAM's
+  // host layout.
+  static uint32_t interruptsTaken() { return ramWord(0x10) << 16 | ramWord(0x12); }
+  static uint32_t ramWord(size_t offset) {
+    return uint32_t(board.mainRam[offset] | board.mainRam[offset + 1] << 8);
+  }
+
   TempDir dir;
   std::string gfx1, gfx2, gfx3, image;
 };
 
+class EndToEnd : public GameBuild, public testing::WithParamInterface<Packer> {};
+
 TEST_P(EndToEnd, LoadsRunsAndStores) {
-  buildGame();
+  buildGame(GetParam().python);
   if (HasFatalFailure()) return;
   testing::internal::CaptureStdout();
   int loaded = loadGame("e2e");
@@ -238,9 +264,9 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   const uint8_t* ram = board.mainRam;
   auto word = [&](size_t offset) { return ram[offset] | ram[offset + 1] << 8; };
   ASSERT_EQ(word(6), 0xBEEF) << "the program did not finish";
-  EXPECT_EQ(ram[1], 0xFE);         // INPUTPORT1 byte at 0x800000: system port with F3
-  EXPECT_EQ(word(2), 0xFFEF);      // INPUTPORT2 word: player 1 with X
-  EXPECT_EQ(word(4), 0x1234);      // the word loaded from the parent archive
+  EXPECT_EQ(ram[1], 0xFE);     // INPUTPORT1 byte at 0x800000: system port with F3
+  EXPECT_EQ(word(2), 0xFFEF);  // INPUTPORT2 word: player 1 with X
+  EXPECT_EQ(word(4), 0x1234);  // the word loaded from the parent archive
   EXPECT_EQ(board.colourTable[0], 0x60);
   EXPECT_EQ(board.colourTable[1], 0xFF);
   EXPECT_EQ(board.colourTable[2], 0x82);
@@ -266,15 +292,68 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
 
   messageLogFlush();
   std::string log = readFile("bravik.log");
-  for (const char* line : {"Switching to 8 Mhz\r\n", "Allocating 65536 bytes for Undecoded graphics...Ok!\r\n",
-                           "Allocating 4096 bytes for Decoded scroll 1...Ok!\r\n",
-                           "Allocating 8192 bytes for Rom...Ok!\r\n", "Transparent chars: 8/64\r\n",
-                           "Opaque      tiles16: "}) {
+  for (const char* line :
+       {"Switching to 8 Mhz\r\n", "Allocating 65536 bytes for Undecoded graphics...Ok!\r\n",
+        "Allocating 4096 bytes for Decoded scroll 1...Ok!\r\n", "Allocating 8192 bytes for Rom...Ok!\r\n",
+        "Transparent chars: 8/64\r\n", "Opaque      tiles16: "}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd, testing::Values(Packer{"info_zip", false}, Packer{"python_zipfile", true}),
+INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd,
+                         testing::Values(Packer{"info_zip", false}, Packer{"python_zipfile", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The board's time base: the clock chosen by the driver's name or its
+// CPUCLOCK, and the level-2 interrupt once a frame or, with
+// InterruptsPerFrame 2, after each slice. The program waits in STOP, so every
+// slice runs exactly its budget.
+struct ClockCase {
+  const char* label;
+  const char* driverName;
+  const char* clockLine;  // put after the 28 configuration tokens
+  int32_t interruptsPerFrame;
+  uint32_t cyclesPerFrame;
+  uint32_t tolerance;  // the clock's frame is rounded to two equal slices
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.label; }
+
+class EndToEndTimebase : public GameBuild, public testing::WithParamInterface<ClockCase> {};
+
+TEST_P(EndToEndTimebase, SixtyFramesGiveTheirInterruptsAndCycles) {
+  const ClockCase& c = GetParam();
+  buildGame(true);
+  if (HasFatalFailure()) return;
+  writeFile(std::string("drv/") + c.driverName + ".drv", std::string(DRIVER) + c.clockLine + "\n");
+  settings.interruptsPerFrame = c.interruptsPerFrame;
+  testing::internal::CaptureStdout();
+  int loaded = loadGame(c.driverName);
+  std::string output = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(loaded, 1) << output;
+  std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);
+  emulationStart();
+  emulateFrame(frame.data());  // the program reaches its STOP in the first slice
+  ASSERT_EQ(ramWord(6), 0xBEEFu) << "the program did not finish";
+  uint32_t before = interruptsTaken();
+  cpuTakeCyclesRun();
+  for (int n = 0; n < 60; ++n) {
+    emulateFrame(frame.data());
+    uint32_t cycles = cpuTakeCyclesRun();
+    ASSERT_NEAR(double(cycles), double(c.cyclesPerFrame), double(c.tolerance)) << "frame " << n;
+  }
+  EXPECT_EQ(interruptsTaken() - before, 60u * uint32_t(c.interruptsPerFrame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, EndToEndTimebase,
+                         testing::Values(ClockCase{"name_8mhz", "e2e", "", 1, 133332, 0},
+                                         ClockCase{"name_8mhz_two_requests", "e2e", "", 2, 133332, 0},
+                                         ClockCase{"name_sf2_12mhz", "sf2e2e", "", 1, 200000, 0},
+                                         ClockCase{"cpuclock_10mhz", "e2e", "CPUCLOCK 10000000", 1, 167673,
+                                                   2},
+                                         ClockCase{"cpuclock_over_sf2_name_two_requests", "sf2e2e",
+                                                   "cpuclock 10000000", 2, 167673, 2},
+                                         ClockCase{"cpuclock_1mhz", "e2e", "CPUCLOCK 1000000", 1, 16767, 2}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/settings.h"
 #include "control/input_ports.h"
-#include "control/settings.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 
@@ -58,13 +58,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PortCase{"f3_system", {VK_F3_KEY}, false, systemPort, 0xFE},
                     PortCase{"f1_f2_f4_system", {VK_F1_KEY, VK_F2_KEY, VK_F4_KEY}, false, systemPort, 0xCD},
                     PortCase{"x_and_left", {VK_X_KEY, VK_LEFT_KEY}, false, player1Port, 0xED},
-                    PortCase{"c_v_up_down_right", {VK_C_KEY, VK_V_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_RIGHT_KEY}, false,
-                             player1Port, 0x92},
+                    PortCase{"c_v_up_down_right",
+                             {VK_C_KEY, VK_V_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_RIGHT_KEY},
+                             false,
+                             player1Port,
+                             0x92},
                     PortCase{"swapped_up_is_left", {VK_UP_KEY}, true, player1Port, 0xFD},
                     PortCase{"swapped_left_is_down", {VK_LEFT_KEY}, true, player1Port, 0xFB},
                     PortCase{"swapped_down_is_right", {VK_DOWN_KEY}, true, player1Port, 0xFE},
                     PortCase{"swapped_right_is_up", {VK_RIGHT_KEY}, true, player1Port, 0xF7},
-                    PortCase{"d_f_g_change_nothing", {VK_D_KEY, VK_F_KEY, VK_G_KEY}, false, player1Port, 0xFF},
+                    PortCase{
+                        "d_f_g_change_nothing", {VK_D_KEY, VK_F_KEY, VK_G_KEY}, false, player1Port, 0xFF},
                     PortCase{"player2_always_idle", {VK_X_KEY, VK_LEFT_KEY}, false, player2Port, 0xFF}),
     [](const auto& info) { return std::string(info.param.label); });
 

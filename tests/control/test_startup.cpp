@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
-#include "control/frame_buffer.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "control/startup.h"
-#include "machine/tracked_alloc.h"
 #include "tests/test_support.h"
+#include "video/frame_buffer.h"
 
 namespace {
 
@@ -67,7 +66,8 @@ TEST_F(Startup, NoLogAtAllIsReported) {
   writeFile("bravik.ini", "Logdir no/such/");
   testing::internal::CaptureStdout();
   EXPECT_EQ(startupCore(), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error: Cannot create the log in the current directory\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Error: Cannot create the log in the current directory\n");
 }
 
 TEST(StartupDeathTest, FrameBufferFailureEndsWithStatusOne) {

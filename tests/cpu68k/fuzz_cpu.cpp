@@ -30,11 +30,20 @@ void writePort(uint32_t address, uint32_t value, const DataRegion*) {
   ++portCalls;
   ports[(address >> 1) & 63] = static_cast<uint16_t>(value);
   switch (value & 7) {
-    case 1: cpuInterrupt(1 + (value >> 3) % 7, -1); break;
-    case 2: cpuEndSlice(); break;
-    case 3: cpuTakeCyclesRun(); break;
-    case 4: cpuFetchWord(value); break;
-    default: break;
+    case 1:
+      cpuInterrupt(1 + (value >> 3) % 7, -1);
+      break;
+    case 2:
+      cpuEndSlice();
+      break;
+    case 3:
+      cpuTakeCyclesRun();
+      break;
+    case 4:
+      cpuFetchWord(value);
+      break;
+    default:
+      break;
   }
 }
 
@@ -94,8 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cpuSetContext(&c);
   if (cpuReset() == 0) {
     cpuGetContext(&c);
-    const uint32_t edges[8] = {kRamBase, kPortBase, kProgramBase, romSize - 2, kRamBase + kRamSize - 2,
-                               romSize - 1, kRamBase + kRamSize - 3, 0xFFFFFF};
+    const uint32_t edges[8] = {kRamBase,
+                               kPortBase,
+                               kProgramBase,
+                               romSize - 2,
+                               kRamBase + kRamSize - 2,
+                               romSize - 1,
+                               kRamBase + kRamSize - 3,
+                               0xFFFFFF};
     for (int i = 0; i < 7; ++i) c.addressRegisters[i] = edges[(i + data[size - 1]) & 7];
     for (int i = 0; i < 8; ++i) c.dataRegisters[i] = data[(i * 7) % size] * 0x01010101u;
     cpuSetContext(&c);

@@ -34,19 +34,18 @@ TEST_F(Dispatch, HandlerSharing) {
     uint16_t a, b;
     bool shared;
   } cases[] = {
-      {0x3000, 0x3007, true},   // MOVE.W Dn,D0: source register read at run time
-      {0x3000, 0x3200, false},  // destination register fixed
-      {0x3039, 0x3038, false},  // abs.L and abs.W sources
-      {0x6002, 0x60FE, true},   // 8-bit displacements
-      {0x6000, 0x6002, false},  // 16-bit form
-      {0x7000, 0x70FF, true},   // MOVEQ data
-      {0x4E40, 0x4E4F, true},   // TRAP vectors
-      {0x51C8, 0x51CF, true},   // DBF registers
-      {0x4AFB, 0x4AFC, false},  // each with a handler of its own
-      {0x4AFC, 0x4AFD, false},
-      {0x4E74, 0x4E7A, true},   // 68010 words: the illegal handler
-      {0xE108, 0xE10F, true},   // LSL.B #8,Dn
-      {0xE108, 0xE308, false},  // count fixed
+      {0x3000, 0x3007, true},                           // MOVE.W Dn,D0: source register read at run time
+      {0x3000, 0x3200, false},                          // destination register fixed
+      {0x3039, 0x3038, false},                          // abs.L and abs.W sources
+      {0x6002, 0x60FE, true},                           // 8-bit displacements
+      {0x6000, 0x6002, false},                          // 16-bit form
+      {0x7000, 0x70FF, true},                           // MOVEQ data
+      {0x4E40, 0x4E4F, true},                           // TRAP vectors
+      {0x51C8, 0x51CF, true},                           // DBF registers
+      {0x4AFB, 0x4AFC, false},                          // each with a handler of its own
+      {0x4AFC, 0x4AFD, false}, {0x4E74, 0x4E7A, true},  // 68010 words: the illegal handler
+      {0xE108, 0xE10F, true},                           // LSL.B #8,Dn
+      {0xE108, 0xE308, false},                          // count fixed
   };
   for (const Case& c : cases)
     EXPECT_EQ(cpuHandlerNumber(c.a) == cpuHandlerNumber(c.b), c.shared) << std::hex << c.a << " " << c.b;
@@ -71,7 +70,8 @@ TEST_F(Dispatch, ExceptionWords) {
     program(0x1000, {c.opcode, 0x2700});
     boot(0x1000);
     changeContext([](CpuContext& ctx) { ctx.inactiveStackPointer = kStackTop - 0x100; });
-    if (c.user) changeContext([](CpuContext& ctx) {
+    if (c.user)
+      changeContext([](CpuContext& ctx) {
         ctx.sr = 0x0000;
         std::swap(ctx.addressRegisters[7], ctx.inactiveStackPointer);
       });

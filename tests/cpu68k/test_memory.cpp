@@ -121,7 +121,8 @@ TEST_F(DataBus, HostByteOrder) {
 }
 
 TEST_F(DataBus, HandlerRegionGetsTwoWordCallsPerLongAnd24BitAddresses) {
-  program(0x1000, {0x23C0, 0xFF80, 0x0004, 0x2239, 0x0080, 0x0000, BRA_SELF});  // MOVE.L D0,$FF800004; MOVE.L $800000,D1
+  program(0x1000, {0x23C0, 0xFF80, 0x0004, 0x2239, 0x0080, 0x0000,
+                   BRA_SELF});  // MOVE.L D0,$FF800004; MOVE.L $800000,D1
   boot(0x1000);
   changeContext([](CpuContext& c) { c.dataRegisters[0] = 0x11112222; });
   cpuStep(nullptr);
@@ -150,9 +151,10 @@ TEST_F(DataBus, AccessesAcrossTheEndOfAHostBlock) {
   program(0x1000, {0x2010, 0x3211, 0x2082, 0x3612, BRA_SELF});
   boot(0x1000);
   CpuContext c = context();
-  for (const DataRegion** t : {&c.readByteRegions, &c.readWordRegions, &c.writeByteRegions, &c.writeWordRegions,
-                               &c.supervisorReadByteRegions, &c.supervisorReadWordRegions,
-                               &c.supervisorWriteByteRegions, &c.supervisorWriteWordRegions})
+  for (const DataRegion** t :
+       {&c.readByteRegions, &c.readWordRegions, &c.writeByteRegions, &c.writeWordRegions,
+        &c.supervisorReadByteRegions, &c.supervisorReadWordRegions, &c.supervisorWriteByteRegions,
+        &c.supervisorWriteWordRegions})
     *t = table;
   c.addressRegisters[0] = 0x20002;
   c.addressRegisters[1] = 0x20003;
@@ -206,14 +208,34 @@ struct MovemCase {
 
 TEST_F(DataBus, MovemBlocksLeavingTheirRegion) {
   const MovemCase cases[] = {
-      {"read past the end of a direct region", 0x3E10, {0x4CD8, 0x000F}, 0xFFF8,  // MOVEM.L (A0)+,D0-D3
-       {{0, 0x11111111}, {1, 0x22222222}, {2, 0xFFFFFFFF}, {3, 0xFFFFFFFF}, {8, 0x10008}}, {}, 0},
-      {"read across the top of the address space", 0x3E10, {0x4CD8, 0x000F}, 0xFFFFF8,
-       {{0, 0x33333333}, {1, 0x44444444}, {2, kStackTop}, {3, 0x1000}, {8, 0x1000008}}, {}, 0},
-      {"write below the start of a direct region", 0x3087, {0x48E0, 0xC000}, 0xFF0004,  // MOVEM.L D0-D1,-(A0)
-       {{8, 0xFEFFFC}}, {{0xFF0000, 0xBBBB0002}, {0xFF0004, 0x6666}}, 0},
-      {"read from a handler region", 0x3E10, {0x4C98, 0x0030}, kHandlerBase,  // MOVEM.W (A0)+,D4-D5
-       {{4, 0x1234}, {5, 0x1234}, {8, kHandlerBase + 4}}, {}, 3},
+      {"read past the end of a direct region",
+       0x3E10,
+       {0x4CD8, 0x000F},
+       0xFFF8,  // MOVEM.L (A0)+,D0-D3
+       {{0, 0x11111111}, {1, 0x22222222}, {2, 0xFFFFFFFF}, {3, 0xFFFFFFFF}, {8, 0x10008}},
+       {},
+       0},
+      {"read across the top of the address space",
+       0x3E10,
+       {0x4CD8, 0x000F},
+       0xFFFFF8,
+       {{0, 0x33333333}, {1, 0x44444444}, {2, kStackTop}, {3, 0x1000}, {8, 0x1000008}},
+       {},
+       0},
+      {"write below the start of a direct region",
+       0x3087,
+       {0x48E0, 0xC000},
+       0xFF0004,  // MOVEM.L D0-D1,-(A0)
+       {{8, 0xFEFFFC}},
+       {{0xFF0000, 0xBBBB0002}, {0xFF0004, 0x6666}},
+       0},
+      {"read from a handler region",
+       0x3E10,
+       {0x4C98, 0x0030},
+       kHandlerBase,  // MOVEM.W (A0)+,D4-D5
+       {{4, 0x1234}, {5, 0x1234}, {8, kHandlerBase + 4}},
+       {},
+       3},
   };
   for (const MovemCase& t : cases) {
     SCOPED_TRACE(t.name);
@@ -238,7 +260,8 @@ TEST_F(DataBus, MovemBlocksLeavingTheirRegion) {
     c = context();
     EXPECT_EQ(c.pc, 0x1006u);
     for (auto [index, value] : t.registers)
-      EXPECT_EQ(index < 8 ? c.dataRegisters[index] : c.addressRegisters[index - 8], value) << "register " << index;
+      EXPECT_EQ(index < 8 ? c.dataRegisters[index] : c.addressRegisters[index - 8], value)
+          << "register " << index;
     for (auto [address, value] : t.longs) EXPECT_EQ(longAt(address), value) << std::hex << address;
     EXPECT_EQ(handlerLog.reads + handlerLog.writes, t.handlerCalls);
   }

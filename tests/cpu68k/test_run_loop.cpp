@@ -33,7 +33,8 @@ TEST_F(RunLoop, InterruptRequestResults) {
       {0, -1, 2}, {8, -1, 2}, {1, 256, 2}, {1, -3, 2}, {2, -1, 0}, {2, 30, 1}, {7, -2, 0}, {5, 100, 0},
   };
   boot(0x1000);
-  for (const Case& c : cases) EXPECT_EQ(cpuInterrupt(c.level, c.vector), c.result) << c.level << "," << c.vector;
+  for (const Case& c : cases)
+    EXPECT_EQ(cpuInterrupt(c.level, c.vector), c.result) << c.level << "," << c.vector;
   CpuContext c = context();
   EXPECT_EQ(c.interruptState[0], (1 << 2) | (1 << 7) | (1 << 5));
   EXPECT_EQ(c.interruptState[2], 26);  // the first request's vector stays
@@ -53,8 +54,8 @@ TEST_F(RunLoop, InterruptIsTakenBeforeTheFirstInstruction) {
   EXPECT_EQ(c.dataRegisters[0], 7u);
   EXPECT_EQ(c.sr & 0x0700, 0x0300);
   EXPECT_EQ(c.addressRegisters[7], kStackTop - 6);
-  EXPECT_EQ(wordAt(kStackTop - 6), 0x2000);     // pushed SR
-  EXPECT_EQ(longAt(kStackTop - 4), 0x1000u);    // pushed PC
+  EXPECT_EQ(wordAt(kStackTop - 6), 0x2000);   // pushed SR
+  EXPECT_EQ(longAt(kStackTop - 4), 0x1000u);  // pushed PC
   EXPECT_EQ(cpuCyclesRun(), 44u + 4u);
   EXPECT_EQ(c.interruptState[0], 0);
 }
@@ -128,7 +129,7 @@ TEST_F(RunLoop, OriThenAndiToSrTakesTheInterruptAfterTheAndi) {
 
 TEST_F(RunLoop, StopEndsTheRunAndWaitsForAnInterrupt) {
   program(0x1000, {0x4E72, 0x2000, 0x7001, BRA_SELF});  // STOP #$2000; MOVEQ #1,D0
-  program(0x4000 + 26 * 0x10, {0x4E73});              // RTE
+  program(0x4000 + 26 * 0x10, {0x4E73});                // RTE
   boot(0x1000);
   EXPECT_EQ(cpuRun(500), RUN_DONE);
   EXPECT_EQ(cpuTakeCyclesRun(), 500u);
@@ -186,7 +187,7 @@ TEST_F(RunLoop, ResetInstructionWithAndWithoutCallback) {
 }
 
 TEST_F(RunLoop, TraceFollowsEveryInstruction) {
-  program(0x1000, {0x7001, 0x7202, BRA_SELF});  // MOVEQ #1,D0; MOVEQ #2,D1
+  program(0x1000, {0x7001, 0x7202, BRA_SELF});   // MOVEQ #1,D0; MOVEQ #2,D1
   program(0x4000 + 9 * 0x10, {0x5283, 0x4E73});  // ADDQ.L #1,D3; RTE
   boot(0x1000);
   changeContext([](CpuContext& c) { c.sr = 0xA000; });
@@ -194,7 +195,7 @@ TEST_F(RunLoop, TraceFollowsEveryInstruction) {
   CpuContext c = context();
   EXPECT_EQ(c.dataRegisters[0], 1u);
   EXPECT_EQ(c.dataRegisters[1], 2u);
-  EXPECT_EQ(c.dataRegisters[3], 2u);  // the handler ran twice, untraced
+  EXPECT_EQ(c.dataRegisters[3], 2u);         // the handler ran twice, untraced
   EXPECT_EQ(wordAt(kStackTop - 6), 0xA000);  // pushed SR keeps T
 }
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "tests/test_support.h"
 #include "tests/video/reference_render.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -96,12 +96,14 @@ struct Press {
   bool down;
 };
 const Press SCRIPT[] = {
-    {70, VK_F3_KEY, true},     {72, VK_F3_KEY, false},   {75, VK_F4_KEY, true},    {76, VK_F4_KEY, false},
-    {90, VK_F1_KEY, true},     {92, VK_F1_KEY, false},   {100, VK_X_KEY, true},    {110, VK_UP_KEY, true},
-    {150, VK_UP_KEY, false},   {160, VK_RIGHT_KEY, true}, {400, VK_RIGHT_KEY, false}, {410, VK_DOWN_KEY, true},
-    {520, VK_DOWN_KEY, false}, {530, VK_LEFT_KEY, true},  {700, VK_LEFT_KEY, false}, {800, VK_C_KEY, true},
-    {802, VK_C_KEY, false},    {900, VK_C_KEY, true},     {902, VK_C_KEY, false},   {1250, VK_X_KEY, false},
-    {1600, VK_F2_KEY, true},   {1602, VK_F2_KEY, false}, {1700, VK_DOWN_KEY, true}, {1800, VK_DOWN_KEY, false},
+    {70, VK_F3_KEY, true},     {72, VK_F3_KEY, false},     {75, VK_F4_KEY, true},
+    {76, VK_F4_KEY, false},    {90, VK_F1_KEY, true},      {92, VK_F1_KEY, false},
+    {100, VK_X_KEY, true},     {110, VK_UP_KEY, true},     {150, VK_UP_KEY, false},
+    {160, VK_RIGHT_KEY, true}, {400, VK_RIGHT_KEY, false}, {410, VK_DOWN_KEY, true},
+    {520, VK_DOWN_KEY, false}, {530, VK_LEFT_KEY, true},   {700, VK_LEFT_KEY, false},
+    {800, VK_C_KEY, true},     {802, VK_C_KEY, false},     {900, VK_C_KEY, true},
+    {902, VK_C_KEY, false},    {1250, VK_X_KEY, false},    {1600, VK_F2_KEY, true},
+    {1602, VK_F2_KEY, false},  {1700, VK_DOWN_KEY, true},  {1800, VK_DOWN_KEY, false},
     {2000, VK_X_KEY, true},    {2600, VK_X_KEY, false},
 };
 
@@ -128,7 +130,8 @@ TEST_F(DemoBoard, EveryFrameEqualsTheReferenceRenderer) {
       const uint8_t* got = frameBuffer + DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH;
       const uint8_t* want = expected.data() + DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH;
       for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) {
-        ASSERT_EQ(int(got[x]), int(want[x])) << "frame " << frame << ", window pixel (" << x << ", " << y << ")";
+        ASSERT_EQ(int(got[x]), int(want[x]))
+            << "frame " << frame << ", window pixel (" << x << ", " << y << ")";
       }
     }
     rowScrolledFrames += video.rowScrollEnabled ? 1 : 0;

@@ -19,12 +19,10 @@ constexpr uint8_t RED = 0xE0, GREEN = 0x1C, BLUE = 0x03;  // R3:G3:B2 of the thr
 
 inline const std::vector<uint16_t>& code() {
   static const std::vector<uint16_t> words = {
-      0x46FC, 0x2000, 0x33FC, 0xFF00, 0x0092, 0x0402, 0x33FC, 0xF0F0, 0x0092, 0x0404,
-      0x33FC, 0x0040, 0x0080, 0x0166, 0x41F9, 0x0090, 0x0000, 0x303C, 0x0FFF, 0x7200,
-      0x3401, 0xEA4A, 0x0242, 0x0001, 0x5242, 0x30C2, 0x30FC, 0x0000, 0x5241, 0x51C8,
-      0xFFEC, 0x1039, 0x0080, 0x0020, 0x0800, 0x0004, 0x660A, 0x33FC, 0xF00F, 0x0092,
-      0x0402, 0x60EA, 0x33FC, 0xFF00, 0x0092, 0x0402, 0x60E0, 0x52B9, 0x00FF, 0x0000,
-      0x4E73,
+      0x46FC, 0x2000, 0x33FC, 0xFF00, 0x0092, 0x0402, 0x33FC, 0xF0F0, 0x0092, 0x0404, 0x33FC, 0x0040, 0x0080,
+      0x0166, 0x41F9, 0x0090, 0x0000, 0x303C, 0x0FFF, 0x7200, 0x3401, 0xEA4A, 0x0242, 0x0001, 0x5242, 0x30C2,
+      0x30FC, 0x0000, 0x5241, 0x51C8, 0xFFEC, 0x1039, 0x0080, 0x0020, 0x0800, 0x0004, 0x660A, 0x33FC, 0xF00F,
+      0x0092, 0x0402, 0x60EA, 0x33FC, 0xFF00, 0x0092, 0x0402, 0x60E0, 0x52B9, 0x00FF, 0x0000, 0x4E73,
   };
   return words;
 }
@@ -32,7 +30,8 @@ inline const std::vector<uint16_t>& code() {
 inline const char* driver() {
   return "[general] GAMENAME \"Runner Stripes\" DIRECTORY stripes\n"
          "[graphics] gfx 2000 LOADROM g.bin 2000 0\n"
-         "  DECODECHARS 10 0 1000 DECODESPRITES 1 0 1000 10 DECODESCROLL2 1 0 1000 10 DECODESCROLL3 1 0 1000 40\n"
+         "  DECODECHARS 10 0 1000 DECODESPRITES 1 0 1000 10 DECODESCROLL2 1 0 1000 10 DECODESCROLL3 1 0 1000 "
+         "40\n"
          "ROMSIZE 10000\n[program] LOADROM16SWAP p.bin 10000 0\n"
          "[programRegions] 0 ffff MAINROM ff0000 ffffff MAINRAM\n"
          "[dataReadByteRegions] 0 ffff MAINROM 800020 80002f INPUTPORT2 ff0000 ffffff MAINRAM\n"
@@ -52,8 +51,8 @@ inline std::string programRom() {
     rom[address] = char(word & 0xFF);
     rom[address + 1] = char(word >> 8);
   };
-  put(0, 0x00FF), put(2, 0xFFF0);  // initial stack pointer
-  put(4, 0x0000), put(6, 0x0100);  // initial program counter
+  put(0, 0x00FF), put(2, 0xFFF0);        // initial stack pointer
+  put(4, 0x0000), put(6, 0x0100);        // initial program counter
   put(0x68, 0x0000), put(0x6A, 0x015E);  // level-2 autovector: the handler after the code
   for (size_t i = 0; i < code().size(); ++i) put(uint32_t(0x100 + 2 * i), code()[i]);
   return rom;

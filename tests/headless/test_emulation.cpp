@@ -3,12 +3,13 @@
 #ifdef BRAVIK_HEADLESS_PROGRAM
 #include <gtest/gtest.h>
 
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
 #include "control/game.h"
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "cpu68k/cpu68k.h"
 #include "runner_game.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -48,8 +49,8 @@ TEST_F(EmulationStep, EveryFrameIsDrawnWithoutFrameSkip) {
   // Rows 8-247 were cleared and drawn; the rows around them are untouched.
   EXPECT_EQ(frame[RENDER_CLEAR_OFFSET - 1], 0x55);
   EXPECT_EQ(frame[RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE], 0x55);
-  EXPECT_EQ(frame[RENDER_CLEAR_OFFSET], 0x00);                  // column 0 of row 8: cleared only
-  EXPECT_EQ(frame[DRAW_WINDOW_OFFSET], runner_game::RED);       // the window's first pixel
+  EXPECT_EQ(frame[RENDER_CLEAR_OFFSET], 0x00);             // column 0 of row 8: cleared only
+  EXPECT_EQ(frame[DRAW_WINDOW_OFFSET], runner_game::RED);  // the window's first pixel
   EXPECT_EQ(frame[DRAW_WINDOW_OFFSET + 8], runner_game::GREEN);
 }
 
@@ -79,13 +80,25 @@ TEST_F(EmulationStep, SkippedFrameLeavesTheBufferAlone) {
   EXPECT_EQ(frame, std::vector<uint8_t>(FRAME_BUFFER_SIZE, 0x77));
 }
 
-TEST_F(EmulationStep, EachFrameRunsTwoSlicesEachWithItsInterrupt) {
+// Level 2 is the vertical blank: one request a frame, made after both slices,
+// so a request is still pending when the frame returns. InterruptsPerFrame 2
+// adds one after the first slice, which the game takes within the frame.
+TEST_F(EmulationStep, LevelTwoComesOncePerFrameOrAfterEachSlice) {
   ASSERT_EQ(loaded, 1);
-  emulationStart();
-  for (int n = 0; n < 3; ++n) emulateFrame(frame.data());
-  uint32_t before = interruptsTaken();
-  for (int n = 0; n < 5; ++n) emulateFrame(frame.data());
-  EXPECT_EQ(interruptsTaken() - before, 10u);
+  for (int32_t perFrame : {1, 2}) {
+    SCOPED_TRACE(perFrame);
+    settings.interruptsPerFrame = perFrame;
+    emulationStart();
+    for (int n = 0; n < 3; ++n) emulateFrame(frame.data());
+    uint32_t before = interruptsTaken();
+    for (int n = 0; n < 60; ++n) {
+      emulateFrame(frame.data());
+      CpuContext context;
+      cpuGetContext(&context);
+      ASSERT_TRUE(context.interruptState[0] & (1u << 2)) << "frame " << n << ": no request left at its end";
+    }
+    EXPECT_EQ(interruptsTaken() - before, 60u * uint32_t(perFrame));
+  }
 }
 
 TEST_F(EmulationStep, NothingRunsWithoutAGame) {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "control/frame_buffer.h"
 #include "platform/keys.h"
 #include "tools/headless/runner.h"
+#include "video/frame_buffer.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
 TEST(InputScript, ReadsKeyEventsSortedByFrame) {
   std::vector<InputEvent> events;
   std::string error;
-  ASSERT_TRUE(parseInputScript("# start the game\n10 F3 down\n\n 12 f3 up \r\n5 left DOWN\n10 X down\n", events,
-                               error))
+  ASSERT_TRUE(parseInputScript("# start the game\n10 F3 down\n\n 12 f3 up \r\n5 left DOWN\n10 X down\n",
+                               events, error))
       << error;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].frame, 5u);
@@ -87,7 +87,8 @@ TEST(InputScript, KeyNamesOfTheKeyboardTableInAnyCase) {
   EXPECT_EQ(keyByName("RIGHT"), VK_RIGHT_KEY);
   EXPECT_EQ(keyByName("g"), VK_G_KEY);
   EXPECT_EQ(keyByName("f4"), VK_F4_KEY);
-  for (const char* unknown : {"F5", "ESCAPE", "", "XX", "LEFT "}) EXPECT_EQ(keyByName(unknown), -1) << unknown;
+  for (const char* unknown : {"F5", "ESCAPE", "", "XX", "LEFT "})
+    EXPECT_EQ(keyByName(unknown), -1) << unknown;
 }
 
 TEST(Picture, HashCoversExactlyTheDisplayedPart) {

@@ -25,8 +25,8 @@ class RunnerProgram : public testing::Test {
   void SetUp() override { runner_game::write(dir); }
 
   RunResult run(const std::string& arguments) {
-    std::string command = "cd '" + dir.path() + "' && '" BRAVIK_HEADLESS_PROGRAM "' " + arguments +
-                          " > run.out 2> run.err";
+    std::string command =
+        "cd '" + dir.path() + "' && '" BRAVIK_HEADLESS_PROGRAM "' " + arguments + " > run.out 2> run.err";
     int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir.file("run.out")),
             readFile(dir.file("run.err"))};
@@ -41,8 +41,8 @@ class RunnerProgram : public testing::Test {
       unsigned frame = 0;
       char hash[17] = {};
       int length = 0;
-      if (std::sscanf(text.c_str(), "%u %16[0-9a-f]%n", &frame, hash, &length) != 2 || size_t(length) != text.size() ||
-          std::strlen(hash) != 16)
+      if (std::sscanf(text.c_str(), "%u %16[0-9a-f]%n", &frame, hash, &length) != 2 ||
+          size_t(length) != text.size() || std::strlen(hash) != 16)
         continue;
       EXPECT_EQ(int(frame), expected++);
       lines.push_back(hash);
@@ -84,7 +84,8 @@ TEST_F(RunnerProgram, PngShowsTheGamesPicture) {
   ASSERT_EQ(picture.width, 384u);
   ASSERT_EQ(picture.height, 224u);
   for (uint32_t y : {0u, 111u, 223u})
-    for (uint32_t x = 0; x < 384; ++x) ASSERT_EQ(picture.at(x, y), (x / 8) % 2 ? GREEN : RED) << x << "," << y;
+    for (uint32_t x = 0; x < 384; ++x)
+      ASSERT_EQ(picture.at(x, y), (x / 8) % 2 ? GREEN : RED) << x << "," << y;
 }
 
 TEST_F(RunnerProgram, HashesAreStableAcrossRuns) {
@@ -103,8 +104,8 @@ TEST_F(RunnerProgram, ScriptedInputReachesThePortsOnItsFrames) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> h = hashes(r.out);
   ASSERT_EQ(h.size(), 11u);
-  EXPECT_EQ(h[3], h[4]);                       // frames 4 and 5: released
-  EXPECT_NE(h[5], h[4]);                       // frame 6: held
+  EXPECT_EQ(h[3], h[4]);  // frames 4 and 5: released
+  EXPECT_NE(h[5], h[4]);  // frame 6: held
   EXPECT_EQ(h[6], h[5]);
   EXPECT_EQ(h[7], h[5]);
   EXPECT_EQ(h[8], h[4]);  // frame 9 on: released again
@@ -136,8 +137,8 @@ TEST_F(RunnerProgram, BenchEndsWithItsSummaryLine) {
   double framesPerSecond = 0, realTime = 0, megahertz = 0;
   int length = 0;
   std::string summary = r.out.substr(last + 1);
-  ASSERT_EQ(std::sscanf(summary.c_str(), "bench: %lf frames/s, %lf x real time, %lf emulated MHz\n%n", &framesPerSecond,
-                        &realTime, &megahertz, &length),
+  ASSERT_EQ(std::sscanf(summary.c_str(), "bench: %lf frames/s, %lf x real time, %lf emulated MHz\n%n",
+                        &framesPerSecond, &realTime, &megahertz, &length),
             3)
       << summary;
   EXPECT_EQ(size_t(length), summary.size()) << "the summary is the last line";

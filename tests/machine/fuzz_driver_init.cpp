@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "machine/cps_driver.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
@@ -56,7 +56,8 @@ uint64_t extraRamBytes(const RegionPlan& regions) {
   uint64_t total = 0;
   for (const auto& section : regions.sections) {
     for (const RegionLine& line : section) {
-      if (line.name == RegionName::ExtraRam && line.first <= line.last) total += uint64_t(line.last) - line.first + 1;
+      if (line.name == RegionName::ExtraRam && line.first <= line.last)
+        total += uint64_t(line.last) - line.first + 1;
     }
   }
   return total;
@@ -100,8 +101,10 @@ void touchTables() {
       }
       for (uint32_t a : {r.firstAddress, r.lastAddress, r.lastAddress - 1}) {
         uint32_t address = a & 0xFFFFFF;
-        if (write) r.handler.write(address, 0xA5C3, &r);
-        else sink = sink + r.handler.read(address, &r);
+        if (write)
+          r.handler.write(address, 0xA5C3, &r);
+        else
+          sink = sink + r.handler.read(address, &r);
       }
     }
   }

@@ -2,20 +2,21 @@
 
 #include <string>
 
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "machine/cps_driver.h"
 #include "machine/rom_loader.h"
-#include "machine/tracked_alloc.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 
 namespace {
 
-std::string driver(const std::string& graphicsHead, const std::string& regions, const std::string& scroll2 =
-                                                                                     "DECODESCROLL2 4 0 8 80") {
-  return "[graphics] gfx 1000 " + graphicsHead + " LOADROM g.bin 1000 0 DECODECHARS 10 0 8 DECODESPRITES 4 0 8 80 " +
-         scroll2 + " DECODESCROLL3 1 0 8 40 ROMSIZE 1000 [program] LOADROM16SWAP p.bin 1000 0 " + regions +
+std::string driver(const std::string& graphicsHead, const std::string& regions,
+                   const std::string& scroll2 = "DECODESCROLL2 4 0 8 80") {
+  return "[graphics] gfx 1000 " + graphicsHead +
+         " LOADROM g.bin 1000 0 DECODECHARS 10 0 8 DECODESPRITES 4 0 8 80 " + scroll2 +
+         " DECODESCROLL3 1 0 8 40 ROMSIZE 1000 [program] LOADROM16SWAP p.bin 1000 0 " + regions +
          " [configuration] a 0 b 0 c 10 d 0 e 4 f 0 g 1 h 0 0 0 0 i 0 8 10 0 j 0 k 0";
 }
 
@@ -49,7 +50,8 @@ class CpsDriver : public testing::Test {
 };
 
 TEST_F(CpsDriver, InitClearsTheFlagsThePreviousGameSet) {
-  ASSERT_EQ(init(driver("USEALTERNATEPIXELFORMAT", "[dataReadByteRegions] 660000 6607ff ROWSCROLLRAM [x]")), 1);
+  ASSERT_EQ(init(driver("USEALTERNATEPIXELFORMAT", "[dataReadByteRegions] 660000 6607ff ROWSCROLLRAM [x]")),
+            1);
   EXPECT_TRUE(alternatePixelFormat);
   EXPECT_EQ(video.rowScrollDeclared, 1);
   cpsExit();
@@ -122,7 +124,8 @@ TEST_F(CpsDriver, RefusedDriverLoadsNothing) {
   EXPECT_EQ(init(text), 0);
   EXPECT_EQ(trackedTotal(), before);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
-  EXPECT_EQ(headlessMessageBoxes()[0].text, "This [program] line reaches past the program ROM:\nLOADROM16SWAP p.bin 1000 2");
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "This [program] line reaches past the program ROM:\nLOADROM16SWAP p.bin 1000 2");
 }
 
 TEST_F(CpsDriver, ResetFollowsTheCpu) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "machine/eeprom.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
@@ -111,8 +111,10 @@ TEST_F(MemoryMap, FixedEntriesComeFirstAndCatchAllsLast) {
 }
 
 TEST_F(MemoryMap, RegionNamesASectionDoesNotKnowMapNothing) {
-  build("[programRegions] 0 fff ROWSCROLLRAM 0 ff VIDEOPORTS 10 1f BOGUS [dataWriteByteRegions] 800000 80001f INPUTPORT1 "
-        "800020 80002f INPUTPORT2 [dataWriteWordRegions] 700000 7fffff ROWSCROLLRAM [x]");
+  build(
+      "[programRegions] 0 fff ROWSCROLLRAM 0 ff VIDEOPORTS 10 1f BOGUS [dataWriteByteRegions] 800000 80001f "
+      "INPUTPORT1 "
+      "800020 80002f INPUTPORT2 [dataWriteWordRegions] 700000 7fffff ROWSCROLLRAM [x]");
   EXPECT_EQ(fetchTable().size(), 1u);
   EXPECT_EQ(lookUp(WRITE_BYTE_TABLE, 0x800010)->handler.write, unknownWriteByte);
   EXPECT_EQ(lookUp(WRITE_WORD_TABLE, 0x700000)->handler.write, rowScrollWriteWord);
@@ -120,8 +122,9 @@ TEST_F(MemoryMap, RegionNamesASectionDoesNotKnowMapNothing) {
 }
 
 TEST_F(MemoryMap, ExtraRamSlotsAreSharedSizedByTheFirstLineAndChecked) {
-  build("[dataReadByteRegions] 400000 4000ff EXTRARAM 3 500000 500001 EXTRARAM 16 "
-        "[dataWriteWordRegions] 600000 6fffff EXTRARAM 3 610000 6100ff EXTRARAM -1 [x]");
+  build(
+      "[dataReadByteRegions] 400000 4000ff EXTRARAM 3 500000 500001 EXTRARAM 16 "
+      "[dataWriteWordRegions] 600000 6fffff EXTRARAM 3 610000 6100ff EXTRARAM -1 [x]");
   uint32_t size = 0;
   uint8_t* block = extraRamBlock(3, &size);
   ASSERT_NE(block, nullptr);
@@ -135,14 +138,17 @@ TEST_F(MemoryMap, ExtraRamSlotsAreSharedSizedByTheFirstLineAndChecked) {
   std::string text = log();
   EXPECT_NE(text.find("Allocating 256 bytes for Extra ram...Ok!"), std::string::npos);
   EXPECT_NE(text.find("EXTRARAM slot 16 is not 0 to 15: line skipped"), std::string::npos);
-  EXPECT_NE(text.find("Region EXTRARAM at 0x600000-0x6fffff is longer than its block of 256 bytes: cut to 0x6000ff"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "Region EXTRARAM at 0x600000-0x6fffff is longer than its block of 256 bytes: cut to 0x6000ff"),
+      std::string::npos);
   EXPECT_EQ(text.find("Allocating 1048576"), std::string::npos);
 }
 
 TEST_F(MemoryMap, RegionsLongerThanTheirBlocksAreCut) {
-  build("[programRegions] 0 ffffff MAINROM 2000 3000 MAINROM f00000 ffffff MAINRAM "
-        "[dataReadWordRegions] 100 ffff MAINROM 200000 2fffff SCROLL2RAM 10 8 MAINRAM [x]");
+  build(
+      "[programRegions] 0 ffffff MAINROM 2000 3000 MAINROM f00000 ffffff MAINRAM "
+      "[dataReadWordRegions] 100 ffff MAINROM 200000 2fffff SCROLL2RAM 10 8 MAINRAM [x]");
   const std::vector<FetchRegion>& fetch = fetchTable();
   ASSERT_EQ(fetch.size(), 3u);  // the MAINROM region past ROMSIZE is skipped
   EXPECT_EQ(fetch[0].lastAddress, 0xFFFu);
@@ -152,9 +158,12 @@ TEST_F(MemoryMap, RegionsLongerThanTheirBlocksAreCut) {
   EXPECT_EQ(lookUp(READ_WORD_TABLE, 0x204000)->handler.read, unknownReadWord);
   EXPECT_EQ(lookUp(READ_WORD_TABLE, 0x9)->handler.read, unknownReadWord);  // ends before it starts
   std::string text = log();
-  EXPECT_NE(text.find("Region MAINROM at 0x002000-0x003000 lies outside its block: skipped"), std::string::npos);
-  EXPECT_NE(text.find("Region SCROLL2RAM at 0x200000-0x2fffff is longer than its block of 16384 bytes: cut to 0x203fff"),
+  EXPECT_NE(text.find("Region MAINROM at 0x002000-0x003000 lies outside its block: skipped"),
             std::string::npos);
+  EXPECT_NE(
+      text.find(
+          "Region SCROLL2RAM at 0x200000-0x2fffff is longer than its block of 16384 bytes: cut to 0x203fff"),
+      std::string::npos);
 }
 
 TEST_F(MemoryMap, InputPortsComeFromTheirOwner) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "control/settings.h"
+#include "base/settings.h"
 #include "machine/rom_loader.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"
@@ -134,7 +134,8 @@ TEST_F(RomLoaderDeath, WithoutParentTheParentOfThePreviousGameIsNotSearched) {
 
 TEST(SetNames, OnlyPlainComponentsPass) {
   for (const char* good : {"sf2", "ssf2t.u", "a", "..x", "x.."}) EXPECT_TRUE(isPlainSetName(good)) << good;
-  for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b", "/abs"}) EXPECT_FALSE(isPlainSetName(bad)) << bad;
+  for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b", "/abs"})
+    EXPECT_FALSE(isPlainSetName(bad)) << bad;
   EXPECT_FALSE(isPlainSetName(std::string("a\0b", 3)));
   EXPECT_TRUE(isPlainSetName(std::string(255, 'n')));
   EXPECT_FALSE(isPlainSetName(std::string(256, 'n')));
@@ -171,13 +172,16 @@ TEST_P(DriverSections, AreAcceptedOrRefused) {
   }
 }
 
-std::string graphics(const std::string& loads, const std::string& decodes, const std::string& size = "400000") {
-  return "[graphics] image " + size + " " + loads + " " + decodes + " ROMSIZE 100000 [program] LOADROM16SWAP p.bin 80000 80000 [end]";
+std::string graphics(const std::string& loads, const std::string& decodes,
+                     const std::string& size = "400000") {
+  return "[graphics] image " + size + " " + loads + " " + decodes +
+         " ROMSIZE 100000 [program] LOADROM16SWAP p.bin 80000 80000 [end]";
 }
 
 const std::string NO_GRAPHICS = "[graphics] g 0 D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0 ";
 
-const std::string DECODES = "DECODECHARS 10 0 8 DECODESPRITES 10 0 8 200 DECODESCROLL2 10 0 8 200 DECODESCROLL3 10 0 8 1000";
+const std::string DECODES =
+    "DECODECHARS 10 0 8 DECODESPRITES 10 0 8 200 DECODESCROLL2 10 0 8 200 DECODESCROLL3 10 0 8 1000";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, DriverSections,
@@ -185,28 +189,40 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"plain", graphics("LOADROMEVENODD a b 200000 0", DECODES), true, ""},
         SectionCase{"pair_past_image", graphics("LOADROMEVENODD a b 200000 2", DECODES), false,
                     "LOADROMEVENODD a b 200000 2"},
-        SectionCase{"single_past_image", graphics("LOADROM x 10 3ffff1", DECODES), false, "LOADROM x 10 3ffff1"},
-        SectionCase{"offset_wraps", graphics("LOADROM x 10 fffffff8", DECODES), false, "LOADROM x 10 fffffff8"},
-        SectionCase{"program_past_rom", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROMEVENODD e o 800 1 [x]", false,
-                    "LOADROMEVENODD e o 800 1"},
-        SectionCase{"program_at_end", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 1000 0 [x]", true, ""},
-        SectionCase{"chars_past_image", graphics("", "DECODECHARS 1 3ffff0 1 X 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0"), false,
+        SectionCase{"single_past_image", graphics("LOADROM x 10 3ffff1", DECODES), false,
+                    "LOADROM x 10 3ffff1"},
+        SectionCase{"offset_wraps", graphics("LOADROM x 10 fffffff8", DECODES), false,
+                    "LOADROM x 10 fffffff8"},
+        SectionCase{"program_past_rom", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROMEVENODD e o 800 1 [x]",
+                    false, "LOADROMEVENODD e o 800 1"},
+        SectionCase{"program_at_end", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 1000 0 [x]", true,
+                    ""},
+        SectionCase{"chars_past_image",
+                    graphics("", "DECODECHARS 1 3ffff0 1 X 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0"), false,
                     "DECODECHARS 1 3ffff0 1"},
-        SectionCase{"chars_fill_image", graphics("", "DECODECHARS 1 3fffe0 10 X 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0"), true, ""},
-        SectionCase{"sprite_half_past_image", graphics("", "D 0 0 0 DECODESPRITES 2 0 8 3fffc0 X 0 0 0 0 X 0 0 0 0"),
-                    false, "DECODESPRITES 2 0 8 3fffc0"},
-        SectionCase{"too_many_tiles", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 10000 0 0 0 X 0 0 0 0"), false,
-                    "DECODESCROLL2X 10000"},
-        SectionCase{"planar_count_above_8192", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 2001 0 0 0 0 0 0 X 0 0 0 0", "400000"),
-                    false, "PLANAR 2001"},
-        SectionCase{"planar_past_image", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0001 0 X 0 0 0 0"), false,
+        SectionCase{"chars_fill_image",
+                    graphics("", "DECODECHARS 1 3fffe0 10 X 0 0 0 0 DECODESCROLL2X 0 0 0 0 X 0 0 0 0"), true,
+                    ""},
+        SectionCase{"sprite_half_past_image",
+                    graphics("", "D 0 0 0 DECODESPRITES 2 0 8 3fffc0 X 0 0 0 0 X 0 0 0 0"), false,
+                    "DECODESPRITES 2 0 8 3fffc0"},
+        SectionCase{"too_many_tiles", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 10000 0 0 0 X 0 0 0 0"),
+                    false, "DECODESCROLL2X 10000"},
+        SectionCase{"planar_count_above_8192",
+                    graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 2001 0 0 0 0 0 0 X 0 0 0 0", "400000"), false,
+                    "PLANAR 2001"},
+        SectionCase{"planar_past_image",
+                    graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0001 0 X 0 0 0 0"), false,
                     "PLANAR 64 0 0 0 0 1e0001 0"},
-        SectionCase{"planar_fits", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0000 0 X 0 0 0 0"), true, ""},
-        SectionCase{"scroll3_past_image", graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 DECODESCROLL3 2 3fff01 0 0"), false,
-                    "DECODESCROLL3 2 3fff01"},
-        SectionCase{"program_ends_at_end_of_file", NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 10 0 junk",
+        SectionCase{"planar_fits", graphics("", "D 0 0 0 S 0 0 0 0 PLANAR 64 0 0 0 0 1e0000 0 X 0 0 0 0"),
                     true, ""},
-        SectionCase{"loads_end_at_end_of_file", "[graphics] image 220000 LOADROM a 10 0 LOADROM b 10 10", true, ""}),
+        SectionCase{"scroll3_past_image",
+                    graphics("", "D 0 0 0 S 0 0 0 0 DECODESCROLL2X 0 0 0 0 DECODESCROLL3 2 3fff01 0 0"),
+                    false, "DECODESCROLL3 2 3fff01"},
+        SectionCase{"program_ends_at_end_of_file",
+                    NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 10 0 junk", true, ""},
+        SectionCase{"loads_end_at_end_of_file", "[graphics] image 220000 LOADROM a 10 0 LOADROM b 10 10",
+                    true, ""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(DriverSections, PlanKeepsTheLinesAndDecoderChoices) {

@@ -17,7 +17,8 @@ struct Lookup {
 
 Lookup lookUp(const std::string& archive, const char* name) {
   testing::internal::CaptureStdout();
-  ZipMember m = readZipMemberFromBytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), name);
+  ZipMember m =
+      readZipMemberFromBytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), name);
   Lookup result{m.bytes ? std::string(reinterpret_cast<char*>(m.bytes), m.size) : std::string(), m.size,
                 testing::internal::GetCapturedStdout()};
   std::free(m.bytes);
@@ -60,19 +61,20 @@ TEST_P(ZipMemberFound, ReturnsTheMemberBytes) {
   EXPECT_EQ(got.output, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ZipMemberFound,
-    testing::Values(FoundCase{"stored", "rom.bin", "rom.bin", 0}, FoundCase{"deflated", "rom.bin", "rom.bin", 8},
-                    FoundCase{"upper_case_member", "ROM.BIN", "rom.bin", 8},
-                    FoundCase{"upper_case_request", "rom.bin", "Rom.Bin", 0},
-                    FoundCase{"member_in_folder", "set/sub/rom.bin", "rom.bin", 8},
-                    FoundCase{"doubled_slashes", "set//rom.bin", "ROM.bin", 0},
-                    FoundCase{"request_with_folder", "set/rom.bin", "set/rom.bin", 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, ZipMemberFound,
+                         testing::Values(FoundCase{"stored", "rom.bin", "rom.bin", 0},
+                                         FoundCase{"deflated", "rom.bin", "rom.bin", 8},
+                                         FoundCase{"upper_case_member", "ROM.BIN", "rom.bin", 8},
+                                         FoundCase{"upper_case_request", "rom.bin", "Rom.Bin", 0},
+                                         FoundCase{"member_in_folder", "set/sub/rom.bin", "rom.bin", 8},
+                                         FoundCase{"doubled_slashes", "set//rom.bin", "ROM.bin", 0},
+                                         FoundCase{"request_with_folder", "set/rom.bin", "set/rom.bin", 0}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ZipReader, NamesThatDoNotMatch) {
   ZipArchiveLayout layout;
-  layout.entries = {entry("rom.bin/", ""), entry("xrom.bin", "a"), entry("set/rom.bin2", "b"), entry("//", "")};
+  layout.entries = {entry("rom.bin/", ""), entry("xrom.bin", "a"), entry("set/rom.bin2", "b"),
+                    entry("//", "")};
   std::string archive = buildZip(layout);
   for (const char* name : {"rom.bin", "om.bin", "set", ""}) {
     Lookup got = lookUp(archive, name);
@@ -106,7 +108,8 @@ TEST(ZipReader, VersionAndOsChecks) {
   EXPECT_EQ(lookUp(archive, "a.bin").bytes, "ok");
   Lookup b = lookUp(archive, "B.BIN");
   EXPECT_EQ(b.size, 0u);
-  EXPECT_EQ(b.output, "Error in zipfile: version for file B.BIN too new.\nVersion: $15 must be $14 or less\n");
+  EXPECT_EQ(b.output,
+            "Error in zipfile: version for file B.BIN too new.\nVersion: $15 must be $14 or less\n");
   Lookup c = lookUp(archive, "c.bin");
   EXPECT_EQ(c.size, 0u);
   EXPECT_EQ(c.output, "Error in zipfile: OS for file c.bin not supported.\nOS: $03 must be $00\n");
@@ -172,7 +175,8 @@ TEST(ZipReader, WrongCrcIsAcceptedAndEmptyMemberIsSizeZero) {
 
 TEST(ZipReader, LongCentralDirectoryIsReadWhole) {
   ZipArchiveLayout layout;
-  for (int i = 0; i < 300; ++i) layout.entries.push_back(entry("folder/member" + std::to_string(i) + ".bin", "x"));
+  for (int i = 0; i < 300; ++i)
+    layout.entries.push_back(entry("folder/member" + std::to_string(i) + ".bin", "x"));
   layout.entries.push_back(entry("last.bin", "the end", 8));
   EXPECT_EQ(lookUp(buildZip(layout), "last.bin").bytes, "the end");
 }
@@ -226,39 +230,46 @@ const std::string INFLATE_SHORT = "Error inflating compressed file: -5";
 INSTANTIATE_TEST_SUITE_P(
     Rejections, BrokenArchive,
     testing::Values(
-        BrokenCase{"empty_file", "", "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n"},
+        BrokenCase{"empty_file", "",
+                   "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n"},
         BrokenCase{"shorter_than_end_record", std::string("PK\x05\x06", 4) + std::string(10, '\0'),
                    "Error in zipfile: couldn't find 'end of central dir' signature\nCorrupted zip file\n"},
         BrokenCase{"local_header_past_end", localOffsetPastEnd(),
                    "Error in zipfile: couldn't fseek to local file header\nCorrupted zip file\n"},
         BrokenCase{"directory_past_end", directoryPastEnd(),
                    "Error in zipfile: couldn't read 51 bytes from central directory\n"},
-        BrokenCase{"stored_sizes_differ", archiveWith(tampered(0, [](ZipEntryLayout& e) { e.localSize = 2999; })),
+        BrokenCase{"stored_sizes_differ",
+                   archiveWith(tampered(0, [](ZipEntryLayout& e) { e.localSize = 2999; })),
                    "Couldn't extract uncompressed file\n"},
-        BrokenCase{"stored_data_cut", archiveWith(tampered(0, [](ZipEntryLayout& e) {
-                     e.localSize = e.localCompressedSize = 90000;
-                   })),
-                   "Error in zipfile: couldn't read 90000 bytes of compressed data\nCouldn't extract uncompressed file\n"},
-        BrokenCase{"local_method_unsupported", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localMethod = 12; })),
+        BrokenCase{
+            "stored_data_cut",
+            archiveWith(tampered(0, [](ZipEntryLayout& e) { e.localSize = e.localCompressedSize = 90000; })),
+            "Error in zipfile: couldn't read 90000 bytes of compressed data\nCouldn't extract uncompressed "
+            "file\n"},
+        BrokenCase{"local_method_unsupported",
+                   archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localMethod = 12; })),
                    "Error in zipfile: compression method for file a.bin unsupported.\n"
                    "Method: $000c  must be $0000 (Stored) or $0008 (Deflated)\n"},
-        BrokenCase{"deflate_produces_more", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 2000; })),
+        BrokenCase{"deflate_produces_more",
+                   archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 2000; })), INFLATE_SHORT},
+        BrokenCase{"deflate_produces_fewer",
+                   archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 3001; })), INFLATE_ERROR},
+        BrokenCase{"deflate_ends_early",
+                   archiveWith(tampered(8,
+                                        [](ZipEntryLayout& e) {
+                                          e.payload = rawDeflate(e.data).substr(0, 40);
+                                          e.usePayload = true;
+                                        })),
                    INFLATE_SHORT},
-        BrokenCase{"deflate_produces_fewer", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 3001; })),
+        BrokenCase{"deflate_garbage",
+                   archiveWith(tampered(8,
+                                        [](ZipEntryLayout& e) {
+                                          e.payload = std::string(64, '\xFF');
+                                          e.usePayload = true;
+                                        })),
                    INFLATE_ERROR},
-        BrokenCase{"deflate_ends_early", archiveWith(tampered(8, [](ZipEntryLayout& e) {
-                     e.payload = rawDeflate(e.data).substr(0, 40);
-                     e.usePayload = true;
-                   })),
-                   INFLATE_SHORT},
-        BrokenCase{"deflate_garbage", archiveWith(tampered(8, [](ZipEntryLayout& e) {
-                     e.payload = std::string(64, '\xFF');
-                     e.usePayload = true;
-                   })),
-                   INFLATE_ERROR},
-        BrokenCase{"size_beyond_any_inflation", archiveWith(tampered(8, [](ZipEntryLayout& e) {
-                     e.localSize = 0xFFFFFFF0;
-                   })),
+        BrokenCase{"size_beyond_any_inflation",
+                   archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 0xFFFFFFF0; })),
                    INFLATE_ERROR}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -292,7 +303,8 @@ TEST(ZipReader, ReadsArchivesMadeByInfoZip) {
   std::filesystem::create_directories(dir.file("inner"));
   writeFile(dir.file("inner/Big.ROM"), big);
   writeFile(dir.file("tiny.bin"), "t");
-  std::string command = "cd " + dir.path() + " && zip -q -r set.zip inner tiny.bin && zip -q -0 set.zip tiny.bin";
+  std::string command =
+      "cd " + dir.path() + " && zip -q -r set.zip inner tiny.bin && zip -q -0 set.zip tiny.bin";
   ASSERT_EQ(std::system(command.c_str()), 0);
   testing::internal::CaptureStdout();
   ZipMember m = readZipMember(dir.file("set.zip").c_str(), "big.rom");

@@ -15,10 +15,10 @@ struct ZipEntryLayout {
   uint8_t versionOs = 0;         // high byte
   uint16_t diskStart = 0;
   bool wrongCrc = false;
-  int localMethod = -1;          // local header's method when >= 0
-  int64_t localSize = -1;        // local uncompressed size when >= 0
+  int localMethod = -1;    // local header's method when >= 0
+  int64_t localSize = -1;  // local uncompressed size when >= 0
   int64_t localCompressedSize = -1;
-  std::string payload;           // raw member data instead of data (compressed as is)
+  std::string payload;  // raw member data instead of data (compressed as is)
   bool usePayload = false;
 };
 
@@ -61,9 +61,11 @@ inline std::string buildZip(const ZipArchiveLayout& layout) {
     std::string stored = e.usePayload ? e.payload : (e.method == 8 ? rawDeflate(e.data) : e.data);
     uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(e.data.data()), uInt(e.data.size())));
     if (e.wrongCrc) crc ^= 0xDEADBEEF;
-    uint32_t offset = layout.localOffsetOverride >= 0 ? uint32_t(layout.localOffsetOverride) : uint32_t(archive.size());
+    uint32_t offset =
+        layout.localOffsetOverride >= 0 ? uint32_t(layout.localOffsetOverride) : uint32_t(archive.size());
     uint32_t localSize = e.localSize >= 0 ? uint32_t(e.localSize) : uint32_t(e.data.size());
-    uint32_t localCompressed = e.localCompressedSize >= 0 ? uint32_t(e.localCompressedSize) : uint32_t(stored.size());
+    uint32_t localCompressed =
+        e.localCompressedSize >= 0 ? uint32_t(e.localCompressedSize) : uint32_t(stored.size());
     put32(archive, 0x04034B50);
     put16(archive, e.versionNeeded | (e.versionOs << 8));
     put16(archive, 0);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "control/message_log.h"
-#include "control/settings.h"
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 #include "video/video.h"
@@ -27,9 +27,9 @@ class BoardFixture : public ::testing::Test {
     rowScrollRam.assign(ROWSCROLLRAM_SIZE, 0);
     videoRegisters.assign(VIDEO_REGISTERS_SIZE, 0);
     colourTable.assign(COLOUR_TABLE_SIZE, 0);
-    board = BoardMemory{mainRam.data(),   scroll1Ram.data(),   scroll2Ram.data(),     scroll3Ram.data(),
-                        objectRam.data(), paletteRam.data(),   rowScrollRam.data(),   videoRegisters.data(),
-                        colourTable.data()};
+    board = BoardMemory{mainRam.data(),      scroll1Ram.data(),     scroll2Ram.data(),
+                        scroll3Ram.data(),   objectRam.data(),      paletteRam.data(),
+                        rowScrollRam.data(), videoRegisters.data(), colourTable.data()};
     video = VideoState{};
     for (int32_t& on : video.layerEnables) on = 1;
     videoConfig = VideoConfig{};

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -26,8 +26,9 @@ struct Reader {
 std::vector<uint8_t> blocks[9];
 
 void fillBoard(const uint8_t* data, size_t size) {
-  const uint32_t sizes[9] = {MAINRAM_SIZE,   SCROLL_RAM_SIZE, SCROLL_RAM_SIZE,   SCROLL_RAM_SIZE,     OBJECTRAM_SIZE,
-                             PALETTERAM_SIZE, ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
+  const uint32_t sizes[9] = {MAINRAM_SIZE,      SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
+                             SCROLL_RAM_SIZE,   OBJECTRAM_SIZE,       PALETTERAM_SIZE,
+                             ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
   for (int b = 0; b < 9; ++b) {
     blocks[b].assign(sizes[b], 0);
     // The input repeated, each block starting at another place in it.
@@ -57,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   classifyTiles(args[14] % 400, 0, args[15] % 400, args[16] % 200);
 
   fillBoard(imageBytes, image.size);
-  videoConfig = VideoConfig{in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(), in.u32(),
-                            {in.u32(), in.u32(), in.u32(), in.u32()}, in.u32(), in.u32(), in.u32()};
+  videoConfig = VideoConfig{in.u32(), in.u32(), in.u32(), in.u32(),
+                            in.u32(), in.u32(), in.u32(), {in.u32(), in.u32(), in.u32(), in.u32()},
+                            in.u32(), in.u32(), in.u32()};
   uint32_t values[4] = {in.u32(), in.u32(), in.u32(), in.u32()};
   video.scroll1X = int16_t(values[0]), video.scroll1Y = int16_t(values[0] >> 16);
   video.scroll2X = int16_t(values[1]), video.scroll2Y = int16_t(values[1] >> 16);

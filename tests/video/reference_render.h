@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <vector>
 
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace reference {
 
 constexpr int W = DRAW_WINDOW_WIDTH, H = DRAW_WINDOW_HEIGHT;
 
-inline uint16_t word68k(const uint8_t* ram, uint32_t offset) { return uint16_t(ram[offset] | ram[offset + 1] << 8); }
+inline uint16_t word68k(const uint8_t* ram, uint32_t offset) {
+  return uint16_t(ram[offset] | ram[offset + 1] << 8);
+}
 inline uint8_t& at(std::vector<uint8_t>& frame, int x, int y) {
   return frame[size_t((y + 8) * FRAME_BUFFER_WIDTH + x + 8)];
 }
@@ -28,8 +30,8 @@ struct MapPixel {
 
 // size: tile size; entry: byte offset of the map entry for tile (x, y).
 template <typename Entry>
-MapPixel mapPixel(const uint8_t* ram, const TileSet& set, const uint8_t* classes, int size, Entry entry, int mx,
-                  int my, uint32_t base, uint32_t count, bool baseDrawn, bool useClasses) {
+MapPixel mapPixel(const uint8_t* ram, const TileSet& set, const uint8_t* classes, int size, Entry entry,
+                  int mx, int my, uint32_t base, uint32_t count, bool baseDrawn, bool useClasses) {
   int tx = floorMod(floorDiv(mx, size), 64), ty = floorMod(floorDiv(my, size), 64);
   uint32_t e = entry(uint32_t(tx), uint32_t(ty));
   uint16_t code = word68k(ram, e), attribute = word68k(ram, e + 2);
@@ -57,8 +59,8 @@ inline void scroll1(std::vector<uint8_t>& frame) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       MapPixel p = mapPixel(board.scroll1Ram, gameGraphics.scroll1, gameGraphics.scroll1Classes, 8, entry1,
-                            originX + x, originY + y, videoConfig.scroll1BaseCode, videoConfig.scroll1TileCount,
-                            false, true);
+                            originX + x, originY + y, videoConfig.scroll1BaseCode,
+                            videoConfig.scroll1TileCount, false, true);
       if (p.drawn && p.pen != 15) at(frame, x, y) = colour(32, p.attribute, p.pen);
     }
 }
@@ -85,9 +87,9 @@ inline void scroll2(std::vector<uint8_t>& frame) {
 inline void scroll2Priority(std::vector<uint8_t>& frame) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      MapPixel p = mapPixel(board.scroll2Ram, gameGraphics.scroll2, nullptr, 16, entry2, video.scroll2X + 64 + x,
-                            video.scroll2Y + y, videoConfig.scroll2BaseCode, videoConfig.scroll2TileCount, true,
-                            false);
+      MapPixel p = mapPixel(board.scroll2Ram, gameGraphics.scroll2, nullptr, 16, entry2,
+                            video.scroll2X + 64 + x, video.scroll2Y + y, videoConfig.scroll2BaseCode,
+                            videoConfig.scroll2TileCount, true, false);
       uint32_t group = (p.attribute >> 7) & 3;
       if (!p.drawn || group == 0 || p.pen == 15) continue;
       if ((video.priorityMasks[group] >> p.pen) & 1) at(frame, x, y) = colour(64, p.attribute, p.pen);
@@ -104,7 +106,8 @@ inline void scroll3(std::vector<uint8_t>& frame, bool opaque) {
     }
 }
 
-inline void spriteTile(std::vector<uint8_t>& frame, uint16_t X, uint16_t Y, uint16_t code, uint16_t attribute) {
+inline void spriteTile(std::vector<uint8_t>& frame, uint16_t X, uint16_t Y, uint16_t code,
+                       uint16_t attribute) {
   if (X == 0 && Y == 0) return;
   int left = int(X) - 64, top = int(Y);
   if (left + 16 < 0 || left >= W || top >= H || gameGraphics.sprites.count == 0) return;

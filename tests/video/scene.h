@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board_fixture.h"
-#include "control/frame_buffer.h"
+#include "video/frame_buffer.h"
 
 // Tile pens: every eighth tile (from 3) is all pen 15, every eighth (from 1) has no
 // pen 15, the others mix; the pattern is asymmetric so that flips show.
@@ -122,17 +122,20 @@ inline uint16_t layerOrder(int first, int second, int third, int last) {
 inline void fillScroll1(SceneFixture& s, int codeStep = 7) {
   for (uint32_t y = 0; y < 64; ++y)
     for (uint32_t x = 0; x < 64; ++x)
-      s.putScroll1(x, y, uint16_t(0x1E + (x * codeStep + y * 3) % 80), uint16_t(((x + y) & 3) << 5 | (x * y) % 32));
+      s.putScroll1(x, y, uint16_t(0x1E + (x * codeStep + y * 3) % 80),
+                   uint16_t(((x + y) & 3) << 5 | (x * y) % 32));
 }
 inline void fillScroll2(SceneFixture& s, uint16_t groups = 0) {
   for (uint32_t y = 0; y < 64; ++y)
     for (uint32_t x = 0; x < 64; ++x) {
       uint16_t group = groups ? uint16_t(((x + 2 * y) % 4) << 7) : 0;
-      s.putScroll2(x, y, uint16_t(0xFE + (x * 5 + y * 11) % 120), uint16_t(((x + 3 * y) & 3) << 5 | (x + y) % 32 | group));
+      s.putScroll2(x, y, uint16_t(0xFE + (x * 5 + y * 11) % 120),
+                   uint16_t(((x + 3 * y) & 3) << 5 | (x + y) % 32 | group));
     }
 }
 inline void fillScroll3(SceneFixture& s) {
   for (uint32_t y = 0; y < 64; ++y)
     for (uint32_t x = 0; x < 64; ++x)
-      s.putScroll3(x, y, uint16_t(0x3F + (x * 3 + y * 7) % 50), uint16_t(((x + y) & 3) << 5 | (3 * x + y) % 32));
+      s.putScroll3(x, y, uint16_t(0x3F + (x * 3 + y * 7) % 50),
+                   uint16_t(((x + y) & 3) << 5 | (3 * x + y) % 32));
 }

@@ -1,7 +1,7 @@
 #include <cstring>
 
+#include "base/tracked_alloc.h"
 #include "board_fixture.h"
-#include "machine/tracked_alloc.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(DecodeTest, CharacterRowsFollowEachOtherTwoBytesApart) {
 
 TEST_F(DecodeTest, Tiles16HalvesSwapWithHalfAreaFirst) {
   bytes.assign(0x400, 0);
-  bytes[0x20 + 2 * 3] = 0xFF;          // tile 1 row 3, base group: pen 1 everywhere
+  bytes[0x20 + 2 * 3] = 0xFF;              // tile 1 row 3, base group: pen 1 everywhere
   bytes[0x20 + 0x100 + 2 * 3 + 1] = 0xFF;  // same row, half group: pen 2
   ASSERT_EQ(decodeTiles16(imageOf(), Tiles16Set::Sprites, 2, 0, 0x200, 0x100, true), 1);
   const uint8_t* row = gameGraphics.sprites.pixels + 256 + 16 * 3;
@@ -79,10 +79,10 @@ TEST_F(DecodeTest, Tiles16HalvesSwapWithHalfAreaFirst) {
 TEST_F(DecodeTest, Tiles32GroupOrderAndLabels) {
   bytes.assign(0x1000, 0);
   uint32_t h = 0x400, p = 0x800, row = 4 * 7;
-  bytes[row] = 0xFF;              // S+4r: pen 1
-  bytes[h + row] = 0xFF;          // S+H+4r: pen 1 then pen 2 below
+  bytes[row] = 0xFF;      // S+4r: pen 1
+  bytes[h + row] = 0xFF;  // S+H+4r: pen 1 then pen 2 below
   bytes[h + row + 1] = 0xFF;
-  bytes[row + 2 + p] = 0xFF;      // S+4r+2: pen 4
+  bytes[row + 2 + p] = 0xFF;          // S+4r+2: pen 4
   bytes[h + row + 2 + p + 1] = 0xFF;  // S+H+4r+2: pen 8
   struct Case {
     bool halfAreaFirst;
@@ -103,8 +103,8 @@ TEST_F(DecodeTest, PlanarAlwaysDecodes8192TilesFromFourAreas) {
   uint32_t planes[4] = {0, 0x20000, 0x40000, 0x60000};
   uint32_t left = 0x80000;
   uint32_t q = 0x200000 + 16 * 8191 + 2;  // last tile, row 2
-  bytes[q + planes[3]] = 0x80;             // right half, pixel 8: pen 8
-  bytes[q + left + planes[1]] = 0x01;      // left half, pixel 7: pen 2
+  bytes[q + planes[3]] = 0x80;            // right half, pixel 8: pen 8
+  bytes[q + left + planes[1]] = 0x01;     // left half, pixel 7: pen 2
   ASSERT_EQ(decodeTiles16Planar(imageOf(), 100, 0, planes[0], planes[1], planes[2], planes[3], left), 1);
   EXPECT_EQ(gameGraphics.scroll2.count, 8192u);
   uint32_t size = 0;

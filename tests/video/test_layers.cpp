@@ -31,7 +31,8 @@ TEST_F(LayerTest, Scroll1IgnoresFineScrollAndMovesByCharacters) {
   video.scroll1X = 8;
   std::vector<uint8_t> at8 = renderFrame();
   for (int y = 0; y < 240; y += 7)
-    for (int x = 0; x < 376; ++x) ASSERT_EQ(windowPixel(at8, x, y), windowPixel(at0, x + 8, y)) << x << "," << y;
+    for (int x = 0; x < 376; ++x)
+      ASSERT_EQ(windowPixel(at8, x, y), windowPixel(at0, x + 8, y)) << x << "," << y;
 }
 
 TEST_F(LayerTest, BaseCodeIsBlankOnScroll1AndTileZeroOnScroll2And3) {
@@ -39,19 +40,19 @@ TEST_F(LayerTest, BaseCodeIsBlankOnScroll1AndTileZeroOnScroll2And3) {
   setTile(gameGraphics.scroll1, 8, 0, solid);
   setTile(gameGraphics.scroll2, 16, 0, solid);
   setTile(gameGraphics.scroll3, 32, 0, solid);
-  putScroll1(8, 0, 0x20, 0);   // the base code: nothing
-  putScroll1(9, 0, 0x60, 0);   // 0x40 past the base: tile 0 again after the wrap of 64
+  putScroll1(8, 0, 0x20, 0);  // the base code: nothing
+  putScroll1(9, 0, 0x60, 0);  // 0x40 past the base: tile 0 again after the wrap of 64
   putScroll2(4, 0, 0x100, 0);
   putScroll3(2, 1, 0x40, 0);
   setLayerControl(layerOrder(3, 2, 1, 0) | 0x000C);
   std::vector<uint8_t> frame = renderFrame();
-  EXPECT_EQ(windowPixel(frame, 3, 3), penColour(5));        // scroll 2 tile 0 at (0, 0)
-  EXPECT_EQ(windowPixel(frame, 20, 40), penColour(5));      // scroll 3 tile 0 at (0, 32)
-  EXPECT_EQ(windowPixel(frame, 20, 3), 0);                  // scroll 1 base code: nothing over black
+  EXPECT_EQ(windowPixel(frame, 3, 3), penColour(5));    // scroll 2 tile 0 at (0, 0)
+  EXPECT_EQ(windowPixel(frame, 20, 40), penColour(5));  // scroll 3 tile 0 at (0, 32)
+  EXPECT_EQ(windowPixel(frame, 20, 3), 0);              // scroll 1 base code: nothing over black
   putScroll2(4, 0, 0, 0);
   frame = renderFrame();
   EXPECT_EQ(windowPixel(frame, 3, 3), 0);
-  EXPECT_EQ(windowPixel(frame, 10, 3), penColour(5));       // scroll 1 code 0x60 at (8, 0)
+  EXPECT_EQ(windowPixel(frame, 10, 3), penColour(5));  // scroll 1 code 0x60 at (8, 0)
 }
 
 // Scroll 1 draws only codes above its base code; a base code at or above the
@@ -149,8 +150,8 @@ TEST_F(LayerTest, SpritePlacementLimits) {
     uint16_t x, y;
     int windowX, windowY;  // a pixel that must be drawn, or -1 for nothing at all
     uint8_t pen;
-  } cases[] = {{47, 100, -1, -1, 0}, {48, 100, -1, -1, 0}, {49, 100, 0, 101, 8},
-               {100, 239, 37, 239, 9}, {100, 240, -1, -1, 0}, {100, 0xFFF0, -1, -1, 0}, {0, 0, -1, -1, 0}};
+  } cases[] = {{47, 100, -1, -1, 0},  {48, 100, -1, -1, 0},     {49, 100, 0, 101, 8}, {100, 239, 37, 239, 9},
+               {100, 240, -1, -1, 0}, {100, 0xFFF0, -1, -1, 0}, {0, 0, -1, -1, 0}};
   for (const Case& c : cases) {
     putObject(0, c.x, c.y, 2, 0);
     std::vector<uint8_t> frame = renderFrame();
@@ -176,10 +177,10 @@ TEST_F(LayerTest, MirroredBlockReversesTileOrderAndEachTile) {
   setLayerControl(layerOrder(0, 0, 0, 0));
   std::vector<uint8_t> frame = renderFrame();
   // Mirrored, column 0 of each tile lands in its column 15.
-  EXPECT_EQ(windowPixel(frame, 100 + 15, 50), penColour(1));  // code 0x101 top left
-  EXPECT_EQ(windowPixel(frame, 116 + 15, 50), penColour(12)); // code 0x100 top right
-  EXPECT_EQ(windowPixel(frame, 100 + 15, 66), penColour(1));  // code 0x111
-  EXPECT_EQ(windowPixel(frame, 116 + 15, 66), penColour(12)); // code 0x110
+  EXPECT_EQ(windowPixel(frame, 100 + 15, 50), penColour(1));   // code 0x101 top left
+  EXPECT_EQ(windowPixel(frame, 116 + 15, 50), penColour(12));  // code 0x100 top right
+  EXPECT_EQ(windowPixel(frame, 100 + 15, 66), penColour(1));   // code 0x111
+  EXPECT_EQ(windowPixel(frame, 116 + 15, 66), penColour(12));  // code 0x110
   EXPECT_EQ(windowPixel(frame, 100, 50), 0);
   putObject(0, 164, 50, 0x5000, 0);  // 0x5000 mod 0x4000
   EXPECT_EQ(windowPixel(renderFrame(), 100, 60), penColour(12));

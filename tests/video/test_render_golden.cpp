@@ -60,16 +60,17 @@ void randomScene(SceneFixture& s, uint32_t seed) {
   video.rowScrollEnabled = int32_t(seed & 1);
   for (uint16_t& mask : video.priorityMasks) mask = uint16_t(random());
   int fields[4] = {int(pick(4)), int(pick(4)), int(pick(4)), int(pick(4))};
-  s.setLayerControl(uint16_t(layerOrder(fields[0], fields[1], fields[2], fields[3]) | SCROLL2_ON | SCROLL3_ON));
+  s.setLayerControl(
+      uint16_t(layerOrder(fields[0], fields[1], fields[2], fields[3]) | SCROLL2_ON | SCROLL3_ON));
 }
 
 // A few objects that show the limits of placement.
 void limitObjects(SceneFixture& s) {
   const uint16_t objects[][4] = {
-      {0, 0, 2, 0x0003},         {47, 100, 3, 0x0004},        {48, 120, 4, 0x0005},    {49, 140, 5, 0x0006},
-      {200, 239, 6, 0x0027},     {230, 240, 7, 0x0008},       {260, 0xFFF0, 9, 0x0009}, {447, 60, 10, 0x004A},
-      {448, 80, 11, 0x000B},     {440, 232, 12, 0x006C},      {0, 0, 0x20, 0x1101},     {100, 0, 13, 0x000D},
-      {0, 50, 14, 0x000E},       {0xFFF8, 30, 15, 0x010F},
+      {0, 0, 2, 0x0003},     {47, 100, 3, 0x0004},     {48, 120, 4, 0x0005},     {49, 140, 5, 0x0006},
+      {200, 239, 6, 0x0027}, {230, 240, 7, 0x0008},    {260, 0xFFF0, 9, 0x0009}, {447, 60, 10, 0x004A},
+      {448, 80, 11, 0x000B}, {440, 232, 12, 0x006C},   {0, 0, 0x20, 0x1101},     {100, 0, 13, 0x000D},
+      {0, 50, 14, 0x000E},   {0xFFF8, 30, 15, 0x010F},
   };
   int k = 0;
   for (const auto& o : objects) s.putObject(k++, o[0], o[1], o[2], o[3]);
@@ -77,7 +78,11 @@ void limitObjects(SceneFixture& s) {
 
 const std::vector<Scene>& scenes() {
   static const std::vector<Scene> table = {
-      {"scroll1_flips", [](SceneFixture& s) { fillScroll1(s); s.setLayerControl(layerOrder(1, 1, 1, 1)); }},
+      {"scroll1_flips",
+       [](SceneFixture& s) {
+         fillScroll1(s);
+         s.setLayerControl(layerOrder(1, 1, 1, 1));
+       }},
       {"scroll1_coarse_scroll",
        [](SceneFixture& s) {
          fillScroll1(s, 13);
@@ -91,7 +96,11 @@ const std::vector<Scene>& scenes() {
          video.scroll1X = 0x7FF8;
          s.setLayerControl(layerOrder(3, 1, 0, 0) | SCROLL3_ON);
        }},
-      {"scroll2_flips", [](SceneFixture& s) { fillScroll2(s); s.setLayerControl(layerOrder(2, 0, 0, 0) | SCROLL2_ON); }},
+      {"scroll2_flips",
+       [](SceneFixture& s) {
+         fillScroll2(s);
+         s.setLayerControl(layerOrder(2, 0, 0, 0) | SCROLL2_ON);
+       }},
       {"scroll2_fine_scroll_negative",
        [](SceneFixture& s) {
          fillScroll2(s);
@@ -144,7 +153,11 @@ const std::vector<Scene>& scenes() {
          video.scroll3X = -40, video.scroll3Y = -33;
          s.setLayerControl(layerOrder(1, 3, 0, 0) | SCROLL3_ON);
        }},
-      {"sprite_limits", [](SceneFixture& s) { limitObjects(s); s.setLayerControl(layerOrder(0, 1, 1, 1)); }},
+      {"sprite_limits",
+       [](SceneFixture& s) {
+         limitObjects(s);
+         s.setLayerControl(layerOrder(0, 1, 1, 1));
+       }},
       {"sprite_blocks_and_mirrors",
        [](SceneFixture& s) {
          s.putObject(0, 100, 40, 0x100, 0x1120);
@@ -157,14 +170,17 @@ const std::vector<Scene>& scenes() {
        }},
       {"sprite_order_and_end_marker",
        [](SceneFixture& s) {
-         for (int k = 0; k < 6; ++k) s.putObject(k, uint16_t(120 + 6 * k), uint16_t(60 + 5 * k), uint16_t(2 + k), uint16_t(k));
+         for (int k = 0; k < 6; ++k)
+           s.putObject(k, uint16_t(120 + 6 * k), uint16_t(60 + 5 * k), uint16_t(2 + k), uint16_t(k));
          s.putObject(3, 140, 70, 9, 0xFF00);
          s.putObject(7, 300, 70, 9, 0x0001);
          s.setLayerControl(layerOrder(0, 0, 0, 0));
        }},
       {"sprite_list_without_marker",
        [](SceneFixture& s) {
-         for (int k = 0; k < 256; ++k) s.putObject(k, uint16_t(64 + (k * 29) % 380), uint16_t((k * 17) % 250), uint16_t(k * 3), uint16_t(k % 128));
+         for (int k = 0; k < 256; ++k)
+           s.putObject(k, uint16_t(64 + (k * 29) % 380), uint16_t((k * 17) % 250), uint16_t(k * 3),
+                       uint16_t(k % 128));
          s.setLayerControl(layerOrder(0, 0, 0, 0));
        }},
       {"priority_pass_group_masks",
@@ -294,8 +310,8 @@ TEST_P(RenderGolden, MatchesTheReferenceRenderer) {
   size_t differences = 0, first = 0;
   for (size_t i = 0; i < rendered.size(); ++i)
     if (rendered[i] != expected[i] && differences++ == 0) first = i;
-  EXPECT_EQ(differences, 0u) << scene.name << ": first at frame row " << first / FRAME_BUFFER_WIDTH << ", column "
-                             << first % FRAME_BUFFER_WIDTH;
+  EXPECT_EQ(differences, 0u) << scene.name << ": first at frame row " << first / FRAME_BUFFER_WIDTH
+                             << ", column " << first % FRAME_BUFFER_WIDTH;
   if (differences) {
     writeWindowPng(std::string(scene.name) + ".reference", expected);
     std::vector<uint8_t> diff(rendered.size());
@@ -324,6 +340,8 @@ TEST_P(RenderGolden, MatchesTheReferenceRenderer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RenderGolden, ::testing::Range<size_t>(0, scenes().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) { return std::string(scenes()[info.param].name); });
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                           return std::string(scenes()[info.param].name);
+                         });
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <cstdio>
 
+#include "base/tracked_alloc.h"
 #include "board_fixture.h"
-#include "machine/tracked_alloc.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ class TileClassTest : public BoardFixture {
 
 TEST_F(TileClassTest, ClassesAndStatisticLines) {
   decodeTransparent(3, 3, 3);
-  gameGraphics.scroll1.pixels[64 * 1 + 63] = 0;  // one pixel drawn: mixed
+  gameGraphics.scroll1.pixels[64 * 1 + 63] = 0;           // one pixel drawn: mixed
   std::memset(gameGraphics.scroll1.pixels + 128, 2, 64);  // no pen 15: still mixed for characters
   gameGraphics.scroll2.pixels[256 + 100] = 3;
   std::memset(gameGraphics.scroll2.pixels + 512, 0, 256);

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "control/frame_buffer.h"
 #include "control/frame_loop.h"
 #include "platform/ddraw.h"
 #include "tests/test_support.h"
 #include "tests/win/x11_close_box.h"
+#include "video/frame_buffer.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ bool readPpm(const std::string& path, Picture* picture) {
   *picture = Picture{};
   std::string data = readFile(path);
   int width = 0, height = 0, maxValue = 0, consumed = 0;
-  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 || maxValue != 255 ||
-      width <= 0 || height <= 0)
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 ||
+      maxValue != 255 || width <= 0 || height <= 0)
     return false;
   size_t size = size_t(width) * height * 3;
   if (data.size() < size_t(consumed) + 1 + size) return false;
@@ -110,7 +110,9 @@ class RealWindow : public testing::Test {
     display = name;
   }
 
-  std::string x(const std::string& command) { return capture("DISPLAY=" + display + " " + command + " 2>/dev/null"); }
+  std::string x(const std::string& command) {
+    return capture("DISPLAY=" + display + " " + command + " 2>/dev/null");
+  }
 
   void startProgram() {
     program = fork();
@@ -211,10 +213,10 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   const int menu = first.height - 224;
 
   if (haveGame) {
-    click(20, menu / 2);       // "&Spill"
-    click(25, menu + 14);      // "&Last"
-    click(60, menu + 42);      // the first title of the list
-    click(147, menu + 196);    // the "&Last" button
+    click(20, menu / 2);     // "&Spill"
+    click(25, menu + 14);    // "&Last"
+    click(60, menu + 42);    // the first title of the list
+    click(147, menu + 196);  // the "&Last" button
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Picture running = shot();
     ASSERT_EQ(running.width, 384);
@@ -226,7 +228,8 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   int status = waitForEnd();
   ASSERT_EQ(program, -1) << "the program did not end after Escape";
   EXPECT_EQ(status, 0);
-  EXPECT_NE(readFile(run.file("logfile.txt")).find("\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT"), std::string::npos);
+  EXPECT_NE(readFile(run.file("logfile.txt")).find("\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT"),
+            std::string::npos);
   if (!haveGame) GTEST_SKIP() << "the demo ROM set is not built, so no game was loaded";
 }
 

@@ -42,15 +42,19 @@ TEST_F(ProgramRun, NormalRunWritesHeaderSetUpMessagesTeardownAndFooter) {
   const std::string shape = "Aaa ?9 9999, 99:99:99";
   for (size_t i = 0; i < shape.size(); ++i) {
     char c = stamp[i];
-    bool fits = shape[i] == 'A' ? std::isupper(c) : shape[i] == 'a' ? std::islower(c)
-              : shape[i] == '9' ? std::isdigit(c) : shape[i] == '?' ? (c == ' ' || std::isdigit(c)) : c == shape[i];
+    bool fits = shape[i] == 'A'   ? std::isupper(c)
+                : shape[i] == 'a' ? std::islower(c)
+                : shape[i] == '9' ? std::isdigit(c)
+                : shape[i] == '?' ? (c == ' ' || std::isdigit(c))
+                                  : c == shape[i];
     EXPECT_TRUE(fits) << "position " << i << " of " << stamp;
   }
   const size_t headerLength = 80 + title.size() + 21 + 2 + 80;
   ASSERT_EQ(log.substr(headerLength - 82, 82), "\r\n" + rule + "\r\n");
   EXPECT_EQ(log.substr(headerLength),
             SET_UP + FORMAT_LINE + MODE_REPORT + "\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT" + TEARDOWN);
-  EXPECT_NE(readFile("bravik.log").find("Allocating 102400 bytes for Frame buffer...Ok!\r\n"), std::string::npos);
+  EXPECT_NE(readFile("bravik.log").find("Allocating 102400 bytes for Frame buffer...Ok!\r\n"),
+            std::string::npos);
 }
 
 TEST_F(ProgramRun, FailedSetUpStepsLogTheirErrorsWriteTheFooterAndExitWithOne) {
@@ -132,7 +136,8 @@ TEST_F(ProgramRun, FailedBlitEndsTheProgramWithOne) {
   });
   EXPECT_EQ(runProgram(), 1);
   EXPECT_EQ(logBody(), SET_UP + FORMAT_LINE + MODE_REPORT +
-                           "\r\nERROR! Cannot blit surface in windowed mode\r\nsurface lost error" + TEARDOWN);
+                           "\r\nERROR! Cannot blit surface in windowed mode\r\nsurface lost error" +
+                           TEARDOWN);
 }
 
 TEST_F(ProgramRun, UnwritableLogGivesNoLogAndNoError) {

@@ -19,7 +19,8 @@ class Dialogs : public WinTest {
   }
   std::vector<std::string> listed;
   void noteGameList() {
-    headlessQueueDialogCall([this](PlatformWindow dialog) { listed = headlessListBoxItems(dialog, IDC_GAME_LIST); });
+    headlessQueueDialogCall(
+        [this](PlatformWindow dialog) { listed = headlessListBoxItems(dialog, IDC_GAME_LIST); });
   }
 };
 
@@ -103,7 +104,8 @@ TEST_F(Dialogs, MoreThanAThousandDriversAreAllListed) {
     driver(std::string(name) + ".drv", name, title);
   }
   size_t count = 0;
-  headlessQueueDialogCall([&](PlatformWindow dialog) { count = headlessListBoxItems(dialog, IDC_GAME_LIST).size(); });
+  headlessQueueDialogCall(
+      [&](PlatformWindow dialog) { count = headlessListBoxItems(dialog, IDC_GAME_LIST).size(); });
   headlessQueueDialogSelectText(IDC_GAME_LIST, "Game 1029");
   headlessQueueDialogClick(IDC_OK);
   command(IDM_LOAD);
@@ -208,7 +210,8 @@ class SwitchDialog : public Dialogs {
     headlessQueueDialogCall([this](PlatformWindow dialog) {
       auto switches = headlessListBoxItems(dialog, IDC_SWITCH_LIST);
       auto choices = headlessListBoxItems(dialog, IDC_CHOICE_LIST);
-      int s = platformListBoxSelection(dialog, IDC_SWITCH_LIST), c = platformListBoxSelection(dialog, IDC_CHOICE_LIST);
+      int s = platformListBoxSelection(dialog, IDC_SWITCH_LIST),
+          c = platformListBoxSelection(dialog, IDC_CHOICE_LIST);
       shown = {s >= 0 ? switches[s] : "", c >= 0 ? choices[c] : ""};
     });
   }
@@ -252,9 +255,7 @@ TEST_F(SwitchDialog, ChoicesAreRememberedAcrossSwitchesAndOpenings) {
 }
 
 TEST_F(SwitchDialog, ClosingAppliesTheFourSwitches) {
-  const struct {
-    int switchIndex, choice;
-  } picks[] = {{4, 1}, {5, 1}, {6, 1}, {7, 3}, {2, 4}};
+  const struct { int switchIndex, choice; } picks[] = {{4, 1}, {5, 1}, {6, 1}, {7, 3}, {2, 4}};
   for (const auto& pick : picks) {
     headlessQueueDialogSelect(IDC_SWITCH_LIST, pick.switchIndex);
     headlessQueueDialogSelect(IDC_CHOICE_LIST, pick.choice);
@@ -282,8 +283,9 @@ TEST_F(SwitchDialog, ChoiceListsMatchEachSwitch) {
     int index;
     std::vector<std::string> choices;
   } expected[] = {
-      {0, {"1 coin/1 credit", "1 coin/2 credit", "1 coin/3 credit", "1 coin/4 credit", "1 coin/6 credit",
-           "2 coin/1 credit", "3 coin/1 credit", "4 coin/1 credit"}},
+      {0,
+       {"1 coin/1 credit", "1 coin/2 credit", "1 coin/3 credit", "1 coin/4 credit", "1 coin/6 credit",
+        "2 coin/1 credit", "3 coin/1 credit", "4 coin/1 credit"}},
       {2, {"Very easy", "Easy", "Normal", "Difficult", "Very difficult"}},
       {3, {"Off", "On"}},
       {7, {"1", "2", "3", "4"}},

@@ -1,6 +1,6 @@
-#include "control/frame_buffer.h"
 #include "control/frame_loop.h"
 #include "tests/win/win_fixture.h"
+#include "video/frame_buffer.h"
 
 namespace {
 
@@ -21,7 +21,10 @@ TEST_F(Display, DesktopFormatsGiveTheirCodesNamesAndWarnings) {
       {{DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F}, 4, "16 bit (R5:G6:B5)", nullptr},
       {{DDPF_RGB, 16, 0x001F, 0x07E0, 0xF800}, -3, "unknown", "\r\nWARNING! Unknown 15/16-bit pixel format"},
       {{DDPF_RGB, 24, 0xFF0000, 0x00FF00, 0x0000FF}, 5, "24 bit (R8:G8:B8)", nullptr},
-      {{DDPF_RGB, 24, 0x0000FF, 0x00FF00, 0xFF0000}, -4, "unknown", "\r\nWARNING! Unknown 24-bit pixel format"},
+      {{DDPF_RGB, 24, 0x0000FF, 0x00FF00, 0xFF0000},
+       -4,
+       "unknown",
+       "\r\nWARNING! Unknown 24-bit pixel format"},
       {{DDPF_RGB, 32, 0xFF0000, 0x00FF00, 0x0000FF}, 6, "32 bit (R8:G8:B8)", nullptr},
       {{DDPF_RGB, 32, 0x0000FF, 0x00FF00, 0xFF0000}, -4, "unknown", nullptr},
       {{DDPF_RGB, 4, 0, 0, 0}, 0, "unknown", "\r\nWARNING! Unknown 32-bit pixel format"},
@@ -91,11 +94,12 @@ TEST_F(Display, ChangeModeRebuildsAtTheNewSize) {
   openWindow();
   std::string before = logBody();
   EXPECT_EQ(displayChangeMode(774, 492, 8), 1);
-  EXPECT_EQ(logBody().substr(before.size()),
-            "\r\n DDRAW CHANGE... \r\n WINDOW CHANGE... OK!8 0x0000 0x0000 0x0000\r\nOK!\r\n   Current mode:\r\n"
-            "     Display mode .............. : windowed\r\n     Pitch ..................... : 776\r\n"
-            "     Horizontal resolution ..... : 774\r\n     Vertical resolution ....... : 492\r\n"
-            "     Pixel format .............. : 32 bit (R8:G8:B8)OK!");
+  EXPECT_EQ(
+      logBody().substr(before.size()),
+      "\r\n DDRAW CHANGE... \r\n WINDOW CHANGE... OK!8 0x0000 0x0000 0x0000\r\nOK!\r\n   Current mode:\r\n"
+      "     Display mode .............. : windowed\r\n     Pitch ..................... : 776\r\n"
+      "     Horizontal resolution ..... : 774\r\n     Vertical resolution ....... : 492\r\n"
+      "     Pixel format .............. : 32 bit (R8:G8:B8)OK!");
   EXPECT_EQ(displayWidth, 774);
   EXPECT_EQ(displayHeight, 492);
 }
@@ -113,8 +117,9 @@ TEST_F(Display, LockAndUnlockFailuresAreLogged) {
   ASSERT_NE(displayLock(&pitch), nullptr);
   headlessFailDdCall(DD_UNLOCK, DDERR_GENERIC);
   EXPECT_EQ(displayUnlock(), 0);
-  EXPECT_EQ(logBody().substr(before.size()),
-            "\r\nERROR! Unvalid surface pointer\r\nERROR! Cannot lock surface\r\nERROR! Cannot unlock surface");
+  EXPECT_EQ(
+      logBody().substr(before.size()),
+      "\r\nERROR! Unvalid surface pointer\r\nERROR! Cannot lock surface\r\nERROR! Cannot unlock surface");
 }
 
 // A lock that reports no pitch leaves the previous mode's pitch standing; the
@@ -141,15 +146,24 @@ TEST_F(Display, FailedBlitLogsTheErrorCodeText) {
     const char* text;
   };
   const Case cases[] = {
-      {DDERR_UNSUPPORTED, "\r\nunsupported op error"},     {DDERR_GENERIC, "\r\nGeneric error"},
-      {DDERR_INVALIDPARAMS, "\r\nInvalid parms error"},    {DDERR_INVALIDCLIPLIST, "\r\nInvalid clip list error"},
-      {DDERR_INVALIDOBJECT, "\r\nInvalid object error"},   {DDERR_INVALIDRECT, "\r\nInvalid rect error"},
-      {DDERR_NOALPHAHW, "\r\nNo alpha error"},             {DDERR_NOCLIPLIST, "\r\nno clip list error"},
-      {DDERR_NOMIRRORHW, "\r\nNo hw mirror error"},        {DDERR_NORASTEROPHW, "\r\nNo hw raster op error"},
-      {DDERR_NOROTATIONHW, "\r\nNo hw rotation error"},    {DDERR_NOSTRETCHHW, "\r\nNo hw stretch error"},
-      {DDERR_NOZBUFFERHW, "\r\nNo hw zbuffer error"},      {DDERR_SURFACEBUSY, "\r\nsurface busy error"},
-      {DDERR_SURFACELOST, "\r\nsurface lost error"},       {DDERR_NOBLTHW, "\r\nNo hardware blt error"},
-      {DDERR_NODDROPSHW, "\r\nNo hw ddrops error"},        {0x88760999, "\r\nUnknown error"},
+      {DDERR_UNSUPPORTED, "\r\nunsupported op error"},
+      {DDERR_GENERIC, "\r\nGeneric error"},
+      {DDERR_INVALIDPARAMS, "\r\nInvalid parms error"},
+      {DDERR_INVALIDCLIPLIST, "\r\nInvalid clip list error"},
+      {DDERR_INVALIDOBJECT, "\r\nInvalid object error"},
+      {DDERR_INVALIDRECT, "\r\nInvalid rect error"},
+      {DDERR_NOALPHAHW, "\r\nNo alpha error"},
+      {DDERR_NOCLIPLIST, "\r\nno clip list error"},
+      {DDERR_NOMIRRORHW, "\r\nNo hw mirror error"},
+      {DDERR_NORASTEROPHW, "\r\nNo hw raster op error"},
+      {DDERR_NOROTATIONHW, "\r\nNo hw rotation error"},
+      {DDERR_NOSTRETCHHW, "\r\nNo hw stretch error"},
+      {DDERR_NOZBUFFERHW, "\r\nNo hw zbuffer error"},
+      {DDERR_SURFACEBUSY, "\r\nsurface busy error"},
+      {DDERR_SURFACELOST, "\r\nsurface lost error"},
+      {DDERR_NOBLTHW, "\r\nNo hardware blt error"},
+      {DDERR_NODDROPSHW, "\r\nNo hw ddrops error"},
+      {0x88760999, "\r\nUnknown error"},
   };
   openWindow();
   activate();
@@ -158,7 +172,8 @@ TEST_F(Display, FailedBlitLogsTheErrorCodeText) {
     std::string before = logBody();
     headlessFailDdCall(DD_BLT, c.code);
     EXPECT_EQ(displayPresent(), 1);
-    EXPECT_EQ(logBody().substr(before.size()), std::string("\r\nERROR! Cannot blit surface in windowed mode") + c.text);
+    EXPECT_EQ(logBody().substr(before.size()),
+              std::string("\r\nERROR! Cannot blit surface in windowed mode") + c.text);
   }
 }
 

@@ -1,9 +1,9 @@
 // The whole program, headless, loading the demo game from the game list.
 #include <filesystem>
 
-#include "control/frame_buffer.h"
 #include "control/game.h"
 #include "tests/win/win_fixture.h"
+#include "video/frame_buffer.h"
 #include "win/program.h"
 
 namespace {
@@ -52,7 +52,8 @@ TEST_F(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
   size_t changed = 0;
   for (size_t i = 0; i < logo.size(); ++i) changed += logo[i] != game[i];
   EXPECT_GT(changed, logo.size() / 10) << "the game's picture should replace the logo";
-  for (const HeadlessMessageBox& box : headlessMessageBoxes()) ADD_FAILURE() << box.caption << ": " << box.text;
+  for (const HeadlessMessageBox& box : headlessMessageBoxes())
+    ADD_FAILURE() << box.caption << ": " << box.text;
 }
 
 }  // namespace

@@ -14,38 +14,51 @@ class MainWindow : public WinTest {
 };
 
 const std::set<int32_t> GREYED_IDENTIFIERS = {
-    IDM_DUMP_RAM, IDM_DUMP_RAM + 1, IDM_DUMP_RAM + 2, IDM_DUMP_RAM + 3, IDM_DUMP_RAM + 4, IDM_DUMP_RAM + 5,
-    IDM_SAVE_STATE, IDM_LOAD_STATE, IDM_PLAYER_1, IDM_PLAYER_1 + 1, IDM_PLAYER_1 + 2, IDM_PLAYER_1 + 3,
-    IDM_FULLSCREEN_8, IDM_FULLSCREEN_8 + 1, IDM_FULLSCREEN_8 + 2, IDM_FULLSCREEN_8 + 3, IDM_FULLSCREEN_16,
-    IDM_FULLSCREEN_16 + 1, IDM_FULLSCREEN_16 + 2, IDM_FULLSCREEN_16 + 3, IDM_STRETCH, IDM_SOUND_SETUP};
+    IDM_DUMP_RAM,      IDM_DUMP_RAM + 1,      IDM_DUMP_RAM + 2,      IDM_DUMP_RAM + 3,
+    IDM_DUMP_RAM + 4,  IDM_DUMP_RAM + 5,      IDM_SAVE_STATE,        IDM_LOAD_STATE,
+    IDM_PLAYER_1,      IDM_PLAYER_1 + 1,      IDM_PLAYER_1 + 2,      IDM_PLAYER_1 + 3,
+    IDM_FULLSCREEN_8,  IDM_FULLSCREEN_8 + 1,  IDM_FULLSCREEN_8 + 2,  IDM_FULLSCREEN_8 + 3,
+    IDM_FULLSCREEN_16, IDM_FULLSCREEN_16 + 1, IDM_FULLSCREEN_16 + 2, IDM_FULLSCREEN_16 + 3,
+    IDM_STRETCH,       IDM_SOUND_SETUP};
 
 struct CommandCase {
   int32_t identifier;
   int32_t command;
 };
 const CommandCase COMMANDS[] = {
-    {IDM_PAUSE, CMD_PAUSE},           {IDM_RESET, CMD_RESET},           {IDM_FRAMESKIP_0, CMD_FRAMESKIP_0},
-    {IDM_FRAMESKIP_1, CMD_FRAMESKIP_0 + 1}, {IDM_FRAMESKIP_2, CMD_FRAMESKIP_0 + 2}, {IDM_FRAMESKIP_3, CMD_FRAMESKIP_0 + 3},
-    {IDM_FRAMESKIP_4, CMD_FRAMESKIP_0 + 4}, {IDM_SWAP_KEYS, CMD_SWAPKEYS}, {IDM_ROW_SCROLL, CMD_ROWSCROLL},
+    {IDM_PAUSE, CMD_PAUSE},
+    {IDM_RESET, CMD_RESET},
+    {IDM_FRAMESKIP_0, CMD_FRAMESKIP_0},
+    {IDM_FRAMESKIP_1, CMD_FRAMESKIP_0 + 1},
+    {IDM_FRAMESKIP_2, CMD_FRAMESKIP_0 + 2},
+    {IDM_FRAMESKIP_3, CMD_FRAMESKIP_0 + 3},
+    {IDM_FRAMESKIP_4, CMD_FRAMESKIP_0 + 4},
+    {IDM_SWAP_KEYS, CMD_SWAPKEYS},
+    {IDM_ROW_SCROLL, CMD_ROWSCROLL},
 };
 struct LayerCase {
   int32_t identifier;
   int layer;
 };
-const LayerCase LAYERS[] = {
-    {IDM_SCROLL_1, LAYER_SCROLL1}, {IDM_SCROLL_2, LAYER_SCROLL2}, {IDM_SCROLL_3, LAYER_SCROLL3}, {IDM_SPRITES, LAYER_SPRITES}};
+const LayerCase LAYERS[] = {{IDM_SCROLL_1, LAYER_SCROLL1},
+                            {IDM_SCROLL_2, LAYER_SCROLL2},
+                            {IDM_SCROLL_3, LAYER_SCROLL3},
+                            {IDM_SPRITES, LAYER_SPRITES}};
 struct WindowCase {
   int32_t identifier;
   int32_t width;
   uint8_t scanlines;
 };
-const WindowCase WINDOW_SIZES[] = {
-    {IDM_WINDOW_2X_SCANLINES, 774, 1}, {IDM_WINDOW_1X, 390, 0}, {IDM_WINDOW_2X_SCANLINES, 774, 1}, {IDM_WINDOW_2X, 774, 0}};
+const WindowCase WINDOW_SIZES[] = {{IDM_WINDOW_2X_SCANLINES, 774, 1},
+                                   {IDM_WINDOW_1X, 390, 0},
+                                   {IDM_WINDOW_2X_SCANLINES, 774, 1},
+                                   {IDM_WINDOW_2X, 774, 0}};
 struct DialogCase {
   int32_t identifier;
   int32_t resource;
 };
-const DialogCase DIALOGS[] = {{IDM_LOAD, IDD_LOAD_GAME}, {IDM_SWITCHES, IDD_SWITCHES}, {IDM_ABOUT, IDD_ABOUT}};
+const DialogCase DIALOGS[] = {
+    {IDM_LOAD, IDD_LOAD_GAME}, {IDM_SWITCHES, IDD_SWITCHES}, {IDM_ABOUT, IDD_ABOUT}};
 
 TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   std::set<int32_t> covered = GREYED_IDENTIFIERS;
@@ -69,8 +82,8 @@ TEST_F(MainWindow, GreyedAndCheckedEntriesAreTheResourcesOwn) {
     if (mainMenu[i].flags & MENU_GRAYED) greyed.insert(mainMenu[i].caption);
     if (mainMenu[i].flags & MENU_CHECKED) checked.insert(mainMenu[i].caption);
   }
-  EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "&Spar status", "&Last status", "&Inntak", "&8 biter", "&16 biter",
-                                           "&Strekk", "&Oppsett"}));
+  EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "&Spar status", "&Last status", "&Inntak", "&8 biter",
+                                           "&16 biter", "&Strekk", "&Oppsett"}));
   EXPECT_EQ(checked, std::set<std::string>{"&Strekk"});
 }
 

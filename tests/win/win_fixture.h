@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "base/message_log.h"
+#include "base/settings.h"
 #include "control/frame_loop.h"
-#include "control/message_log.h"
-#include "control/settings.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -20,7 +20,8 @@
 #include "win/main_window.h"
 
 inline const std::string FOOTER =
-    "\r\n\r\n==============================================================================\r\n END OF LOGFILE.TXT\r\n"
+    "\r\n\r\n==============================================================================\r\n END OF "
+    "LOGFILE.TXT\r\n"
     "==============================================================================\r\n";
 
 class WinTest : public testing::Test {
@@ -55,13 +56,16 @@ class WinTest : public testing::Test {
     ASSERT_EQ(displaySetup(mainWindow, 390, 268, 8), 1);
   }
   void activate() { platformSendMessage(mainWindow, WM_ACTIVATEAPP, 1, 0); }
-  void command(int32_t identifier) { platformSendMessage(mainWindow, WM_COMMAND, WindowParam(identifier), 0); }
+  void command(int32_t identifier) {
+    platformSendMessage(mainWindow, WM_COMMAND, WindowParam(identifier), 0);
+  }
 
   // The log without its header.
   std::string logBody() {
     std::string log = readFile("logfile.txt");
     size_t end = 0;
-    for (int line = 0; line < 3 && end != std::string::npos; ++line) end = log.find("\r\n", end == 0 ? 0 : end + 2);
+    for (int line = 0; line < 3 && end != std::string::npos; ++line)
+      end = log.find("\r\n", end == 0 ? 0 : end + 2);
     return end == std::string::npos ? log : log.substr(end + 2);
   }
   static int count(const std::string& text, const std::string& part) {

@@ -7,11 +7,11 @@
 #include <sstream>
 
 #include "control/emulation.h"
-#include "control/frame_buffer.h"
 #include "control/game.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/headless/runner.h"
+#include "video/frame_buffer.h"
 
 namespace {
 

@@ -24,7 +24,8 @@ bool writeRows(FILE* file, const std::vector<uint8_t>& rgb, int width, int heigh
     return false;
   }
   std::vector<png_bytep> rows(static_cast<size_t>(height));
-  for (int y = 0; y < height; ++y) rows[size_t(y)] = const_cast<png_bytep>(rgb.data() + size_t(y) * width * 3);
+  for (int y = 0; y < height; ++y)
+    rows[size_t(y)] = const_cast<png_bytep>(rgb.data() + size_t(y) * width * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return false;

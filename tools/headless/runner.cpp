@@ -5,9 +5,9 @@
 #include <charconv>
 #include <utility>
 
-#include "control/frame_buffer.h"
 #include "platform/keys.h"
 #include "tools/headless/png_frame.h"
+#include "video/frame_buffer.h"
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
@@ -59,7 +59,8 @@ std::vector<std::string_view> words(std::string_view line) {
 
 }  // namespace
 
-bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options, std::string& error) {
+bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options,
+                        std::string& error) {
   auto value = [&](size_t& i, const char* name) -> const std::string* {
     if (i + 1 >= arguments.size()) {
       fail(error, std::string(name) + " needs a value");
@@ -131,8 +132,8 @@ bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, st
     bool up = w.size() == 3 && equalsIgnoringCase(w[2], "up");
     event.virtualKey = w.size() == 3 ? keyByName(w[1]) : -1;
     if (!(down || up) || !parseCount(w[0], event.frame) || event.frame == 0 || event.virtualKey < 0) {
-      return fail(error, "input line " + std::to_string(lineNumber) + " is not \"FRAME KEY down|up\": " +
-                             std::string(line));
+      return fail(error, "input line " + std::to_string(lineNumber) +
+                             " is not \"FRAME KEY down|up\": " + std::string(line));
     }
     event.down = down;
     events.push_back(event);
@@ -155,5 +156,6 @@ uint64_t pictureHash(const uint8_t* frameBuffer) {
 }
 
 bool writePicturePng(const char* path, const uint8_t* frameBuffer) {
-  return writeRgb332Png(path, frameBuffer + DISPLAY_OFFSET, PICTURE_WIDTH, PICTURE_HEIGHT, FRAME_BUFFER_WIDTH);
+  return writeRgb332Png(path, frameBuffer + DISPLAY_OFFSET, PICTURE_WIDTH, PICTURE_HEIGHT,
+                        FRAME_BUFFER_WIDTH);
 }

@@ -20,7 +20,8 @@ struct RunnerOptions {
 
 // Reads the command line (without the program name). False with a message
 // for an unknown option, a missing or malformed value, or no driver.
-bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options, std::string& error);
+bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options,
+                        std::string& error);
 
 extern const char* const RUNNER_USAGE;
 

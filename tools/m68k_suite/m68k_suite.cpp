@@ -70,12 +70,15 @@ const CycleForm kCycleForms[] = {
     {"CLR.B/CLR.W <memory>", "6 + EA time",
      [](uint32_t op) { return (op & 0xFF80) == 0x4200 && (op & 0x38) != 0; },
      [](uint32_t op) { return 6 + eaTime(op, false); }},
-    {"DIVU <ea>,Dn", "133 + EA time (zero divide 38 + EA time)", [](uint32_t op) { return (op & 0xF1C0) == 0x80C0; },
+    {"DIVU <ea>,Dn", "133 + EA time (zero divide 38 + EA time)",
+     [](uint32_t op) { return (op & 0xF1C0) == 0x80C0; },
      [](uint32_t op) { return 133 + eaTime(op, false); }},
-    {"DIVS <ea>,Dn", "150 + EA time (zero divide 38 + EA time)", [](uint32_t op) { return (op & 0xF1C0) == 0x81C0; },
+    {"DIVS <ea>,Dn", "150 + EA time (zero divide 38 + EA time)",
+     [](uint32_t op) { return (op & 0xF1C0) == 0x81C0; },
      [](uint32_t op) { return 150 + eaTime(op, false); }},
     {"TRAPV with V set", "38", [](uint32_t op) { return op == 0x4E76; }, [](uint32_t) { return 38; }},
-    {"ANDI.L #imm,Dn", "14", [](uint32_t op) { return (op & 0xFFF8) == 0x0280; }, [](uint32_t) { return 14; }},
+    {"ANDI.L #imm,Dn", "14", [](uint32_t op) { return (op & 0xFFF8) == 0x0280; },
+     [](uint32_t) { return 14; }},
     {"BCHG/BSET Dn,Dn", "8", [](uint32_t op) { return (op & 0xF1F8) == 0x0140 || (op & 0xF1F8) == 0x01C0; },
      [](uint32_t) { return 8; }},
     {"BCLR Dn,Dn", "10", [](uint32_t op) { return (op & 0xF1F8) == 0x0180; }, [](uint32_t) { return 10; }},
@@ -154,7 +157,7 @@ void loadState(const VectorState& s) {
   for (const auto& w : s.words) pokeWord(w.first, w.second);
 }
 
-const char* kRegisterNames[19] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "A0", "A1",
+const char* kRegisterNames[19] = {"D0", "D1", "D2", "D3", "D4", "D5",  "D6",  "D7", "A0", "A1",
                                   "A2", "A3", "A4", "A5", "A6", "USP", "SSP", "SR", "PC"};
 
 // Compares the core's state with the record; the differing fields go to *diff.
@@ -255,7 +258,8 @@ void runFile(const std::filesystem::path& path, FileTally* total) {
     for (const auto& w : r.final.words) pokeWord(w.first, 0);
   }
   std::printf("%s: %d passed, %d failed, %d skipped, %d cycle mismatches, %d undefined-flag differences\n",
-              name.c_str(), tally.passed, tally.failed, tally.skipped, tally.cycleMismatches, tally.undefinedFlags);
+              name.c_str(), tally.passed, tally.failed, tally.skipped, tally.cycleMismatches,
+              tally.undefinedFlags);
   for (const std::string& line : shown) std::printf("%s\n", line.c_str());
   total->passed += tally.passed;
   total->failed += tally.failed;
@@ -294,8 +298,8 @@ int main(int argc, char** argv) {
   for (const CycleForm& f : kCycleForms) std::printf("  %-24s %s\n", f.form, f.figure);
   std::printf("undefined condition codes not compared:\n");
   for (const UndefinedFlags& u : kUndefinedFlags) std::printf("  %-24s %s\n", u.form, u.flags);
-  std::printf("%d skipped (address error), %d cycle mismatches, %d undefined-flag differences\n", total.skipped,
-              total.cycleMismatches, total.undefinedFlags);
+  std::printf("%d skipped (address error), %d cycle mismatches, %d undefined-flag differences\n",
+              total.skipped, total.cycleMismatches, total.undefinedFlags);
   std::printf("%d passed, %d failed\n", total.passed, total.failed);
   return total.failed ? 1 : 0;
 }

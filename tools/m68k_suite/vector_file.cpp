@@ -18,7 +18,8 @@ struct Reader {
       ok = false;
       return 0;
     }
-    uint32_t v = bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    uint32_t v = bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
+                 (static_cast<uint32_t>(bytes[at + 3]) << 24);
     at += 4;
     return v;
   }
@@ -84,7 +85,8 @@ bool readRecord(Reader& in, VectorRecord* record) {
 
 }  // namespace
 
-bool parseVectorFile(const std::vector<uint8_t>& bytes, std::vector<VectorRecord>* records, std::string* error) {
+bool parseVectorFile(const std::vector<uint8_t>& bytes, std::vector<VectorRecord>* records,
+                     std::string* error) {
   Reader in{bytes};
   if (in.u32() != kFileMagic) {
     *error = "not a test-vector file (bad magic)";

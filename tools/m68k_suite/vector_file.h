@@ -19,4 +19,5 @@ struct VectorRecord {
 };
 
 // Parses a whole file; false with a message in *error when it is malformed.
-bool parseVectorFile(const std::vector<uint8_t>& bytes, std::vector<VectorRecord>* records, std::string* error);
+bool parseVectorFile(const std::vector<uint8_t>& bytes, std::vector<VectorRecord>* records,
+                     std::string* error);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "control/message_log.h"
-#include "machine/tracked_alloc.h"
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "control/message_log.h"
+#include "base/message_log.h"
 
 #include <cstdarg>
 #include <cstdio>

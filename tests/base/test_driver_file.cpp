@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -35,16 +35,18 @@ TEST_P(TokenStream, YieldsTheExpectedTokens) { EXPECT_EQ(allTokens(GetParam().te
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, TokenStream,
-    testing::Values(
-        TokenCase{"blanks", "a \tb\nc\r\nd\ve\ff", {"a", "b", "c", "d", "e", "f"}},
-        TokenCase{"comments_follow_each_other", "# a # # b # GAMENAME x", {"GAMENAME", "x"}},
-        TokenCase{"comment_spans_lines", "one #\nskipped\r\nlines\n# two", {"one", "two"}},
-        TokenCase{"hash_prefix_is_a_token", "#note value", {"#note", "value"}},
-        TokenCase{"quoted_with_blanks", "GAMENAME \"Street Fighter II\" next", {"GAMENAME", "Street Fighter II", "next"}},
-        TokenCase{"quoted_across_lines", "\"first\r\nsecond\" after", {"first\r\nsecond", "after"}},
-        TokenCase{"empty_quoted", "a \"\" b", {"a", "", "b"}},
-        TokenCase{"quote_inside_plain_token", "ab\"cd ef", {"ab\"cd", "ef"}},
-        TokenCase{"comment_left_open", "x # never closed", {"x"}}),
+    testing::Values(TokenCase{"blanks", "a \tb\nc\r\nd\ve\ff", {"a", "b", "c", "d", "e", "f"}},
+                    TokenCase{"comments_follow_each_other", "# a # # b # GAMENAME x", {"GAMENAME", "x"}},
+                    TokenCase{"comment_spans_lines", "one #\nskipped\r\nlines\n# two", {"one", "two"}},
+                    TokenCase{"hash_prefix_is_a_token", "#note value", {"#note", "value"}},
+                    TokenCase{"quoted_with_blanks",
+                              "GAMENAME \"Street Fighter II\" next",
+                              {"GAMENAME", "Street Fighter II", "next"}},
+                    TokenCase{
+                        "quoted_across_lines", "\"first\r\nsecond\" after", {"first\r\nsecond", "after"}},
+                    TokenCase{"empty_quoted", "a \"\" b", {"a", "", "b"}},
+                    TokenCase{"quote_inside_plain_token", "ab\"cd ef", {"ab\"cd", "ef"}},
+                    TokenCase{"comment_left_open", "x # never closed", {"x"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DriverFileReader, EndOfFileYieldsEmptyTokens) {
@@ -116,10 +118,11 @@ struct HexCase {
 };
 
 TEST(DriverFileValues, HexValue) {
-  const HexCase cases[] = {{"0x1F", true, 0x1F}, {"1f", true, 0x1F},        {"1F", true, 0x1F},
-                           {"0x1fz", true, 0x1F}, {"ff0000", true, 0xFF0000}, {"0x", true, 0},
-                           {"zz", false, 0},      {"", false, 0},            {"-1", true, 0xFFFFFFFF},
-                           {"FFFFFFFF", true, 0xFFFFFFFF}};
+  const HexCase cases[] = {{"0x1F", true, 0x1F},       {"1f", true, 0x1F},
+                           {"1F", true, 0x1F},         {"0x1fz", true, 0x1F},
+                           {"ff0000", true, 0xFF0000}, {"0x", true, 0},
+                           {"zz", false, 0},           {"", false, 0},
+                           {"-1", true, 0xFFFFFFFF},   {"FFFFFFFF", true, 0xFFFFFFFF}};
   for (const HexCase& c : cases) {
     uint32_t target = 0xDEADBEEF;
     EXPECT_EQ(hexValue(c.token, target), c.converts) << c.token;
@@ -134,9 +137,9 @@ struct IntCase {
 };
 
 TEST(DriverFileValues, IntValue) {
-  const IntCase cases[] = {{"12", true, 12},     {"0x0C", true, 12}, {"014", true, 12}, {"-5", true, -5},
-                           {"300", true, 300},   {"0x10", true, 16}, {"0", true, 0},    {"09", true, 0},
-                           {"abc", false, 0},    {"", false, 0},     {"+7x", true, 7},  {"-", false, 0}};
+  const IntCase cases[] = {{"12", true, 12},   {"0x0C", true, 12}, {"014", true, 12}, {"-5", true, -5},
+                           {"300", true, 300}, {"0x10", true, 16}, {"0", true, 0},    {"09", true, 0},
+                           {"abc", false, 0},  {"", false, 0},     {"+7x", true, 7},  {"-", false, 0}};
   for (const IntCase& c : cases) {
     int32_t target = -12345;
     EXPECT_EQ(intValue(c.token, target), c.converts) << c.token;

@@ -14,8 +14,3 @@ constexpr int DISPLAY_OFFSET = 24 * FRAME_BUFFER_WIDTH + 8;  // 9,608
 constexpr int DISPLAY_ROWS = 232;
 constexpr int RENDER_CLEAR_OFFSET = 8 * FRAME_BUFFER_WIDTH;  // 3,200
 constexpr int RENDER_CLEAR_SIZE = 240 * FRAME_BUFFER_WIDTH;  // 96,000
-
-// Allocates the zero-filled frame buffer through the tracked allocator with
-// the label "Frame buffer". On failure it prints " \376 Not enough memory\n"
-// and ends the program with exit status 1.
-uint8_t* allocateFrameBuffer();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "control/settings.h"
+#include <utility>
+
+#include "base/settings.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -24,14 +26,16 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_FALSE(settings.logdir);
   EXPECT_FALSE(settings.drvdir);
   EXPECT_EQ(settings.throttle, 1);
+  EXPECT_EQ(settings.interruptsPerFrame, 1);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.playerCount, 0);
 }
 
 TEST_F(SettingsFile, EveryKeyIsRead) {
-  read("Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
-       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
-       "freezeScreen yes freePlay yes Throttle no\r\n");
+  read(
+      "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
+      "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
+      "freezeScreen yes freePlay yes Throttle no\r\nInterruptsPerFrame 2\r\n");
   EXPECT_EQ(settings.frameskip, 2);
   EXPECT_EQ(settings.useSwap, 1);
   EXPECT_EQ(settings.debugMode, 1);
@@ -39,6 +43,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(settings.logdir, "logs/");
   EXPECT_EQ(settings.drvdir, "drv/");
   EXPECT_EQ(settings.throttle, 0);
+  EXPECT_EQ(settings.interruptsPerFrame, 2);
   EXPECT_EQ(machineSwitches.testMode, 1);
   EXPECT_EQ(machineSwitches.continueMode, 1);
   EXPECT_EQ(machineSwitches.demoSounds, 1);
@@ -55,9 +60,9 @@ struct ValueCase {
 
 TEST_F(SettingsFile, ValueConversions) {
   const ValueCase cases[] = {
-      {"Frameskip 0x10", 16, 0},   {"Frameskip 300", 300, 0}, {"Frameskip 014", 12, 0},
-      {"Frameskip", 0, 0},         {"Frameskip zz", 0, 0},    {"debugMode YES", 0, 1},
-      {"debugMode 1", 0, 0},       {"debugmode yes", 0, 1},   {"# debugMode yes # x", 0, 0},
+      {"Frameskip 0x10", 16, 0}, {"Frameskip 300", 300, 0}, {"Frameskip 014", 12, 0},
+      {"Frameskip", 0, 0},       {"Frameskip zz", 0, 0},    {"debugMode YES", 0, 1},
+      {"debugMode 1", 0, 0},     {"debugmode yes", 0, 1},   {"# debugMode yes # x", 0, 0},
       {"debugMode", 0, 0},
   };
   for (const ValueCase& c : cases) {
@@ -65,6 +70,21 @@ TEST_F(SettingsFile, ValueConversions) {
     read(c.content);
     EXPECT_EQ(settings.frameskip, c.frameskip) << c.content;
     EXPECT_EQ(settings.debugMode, c.debugMode) << c.content;
+  }
+}
+
+// The two meaningful counts are taken in any notation; anything else keeps
+// the board's one request per frame.
+TEST_F(SettingsFile, InterruptsPerFrameIsOneOrTwo) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"InterruptsPerFrame 2", 2},   {"interruptsperframe 0x2", 2}, {"InterruptsPerFrame 1", 1},
+      {"InterruptsPerFrame 3", 1},   {"InterruptsPerFrame 0", 1},   {"InterruptsPerFrame -2", 1},
+      {"InterruptsPerFrame two", 1}, {"InterruptsPerFrame", 1},
+  };
+  for (const auto& [content, expected] : cases) {
+    resetSettings();
+    read(content);
+    EXPECT_EQ(settings.interruptsPerFrame, expected) << content;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverFile file;

@@ -1,4 +1,4 @@
-#include "machine/driver_file.h"
+#include "base/driver_file.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,7 @@
 
 namespace {
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

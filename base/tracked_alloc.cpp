@@ -1,8 +1,8 @@
-#include "machine/tracked_alloc.h"
+#include "base/tracked_alloc.h"
 
 #include <cstdlib>
 
-#include "control/message_log.h"
+#include "base/message_log.h"
 
 namespace {
 

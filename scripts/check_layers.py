@@ -1,0 +1,60 @@
+#!/usr/bin/env python3
+"""Fails when an include points upward in the library layering.
+
+Each folder of the engine is one library and may include only the folders
+listed for it here (docs/architecture.md draws the same picture). Core
+folders never include an SDL, ImGui or libretro header. Tools, benchmarks,
+tests and the demo may include anything.
+"""
+import pathlib
+import re
+import sys
+
+ALLOWED = {
+    "base": set(),
+    "cpu68k": set(),
+    "z80": set(),
+    "platform": {"platform"},
+    "video": {"base", "cpu68k", "platform"},
+    "machine": {"base", "cpu68k", "z80", "video", "sound", "platform"},
+    "sound": {"base", "z80"},
+    "control": {"base", "cpu68k", "z80", "video", "machine", "sound", "platform"},
+    "win": {"base", "control", "video", "platform"},
+    "libretro": {"base", "control", "video", "platform"},
+}
+HOST_HEADERS = re.compile(r"^(SDL|imgui|libretro)", re.I)
+CORE = {"base", "cpu68k", "z80", "video", "machine", "sound", "control"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def main() -> int:
+    root = pathlib.Path(__file__).resolve().parent.parent
+    faults = []
+    for folder, allowed in ALLOWED.items():
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".h", ".cpp", ".inc") or not path.is_file():
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match:
+                    continue
+                kind, name = match.groups()
+                where = f"{path.relative_to(root)}:{number}"
+                if kind == "<":
+                    if folder in CORE and HOST_HEADERS.match(name):
+                        faults.append(f"{where}: the core includes the host header <{name}>")
+                    continue
+                target = name.split("/", 1)[0] if "/" in name else folder
+                if target != folder and target in ALLOWED and target not in allowed:
+                    faults.append(f"{where}: {folder}/ may not include {name}")
+    for fault in faults:
+        print(fault)
+    if faults:
+        print(f"{len(faults)} include(s) break the layering (docs/architecture.md)")
+        return 1
+    print("layering: every include points downward")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
