@@ -18,14 +18,14 @@ TEST_F(Z80Interrupts, ModesPushPcAndJumpWithTheirTStates) {
       {"IM 0, idle bus: RST 38h", 0, 0xFF, 0x0038, 13},
       {"IM 0, RST 10h on the bus", 0, 0xD7, 0x0010, 13},
       {"IM 1 ignores the bus", 1, 0x00, 0x0038, 13},
-      {"IM 2 through the table", 2, 0x34, 0x5678, 19},
+      {"IM 2 through the table, odd vector byte kept", 2, 0x35, 0x5678, 19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     s.pc = 0x0200, s.sp = kStackTop, s.im = c.im, s.i = 0x12, s.r = 0x7F, s.iff1 = s.iff2 = 1;
     s.intLine = 1;
     s.intData = c.data;
-    memory[0x1234] = 0x78, memory[0x1235] = 0x56;
+    memory[0x1235] = 0x78, memory[0x1236] = 0x56;
     EXPECT_EQ(step(), c.tStates);
     EXPECT_EQ(s.pc, c.target);
     EXPECT_EQ(s.wz, c.target);
