@@ -25,6 +25,13 @@ void readColourDepth(DriverFile& file) {
     settings.colourDepth = depth;
 }
 
+// Only 1 and 2 are meaningful; any other value keeps the setting.
+void readInterruptsPerFrame(DriverFile& file, int32_t& target) {
+  int32_t value = 0;
+  if (file.seekToken("InterruptsPerFrame") && intValue(file.nextToken(), value) && (value == 1 || value == 2))
+    target = value;
+}
+
 }  // namespace
 
 void resetSettings() {
@@ -49,5 +56,6 @@ void readSettings(const char* path) {
   readFlag(file, "freePlay", machineSwitches.freePlay);
   readFlag(file, "Throttle", settings.throttle);
   readColourDepth(file);
+  readInterruptsPerFrame(file, settings.interruptsPerFrame);
   file.close();
 }

@@ -16,6 +16,9 @@ struct Settings {
   int32_t throttle = 1;  // pace the frame loop to the board's frame rate
   // The frame buffer's pixels: 8 (R3:G3:B2 bytes) or 32 (XRGB8888 words).
   int32_t colourDepth = 32;
+  // Level-2 requests per frame: 1 at the vertical blank, as the boards make
+  // it; 2 after each of the frame's two CPU slices.
+  int32_t interruptsPerFrame = 1;
 };
 
 struct MachineSwitches {
