@@ -133,8 +133,10 @@ TileScratch<Pixel> scratch;
 
 template <typename Pixel>
 void copyRect(Pixel* to, const Pixel* from, int w, int h) {
-  for (int row = 0; row < h; ++row)
-    std::memcpy(to + row * PITCH, from + row * PITCH, size_t(w) * sizeof(Pixel));
+  // Rows of at most 32 pixels: a plain loop, which the compiler vectorises;
+  // a memcpy of a variable size became a string move, slow at this length.
+  for (int row = 0; row < h; ++row, to += PITCH, from += PITCH)
+    for (int x = 0; x < w; ++x) to[x] = from[x];
 }
 
 }  // namespace
