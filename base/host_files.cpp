@@ -28,6 +28,14 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   FileOpenResult local;
   FileOpenResult& r = result ? *result : local;
   r = FileOpenResult{};
+  // A device is not even opened (opening some has effects of its own); the
+  // file opened is checked again, since the name may change in between.
+  struct stat before;
+  if (stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
+    r.error = S_ISDIR(before.st_mode) ? EISDIR : EINVAL;
+    r.problem = FileProblem::NotRegular;
+    return nullptr;
+  }
   // O_NONBLOCK: opening a FIFO without a writer returns at once.
   int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
