@@ -47,6 +47,13 @@ void readText(DriverFile& file, const char* key, std::optional<std::string>& tar
   if (!value.empty()) target = value;
 }
 
+// Only 1 and 2 are meaningful; any other value keeps the setting.
+void readInterruptsPerFrame(DriverFile& file, int32_t& target) {
+  int32_t value = 0;
+  if (file.seekToken("InterruptsPerFrame") && intValue(file.nextToken(), value) && (value == 1 || value == 2))
+    target = value;
+}
+
 }  // namespace
 
 void resetSettings() {
@@ -80,5 +87,6 @@ void readSettings(const char* path) {
   readFlag(file, "freezeScreen", machineSwitches.freezeScreen);
   readFlag(file, "freePlay", machineSwitches.freePlay);
   readFlag(file, "Throttle", settings.throttle);
+  readInterruptsPerFrame(file, settings.interruptsPerFrame);
   file.close();
 }

@@ -15,6 +15,9 @@ struct Settings {
   std::optional<std::string> logdir;
   std::optional<std::string> drvdir;
   int32_t throttle = 1;  // pace the frame loop to the board's frame rate
+  // Level-2 requests per frame: 1 at the vertical blank, as the boards make
+  // it; 2 after each of the frame's two CPU slices.
+  int32_t interruptsPerFrame = 1;
 };
 
 struct MachineSwitches {

@@ -18,14 +18,16 @@ void emulationSetFrameSkip(int32_t n) {
   frameSkipCounter = uint8_t(n);
 }
 
-// The board interrupts the 68000 at level 2 twice per frame; the results of
-// the slices and requests are not needed.
+// Level 2 is the vertical blank: one request per frame, made after the
+// frame's two slices so that the game's frame code runs at the start of the
+// next frame. InterruptsPerFrame 2 keeps the older step, a request after each
+// slice. The results of the slices and requests are not needed.
 bool emulateFrame(uint8_t* frameBuffer) {
   if (!gameLoaded) return false;
-  for (int slice = 0; slice < 2; ++slice) {
-    cpuRun(cyclesPerSlice);
-    cpuInterrupt(2, -1);
-  }
+  cpuRun(cyclesPerSlice);
+  if (settings.interruptsPerFrame == 2) cpuInterrupt(2, -1);
+  cpuRun(cyclesPerSlice);
+  cpuInterrupt(2, -1);
   if (frameSkipCounter != uint8_t(settings.frameskip)) {
     ++frameSkipCounter;
     return false;

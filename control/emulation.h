@@ -1,6 +1,7 @@
 // One frame of the board, as every frame-loop pass and the headless runner
-// run it: two CPU slices, each followed by the level-2 interrupt, then the
-// frame-skip decision and, for a drawn frame, clearing and render.
+// run it: two CPU slices, the level-2 interrupt at the vertical blank (with
+// InterruptsPerFrame 2 also after the first slice), then the frame-skip
+// decision and, for a drawn frame, clearing and render.
 #pragma once
 #include <cstdint>
 

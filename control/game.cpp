@@ -128,12 +128,22 @@ void prepareSet(const std::string& setName, const std::string& parentName) {
   setParent(parentName.empty() ? nullptr : parentName.c_str());
 }
 
+// A driver's own clock replaces the one its name chose.
+void useDriverClock() {
+  if (!driverCpuClock) return;
+  cyclesPerSlice = sliceCyclesOfClock(driverCpuClock);
+  messageLogWrite("Switching to %u Hz (CPUCLOCK)\n", driverCpuClock);
+}
+
 int finishLoad(int result) {
   driverFile.close();
   return result;
 }
 
 }  // namespace
+
+// 59.64 frames a second is 1491 frames in 25 seconds: exact in integers.
+int32_t sliceCyclesOfClock(uint32_t hz) { return int32_t((uint64_t(hz) * 25 + 1491) / (2 * 1491)); }
 
 int loadGame(const char* name) {
   if (!name || !*name) return 1;
@@ -166,6 +176,7 @@ int loadGame(const char* name) {
     platformSetWindowTitle(PROGRAM_TITLE);
     return finishLoad(0);
   }
+  useDriverClock();
   platformSetWindowTitle(PROGRAM_TITLE);
   settleEepromFile();
   if (!gameDriver.reset()) {

@@ -9,6 +9,10 @@
 // was refused (a message box said why; nothing of it was loaded). Missing or
 // short ROM files and exhausted memory end the program.
 int cpsInit(DriverFile& file);
+// The loaded driver's CPUCLOCK in Hz, set by cpsInit; 0 when it gives none
+// (the game load then chooses the clock by the driver's name).
+extern uint32_t driverCpuClock;
+
 // Resets the 68000; 0 when the reset fails.
 int cpsReset();
 // Releases the decoded tile sets and their classes.
@@ -16,5 +20,9 @@ void cpsExit();
 
 // The [configuration] section into config (28 tokens by position).
 void readConfiguration(DriverFile& file, VideoConfig& config);
+// The optional "CPUCLOCK hz" after the 28 configuration tokens, up to the
+// next section: clock stays 0 without it. 0 after refusing a value that is
+// not a decimal from MIN_CPU_CLOCK to MAX_CPU_CLOCK (a message box names it).
+int readCpuClock(DriverFile& file, uint32_t& clock);
 // Cuts the configuration to what was decoded and to the register file.
 void fitConfiguration(VideoConfig& config);

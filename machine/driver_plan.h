@@ -99,11 +99,17 @@ struct RegionPlan {
   std::vector<RegionLine> sections[REGION_SECTION_COUNT];
 };
 
+// The 68000 clock a driver may give after the 28 tokens of [configuration]:
+// "CPUCLOCK hz", decimal.
+constexpr uint32_t MIN_CPU_CLOCK = 1000000;
+constexpr uint32_t MAX_CPU_CLOCK = 50000000;
+
 struct DriverPlan {
   GraphicsPlan graphics;
   ProgramPlan program;
   RegionPlan regions;
   VideoConfig config{};
+  uint32_t cpuClock = 0;  // Hz; 0 when the driver gives none
 };
 
 // Reads the whole plan; 0 after a refusal (its message box has been shown).

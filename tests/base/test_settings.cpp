@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "base/driver_file.h"
 #include "base/settings.h"
 #include "tests/test_support.h"
@@ -26,6 +28,7 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_FALSE(settings.logdir);
   EXPECT_FALSE(settings.drvdir);
   EXPECT_EQ(settings.throttle, 1);
+  EXPECT_EQ(settings.interruptsPerFrame, 1);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.playerCount, 0);
 }
@@ -34,7 +37,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   read(
       "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
-      "freezeScreen yes freePlay yes Throttle no\r\n");
+      "freezeScreen yes freePlay yes Throttle no\r\nInterruptsPerFrame 2\r\n");
   EXPECT_EQ(settings.frameskip, 2);
   EXPECT_EQ(settings.useSwap, 1);
   EXPECT_EQ(settings.debugMode, 1);
@@ -42,6 +45,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(settings.logdir, "logs/");
   EXPECT_EQ(settings.drvdir, "drv/");
   EXPECT_EQ(settings.throttle, 0);
+  EXPECT_EQ(settings.interruptsPerFrame, 2);
   EXPECT_EQ(machineSwitches.testMode, 1);
   EXPECT_EQ(machineSwitches.continueMode, 1);
   EXPECT_EQ(machineSwitches.demoSounds, 1);
@@ -110,6 +114,21 @@ TEST_F(SettingsFile, NoSettingsFileIsReadFromAFifoOrAHugeFile) {
   EXPECT_EQ(settings.frameskip, 0);
   ASSERT_EQ(settingsNotes().size(), 1u);
   EXPECT_NE(settingsNotes()[0].find("is larger than 1048576 bytes: it was not read"), std::string::npos);
+}
+
+// The two meaningful counts are taken in any notation; anything else keeps
+// the board's one request per frame.
+TEST_F(SettingsFile, InterruptsPerFrameIsOneOrTwo) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"InterruptsPerFrame 2", 2},   {"interruptsperframe 0x2", 2}, {"InterruptsPerFrame 1", 1},
+      {"InterruptsPerFrame 3", 1},   {"InterruptsPerFrame 0", 1},   {"InterruptsPerFrame -2", 1},
+      {"InterruptsPerFrame two", 1}, {"InterruptsPerFrame", 1},
+  };
+  for (const auto& [content, expected] : cases) {
+    resetSettings();
+    read(content);
+    EXPECT_EQ(settings.interruptsPerFrame, expected) << content;
+  }
 }
 
 TEST_F(SettingsFile, TextKeyWithoutValueStaysUnset) {

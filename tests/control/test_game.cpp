@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <string>
 
 #include "base/driver_file.h"
@@ -334,6 +335,76 @@ TEST_F(GameLoad, FailedResetKeepsTheGameLoaded) {
   unloadGame();
   EXPECT_TRUE(fileExists("nofetch.EPM"));
   EXPECT_EQ(gameLoaded, 0);
+}
+
+// CPUCLOCK after the configuration's 28 tokens replaces the clock the name
+// chose; a value outside 1-50 MHz, or not a decimal, refuses the driver and
+// leaves the name's clock.
+struct ClockCase {
+  const char* label;
+  const char* driverName;
+  std::string afterConfiguration;
+  bool accepted;
+  int32_t slice;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.label; }
+
+class DriverClock : public GameLoad, public testing::WithParamInterface<ClockCase> {};
+
+TEST_P(DriverClock, SetsTheSliceOrRefusesTheDriver) {
+  const ClockCase& c = GetParam();
+  writeFile(std::string("drv/") + c.driverName + ".drv",
+            driverText("GAMENAME Clocked DIRECTORY clocked") + c.afterConfiguration);
+  EXPECT_EQ(load(c.driverName), c.accepted ? 1 : 0);
+  EXPECT_EQ(gameLoaded, c.accepted ? 1 : 0);
+  EXPECT_EQ(cyclesPerSlice, c.slice);
+  if (c.accepted) {
+    EXPECT_TRUE(headlessMessageBoxes().empty());
+    return;
+  }
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:\n" + c.afterConfiguration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, DriverClock,
+    testing::Values(ClockCase{"ten_mhz", "plain", "CPUCLOCK 10000000", true, 83836},
+                    ClockCase{"over_the_sf2_name", "sf2clk", "cpuclock 10000000\n", true, 83836},
+                    ClockCase{"lowest", "plain", "CPUCLOCK 1000000", true, 8384},
+                    ClockCase{"highest", "plain", "CPUCLOCK 50000000", true, 419182},
+                    ClockCase{"leading_zero_is_decimal", "plain", "CPUCLOCK 010000000", true, 83836},
+                    ClockCase{"in_the_next_section", "plain", "[notes] CPUCLOCK 5", true, 66666},
+                    ClockCase{"below_1_mhz", "plain", "CPUCLOCK 999999", false, 66666},
+                    ClockCase{"above_50_mhz", "sf2clk", "CPUCLOCK 50000001", false, 100000},
+                    ClockCase{"zero", "plain", "CPUCLOCK 0", false, 66666},
+                    ClockCase{"hex", "plain", "CPUCLOCK 0x989680", false, 66666},
+                    ClockCase{"with_unit", "plain", "CPUCLOCK 10MHz", false, 66666},
+                    ClockCase{"huge", "plain", "CPUCLOCK 99999999999999999999", false, 66666},
+                    ClockCase{"no_value", "plain", "CPUCLOCK", false, 66666}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The slice of a clock is clock / (2 x 59.64), rounded; a frame of the
+// 10 MHz clock is 167,673 cycles give or take the rounding.
+TEST_F(GameLoad, SliceOfAClockIsHalfAFrameOfIt) {
+  for (uint32_t hz : {1000000u, 7159090u, 8000000u, 10000000u, 11930000u, 12000000u, 50000000u})
+    EXPECT_EQ(sliceCyclesOfClock(hz), int32_t(std::llround(hz / 59.64 / 2))) << hz;
+  EXPECT_NEAR(2 * sliceCyclesOfClock(10000000), 167673, 2);
+}
+
+TEST_F(GameLoad, NextGameWithoutAClockGoesBackToTheNameRule) {
+  writeFile("drv/clocked.drv", driverText("GAMENAME Clocked DIRECTORY clocked") + "CPUCLOCK 10000000\n");
+  writeFile("drv/plain.drv", driverText("GAMENAME Plain DIRECTORY plain"));
+  ASSERT_EQ(load("clocked"), 1);
+  EXPECT_EQ(cyclesPerSlice, 83836);
+  unloadGame();
+  ASSERT_EQ(load("plain"), 1);
+  EXPECT_EQ(cyclesPerSlice, 66666);
+  std::string text = log();
+  EXPECT_NE(text.find("Switching to 10000000 Hz (CPUCLOCK)\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Switching to 8 Mhz\r\n", text.rfind("Switching")), text.rfind("Switching")) << text;
 }
 
 TEST_F(GameLoad, MissingRomEndsTheProgramWithStatusOne) {

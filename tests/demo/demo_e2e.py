@@ -14,6 +14,8 @@ pictures it wrote and the EEPROM file it left.
   rowscroll  button C turns the row-scroll wave on scroll 2 on and off: only the
              lines with scroll-2 tiles change
   coins      the coin and start keys F1-F4 give and take credits
+  duration   a one-credit game lasts 20 seconds of the board's 59.64 Hz (1,193
+             frames of the game, one per frame of the board)
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
@@ -61,9 +63,11 @@ class RunFolder:
     def file(self, name):
         return os.path.join(self.path, name)
 
-    def run(self, frames, presses=(), png_every=0, name="run"):
+    def run(self, frames, presses=(), png_every=0, name="run", png_last=None):
         """Runs the demo; returns the hashes of frames 1..frames."""
         command = [self.args.runner, "--frames", str(frames), "--hash"]
+        if png_last:
+            command += ["--png", png_last]
         if presses:
             with open(self.file(name + ".input"), "w") as f:
                 f.write("".join("%d %s %s\n" % press for press in presses))
@@ -332,7 +336,40 @@ def case_coins(args):
     check(credit(180) == "3", "coins during a game are lost")
 
 
-CASES = {"coins": case_coins, "golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
+def case_duration(args):
+    # Start 1 at frame START: the game shows from that frame on. Without a shot
+    # fired, the score is one point for every frame of the game played.
+    reader = Reader(args.source)
+    folder = RunFolder(args, "duration")
+    start = 120  # the title has faded in
+    presses = tap("F3", 100) + tap("F1", start)
+
+    def status(rows):
+        return {"time": reader.text(rows, 34, 28, 4, WHITE), "left": reader.text(rows, 39, 28, 2, YELLOW),
+                "score": reader.text(rows, 8, 3, 8, YELLOW), "frame": reader.text(rows, 40, 3, 6, YELLOW)}
+
+    folder.run(start, presses, png_every=1, name="begin")
+    before, first = status(folder.picture("begin", start - 1)), status(folder.picture("begin", start))
+    check(before["time"] == "    " and first["time"] == "TIME", "the game does not show from frame %d" % start)
+    check(first["left"] == "20", "the game starts with %s seconds" % first["left"])
+    # Its 1,193rd frame is the last: it shows the game over, and the frame
+    # before still the last second. The game's frame counter goes up by one
+    # a frame of the board.
+    end = start + 1192
+    for frame, playing in ((end - 1, True), (end, False)):
+        folder.run(frame, presses, name="end", png_last="end.png")
+        shown = status(read_png(folder.file("end.png")))
+        counted = int(shown["frame"]) - int(first["frame"])
+        check(counted == frame - start, "%d frames of the board, %d of the game" % (frame - start, counted))
+        check((shown["time"] == "TIME") == playing, "frame %d: the game %s" % (frame, "ended" if playing else "goes on"))
+        if playing:
+            check(shown["left"] == "01", "the game's last frame but one shows %s seconds" % shown["left"])
+    check(shown["score"] == "00001193", "the game played %s frames, not 1193" % shown["score"])
+    seconds = (end - start + 1) / 59.64
+    check(19.8 <= seconds <= 20.2, "the game lasted %d frames, %.3f s" % (end - start + 1, seconds))
+
+
+CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
          "rowscroll": case_rowscroll}
 
 
