@@ -47,11 +47,17 @@ void readText(DriverFile& file, const char* key, std::optional<std::string>& tar
   if (!value.empty()) target = value;
 }
 
-// Only 1 and 2 are meaningful; any other value keeps the setting.
+// Only 1 and 2 are meaningful; any other value keeps the setting, and a
+// number that is neither leaves a note.
 void readInterruptsPerFrame(DriverFile& file, int32_t& target) {
   int32_t value = 0;
-  if (file.seekToken("InterruptsPerFrame") && intValue(file.nextToken(), value) && (value == 1 || value == 2))
+  if (!file.seekToken("InterruptsPerFrame")) return;
+  std::string token = file.nextToken();
+  if (!intValue(token, value)) return;
+  if (value == 1 || value == 2)
     target = value;
+  else
+    note("InterruptsPerFrame " + token + " is not 1 or 2: " + std::to_string(target) + " is used");
 }
 
 }  // namespace

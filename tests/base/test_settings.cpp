@@ -129,6 +129,9 @@ TEST_F(SettingsFile, InterruptsPerFrameIsOneOrTwo) {
     read(content);
     EXPECT_EQ(settings.interruptsPerFrame, expected) << content;
   }
+  read("InterruptsPerFrame 3");
+  ASSERT_EQ(settingsNotes().size(), 1u);
+  EXPECT_EQ(settingsNotes()[0], "InterruptsPerFrame 3 is not 1 or 2: 1 is used\n");
 }
 
 TEST_F(SettingsFile, TextKeyWithoutValueStaysUnset) {
