@@ -128,8 +128,10 @@ class RealWindow : public testing::Test {
     display = name;
   }
 
+  // Runs an X tool; bounded, because import waits forever for a window
+  // that has gone.
   std::string x(const std::string& command) {
-    return capture("DISPLAY=" + display + " " + command + " 2>/dev/null");
+    return capture("DISPLAY=" + display + " timeout 5 " + command + " 2>/dev/null");
   }
 
   void startProgram() {
@@ -188,17 +190,21 @@ class RealWindow : public testing::Test {
 
   bool closeBox() { return sendCloseBox(display.c_str(), std::stoul(window)); }
 
+  // Whether the program still runs; once it has ended, its status is kept
+  // and program is -1.
+  bool running() {
+    if (program <= 0) return false;
+    if (waitpid(program, &endStatus, WNOHANG) != program) return true;
+    program = -1;
+    return false;
+  }
+
   // Exit status of the program once it has ended, -1 if it did not.
   int waitForEnd() {
-    int status = -1;
-    for (int tries = 0; tries < 100; ++tries) {
-      if (waitpid(program, &status, WNOHANG) == program) {
-        program = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
+    for (int tries = 0; tries < 100 && running(); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
+    if (program > 0) return -1;
+    return WIFEXITED(endStatus) ? WEXITSTATUS(endStatus) : 128;
   }
 
   // ---- Helpers of the state tests -----------------------------------------
@@ -210,7 +216,7 @@ class RealWindow : public testing::Test {
 
   // Takes screenshots until one passes the check (about three seconds).
   bool waitForShot(const std::function<bool(const Picture&)>& check, Picture* last = nullptr) {
-    for (int tries = 0; tries < 40; ++tries) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
       Picture picture = shot();
       bool passed = picture.width == 384 && picture.height > 224 && check(picture);
       if (last) *last = picture;
@@ -228,9 +234,11 @@ class RealWindow : public testing::Test {
     return false;
   }
 
-  bool running() { return program > 0 && waitpid(program, nullptr, WNOHANG) == 0; }
-
   void key(const std::string& name) { x("xdotool key --window " + window + " " + name); }
+  // Held past the server's auto-repeat delay, so that repeats follow.
+  void holdKey(const std::string& name) {
+    x("xdotool keydown --window " + window + " " + name + " sleep 1.2 keyup --window " + window + " " + name);
+  }
 
   // Clicks (or double-clicks) at a point of the client area.
   void tap(int xx, int y, int clicks = 1) {
@@ -312,6 +320,7 @@ class RealWindow : public testing::Test {
   int menu = 19;
   std::string display, window;
   pid_t server = -1, program = -1;
+  int endStatus = 0;
 };
 
 TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
@@ -340,10 +349,10 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   const int menu = first.height - 224;
 
   if (haveGame) {
-    click(20, menu / 2);     // "&Spill"
-    click(25, menu + 14);    // "&Last"
-    click(60, menu + 42);    // the first title of the list
-    click(147, menu + 196);  // the "&Last" button
+    click(20, menu / 2);                             // "&Spill"
+    click(25, menu + FIRST_MENU_ROW);                // "&Last"
+    click(LIST_TITLE_X, menu + LIST_FIRST_TITLE_Y);  // the first title of the list
+    click(LOAD_BUTTON_X, menu + BUTTONS_Y);          // the "&Last" button
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Picture running = shot();
     ASSERT_EQ(running.width, 384);
@@ -442,7 +451,7 @@ TEST_F(RealWindow, GameListCancelsThreeWaysAndLoadsByEnterAndDoubleClick) {
 
 // Message boxes are drawn in the window over the picture, go to the standard
 // error stream and the message log, and Enter or Escape dismisses them
-// without reaching the window (Escape there would quit).
+// without reaching the window (Escape there would quit), even when held.
 TEST_F(RealWindow, MessageBoxesShowInTheWindowAndEnterOrEscapeDismissThem) {
   std::filesystem::create_directories(run.file("empty"));
   writeFile(run.file("bravik.ini"), "Drvdir empty/\n");
@@ -465,10 +474,10 @@ TEST_F(RealWindow, MessageBoxesShowInTheWindowAndEnterOrEscapeDismissThem) {
   EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
   EXPECT_TRUE(
       waitForFileText("stderr.txt", "Erreur: The driver 'nosuch.drv' does not exists or cannot be opened\n"));
-  key("Escape");
+  holdKey("Escape");
   EXPECT_TRUE(waitForShot(showsLogo));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  ASSERT_TRUE(running()) << "the Escape that dismissed the box went on to the window";
+  ASSERT_TRUE(running()) << "the Escape that dismissed the box, or its repeats, went on to the window";
 
   ASSERT_TRUE(closeBox());
   EXPECT_EQ(waitForEnd(), 0);
