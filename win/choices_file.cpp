@@ -1,11 +1,12 @@
 #include "win/choices_file.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "base/host_files.h"
 
 namespace {
 
@@ -64,16 +65,21 @@ void setAside(const std::string& path, const std::string& what, std::string* fau
              ") and will be replaced.";
 }
 
-bool writeAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) errno = EIO;
-    if (n <= 0) return false;
-    done += size_t(n);
+// Why the file cannot be read, for the user; "" when it is simply missing.
+std::string openProblem(const FileOpenResult& opened) {
+  switch (opened.problem) {
+    case FileProblem::None:
+    case FileProblem::Missing:
+      return "";
+    case FileProblem::DanglingLink:
+      return "is a link to a file that does not exist";
+    case FileProblem::NotRegular:
+      return "is not a plain file";
+    case FileProblem::Unreadable:
+    case FileProblem::TooLarge:
+      break;
   }
-  return true;
+  return std::string("cannot be opened (") + std::strerror(opened.error) + ")";
 }
 
 }  // namespace
@@ -131,10 +137,11 @@ std::string formatChoices(const Choices& choices) {
 
 Choices readChoicesFile(const std::string& path, std::string* fault) {
   fault->clear();
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FileOpenResult opened;
+  FILE* file = openRegularFile(path.c_str(), &opened);
   if (!file) {
-    if (errno != ENOENT)
-      setAside(path, std::string("cannot be opened (") + std::strerror(errno) + ")", fault);
+    const std::string problem = openProblem(opened);
+    if (!problem.empty()) setAside(path, problem, fault);
     return {};
   }
   std::string text, problem;
@@ -157,18 +164,24 @@ Choices readChoicesFile(const std::string& path, std::string* fault) {
 bool writeChoicesFile(const std::string& path, const Choices& choices, std::string* error) {
   const std::string temporary = path + ".tmp";
   const std::string text = formatChoices(choices);
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temporary file left by a crashed run, or a link placed under its name,
+  // goes first: the new one is created exclusively.
+  errno = EEXIST;
+  int fd = removeStaleFile(temporary.c_str()) ? createNewFile(temporary.c_str(), 0644) : -1;
   if (fd < 0) {
     *error = "cannot create " + temporary + ": " + std::strerror(errno);
     return false;
   }
-  bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  bool written = writeAll(fd, text.data(), text.size()) && syncFile(fd);
   int failure = written ? 0 : errno;
   if (::close(fd) != 0 && written) {
     written = false;
     failure = errno;
   }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {
+    syncFolderOf(path);
+    return true;
+  }
   if (written) failure = errno;
   *error = "cannot write " + path + ": " + std::strerror(failure);
   std::remove(temporary.c_str());

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
+#include "base/host_files.h"
 #include "tests/test_support.h"
 #include "win/choices_file.h"
 
@@ -81,6 +83,7 @@ TEST_F(ChoicesFileOnDisk, FaultyFileIsSetAsideWithNothingLost) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
+    std::remove("bravik-menu.cfg.bad");
     writeFile("bravik-menu.cfg", c.text);
     std::string fault;
     EXPECT_EQ(readChoicesFile("bravik-menu.cfg", &fault).entries.size(), c.validEntries);
@@ -89,6 +92,19 @@ TEST_F(ChoicesFileOnDisk, FaultyFileIsSetAsideWithNothingLost) {
     EXPECT_FALSE(fileExists("bravik-menu.cfg"));
     EXPECT_EQ(readFile("bravik-menu.cfg.bad"), c.text);
   }
+}
+
+// Neither a FIFO nor a folder under the file's name is read (a FIFO would
+// block): both are set aside as they are.
+TEST_F(ChoicesFileOnDisk, SomethingElseUnderTheNameIsSetAsideUnread) {
+  ASSERT_EQ(mkfifo("bravik-menu.cfg", 0644), 0);
+  std::string fault;
+  EXPECT_TRUE(readChoicesFile("bravik-menu.cfg", &fault).entries.empty());
+  EXPECT_NE(fault.find("is not a plain file"), std::string::npos) << fault;
+  struct stat info {};
+  ASSERT_EQ(lstat("bravik-menu.cfg.bad", &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_FALSE(fileExists("bravik-menu.cfg"));
 }
 
 TEST_F(ChoicesFileOnDisk, WriteReplacesTheFileOrLeavesItAsItWas) {
@@ -108,10 +124,23 @@ TEST_F(ChoicesFileOnDisk, WriteReplacesTheFileOrLeavesItAsItWas) {
   EXPECT_NE(error.find("bravik-menu.cfg.tmp"), std::string::npos) << error;
   EXPECT_EQ(readFile("bravik-menu.cfg"), before);
   EXPECT_TRUE(std::filesystem::is_directory("bravik-menu.cfg.tmp"));
+  std::filesystem::remove("bravik-menu.cfg.tmp");
+
+  // A full disk: nothing is renamed and the temporary file goes again.
+  hostFilesFailNextWrite(ENOSPC);
+  EXPECT_FALSE(writeChoicesFile("bravik-menu.cfg", choices, &error));
+  EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
+  EXPECT_EQ(readFile("bravik-menu.cfg"), before);
+  EXPECT_FALSE(fileExists("bravik-menu.cfg.tmp"));
+
+  // A temporary file of a crashed run does not stand in the way.
+  writeFile("bravik-menu.cfg.tmp", "half a fi");
+  ASSERT_TRUE(writeChoicesFile("bravik-menu.cfg", choices, &error)) << error;
+  EXPECT_EQ(readChoicesFile("bravik-menu.cfg", &fault).entries, choices.entries);
+  EXPECT_FALSE(fileExists("bravik-menu.cfg.tmp"));
 
   // The file's place holds a folder: the rename fails and the temporary
   // file goes again.
-  std::filesystem::remove("bravik-menu.cfg.tmp");
   std::filesystem::remove("bravik-menu.cfg");
   std::filesystem::create_directories("bravik-menu.cfg/inside");
   EXPECT_FALSE(writeChoicesFile("bravik-menu.cfg", choices, &error));
