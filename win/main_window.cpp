@@ -8,15 +8,15 @@
 #include "win/diagnostics_log.h"
 #include "win/dialogs.h"
 #include "win/display.h"
+#include "win/recent_games.h"
+#include "win/window_state.h"
 
 PlatformWindow mainWindow = 0;
+PlatformMenu mainWindowMenu = 0;
 int32_t appActive = 0;
 int32_t quitRequested = 0;
 
 namespace {
-
-PlatformMenu menuHandle = 0;
-int32_t checkedDepth = 0;  // the depth "&Full farge" shows; 0 = not set yet
 
 // Window sizes are rebuilt at the run's colour depth.
 int32_t depth() { return videoColourDepth(); }
@@ -34,11 +34,11 @@ void onActivate(bool active) {
   if (active) {
     platformSetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     appActive = 1;
-    platformSetWindowTitle(PROGRAM_TITLE);
+    showWindowTitle(false);
     if (displayHasPrimary()) displayPresent();
   } else {
     appActive = 0;
-    platformSetWindowTitle(SLEEPING_TITLE);
+    showWindowTitle(true);
     platformSetThreadPriority(THREAD_PRIORITY_LOWEST);
   }
 }
@@ -60,6 +60,11 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
         diagnosticsWrite("\r\nSUBTRACT");
         displayChangeMode(390, 268, depth());
       }
+      return true;
+    case VK_P_KEY:
+    case VK_PAUSE_KEY:
+      // As "&Pause" does; holding the key does not toggle again.
+      if (!(lParam & KEY_REPEAT_BIT)) pendingCommand = CMD_PAUSE;
       return true;
     default:
       return false;
@@ -135,7 +140,10 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       switchColourDepth(depth() == COLOUR_DEPTH_32 ? COLOUR_DEPTH_8 : COLOUR_DEPTH_32);
       break;
     default:
-      break;  // the greyed entries
+      // The recent games; the greyed entries do nothing.
+      if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
+        chooseRecentGame(identifier - IDM_RECENT_GAME_1);
+      break;
   }
 }
 
@@ -169,6 +177,13 @@ const MenuEntry mainMenu[] = {
     item("&Last", IDM_LOAD),
     item("Dip &brytere", IDM_SWITCHES),
     SEPARATOR,
+    // The recent games, shown once there are some.
+    item("", IDM_RECENT_GAME_1, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 1, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 2, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 3, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 4, MENU_HIDDEN),
+    {MENU_SEPARATOR, nullptr, IDM_RECENT_GAMES_END, MENU_HIDDEN},
     item("&Avslutt", IDM_EXIT),
     END,
     popup("&PROSESSOR"),
@@ -243,8 +258,7 @@ const int mainMenuCount = int(sizeof mainMenu / sizeof mainMenu[0]);
 
 int createMainWindow(int width, int height) {
   PlatformMenu menu = platformLoadMenu(mainMenu, mainMenuCount);
-  menuHandle = menu;
-  checkedDepth = 0;
+  mainWindowMenu = menu;
   diagnosticsWrite(menu ? "\r\n LoadMenu Succeeded" : "\r\n LoadMenu failed");
   diagnosticsWrite("\r\n WINDOW INIT... ");
   if (!platformRegisterClass(WINDOW_CLASS_NAME, mainWindowProcedure)) {
@@ -276,6 +290,7 @@ int windowChange(int width, int height) {
 int pumpMessages() {
   PlatformMessage message;
   while (platformPeekMessage(&message)) platformDispatchMessage(&message);
+  showWindowState();
   return quitRequested ? 0 : 1;
 }
 
@@ -293,23 +308,14 @@ void windowTeardown() {
 
 void resetMainWindowState() {
   mainWindow = 0;
-  menuHandle = 0;
-  checkedDepth = 0;
+  mainWindowMenu = 0;
+  resetWindowState();
+  resetRecentGames();
   appActive = 0;
   quitRequested = 0;
 }
 
-bool switchColourDepth(int32_t colourDepth) {
-  if (!setColourDepth(colourDepth)) return false;
-  showColourDepth();
-  return true;
-}
-
-void showColourDepth() {
-  if (checkedDepth == depth()) return;
-  checkedDepth = depth();
-  platformCheckMenuItem(menuHandle, IDM_FULL_COLOUR, checkedDepth == COLOUR_DEPTH_32);
-}
+bool switchColourDepth(int32_t colourDepth) { return setColourDepth(colourDepth); }
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {
