@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Settings {
   int32_t frameskip = 0;  // frames left unrendered after each rendered one
@@ -33,7 +34,12 @@ extern Settings settings;
 extern MachineSwitches machineSwitches;
 
 // Fills settings and the six switch flags from the named file; keys that are
-// missing (or the whole file) leave their defaults. Nothing is reported.
+// missing (or the whole file) leave their defaults. A value outside its range
+// is clamped to it, and a file that is no settings file (not a regular file,
+// or too large) is not read; each of these leaves a note.
 void readSettings(const char* path);
+// The notes of the last readSettings, one line each ending in "\n", for the
+// message log, which opens only after the settings are read.
+const std::vector<std::string>& settingsNotes();
 // Back to the defaults (for tests and a fresh start).
 void resetSettings();

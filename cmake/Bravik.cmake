@@ -12,7 +12,9 @@ if(BRAVIK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(BRAVIK_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # A UBSan report stops the fuzzer like a crash, so CI sees it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

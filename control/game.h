@@ -23,5 +23,8 @@ int32_t sliceCyclesOfClock(uint32_t hz);
 // Loads the named driver (empty name: nothing). 1 for success or the empty
 // name, 0 for failure; the reasons are shown where they happen.
 int loadGame(const char* name);
-// Saves the EEPROM file and releases the game; always 1.
+// Saves the EEPROM file and releases the game; always 1. A save that fails is
+// reported (message box and message log).
 int unloadGame();
+// True when the last unload could not save the EEPROM file.
+bool eepromLostAtUnload();

@@ -6,8 +6,14 @@
 
 constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
 
-// Reads "bravik.ini" from the current directory, opens the message log,
-// empties the tracked allocator and allocates the frame buffer. Returns the
+// Makes every failed allocation (operator new, so also the standard
+// library's) the "Not enough memory" end of the program: a message box, then
+// exit status 1. startupCore installs it.
+void installOutOfMemoryHandler();
+
+// Reads "bravik.ini" from the current directory, opens the message log (and
+// writes the settings' notes into it), empties the tracked allocator and
+// allocates the frame buffer. Returns the
 // frame buffer, or null when the message log cannot be created (after
 // printing "Error: Cannot create the log in the current directory\n").
 uint8_t* startupCore();

@@ -25,7 +25,14 @@ enum class Scroll2Decoder { Tiles16HalfFirst, Tiles16, Planar };
 struct DecodeLine {
   std::string keyword;
   uint32_t values[7];
+  std::string text;  // as written, for a refusal
 };
+
+// The largest buffers a driver may ask for. The 68000 reaches 16 MB, so a
+// larger program ROM could never be read; the largest CPS-2 graphics sets
+// are 32 MB, and 64 MB leaves room for layouts that spread them out.
+constexpr uint32_t MAX_PROGRAM_ROM_SIZE = 0x1000000;
+constexpr uint32_t MAX_GRAPHICS_IMAGE_SIZE = 0x4000000;
 
 struct GraphicsPlan {
   uint32_t imageSize = 0;
@@ -40,10 +47,12 @@ struct GraphicsPlan {
   bool scroll3HalfFirst = false;
 };
 
-// One token of [program]: a load line, or a token skipped by itself.
+// One load line of [program], or a run of tokens skipped by themselves
+// (skippedTokens of them, each with its progress mark).
 struct ProgramStep {
   bool skipped;
   RomLoadLine load;
+  uint32_t skippedTokens = 0;
 };
 
 struct ProgramPlan {

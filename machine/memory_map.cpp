@@ -200,7 +200,13 @@ bool prepareExtraRam(const RegionLine& line) {
   }
   ExtraRam& slot = extraRam[line.slot];
   if (slot.block) return true;
-  if (line.first > line.last || line.first > ADDRESS_MASK) return false;
+  // A range the 68000 cannot reach at all makes no block; one that runs past
+  // 0xFFFFFF makes a block up to there, and the map cuts the line to it.
+  if (line.first > line.last || line.first > ADDRESS_MASK) {
+    messageLogWrite("Region %s at 0x%.6x-0x%.6x lies outside its block: skipped\n", regionText(line.name),
+                    line.first, line.last);
+    return false;
+  }
   uint32_t last = line.last > ADDRESS_MASK ? ADDRESS_MASK : line.last;
   uint32_t size = last - line.first + 1;
   slot.block = static_cast<uint8_t*>(trackedAllocPadded(size, DIRECT_BLOCK_SLACK, "Extra ram"));

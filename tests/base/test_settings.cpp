@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <utility>
 
+#include "base/driver_file.h"
 #include "base/settings.h"
 #include "tests/test_support.h"
 
@@ -60,7 +62,7 @@ struct ValueCase {
 
 TEST_F(SettingsFile, ValueConversions) {
   const ValueCase cases[] = {
-      {"Frameskip 0x10", 16, 0}, {"Frameskip 300", 300, 0}, {"Frameskip 014", 12, 0},
+      {"Frameskip 0x10", 16, 0}, {"Frameskip 255", 255, 0}, {"Frameskip 014", 12, 0},
       {"Frameskip", 0, 0},       {"Frameskip zz", 0, 0},    {"debugMode YES", 0, 1},
       {"debugMode 1", 0, 0},     {"debugmode yes", 0, 1},   {"# debugMode yes # x", 0, 0},
       {"debugMode", 0, 0},
@@ -71,6 +73,47 @@ TEST_F(SettingsFile, ValueConversions) {
     EXPECT_EQ(settings.frameskip, c.frameskip) << c.content;
     EXPECT_EQ(settings.debugMode, c.debugMode) << c.content;
   }
+}
+
+// A value the frame loop would wrap (it counts in 8 bits) is clamped, and the
+// note for the message log names the key, the value and what is used.
+TEST_F(SettingsFile, OutOfRangeFrameskipIsClampedWithANote) {
+  struct Case {
+    const char* content;
+    int32_t frameskip;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"Frameskip 300", 255, "Frameskip 300 is outside 0 to 255: 255 is used\n"},
+      {"Frameskip -1", 0, "Frameskip -1 is outside 0 to 255: 0 is used\n"},
+      {"Frameskip 0x100000000", 255, "Frameskip 0x100000000 is outside 0 to 255: 255 is used\n"},
+      {"Frameskip 99999999999999999999", 255,
+       "Frameskip 99999999999999999999 is outside 0 to 255: 255 is used\n"},
+  };
+  for (const Case& c : cases) {
+    resetSettings();
+    read(c.content);
+    EXPECT_EQ(settings.frameskip, c.frameskip) << c.content;
+    ASSERT_EQ(settingsNotes().size(), 1u) << c.content;
+    EXPECT_EQ(settingsNotes()[0], c.note);
+  }
+  read("Frameskip 3");
+  EXPECT_TRUE(settingsNotes().empty());
+}
+
+// Only a regular file of settings size is read: a FIFO would block the start.
+TEST_F(SettingsFile, NoSettingsFileIsReadFromAFifoOrAHugeFile) {
+  std::string fifo = dir.file("fifo.ini");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  readSettings(fifo.c_str());
+  EXPECT_EQ(settings.frameskip, 0);
+  ASSERT_EQ(settingsNotes().size(), 1u);
+  EXPECT_EQ(settingsNotes()[0],
+            fifo + " is not a regular file: it was not read, every setting keeps its default\n");
+  read("Frameskip 7 " + std::string(MAX_DRIVER_FILE_SIZE, ' '));
+  EXPECT_EQ(settings.frameskip, 0);
+  ASSERT_EQ(settingsNotes().size(), 1u);
+  EXPECT_NE(settingsNotes()[0].find("is larger than 1048576 bytes: it was not read"), std::string::npos);
 }
 
 // The two meaningful counts are taken in any notation; anything else keeps
@@ -86,6 +129,9 @@ TEST_F(SettingsFile, InterruptsPerFrameIsOneOrTwo) {
     read(content);
     EXPECT_EQ(settings.interruptsPerFrame, expected) << content;
   }
+  read("InterruptsPerFrame 3");
+  ASSERT_EQ(settingsNotes().size(), 1u);
+  EXPECT_EQ(settingsNotes()[0], "InterruptsPerFrame 3 is not 1 or 2: 1 is used\n");
 }
 
 TEST_F(SettingsFile, TextKeyWithoutValueStaysUnset) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <new>
+#include <vector>
 
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "control/startup.h"
+#include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 #include "video/frame_buffer.h"
 
@@ -54,7 +59,11 @@ TEST_F(Startup, LogdirWithAndWithoutSeparator) {
 
 TEST_F(Startup, UnwritableLogdirFallsBackToTheCurrentDirectory) {
   writeFile("bravik.ini", "Logdir no/such/folder/");
+  testing::internal::CaptureStdout();
   uint8_t* frameBuffer = startupCore();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Warning: Cannot create the log no/such/folder/bravik.log (No such file or directory): trying "
+            "the current directory\n");
   ASSERT_NE(frameBuffer, nullptr);
   messageLogClose();
   EXPECT_TRUE(fileExists("bravik.log"));
@@ -67,6 +76,8 @@ TEST_F(Startup, NoLogAtAllIsReported) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(startupCore(), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Warning: Cannot create the log no/such/bravik.log (No such file or directory): trying the "
+            "current directory\n"
             "Error: Cannot create the log in the current directory\n");
 }
 
@@ -94,5 +105,51 @@ TEST(StartupDeathTest, FrameBufferFailureMessage) {
       testing::ExitedWithCode(1), "");
   EXPECT_EQ(readFile(out), " \376 Not enough memory\n");
 }
+
+// Any allocation that fails, also a std::string or std::vector growing
+// inside the loaders, takes the "Not enough memory" path instead of an
+// uncaught std::bad_alloc.
+TEST(StartupDeathTest, FailedAllocationAnywhereIsNotEnoughMemory) {
+  TempDir dir;
+  std::string out = dir.file("out.txt");
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        headlessEchoMessageBoxes(stdout);
+        installOutOfMemoryHandler();
+        std::get_new_handler()();  // what operator new calls when the heap says no
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readFile(out), "Not enough memory\nErreur: Not enough memory\n");
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRAVIK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BRAVIK_ASAN 1
+#endif
+#ifndef BRAVIK_ASAN
+// The same through a real allocation, under an address-space limit (the
+// sanitizers need the address space and report such failures themselves).
+TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
+  TempDir dir;
+  std::string out = dir.file("out.txt");
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        installOutOfMemoryHandler();
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(4);
+        std::vector<char> huge(size_t(2) << 30);
+        std::exit(huge.size() == 0 ? 5 : 6);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readFile(out), "Not enough memory\n");
+}
+#endif
 
 }  // namespace

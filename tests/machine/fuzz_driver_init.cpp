@@ -63,6 +63,24 @@ uint64_t extraRamBytes(const RegionPlan& regions) {
   return total;
 }
 
+// What the reader promises of every plan it accepts: buffers of bounded size,
+// load lines inside them, ROM names that stay in their folder.
+bool planIsBounded(const DriverPlan& plan) {
+  if (plan.graphics.imageSize > MAX_GRAPHICS_IMAGE_SIZE || plan.program.romSize > MAX_PROGRAM_ROM_SIZE)
+    return false;
+  auto fits = [](const RomLoadLine& l, uint32_t buffer) {
+    uint64_t end = uint64_t(l.offset) + uint64_t(l.size) * (l.pair ? 2 : 1);
+    return end <= buffer && isPlainFileName(l.file1) && (!l.pair || isPlainFileName(l.file2));
+  };
+  for (const RomLoadLine& line : plan.graphics.loads) {
+    if (!fits(line, plan.graphics.imageSize)) return false;
+  }
+  for (const ProgramStep& step : plan.program.steps) {
+    if (!step.skipped && !fits(step.load, plan.program.romSize)) return false;
+  }
+  return true;
+}
+
 bool safeToRun(const DriverPlan& plan) {
   if (plan.graphics.imageSize > MAX_BLOCK || plan.program.romSize > MAX_BLOCK) return false;
   if (tileBytes(plan.graphics) > MAX_TILE_BYTES || extraRamBytes(plan.regions) > MAX_BLOCK) return false;
@@ -153,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverFile file;
   file.openText(std::string_view(reinterpret_cast<const char*>(data), size));
   DriverPlan plan;
-  if (!readDriverPlan(file, plan) || !safeToRun(plan)) return 0;
+  if (!readDriverPlan(file, plan)) return 0;
+  if (!planIsBounded(plan)) __builtin_trap();
+  if (!safeToRun(plan)) return 0;
   if (cpsInit(file)) touchTables();
   cpsExit();
   return 0;

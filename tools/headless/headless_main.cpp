@@ -121,5 +121,6 @@ int main(int argc, char** argv) {
   if (options.bench) printBench(options.frames, seconds);
   gameDriver.render = gameRender;
   unloadGame();
-  return written ? 0 : 1;
+  // A run whose high scores could not be saved did not end well either.
+  return written && !eepromLostAtUnload() ? 0 : 1;
 }
