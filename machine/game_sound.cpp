@@ -40,25 +40,10 @@ int refuse(const char* reason, const std::string& line) {
   return 0;
 }
 
-// A size or offset of [sound]: hexadecimal digits only, with or without 0x,
-// at most 32 bits. The section is new, so nothing relies on the laxer
-// reading of the older sections.
+// A size or offset: digits as in the other sections, but one without any,
+// a negative one or one beyond 32 bits is refused.
 bool soundNumber(const std::string& token, uint32_t& value) {
-  size_t start = (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) ? 2 : 0;
-  if (token.size() == start || token.size() - start > 8) return false;
-  value = 0;
-  for (size_t i = start; i < token.size(); ++i) {
-    char c = token[i];
-    uint32_t digit;
-    if (c >= '0' && c <= '9')
-      digit = uint32_t(c - '0');
-    else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')
-      digit = uint32_t((c | 0x20) - 'a' + 10);
-    else
-      return false;
-    value = value * 16 + digit;
-  }
-  return true;
+  return hexNumber(token, value) == HexNumber::Ok;
 }
 
 bool endsSection(const DriverFile& file, const std::string& token) {
@@ -90,7 +75,7 @@ int readLoadLine(SoundLine& line, bool pair, Buffer buffer, SoundPlan& plan) {
   if (pair) load.file2 = line.token();
   if (!soundNumber(line.token(), load.size) || !soundNumber(line.token(), load.offset))
     return refuse("This [sound] line holds a value that is not a hexadecimal number:", line.text);
-  if (!isPlainSetName(load.file1) || (pair && !isPlainSetName(load.file2)))
+  if (!isPlainFileName(load.file1) || (pair && !isPlainFileName(load.file2)))
     return refuse("This [sound] line names a ROM file that is not a plain file name:", line.text);
   if (buffer == Buffer::None)
     return refuse("This [sound] line loads a file before Z80ROM or SAMPLEROM opened a buffer:", line.text);
