@@ -11,6 +11,7 @@
 #include "control/input_ports.h"
 #include "control/startup_image.h"
 #include "cpu68k/cpu68k.h"
+#include "machine/game_sound.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -29,6 +30,7 @@ int32_t toggled(int32_t flag) { return flag == 0 ? 1 : 0; }
 void runCommand(int32_t command) {
   switch (command) {
     case CMD_RESET:
+      gameSoundReset();
       cpuReset();
       break;
     case CMD_PAUSE:

@@ -60,7 +60,6 @@ bool soundOutputOpen(SoundOutput& output, uint32_t rate) {
   if (!output.converter) return false;
   output.rate = std::clamp(rate, SOUND_MIN_RATE, SOUND_MAX_RATE);
   output.trim = 1.0;
-  output.remainder = 0;
   output.repeatedSamples = 0;
   output.droppedInput = 0;
   soundOutputSetVolume(output, SOUND_MAX_VOLUME);
@@ -75,6 +74,7 @@ void soundOutputClose(SoundOutput& output) {
 
 void soundOutputRestart(SoundOutput& output) {
   if (output.converter) src_reset(output.converter);
+  output.remainder = 0;
   output.fifoCount = SOUND_FIFO_PRIMING;
   std::fill_n(output.fifo, SOUND_FIFO_PRIMING, 0.0f);
   output.frameCount = 0;

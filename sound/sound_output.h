@@ -10,7 +10,7 @@
 //
 //   SoundOutput            the converter, its input FIFO and the frame's samples
 //   soundOutputOpen/Close  make and free the converter
-//   soundOutputRestart     drop what is buffered (a new game, a reset)
+//   soundOutputRestart     drop what is buffered and start counting frames anew (a new game)
 //   soundOutputFrame       one frame of the board's samples in, the frame's output out
 //   soundOutputSilentFrame the frame's share of silence (a game without a sound board)
 #pragma once
