@@ -12,6 +12,7 @@
 #include "machine/rom_loader.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
+#include "video/video.h"
 
 namespace {
 
@@ -134,12 +135,17 @@ constexpr const char* REGIONS =
 // writes first. With it the two latches take that place, and the rest of the
 // tables is the same.
 TEST_F(SoundSection, LatchesTakeThePlaceOfTheIgnoredWrites) {
+  // Each build makes new blocks: an entry's block is compared by its name.
+  auto named = [](std::vector<DataRegion> table) {
+    for (DataRegion& r : table) r.hostBlock = r.hostBlock == board.mainRam ? &board : r.hostBlock;
+    return table;
+  };
   std::vector<DataRegion> plain[DATA_TABLE_COUNT];
   build(REGIONS, false);
-  for (int t = 0; t < DATA_TABLE_COUNT; ++t) plain[t] = dataTable(DataTable(t));
+  for (int t = 0; t < DATA_TABLE_COUNT; ++t) plain[t] = named(dataTable(DataTable(t)));
   build(REGIONS, true);
   for (DataTable t : {WRITE_BYTE_TABLE, WRITE_WORD_TABLE}) {
-    const std::vector<DataRegion>& withSound = dataTable(t);
+    const std::vector<DataRegion> withSound = named(dataTable(t));
     ASSERT_EQ(withSound.size(), plain[t].size() + 1);
     EXPECT_EQ(plain[t][0].firstAddress, 0x800180u);
     EXPECT_EQ(plain[t][0].lastAddress, 0x800183u);
