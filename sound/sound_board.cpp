@@ -7,7 +7,7 @@
 namespace {
 
 constexpr uint32_t PAGE = 256;
-constexpr uint16_t BANK_START = 0x8000;
+constexpr uint16_t BANK_START = 0x8000, BANK_END = 0xC000;
 constexpr uint16_t RAM_START = 0xD000;
 constexpr uint16_t YM_ADDRESS = 0xF000, YM_DATA = 0xF001, OKI_PORT = 0xF002, BANK_PORT = 0xF004;
 constexpr uint16_t OKI_PIN7 = 0xF006, COMMAND_LATCH = 0xF008, FADE_LATCH = 0xF00A;
@@ -30,7 +30,7 @@ uint8_t readPort(void* user, uint16_t address) {
   SoundBoard& board = boardOf(user);
   SoundBoardState& s = board.state;
   const uint64_t now = s.z80.tStates;
-  if (address < 0xC000) return programByte(board, address);
+  if (address < BANK_END) return programByte(board, address);
   switch (address) {
     case YM_DATA:
       soundBringYm(board, now);

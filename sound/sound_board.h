@@ -34,7 +34,7 @@
 //   SoundBoardState       everything emulated, trivially copyable: a save state is a copy
 //   SoundBoard            the state with its wiring: ROM pointers, the Z80 bus, the slice's buffers
 //   soundBoardAttach      wire the board to its ROMs and power it on
-//   soundBoardPowerOn     everything cleared, then the reset
+//   soundBoardPowerOn     everything cleared (the latches read 0xFF), then the reset
 //   soundBoardReset       the reset line: Z80, YM2151, OKI and bank; RAM and latches keep
 //   soundBoardWriteLatch  a 68000 write to a latch, at a cycle of the slice it is running
 //   soundBoardRunSlice    the half frame after that 68000 slice

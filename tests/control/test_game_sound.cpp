@@ -13,6 +13,7 @@
 #include "control/frame_sound.h"
 #include "control/game.h"
 #include "machine/game_sound.h"
+#include "machine/memory_map.h"
 #include "tests/test_support.h"
 #include "video/frame_buffer.h"
 
@@ -47,7 +48,8 @@ std::string driver(bool withSound) {
   std::string text =
       "[general] GAMENAME \"Sound Test\" DIRECTORY soundtest\n"
       "[graphics] gfx 2000 LOADROM g.bin 2000 0\n"
-      "  DECODECHARS 10 0 1000 DECODESPRITES 1 0 1000 10 DECODESCROLL2 1 0 1000 10 DECODESCROLL3 1 0 1000 40\n"
+      "  DECODECHARS 10 0 1000 DECODESPRITES 1 0 1000 10 DECODESCROLL2 1 0 1000 10 DECODESCROLL3 1 0 1000 "
+      "40\n"
       "ROMSIZE 10000\n[program] LOADROM16SWAP p.bin 10000 0\n";
   if (withSound) text += "[sound] Z80ROM 8000 LOADROM z.bin 8000 0 SAMPLEROM 10000 LOADROM s.bin 10000 0\n";
   return text +
@@ -65,7 +67,8 @@ class GameSound : public testing::Test {
   void SetUp() override {
     z80 = program("latch_log");
     m68k = program("sound_commands");
-    if (z80.empty() || m68k.empty()) GTEST_SKIP() << "the test programs were not assembled (cross binutils missing)";
+    if (z80.empty() || m68k.empty())
+      GTEST_SKIP() << "the test programs were not assembled (cross binutils missing)";
     dir.enter();
     resetSettings();
     messageLogOpen(std::nullopt);
@@ -138,8 +141,17 @@ TEST_F(GameSound, EveryFrameGivesItsShareOfSamples) {
 }
 
 TEST_F(GameSound, ADriverWithoutSoundRunsSilent) {
+  ASSERT_EQ(load("sound.drv"), 1);
+  EXPECT_EQ(dataTable(WRITE_BYTE_TABLE)[0].lastAddress, SOUND_COMMAND_LAST);
+  unloadGame();
   ASSERT_EQ(load("silent.drv"), 1);
   EXPECT_EQ(gameSoundBoard(), nullptr);
+  // The writes to 0x800180-0x800183 are ignored first, as for every driver before.
+  for (DataTable table : {WRITE_BYTE_TABLE, WRITE_WORD_TABLE}) {
+    EXPECT_EQ(dataTable(table)[0].firstAddress, 0x800180u);
+    EXPECT_EQ(dataTable(table)[0].lastAddress, 0x800183u);
+    EXPECT_EQ(dataTable(table)[1].firstAddress, 0x800100u);  // then the driver's video ports
+  }
   emulationStart();
   std::vector<int16_t> out = run(60);
   EXPECT_EQ(out.size(), 60u * 48000 * 25 / 1491);  // 60 frames: 48,289.7 samples
