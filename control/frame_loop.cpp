@@ -29,14 +29,17 @@ int32_t toggled(int32_t flag) { return flag == 0 ? 1 : 0; }
 
 void runCommand(int32_t command) {
   switch (command) {
+    // A reset or a load starts the game afresh, so neither stays paused.
     case CMD_RESET:
       gameSoundReset();
       cpuReset();
+      paused = 0;
       break;
     case CMD_PAUSE:
       paused = toggled(paused);
       break;
     case CMD_LOAD:
+      paused = 0;
       if (gameLoaded) unloadGame();
       loadGame(chosenDriver.c_str());
       break;

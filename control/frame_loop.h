@@ -16,7 +16,7 @@ enum Command : int32_t {
 // Left by the window procedure and the dialogs; 0 = none. One slot: a second
 // command before the next pass replaces the first.
 extern int32_t pendingCommand;
-extern int32_t paused;
+extern int32_t paused;  // toggled by CMD_PAUSE, cleared by CMD_RESET and CMD_LOAD
 
 // The display as the loop reaches it; the program fills these in.
 struct FrameLoopDisplay {

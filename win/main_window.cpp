@@ -8,8 +8,11 @@
 #include "win/diagnostics_log.h"
 #include "win/dialogs.h"
 #include "win/display.h"
+#include "win/recent_games.h"
+#include "win/window_state.h"
 
 PlatformWindow mainWindow = 0;
+PlatformMenu mainWindowMenu = 0;
 int32_t appActive = 0;
 int32_t quitRequested = 0;
 
@@ -28,11 +31,11 @@ void onActivate(bool active) {
   if (active) {
     platformSetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     appActive = 1;
-    platformSetWindowTitle(PROGRAM_TITLE);
+    showWindowTitle(false);
     if (displayHasPrimary()) displayPresent();
   } else {
     appActive = 0;
-    platformSetWindowTitle(SLEEPING_TITLE);
+    showWindowTitle(true);
     platformSetThreadPriority(THREAD_PRIORITY_LOWEST);
   }
 }
@@ -54,6 +57,11 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
         diagnosticsWrite("\r\nSUBTRACT");
         displayChangeMode(390, 268, 8);
       }
+      return true;
+    case VK_P_KEY:
+    case VK_PAUSE_KEY:
+      // As "&Pause" does; holding the key does not toggle again.
+      if (!(lParam & KEY_REPEAT_BIT)) pendingCommand = CMD_PAUSE;
       return true;
     default:
       return false;
@@ -126,7 +134,10 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       scanlineMode = 1;
       break;
     default:
-      break;  // the greyed entries
+      // The recent games; the greyed entries do nothing.
+      if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
+        chooseRecentGame(identifier - IDM_RECENT_GAME_1);
+      break;
   }
 }
 
@@ -160,6 +171,13 @@ const MenuEntry mainMenu[] = {
     item("&Last", IDM_LOAD),
     item("Dip &brytere", IDM_SWITCHES),
     SEPARATOR,
+    // The recent games, shown once there are some.
+    item("", IDM_RECENT_GAME_1, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 1, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 2, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 3, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 4, MENU_HIDDEN),
+    {MENU_SEPARATOR, nullptr, IDM_RECENT_GAMES_END, MENU_HIDDEN},
     item("&Avslutt", IDM_EXIT),
     END,
     popup("&PROSESSOR"),
@@ -233,6 +251,7 @@ const int mainMenuCount = int(sizeof mainMenu / sizeof mainMenu[0]);
 
 int createMainWindow(int width, int height) {
   PlatformMenu menu = platformLoadMenu(mainMenu, mainMenuCount);
+  mainWindowMenu = menu;
   diagnosticsWrite(menu ? "\r\n LoadMenu Succeeded" : "\r\n LoadMenu failed");
   diagnosticsWrite("\r\n WINDOW INIT... ");
   if (!platformRegisterClass(WINDOW_CLASS_NAME, mainWindowProcedure)) {
@@ -264,6 +283,7 @@ int windowChange(int width, int height) {
 int pumpMessages() {
   PlatformMessage message;
   while (platformPeekMessage(&message)) platformDispatchMessage(&message);
+  showWindowState();
   return quitRequested ? 0 : 1;
 }
 
@@ -281,6 +301,9 @@ void windowTeardown() {
 
 void resetMainWindowState() {
   mainWindow = 0;
+  mainWindowMenu = 0;
+  resetWindowState();
+  resetRecentGames();
   appActive = 0;
   quitRequested = 0;
 }

@@ -35,14 +35,20 @@ enum MenuIdentifier : int32_t {
   IDM_SCROLL_3 = 40054,
   IDM_SOUND_SETUP = 40055,
   IDM_ABOUT = 40062,
+  IDM_RECENT_GAME_1 = 40070,     // to 40074: the recent games of "&Spill"
+  IDM_RECENT_GAMES_END = 40075,  // the separator below them
 };
 
 constexpr const char* WINDOW_CLASS_NAME = "BRAVIK32";
 constexpr const char* SLEEPING_TITLE = "Bravik32 0.1.5 - Sleeping mode";
+constexpr const char* PAUSED_TITLE = "Bravik32 0.1.5 - Pause";
+constexpr const char* PAUSED_SLEEPING_TITLE = "Bravik32 0.1.5 - Pause - Sleeping mode";
+constexpr const char* PAUSE_BANNER = "PAUSE";
 
 extern PlatformWindow mainWindow;
-extern int32_t appActive;      // set by the first activation
-extern int32_t quitRequested;  // a close was asked for
+extern PlatformMenu mainWindowMenu;  // 0 when the menu did not load
+extern int32_t appActive;            // set by the first activation
+extern int32_t quitRequested;        // a close was asked for
 
 // The menu as loaded: the resource's captions, identifiers and states.
 extern const MenuEntry mainMenu[];

@@ -1,13 +1,17 @@
 #include "win/program.h"
 
+#include <string>
+
 #include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "control/frame_loop.h"
 #include "control/game.h"
 #include "control/startup.h"
+#include "platform/platform.h"
 #include "win/diagnostics_log.h"
 #include "win/display.h"
 #include "win/main_window.h"
+#include "win/recent_games.h"
 
 namespace {
 
@@ -24,6 +28,13 @@ bool currentScanlineMode() { return scanlineMode != 0; }
 const FrameLoopDisplay DISPLAY = {displayLock, displayUnlock, presentAndNote, currentWidth,
                                   currentScanlineMode};
 
+// Every message box also goes into the message log, as one line.
+void logMessageBox(const char* text, const char* caption) {
+  std::string line = text;
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  messageLogWrite("%s: %s\n", caption, line.c_str());
+}
+
 void shutdown() {
   if (mainWindow) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
   displayTerminate();
@@ -34,6 +45,7 @@ void shutdown() {
 }  // namespace
 
 int runProgram() {
+  platformObserveMessageBoxes(logMessageBox);
   diagnosticsOpen(PROGRAM_TITLE);
   bool windowReady = createMainWindow(390, 268);
   if (!displaySetup(windowReady ? mainWindow : 0, 390, 268, 8)) {
@@ -45,12 +57,14 @@ int runProgram() {
     shutdown();
     return 1;
   }
+  readRecentGames();
   loadGame("");
   lastPresent = 0;
   frameLoop(frameBuffer, DISPLAY);
   unloadGame();
   shutdown();
   messageLogClose();
+  platformObserveMessageBoxes(nullptr);
   trackedFree(frameBuffer);
   return lastPresent == 2 ? 0 : 1;
 }

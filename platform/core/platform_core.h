@@ -34,11 +34,21 @@ struct WindowRecord {
   std::map<int32_t, ListBoxRecord> listBoxes;
   std::vector<uint8_t> clientPicture;  // what the last blits left in the client area
   int clientWidth = 0, clientHeight = 0;
+  std::string banner;  // shown over the client area; empty: none
+};
+
+// An entry's state as it stands now: the list's caption and flags, changed
+// by the check, caption and show calls.
+struct MenuEntryState {
+  std::string caption;
+  uint8_t flags;
 };
 
 struct MenuRecord {
   const MenuEntry* entries;
   int count;
+  std::vector<MenuEntryState> state;  // one per entry
+  uint32_t captionChanges = 0;        // counts caption changes, for label caches
 };
 
 WindowRecord* coreFindWindow(PlatformWindow window);
@@ -49,6 +59,14 @@ std::vector<WindowRecord*> coreWindows();
 WindowRecord* coreTopDialog();
 // A list box entry chosen by the user: selected and notified.
 void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t notification);
+// The dialog keys: Enter presses the default button; Escape presses the
+// cancel button (identifier 2) where the dialog has one, else the close box.
+// False for any other key.
+bool coreDialogKey(PlatformWindow dialog, int virtualKey);
+// The caption as shown: access-letter marks taken out, "&&" as "&".
+std::string coreCaptionText(const char* caption);
+// Hands a message box to the observer, if one is set.
+void coreObserveMessageBox(const char* text, const char* caption);
 void coreResetWindows();
 void coreResetSurfaces();
 

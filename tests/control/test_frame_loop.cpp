@@ -10,6 +10,7 @@
 #include "control/input_ports.h"
 #include "control/startup_image.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/test_support.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -203,6 +204,28 @@ TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
   EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 2, 6, 7}));
   EXPECT_EQ(paused, 0);
   EXPECT_EQ(state.copies, 7);  // the paused frames are still shown
+}
+
+// A reset or a load starts afresh, paused or not; a failed load ends the
+// pause too.
+TEST_F(FrameLoop, AResetOrALoadEndsThePause) {
+  TempDir dir;  // the unload writes the EEPROM file
+  dir.enter();
+  fakeGame();
+  std::vector<int32_t> pausedAtPresent;
+  state.duringPresent = [&](int pass) {
+    pausedAtPresent.push_back(paused);
+    if (pass == 1 || pass == 4) pendingCommand = CMD_PAUSE;
+    if (pass == 2) pendingCommand = CMD_RESET;
+    if (pass == 5) {
+      setSelectedDriver("nosuch.drv");
+      pendingCommand = CMD_LOAD;
+    }
+  };
+  run(6);
+  EXPECT_EQ(pausedAtPresent, (std::vector<int32_t>{0, 1, 0, 0, 1, 0}));
+  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 3, 4}));
+  EXPECT_EQ(gameLoaded, 0);
 }
 
 TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {

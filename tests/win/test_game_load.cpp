@@ -54,6 +54,29 @@ TEST_F(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
   EXPECT_GT(changed, logo.size() / 10) << "the game's picture should replace the logo";
   for (const HeadlessMessageBox& box : headlessMessageBoxes())
     ADD_FAILURE() << box.caption << ": " << box.text;
+  const std::string recent = readFile("bravik-menu.cfg");
+  EXPECT_NE(recent.find("recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n"), std::string::npos) << recent;
+}
+
+// Every message box also goes into the message log, one CR-LF line each.
+TEST_F(GameLoad, MessageBoxesAlsoGoIntoTheMessageLog) {
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\n");
+  std::filesystem::create_directories("drv");
+  writeFile("drv/x.drv", "[general]\nGAMENAME \"Missing\"\nDIRECTORY missing\n");
+  headlessQueueDialogKey(VK_RETURN_KEY);
+  headlessSetPumpHook([](uint32_t round) {
+    PlatformWindow window = headlessMainWindow();
+    if (round == 1) platformPostMessage(window, WM_ACTIVATEAPP, 1, 0);
+    if (round == 3) platformPostMessage(window, WM_COMMAND, IDM_LOAD, 0);
+    if (round == 10) headlessPostKeyDown(VK_ESCAPE_KEY, false);
+  });
+  EXPECT_EQ(runProgram(), 0);
+  ASSERT_FALSE(headlessMessageBoxes().empty());
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  const std::string log = readFile("bravik.log");
+  EXPECT_NE(log.find("\r\nErreur: The driver 'missing.drv' does not exists or cannot be opened\r\n"),
+            std::string::npos)
+      << log;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "tests/win/win_fixture.h"
+#include "win/recent_games.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   for (const LayerCase& c : LAYERS) covered.insert(c.identifier);
   for (const WindowCase& c : WINDOW_SIZES) covered.insert(c.identifier);
   for (const DialogCase& c : DIALOGS) covered.insert(c.identifier);
+  for (int i = 0; i < RECENT_GAME_LIMIT; ++i) covered.insert(IDM_RECENT_GAME_1 + i);  // test_recent_games
   int items = 0;
   for (int i = 0; i < mainMenuCount; ++i)
     if (mainMenu[i].kind == MENU_ITEM) {
