@@ -51,6 +51,19 @@ TEST(SoundBoardTiming, LatchWritesReachTheZ80AtTheirTimeInTheSlice) {
   EXPECT_NEAR(crossings, 200, 4);
 }
 
+// The OKI plays at 1 MHz / 132 from reset and at / 165 once pin 7 is low:
+// the 1 kHz tone of phrase 1 comes out at 1000 and 800 Hz.
+TEST(SoundBoardTiming, OkiRateFollowsPin7) {
+  for (uint8_t pin7 : {1, 0}) {
+    TestBoard t(std::vector<uint8_t>(0x8000, 0x76), 0x8000, toneSampleRom());  // the Z80 halts
+    busWrite(*t.board, 0xF006, pin7);
+    busWrite(*t.board, 0xF002, 0x81);
+    busWrite(*t.board, 0xF002, 0x10);
+    std::vector<int16_t> out = t.run(6);
+    EXPECT_NEAR(zeroCrossings(out, 0, 5593), pin7 ? 200 : 160, 4) << int(pin7);
+  }
+}
+
 TEST(SoundBoardTiming, LatchWriteAfterTheSliceCountsAtItsEnd) {
   std::vector<uint8_t> code = z80Program("latch_log");
   REQUIRE_Z80_PROGRAM(code);
