@@ -108,5 +108,8 @@ void readSettings(const char* path) {
   readFlag(file, "Throttle", settings.throttle);
   readColourDepth(file, settings.colourDepth);
   readInterruptsPerFrame(file, settings.interruptsPerFrame);
+  readFlag(file, "Sound", settings.sound);
+  readClamped(file, "SampleRate", MIN_SAMPLE_RATE, MAX_SAMPLE_RATE, settings.sampleRate);
+  readClamped(file, "Volume", 0, MAX_VOLUME, settings.volume);
   file.close();
 }

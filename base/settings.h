@@ -20,7 +20,15 @@ struct Settings {
   // Level-2 requests per frame: 1 at the vertical blank, as the boards make
   // it; 2 after each of the frame's two CPU slices.
   int32_t interruptsPerFrame = 1;
+  // The sound board's output: on or off, the rate in Hz, the volume 0-100.
+  int32_t sound = 1;
+  int32_t sampleRate = 48000;
+  int32_t volume = 100;
 };
+
+constexpr int32_t MIN_SAMPLE_RATE = 8000;
+constexpr int32_t MAX_SAMPLE_RATE = 192000;
+constexpr int32_t MAX_VOLUME = 100;
 
 struct MachineSwitches {
   int32_t testMode = 0;

@@ -12,6 +12,7 @@
 #include "control/input_ports.h"
 #include "control/startup_image.h"
 #include "cpu68k/cpu68k.h"
+#include "machine/game_sound.h"
 #include "platform/ddraw.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
@@ -32,6 +33,7 @@ void runCommand(int32_t command) {
   switch (command) {
     // A reset or a load starts the game afresh, so neither stays paused.
     case CMD_RESET:
+      gameSoundReset();
       cpuReset();
       paused = 0;
       break;

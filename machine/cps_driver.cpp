@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 #include "platform/platform.h"
@@ -96,7 +97,8 @@ void fitConfiguration(VideoConfig& config) {
 int readDriverPlan(DriverFile& file, DriverPlan& plan) {
   if (!readGraphicsSection(file, plan.graphics)) return 0;
   if (!readProgramSection(file, plan.program)) return 0;
-  if (!readRegionSections(file, plan.regions)) return 0;
+  if (!readSoundSection(file, plan.sound)) return 0;
+  if (!readRegionSections(file, plan.regions, plan.sound.present)) return 0;
   plan.config = videoConfig;
   readConfiguration(file, plan.config);
   return readCpuClock(file, plan.cpuClock);
@@ -106,10 +108,12 @@ int cpsInit(DriverFile& file) {
   alternatePixelFormat = false;
   video.rowScrollDeclared = 0;
   driverCpuClock = 0;
+  dropSound();
   DriverPlan plan;
   if (!readDriverPlan(file, plan)) return 0;
   if (!loadGraphics(plan.graphics)) return 0;
   loadProgram(plan.program);
+  loadSound(plan.sound);
   cpuInit();
   buildMemoryMap(plan.regions);
   fitConfiguration(plan.config);
@@ -120,6 +124,9 @@ int cpsInit(DriverFile& file) {
   return 1;
 }
 
-int cpsReset() { return cpuReset() == 0 ? 1 : 0; }
+int cpsReset() {
+  gameSoundReset();
+  return cpuReset() == 0 ? 1 : 0;
+}
 
 void cpsExit() { releaseGameGraphics(); }

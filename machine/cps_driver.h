@@ -5,7 +5,7 @@
 #include "machine/driver_plan.h"
 
 // Builds the machine from the loaded game's driver file: graphics, program
-// ROM, opcode table, memory map and video configuration. 0 when the driver
+// ROM, the sound board, opcode table, memory map and video configuration. 0 when the driver
 // was refused (a message box said why; nothing of it was loaded). Missing or
 // short ROM files and exhausted memory end the program.
 int cpsInit(DriverFile& file);
@@ -13,7 +13,7 @@ int cpsInit(DriverFile& file);
 // (the game load then chooses the clock by the driver's name).
 extern uint32_t driverCpuClock;
 
-// Resets the 68000; 0 when the reset fails.
+// Resets the sound board and the 68000; 0 when the 68000's reset fails.
 int cpsReset();
 // Releases the decoded tile sets and their classes.
 void cpsExit();

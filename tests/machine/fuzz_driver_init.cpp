@@ -5,7 +5,7 @@
 // whole init: that keeps the program-ending paths (ROM missing, bad size,
 // memory exhausted), which are tested by death tests, away from the fuzzer.
 // After init every mapped region is touched at its first and last address
-// the way the 68000 core reaches it.
+// the way the 68000 core reaches it, and a sound board runs a slice.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,6 +18,7 @@
 
 #include "base/settings.h"
 #include "machine/cps_driver.h"
+#include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 #include "machine/zip_reader.h"
@@ -78,6 +79,15 @@ bool planIsBounded(const DriverPlan& plan) {
   for (const ProgramStep& step : plan.program.steps) {
     if (!step.skipped && !fits(step.load, plan.program.romSize)) return false;
   }
+  const SoundPlan& sound = plan.sound;
+  if (sound.programSize > SOUND_MAX_PROGRAM || sound.sampleSize > OKI_ADDRESS_SPACE) return false;
+  if (sound.present && sound.programSize == 0) return false;
+  for (const RomLoadLine& line : sound.programLoads) {
+    if (!fits(line, sound.programSize)) return false;
+  }
+  for (const RomLoadLine& line : sound.sampleLoads) {
+    if (!fits(line, sound.sampleSize)) return false;
+  }
   return true;
 }
 
@@ -89,6 +99,11 @@ bool safeToRun(const DriverPlan& plan) {
   }
   for (const ProgramStep& step : plan.program.steps) {
     if (!step.skipped && !loadsAvailable(step.load)) return false;
+  }
+  for (const auto* loads : {&plan.sound.programLoads, &plan.sound.sampleLoads}) {
+    for (const RomLoadLine& line : *loads) {
+      if (!loadsAvailable(line)) return false;
+    }
   }
   return true;
 }
@@ -174,7 +189,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!readDriverPlan(file, plan)) return 0;
   if (!planIsBounded(plan)) __builtin_trap();
   if (!safeToRun(plan)) return 0;
-  if (cpsInit(file)) touchTables();
+  if (cpsInit(file)) {
+    touchTables();
+    // The sound board runs its program over the loaded ROMs, with the latch
+    // writes touchTables made.
+    gameSoundSliceBegin();
+    gameSoundSliceEnd();
+  }
   cpsExit();
   return 0;
 }

@@ -21,7 +21,9 @@ const char* const RUNNER_USAGE =
     "                    of its picture\n"
     "  --input FILE      replay key presses: lines \"FRAME KEY down|up\", frames from 1,\n"
     "                    keys LEFT RIGHT UP DOWN X C V D F G F1 F2 F3 F4\n"
-    "  --bench           print the time spent in the CPU and in rendering, then\n"
+    "  --wav FILE        write the run's sound as a 16-bit mono PCM WAV file at SampleRate\n"
+    "                    (whatever Sound says in bravik.ini)\n"
+    "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
     "  --help            show this text\n"
     "The pictures have the colours of ColourDepth in bravik.ini (8 or 32, default 32).\n"
@@ -90,6 +92,9 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
         return fail(error, "--png-every needs a number from 1: " + *v);
       if (!(v = value(i, "--png-every"))) return false;
       options.pngDirectory = *v;
+    } else if (a == "--wav") {
+      if (!(v = value(i, "--wav"))) return false;
+      options.wavFile = *v;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;

@@ -13,6 +13,7 @@ struct RunnerOptions {
   std::string pngDirectory;
   bool hash = false;      // --hash: one line per frame
   std::string inputFile;  // --input: key presses by frame
+  std::string wavFile;    // --wav: the run's sound
   bool bench = false;
   bool help = false;
   std::string driver;
