@@ -7,6 +7,7 @@
 
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
+#include "control/audio_output.h"
 #include "control/emulation.h"
 #include "control/game.h"
 #include "control/input_ports.h"
@@ -23,6 +24,7 @@ int32_t paused = 0;
 namespace {
 
 std::string chosenDriver;
+bool fastForwarding = false;
 
 constexpr int STARTUP_IMAGE_OFFSET = 40 * FRAME_BUFFER_WIDTH + 20;  // 16,020
 constexpr int DISPLAY_PIXELS = DRAW_WINDOW_WIDTH;                   // 384 per row
@@ -36,12 +38,14 @@ void runCommand(int32_t command) {
       gameSoundReset();
       cpuReset();
       paused = 0;
+      audioOutputClear();
       break;
     case CMD_PAUSE:
       paused = toggled(paused);
       break;
     case CMD_LOAD:
       paused = 0;
+      audioOutputClear();
       if (gameLoaded) unloadGame();
       loadGame(chosenDriver.c_str());
       break;
@@ -152,6 +156,9 @@ void matchDisplay(LoopPicture& picture, const FrameLoopDisplay& display) {
   if (shown != picture.depth) setColourDepth(shown);
 }
 
+// Passes at the board's own pace: only these are heard.
+bool paced() { return settings.throttle && !fastForwarding; }
+
 int64_t monotonicNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -162,6 +169,9 @@ int64_t monotonicNanoseconds() {
 
 void setSelectedDriver(const char* name) { chosenDriver = name ? name : ""; }
 const char* selectedDriver() { return chosenDriver.c_str(); }
+
+void setFastForward(bool on) { fastForwarding = on; }
+bool fastForward() { return fastForwarding; }
 
 bool setColourDepth(int32_t depth) { return setVideoColourDepth(depth); }
 
@@ -213,6 +223,7 @@ int64_t framePacerWait(FramePacer* pacer, int64_t now) {
 
 int frameLoop(uint8_t* frameBuffer, const FrameLoopDisplay& display) {
   emulationStart();
+  audioOutputStart();
   showStartupPicture(frameBuffer);
   int32_t depth = videoColourDepth();
   LoopPicture picture{frameBuffer, depth, nullptr, frameBuffer, depth, displayDepth(display)};
@@ -224,7 +235,9 @@ int frameLoop(uint8_t* frameBuffer, const FrameLoopDisplay& display) {
       runCommand(command);
     }
     followColourDepth(picture);
-    if (gameLoaded && !paused) emulateFrame(picture.pixels);
+    const bool running = gameLoaded && !paused;
+    if (running) emulateFrame(picture.pixels);
+    audioOutputPass(running && paced());
 
     matchDisplay(picture, display);
     int32_t pitch = 0;
@@ -236,10 +249,11 @@ int frameLoop(uint8_t* frameBuffer, const FrameLoopDisplay& display) {
     }
     if (display.present() != 0) {
       trackedFree(picture.own);
+      audioOutputClose();
       return 1;
     }
 
-    if (settings.throttle) {
+    if (paced()) {
       int64_t wait = framePacerWait(&pacer, monotonicNanoseconds());
       if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     }

@@ -35,7 +35,9 @@ struct FrameLoopDisplay {
   int (*changeDepth)(int32_t depth);
 };
 
-// Runs until present reports an end; returns 1. frameBuffer holds the pixels
+// Runs until present reports an end; returns 1. The host's audio device
+// (control/audio_output.h) opens at entry, hears the frames that run at the
+// board's pace and closes at the end. frameBuffer holds the pixels
 // of the colour depth current at entry. When the colour depth changes
 // (setColourDepth), the next pass redraws the picture in the new form, in a
 // frame buffer of the loop's own when the new pixels are larger (allocated
@@ -67,6 +69,11 @@ void convertFrameBuffer(uint8_t* frameBuffer, int32_t fromDepth, int32_t toDepth
 // Skipped (false) when pitch (bytes) is narrower than an output row.
 bool copyToSurface(const uint8_t* frameBuffer, uint8_t* surface, int32_t pitch, int32_t displayWidth,
                    bool scanlineMode, int32_t depth = 8);
+
+// Fast-forward (the window's Tab key, held): while on, passes follow each
+// other unpaced, as with Throttle no, and are not heard.
+void setFastForward(bool on);
+bool fastForward();
 
 // The driver name the game list chose, for CMD_LOAD ("" = none).
 void setSelectedDriver(const char* name);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "control/audio_output.h"
 #include "win/diagnostics_log.h"
 #include "win/main_window.h"
 
@@ -299,6 +300,8 @@ int displayUnlock() {
 
 int displayPresent() {
   if (!pumpMessages()) return 2;
+  // Asleep, the loop runs a tenth of the board's pace: too slow to be heard.
+  audioOutputSetAsleep(!appActive);
   if (!objects.primary) {
     diagnosticsWrite("\r\nERROR! Cannot flip without primary buffer set");
     return 1;

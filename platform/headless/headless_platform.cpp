@@ -173,6 +173,7 @@ void headlessResetHost() {
   coreResetWindows();
   coreResetSurfaces();
   host = HostState{};
+  headlessAudioReset();
 }
 
 void headlessFailLoadMenu(bool fail) { host.failLoadMenu = fail; }
@@ -240,6 +241,14 @@ void headlessQueueDialogClick(int32_t control) {
 
 void headlessQueueDialogKey(int virtualKey) {
   host.dialogScript.push_back([=](PlatformWindow dialog) { coreDialogKey(dialog, virtualKey); });
+}
+
+void headlessQueueDialogCheck(int32_t control, bool checked) {
+  host.dialogScript.push_back([=](PlatformWindow dialog) { coreUserCheck(dialog, control, checked); });
+}
+
+void headlessQueueDialogSlide(int32_t control, int value) {
+  host.dialogScript.push_back([=](PlatformWindow dialog) { coreUserSlide(dialog, control, value); });
 }
 
 void headlessQueueDialogCloseBox() {

@@ -35,7 +35,8 @@ void headlessReleaseAllKeys();
 #include "platform/window.h"
 
 // Forgets every window, menu, message, surface, injected failure and script,
-// and resets the desktop format, priority and sleep records.
+// and resets the desktop format, priority and sleep records and the audio
+// device (headlessAudioReset).
 void headlessResetHost();
 
 // Host calls that can be made to fail.
@@ -78,6 +79,9 @@ void headlessQueueDialogSelectText(int32_t control, const std::string& text);
 void headlessQueueDialogDoubleClick(int32_t control, int index);
 void headlessQueueDialogClick(int32_t control);
 void headlessQueueDialogCloseBox();
+// A check box ticked or cleared, a slider moved, as a user would.
+void headlessQueueDialogCheck(int32_t control, bool checked);
+void headlessQueueDialogSlide(int32_t control, int value);
 // A key pressed while the dialog has the keyboard (Enter, Escape).
 void headlessQueueDialogKey(int virtualKey);
 void headlessQueueDialogCall(std::function<void(PlatformWindow dialog)> call);
@@ -96,3 +100,28 @@ struct HeadlessMenuItem {
 HeadlessMenuItem headlessMenuItem(int32_t identifier);
 // The text shown over the main window's picture ("" for none).
 std::string headlessBanner();
+
+// ---- Audio ----------------------------------------------------------------
+#include "platform/audio.h"
+
+// The headless audio device: what is queued waits until a test plays it.
+// The queue is counted; the samples themselves go to the record.
+struct HeadlessAudio {
+  bool open = false;
+  bool running = false;
+  uint32_t rate = 0;
+  uint32_t bufferSamples = 0;  // granted as asked
+  uint32_t opens = 0, clears = 0;
+  uint64_t queuedTotal = 0;  // samples queued since the last reset
+};
+const HeadlessAudio& headlessAudio();
+// Closes the device and forgets every record and injected failure.
+void headlessAudioReset();
+// Opening fails with the reason "no audio device" while set.
+void headlessAudioFailOpen(bool fail);
+// The device takes up to count samples from the front of the queue (nothing
+// while stopped); returns how many it got.
+uint32_t headlessAudioPlay(uint32_t count);
+// While on (the default), every queued sample is also kept, in order.
+void headlessAudioRecord(bool on);
+const std::vector<int16_t>& headlessAudioRecorded();
