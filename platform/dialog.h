@@ -1,8 +1,10 @@
 // Dialog windows built from a template of controls: list boxes, buttons,
-// static texts, group boxes and a small picture. A dialog is a window of its
-// own: its procedure receives WM_COMMAND (button identifier with notification
-// 0; list box identifier with LBN_SELCHANGE or LBN_DBLCLK) and WM_CLOSE (its
-// close box), and platformGetMessage filtered on it runs its message loop.
+// check boxes, sliders, static texts, group boxes and a small picture. A
+// dialog is a window of its own: its procedure receives WM_COMMAND (button or
+// check box identifier with notification 0; list box identifier with
+// LBN_SELCHANGE or LBN_DBLCLK; slider identifier with SLIDER_MOVED) and
+// WM_CLOSE (its close box), and platformGetMessage filtered on it runs its
+// message loop.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,10 @@ enum DialogControlKind : uint8_t {
   CONTROL_TEXT,
   CONTROL_GROUPBOX,
   CONTROL_PICTURE,
+  CONTROL_CHECKBOX,  // a box with its text, checked or not
+  CONTROL_SLIDER,    // a horizontal slider over a range of whole numbers, showing its value
 };
+constexpr uint32_t SLIDER_MOVED = 3;  // WM_COMMAND notification of a slider the user moved
 enum DialogControlFlag : uint8_t {
   CONTROL_SORTED = 1,   // list box keeps its entries in case-insensitive order
   CONTROL_DEFAULT = 2,  // the default button
@@ -54,3 +59,11 @@ int platformListBoxSetSelection(PlatformWindow dialog, int32_t control, int inde
 int platformListBoxSelection(PlatformWindow dialog, int32_t control);                // -1: none
 // Copies entry index into buffer (always terminated); false without it.
 bool platformListBoxText(PlatformWindow dialog, int32_t control, int index, char* buffer, size_t size);
+
+// Check boxes (unchecked when made) and sliders (range 0-100, value 0 when
+// made). Setting them does not notify; a value is kept within the range.
+void platformCheckBoxSet(PlatformWindow dialog, int32_t control, bool checked);
+bool platformCheckBoxChecked(PlatformWindow dialog, int32_t control);
+void platformSliderSetRange(PlatformWindow dialog, int32_t control, int minimum, int maximum);
+void platformSliderSet(PlatformWindow dialog, int32_t control, int value);
+int platformSliderValue(PlatformWindow dialog, int32_t control);

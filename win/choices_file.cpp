@@ -103,6 +103,11 @@ void Choices::erase(std::string_view key) {
   std::erase_if(entries, [&](const auto& entry) { return entry.first == key; });
 }
 
+Choices& menuChoices() {
+  static Choices choices;
+  return choices;
+}
+
 bool isChoiceKey(std::string_view key) {
   if (key.empty() || key.size() > 64) return false;
   for (char c : key)

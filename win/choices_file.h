@@ -1,6 +1,6 @@
 // The desktop's own small file of remembered menu choices, "bravik-menu.cfg"
-// in the run folder (the recent games now; later other choices). One
-// "key=value" line each; the settings file "bravik.ini" is never written.
+// in the run folder: the recent games and the sound set-up. One "key=value"
+// line each; the settings file "bravik.ini" is never written.
 #pragma once
 #include <string>
 #include <string_view>
@@ -25,6 +25,10 @@ struct Choices {
 // a line end or a zero byte.
 bool isChoiceKey(std::string_view key);
 bool isChoiceValue(std::string_view value);
+
+// The file's choices for the whole run, shared by every part of the menu that
+// remembers something: each rewrite of the file then keeps the others' keys.
+Choices& menuChoices();
 
 // Reads "key=value" lines (CR-LF or LF; blank lines and lines starting with
 // '#' are skipped; a later key replaces an earlier one). Each other line is

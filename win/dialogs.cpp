@@ -7,11 +7,13 @@
 
 #include "base/driver_file.h"
 #include "base/settings.h"
+#include "control/audio_output.h"
 #include "control/frame_loop.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
+#include "win/sound_choices.h"
 
 DriverList driverList;
 SwitchDialogMemory switchMemory;
@@ -44,9 +46,20 @@ const DialogControl aboutControls[] = {
     {CONTROL_TEXT, -1, "En Capcom system 1 og 2 emulator for Windows", 60, 26, 160, 9, 0, nullptr},
     {CONTROL_TEXT, -1, "Les dokumentasjonen (README.md) som følger med programmet.", 16, 52, 205, 18, 0,
      nullptr},
-    {CONTROL_TEXT, -1, "Laget av Bravik32-utviklerne. Ingen lyd; 68000-kjernen er vår egen.", 16, 74, 205, 18,
-     0, nullptr},
+    {CONTROL_TEXT, -1, "Laget av Bravik32-utviklerne. 68000- og Z80-kjernene og lydbrikkene er våre egne.",
+     16, 74, 205, 18, 0, nullptr},
     {CONTROL_BUTTON, IDC_OK, "OK", 75, 105, 50, 14, CONTROL_DEFAULT, nullptr},
+};
+
+const DialogControl soundControls[] = {
+    {CONTROL_CHECKBOX, IDC_SOUND_ON, "&Lyd på", 5, 5, 95, 10, 0, nullptr},
+    {CONTROL_TEXT, -1, "Samplingsfrekvens:", 5, 20, 95, 9, 0, nullptr},
+    {CONTROL_LISTBOX, IDC_RATE_LIST, nullptr, 5, 30, 95, 42, 0, nullptr},
+    {CONTROL_TEXT, -1, "Volum:", 105, 20, 100, 9, 0, nullptr},
+    {CONTROL_SLIDER, IDC_VOLUME, nullptr, 105, 30, 100, 12, 0, nullptr},
+    {CONTROL_BUTTON, IDC_OK, "&Lukk", 210, 5, 35, 14, CONTROL_DEFAULT, nullptr},
+    {CONTROL_BUTTON, IDC_NORMAL, "&Normal", 210, 25, 35, 13, 0, nullptr},
+    {CONTROL_TEXT, -1, "Endringene gjelder når dialogen lukkes.", 5, 77, 237, 9, 0, nullptr},
 };
 
 struct SwitchInfo {
@@ -256,6 +269,50 @@ ProcResult switchProcedure(PlatformWindow dialog, uint32_t message, WindowParam 
   return 0;
 }
 
+// ---- Sound set-up ---------------------------------------------------------
+std::vector<int32_t> listedRates;  // the rate list's entries, in order
+
+void selectRate(PlatformWindow dialog, int32_t rate) {
+  for (size_t i = 0; i < listedRates.size(); ++i)
+    if (listedRates[i] == rate) platformListBoxSetSelection(dialog, IDC_RATE_LIST, int(i));
+}
+
+void showSoundValues(PlatformWindow dialog, const SoundValues& values) {
+  platformCheckBoxSet(dialog, IDC_SOUND_ON, values.sound != 0);
+  selectRate(dialog, values.sampleRate);
+  platformSliderSet(dialog, IDC_VOLUME, values.volume);
+}
+
+void fillSound(PlatformWindow dialog) {
+  listedRates.assign(std::begin(OFFERED_SAMPLE_RATES), std::end(OFFERED_SAMPLE_RATES));
+  if (std::find(listedRates.begin(), listedRates.end(), settings.sampleRate) == listedRates.end())
+    listedRates.insert(std::upper_bound(listedRates.begin(), listedRates.end(), settings.sampleRate),
+                       settings.sampleRate);
+  for (int32_t rate : listedRates)
+    platformListBoxAdd(dialog, IDC_RATE_LIST, (std::to_string(rate) + " Hz").c_str());
+  platformSliderSetRange(dialog, IDC_VOLUME, 0, MAX_VOLUME);
+  showSoundValues(dialog, {settings.sound, settings.sampleRate, settings.volume});
+}
+
+void closeSound(PlatformWindow dialog) {
+  int selected = platformListBoxSelection(dialog, IDC_RATE_LIST);
+  SoundValues values{platformCheckBoxChecked(dialog, IDC_SOUND_ON), settings.sampleRate,
+                     platformSliderValue(dialog, IDC_VOLUME)};
+  if (selected >= 0 && selected < int(listedRates.size())) values.sampleRate = listedRates[size_t(selected)];
+  applySoundSettings(values.sound, values.sampleRate, values.volume);
+  keepSoundChoices(values);
+}
+
+ProcResult soundProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, LongParam) {
+  ProcResult result = 0;
+  if (commonProcedure(dialog, message, wParam, closeSound, &result)) return result;
+  if (message == WM_COMMAND && wParam == IDC_NORMAL) {
+    const Settings defaults;
+    showSoundValues(dialog, {defaults.sound, defaults.sampleRate, defaults.volume});
+  }
+  return 0;
+}
+
 // ---- About box ------------------------------------------------------------
 void closeNothing(PlatformWindow) {}
 void fillNothing(PlatformWindow) {}
@@ -274,10 +331,13 @@ const DialogTemplate switchTemplate = {IDD_SWITCHES, "Dip Brytere oppsett", 247,
                                        71,           switchControls,        int(std::size(switchControls))};
 const DialogTemplate aboutTemplate = {IDD_ABOUT, "About",       232,
                                       121,       aboutControls, int(std::size(aboutControls))};
+const DialogTemplate soundTemplate = {IDD_SOUND, "Lydoppsett",  247,
+                                      90,        soundControls, int(std::size(soundControls))};
 
 void runGameList() { runDialog(gameListTemplate, gameListProcedure, fillGameList); }
 void runSwitchDialog() { runDialog(switchTemplate, switchProcedure, fillSwitches); }
 void runAboutBox() { runDialog(aboutTemplate, aboutProcedure, fillNothing); }
+void runSoundDialog() { runDialog(soundTemplate, soundProcedure, fillSound); }
 bool dialogIsOpen() { return dialogOpen; }
 
 void resetDialogState() {

@@ -1,6 +1,6 @@
-// The three dialogs of the menu: the game list, the machine-switch set-up and
-// the about box. Each runs its own message loop until it closes, so the frame
-// loop stands still meanwhile.
+// The dialogs of the menu: the game list, the machine-switch set-up, the
+// sound set-up and the about box. Each runs its own message loop until it
+// closes, so the frame loop stands still meanwhile.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "platform/dialog.h"
 
-enum DialogResource : int32_t { IDD_ABOUT = 101, IDD_LOAD_GAME = 103, IDD_SWITCHES = 104 };
+enum DialogResource : int32_t { IDD_ABOUT = 101, IDD_LOAD_GAME = 103, IDD_SWITCHES = 104, IDD_SOUND = 105 };
 enum DialogControlId : int32_t {
   IDC_OK = 1,
   IDC_CANCEL = 2,
@@ -16,6 +16,9 @@ enum DialogControlId : int32_t {
   IDC_CHOICE_LIST = 1010,
   IDC_NORMAL = 1011,
   IDC_SWITCH_LIST = 1012,
+  IDC_SOUND_ON = 1020,
+  IDC_RATE_LIST = 1021,
+  IDC_VOLUME = 1022,
 };
 
 constexpr int SWITCH_COUNT = 8;
@@ -37,10 +40,19 @@ extern SwitchDialogMemory switchMemory;
 extern const DialogTemplate gameListTemplate;
 extern const DialogTemplate switchTemplate;
 extern const DialogTemplate aboutTemplate;
+extern const DialogTemplate soundTemplate;
+
+// The sample rates the sound set-up lists; a SampleRate from bravik.ini that
+// is not among them is listed too, in its place.
+constexpr int32_t OFFERED_SAMPLE_RATES[] = {11025, 22050, 32000, 44100, 48000, 96000};
 
 void runGameList();
 void runSwitchDialog();
 void runAboutBox();
+// "Lydoppsett": Sound on or off, the rate from a list, the volume on a
+// slider; "&Normal" shows the defaults. Closing it in any way applies the
+// values (applySoundSettings) and keeps them (win/sound_choices.h).
+void runSoundDialog();
 // True while a dialog's message loop runs.
 bool dialogIsOpen();
 void resetDialogState();

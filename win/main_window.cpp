@@ -9,6 +9,7 @@
 #include "win/dialogs.h"
 #include "win/display.h"
 #include "win/recent_games.h"
+#include "win/sound_choices.h"
 #include "win/window_state.h"
 
 PlatformWindow mainWindow = 0;
@@ -81,6 +82,9 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       break;
     case IDM_ABOUT:
       runAboutBox();
+      break;
+    case IDM_SOUND_SETUP:
+      runSoundDialog();
       break;
     case IDM_EXIT:
       platformSendMessage(window, WM_CLOSE, 0, 0);
@@ -248,7 +252,7 @@ const MenuEntry mainMenu[] = {
     item("&Full farge", IDM_FULL_COLOUR),
     END,
     popup("&Lyd"),
-    item("&Oppsett", IDM_SOUND_SETUP, MENU_GRAYED),
+    item("&Oppsett", IDM_SOUND_SETUP),
     END,
     popup("&Hjelp"),
     item("&Om", IDM_ABOUT),
@@ -311,6 +315,7 @@ void resetMainWindowState() {
   mainWindowMenu = 0;
   resetWindowState();
   resetRecentGames();
+  resetSoundChoices();
   appActive = 0;
   quitRequested = 0;
 }

@@ -12,6 +12,7 @@
 #include "win/display.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
+#include "win/sound_choices.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int runProgram() {
     return 1;
   }
   readRecentGames();
+  takeSoundChoices();
   loadGame("");
   lastPresent = 0;
   frameLoop(frameBuffer, DISPLAY);

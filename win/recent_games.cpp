@@ -15,10 +15,10 @@ constexpr size_t TITLE_LIMIT = 120;
 constexpr size_t DRIVER_NAME_LIMIT = sizeof gameName - 1;
 
 std::vector<RecentGame> games;
-Choices choices;                 // the whole file, so its other keys survive a rewrite
-std::string noted;               // the game seen loaded at the last present
-RecentGame requested;            // the load the user asked for last
-bool writeFailureShown = false;  // one message a run is enough
+Choices& choices = menuChoices();  // the whole file, so its other keys survive a rewrite
+std::string noted;                 // the game seen loaded at the last present
+RecentGame requested;              // the load the user asked for last
+bool writeFailureShown = false;    // one message a run is enough
 
 std::string key(int index, const char* field) { return "recent" + std::to_string(index + 1) + "." + field; }
 

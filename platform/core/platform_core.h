@@ -21,6 +21,12 @@ struct ListBoxRecord {
   bool sorted = false;
 };
 
+// A check box (checked) or a slider (value within minimum..maximum).
+struct ValueControlRecord {
+  bool checked = false;
+  int value = 0, minimum = 0, maximum = 100;
+};
+
 struct WindowRecord {
   PlatformWindow id = 0;
   WindowProcedure procedure = nullptr;
@@ -32,6 +38,7 @@ struct WindowRecord {
   const DialogTemplate* dialogTemplate = nullptr;  // set for a dialog
   PlatformWindow owner = 0;
   std::map<int32_t, ListBoxRecord> listBoxes;
+  std::map<int32_t, ValueControlRecord> valueControls;
   // What the last blits left in the client area: one byte per pixel shown
   // through the fixed palette (clientDepth 8), or XRGB8888 words in host
   // order (clientDepth 32, four bytes per pixel).
@@ -63,6 +70,9 @@ std::vector<WindowRecord*> coreWindows();
 WindowRecord* coreTopDialog();
 // A list box entry chosen by the user: selected and notified.
 void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t notification);
+// A check box or slider changed by the user: set and notified.
+void coreUserCheck(PlatformWindow dialog, int32_t control, bool checked);
+void coreUserSlide(PlatformWindow dialog, int32_t control, int value);
 // The dialog keys: Enter presses the default button; Escape presses the
 // cancel button (identifier 2) where the dialog has one, else the close box.
 // False for any other key.

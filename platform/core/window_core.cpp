@@ -26,6 +26,13 @@ ListBoxRecord* findListBox(PlatformWindow dialog, int32_t control) {
   return it == record->listBoxes.end() ? nullptr : &it->second;
 }
 
+ValueControlRecord* findValueControl(PlatformWindow dialog, int32_t control) {
+  WindowRecord* record = coreFindWindow(dialog);
+  if (!record) return nullptr;
+  auto it = record->valueControls.find(control);
+  return it == record->valueControls.end() ? nullptr : &it->second;
+}
+
 MenuEntryState* findMenuEntry(PlatformMenu menu, int32_t identifier) {
   if (identifier == 0 || menu < 1 || menu > menus.size()) return nullptr;
   MenuRecord& record = menus[menu - 1];
@@ -91,6 +98,20 @@ void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t 
   if (!list || index < 0 || index >= int(list->items.size())) return;
   list->selection = index;
   platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(control), notification), 0);
+}
+
+void coreUserCheck(PlatformWindow dialog, int32_t control, bool checked) {
+  ValueControlRecord* box = findValueControl(dialog, control);
+  if (!box) return;
+  box->checked = checked;
+  platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(control), 0), 0);
+}
+
+void coreUserSlide(PlatformWindow dialog, int32_t control, int value) {
+  ValueControlRecord* slider = findValueControl(dialog, control);
+  if (!slider) return;
+  slider->value = std::clamp(value, slider->minimum, slider->maximum);
+  platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(control), SLIDER_MOVED), 0);
 }
 
 bool coreDialogKey(PlatformWindow dialog, int virtualKey) {
@@ -199,6 +220,8 @@ PlatformWindow platformCreateDialog(const DialogTemplate* dialogTemplate, Platfo
     const DialogControl& control = dialogTemplate->controls[i];
     if (control.kind == CONTROL_LISTBOX)
       record.listBoxes[control.identifier].sorted = control.flags & CONTROL_SORTED;
+    if (control.kind == CONTROL_CHECKBOX || control.kind == CONTROL_SLIDER)
+      record.valueControls[control.identifier] = ValueControlRecord{};
   }
   return addWindow(std::move(record));
 }
@@ -349,4 +372,31 @@ bool platformListBoxText(PlatformWindow dialog, int32_t control, int index, char
   std::strncpy(buffer, list->items[index].c_str(), size - 1);
   buffer[size - 1] = 0;
   return true;
+}
+
+void platformCheckBoxSet(PlatformWindow dialog, int32_t control, bool checked) {
+  if (ValueControlRecord* box = findValueControl(dialog, control)) box->checked = checked;
+}
+
+bool platformCheckBoxChecked(PlatformWindow dialog, int32_t control) {
+  ValueControlRecord* box = findValueControl(dialog, control);
+  return box && box->checked;
+}
+
+void platformSliderSetRange(PlatformWindow dialog, int32_t control, int minimum, int maximum) {
+  ValueControlRecord* slider = findValueControl(dialog, control);
+  if (!slider || maximum < minimum) return;
+  slider->minimum = minimum;
+  slider->maximum = maximum;
+  slider->value = std::clamp(slider->value, minimum, maximum);
+}
+
+void platformSliderSet(PlatformWindow dialog, int32_t control, int value) {
+  if (ValueControlRecord* slider = findValueControl(dialog, control))
+    slider->value = std::clamp(value, slider->minimum, slider->maximum);
+}
+
+int platformSliderValue(PlatformWindow dialog, int32_t control) {
+  ValueControlRecord* slider = findValueControl(dialog, control);
+  return slider ? slider->value : 0;
 }

@@ -1,10 +1,10 @@
 // The desktop backend. One SDL window holds the menu bar (drawn by ImGui) and,
 // below it, the client area where blits show the back surface: an 8-bit one
 // through the fixed R3:G3:B2 palette, a 32-bit one as it is. Dialogs are ImGui windows centred on the client
-// area; their buttons and list boxes post the messages the dialog procedures
-// expect. Message boxes are ImGui modal windows over the picture, each run by
-// a loop of its own until dismissed. Host events become messages at the
-// start of each pumping round.
+// area; their buttons, list boxes, check boxes and sliders post the messages
+// the dialog procedures expect. The audio output is in sdl_audio.cpp. Message boxes are ImGui modal windows
+// over the picture, each run by a loop of its own until dismissed. Host events become messages at the start
+// of each pumping round.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -195,6 +195,23 @@ void drawListBox(WindowRecord& dialog, const DialogControl& control, const ImVec
   ImGui::EndListBox();
 }
 
+void drawCheckBox(WindowRecord& dialog, const DialogControl& control) {
+  bool checked = dialog.valueControls[control.identifier].checked;
+  std::string label = coreCaptionText(control.text) + "##check" + std::to_string(control.identifier);
+  if (ImGui::Checkbox(label.c_str(), &checked)) coreUserCheck(dialog.id, control.identifier, checked);
+}
+
+void drawSlider(WindowRecord& dialog, const DialogControl& control, const ImVec2& size) {
+  ValueControlRecord& slider = dialog.valueControls[control.identifier];
+  int value = slider.value;
+  std::string id = "##slider" + std::to_string(control.identifier);
+  ImGui::SetNextItemWidth(size.x);
+  if (ImGui::SliderInt(id.c_str(), &value, slider.minimum, slider.maximum, "%d",
+                       ImGuiSliderFlags_AlwaysClamp) &&
+      value != slider.value)
+    coreUserSlide(dialog.id, control.identifier, value);
+}
+
 void drawPicture(const DialogControl& control) {
   ImVec2 origin = ImGui::GetCursorScreenPos();
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -234,6 +251,12 @@ void drawControl(WindowRecord& dialog, const DialogControl& control, float top) 
     }
     case CONTROL_PICTURE:
       if (control.picture) drawPicture(control);
+      break;
+    case CONTROL_CHECKBOX:
+      drawCheckBox(dialog, control);
+      break;
+    case CONTROL_SLIDER:
+      drawSlider(dialog, control, size);
       break;
   }
 }

@@ -20,7 +20,7 @@ const std::set<int32_t> GREYED_IDENTIFIERS = {
     IDM_PLAYER_1,      IDM_PLAYER_1 + 1,      IDM_PLAYER_1 + 2,      IDM_PLAYER_1 + 3,
     IDM_FULLSCREEN_8,  IDM_FULLSCREEN_8 + 1,  IDM_FULLSCREEN_8 + 2,  IDM_FULLSCREEN_8 + 3,
     IDM_FULLSCREEN_16, IDM_FULLSCREEN_16 + 1, IDM_FULLSCREEN_16 + 2, IDM_FULLSCREEN_16 + 3,
-    IDM_STRETCH,       IDM_SOUND_SETUP};
+    IDM_STRETCH};
 
 struct CommandCase {
   int32_t identifier;
@@ -58,8 +58,10 @@ struct DialogCase {
   int32_t identifier;
   int32_t resource;
 };
-const DialogCase DIALOGS[] = {
-    {IDM_LOAD, IDD_LOAD_GAME}, {IDM_SWITCHES, IDD_SWITCHES}, {IDM_ABOUT, IDD_ABOUT}};
+const DialogCase DIALOGS[] = {{IDM_LOAD, IDD_LOAD_GAME},
+                              {IDM_SWITCHES, IDD_SWITCHES},
+                              {IDM_SOUND_SETUP, IDD_SOUND},
+                              {IDM_ABOUT, IDD_ABOUT}};
 
 TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   std::set<int32_t> covered = GREYED_IDENTIFIERS;
@@ -86,7 +88,7 @@ TEST_F(MainWindow, GreyedAndCheckedEntriesAreTheResourcesOwn) {
     if (mainMenu[i].flags & MENU_CHECKED) checked.insert(mainMenu[i].caption);
   }
   EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "&Spar status", "&Last status", "&Inntak", "&8 biter",
-                                           "&16 biter", "&Strekk", "&Oppsett"}));
+                                           "&16 biter", "&Strekk"}));
   EXPECT_EQ(checked, std::set<std::string>{"&Strekk"});
 }
 
