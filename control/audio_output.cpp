@@ -80,19 +80,18 @@ uint32_t audioQueueTarget(uint32_t rate, uint32_t bufferSamples) {
   return frameSamples(rate) + bufferSamples + rate / 250;
 }
 
+// Between two frames the device takes a whole buffer or none, so the queue
+// after a frame swings by a buffer around its mean.
 uint32_t audioQueueLimit(uint32_t rate, uint32_t bufferSamples) {
-  return audioQueueTarget(rate, bufferSamples) + rate / 40;
+  return audioQueueTarget(rate, bufferSamples) + bufferSamples + rate * 3 / 200;
 }
 
 void audioRateStart(AudioRateControl& rateControl, uint32_t rate, uint32_t queueTarget) {
-  rateControl = AudioRateControl{rate, double(queueTarget), -1};
+  rateControl = AudioRateControl{rate, double(queueTarget), double(queueTarget)};
 }
 
 double audioRateStep(AudioRateControl& rateControl, uint32_t queued) {
-  if (rateControl.level < 0)
-    rateControl.level = queued;
-  else
-    rateControl.level += AUDIO_LEVEL_SMOOTHING * (queued - rateControl.level);
+  rateControl.level += AUDIO_LEVEL_SMOOTHING * (queued - rateControl.level);
   double seconds = (rateControl.level - rateControl.target) / std::max<uint32_t>(rateControl.rate, 1);
   return std::clamp(1.0 - AUDIO_TRIM_GAIN * seconds, 1.0 - AUDIO_TRIM_LIMIT, 1.0 + AUDIO_TRIM_LIMIT);
 }

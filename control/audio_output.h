@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "platform/audio.h"
+#include "sound/sound_output.h"
 
 // The device's buffer asked for: 10 ms (exact at 48,000 Hz and every rate
 // that is a multiple of 100 Hz).
@@ -26,21 +27,25 @@ uint32_t audioBufferFor(uint32_t rate);
 // device's buffer and 4 ms to spare for the loop's own jitter. At 48,000 Hz
 // with a 480-sample buffer, 1,477 samples (30.8 ms).
 uint32_t audioQueueTarget(uint32_t rate, uint32_t bufferSamples);
-// Above this a frame is dropped rather than queued: 25 ms over the target.
-// Only a device running slower than the trim can follow gets there.
+// Above this a frame is dropped rather than queued: a buffer and 15 ms over
+// the target (25 ms at 48,000 Hz). Only a device running slower than the
+// trim can follow gets there.
 uint32_t audioQueueLimit(uint32_t rate, uint32_t bufferSamples);
 
 // The trim moves 0.1% for every millisecond by which the queue, smoothed over
-// about half a second, stands off its target, within +-0.5%: a steady device
-// that is 0.2% slow settles 2 ms above the target.
+// about half a second, stands off its target, within the output stage's own
+// +-1%: a steady device that is 0.2% slow settles 2 ms above the target.
+// Real devices keep within a few hundredths of a percent of their rate; SDL's
+// disk driver, which sleeps whole milliseconds and a little more for each
+// buffer, runs up to about 1% slow.
 constexpr double AUDIO_TRIM_GAIN = 1.0;  // trim per second of queue off target
-constexpr double AUDIO_TRIM_LIMIT = 0.005;
+constexpr double AUDIO_TRIM_LIMIT = SOUND_MAX_TRIM - 1;
 constexpr double AUDIO_LEVEL_SMOOTHING = 1.0 / 30;  // of each frame's reading
 
 struct AudioRateControl {
   uint32_t rate = 0;
   double target = 0;  // samples
-  double level = -1;  // the smoothed queue after a frame; -1 before the first
+  double level = 0;   // the smoothed queue after a frame, from the target on
 };
 void audioRateStart(AudioRateControl& control, uint32_t rate, uint32_t target);
 // Takes the queue just after a frame went in; returns the trim for the next.

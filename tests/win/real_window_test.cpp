@@ -1,17 +1,21 @@
 // The desktop program in a real window: a private X server (Xvfb), the
-// program started in a temporary run folder, screenshots of its window, and
-// the menu and game list worked with synthetic mouse clicks.
+// program started in a temporary run folder, screenshots of its window, the
+// menu and game list worked with synthetic mouse clicks, and its sound
+// written by SDL's disk audio driver.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,6 +84,79 @@ bool readPpm(const std::string& path, Picture* picture) {
   return true;
 }
 
+const std::string HEADLESS = std::string(BRAVIK_BINARY_DIR) + "/tools/headless/bravik-headless";
+// The demo with a busy sound program on its sound board (bench/soundboard).
+const std::string SOUND_GAME = std::string(BRAVIK_BINARY_DIR) + "/bench/soundboard/game";
+
+// ---- Comparing the window's sound with the headless runner's --------------
+std::vector<int16_t> samplesOf(const std::string& bytes, size_t from = 0) {
+  std::vector<int16_t> samples;
+  for (size_t i = from; i + 1 < bytes.size(); i += 2)
+    samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+  return samples;
+}
+
+size_t firstLoud(const std::vector<int16_t>& s) {
+  size_t i = 0;
+  while (i < s.size() && std::abs(s[i]) < 256) ++i;
+  return i;
+}
+
+// Normalised correlation of count samples of a at i with b at j (0 where
+// either is silent or out of range).
+double correlation(const std::vector<int16_t>& a, size_t i, const std::vector<int16_t>& b, long j,
+                   size_t count) {
+  if (j < 0 || i + count > a.size() || size_t(j) + count > b.size()) return 0;
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t k = 0; k < count; ++k) {
+    double x = a[i + k], y = b[size_t(j) + k];
+    ab += x * y, aa += x * x, bb += y * y;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// The longest run of exact zeros in s[from, to): the silence SDL plays when
+// the queue runs dry. A waveform crosses zero now and then, but never stays.
+size_t longestSilence(const std::vector<int16_t>& s, size_t from, size_t to) {
+  size_t longest = 0, run = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) {
+    run = s[i] == 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Follows the headless sound through the window's, a block at a time: each
+// block is found where it correlates best within a few samples of where the
+// last one was (the rate control stretches the window's sound by up to
+// 1%). Gives the blocks that matched and the worst correlation seen.
+struct Follow {
+  size_t blocks = 0, matched = 0;
+  double worst = 1;
+  long firstLag = 0, lastLag = 0;
+};
+Follow follow(const std::vector<int16_t>& headless, const std::vector<int16_t>& window, long lag, size_t from,
+              size_t windowEnd) {
+  constexpr size_t BLOCK = 256;
+  Follow f;
+  f.firstLag = lag;
+  for (size_t at = from; at + BLOCK <= headless.size() && long(at + BLOCK) + lag <= long(windowEnd);
+       at += BLOCK) {
+    double best = -2;
+    long bestLag = lag;
+    for (long d = -4; d <= 4; ++d) {
+      double c = correlation(headless, at, window, long(at) + lag + d, BLOCK);
+      if (c > best) best = c, bestLag = lag + d;
+    }
+    lag = bestLag;
+    ++f.blocks;
+    f.matched += best >= 0.9;
+    f.worst = std::min(f.worst, best);
+  }
+  f.lastLag = lag;
+  return f;
+}
+
 class RealWindow : public testing::Test {
  protected:
   void SetUp() override {
@@ -139,6 +216,10 @@ class RealWindow : public testing::Test {
     if (program == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", display.c_str(), 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      // SDL's audio thread sleeps in whole milliseconds; without the
+      // kernel's timer slack on top, its pace stays close to the rate.
+      prctl(PR_SET_TIMERSLACK, 1UL);
       if (chdir(run.path().c_str()) != 0) _exit(126);
       if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
       execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
@@ -319,6 +400,9 @@ class RealWindow : public testing::Test {
   }
 
   TempDir run;
+  // For the program: by default SDL's audio goes to its dummy driver, which
+  // plays nothing and needs no sound card.
+  std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
   int menu = 19;
   std::string display, window;
   pid_t server = -1, program = -1;
@@ -544,6 +628,95 @@ TEST_F(RealWindow, PauseAndCheckMarksAreVisible) {
 
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
+}
+
+// The window plays the game's sound: with SDL's disk driver the device's
+// output goes to a file, which holds the headless runner's sound of the same
+// frames after the silence before the game: heard from the start, in order,
+// without a gap, the rate control's stretch within its 1%, and as long as
+// the frames the window ran. SDL's disk driver sleeps whole milliseconds and
+// a little more for each buffer, so it runs up to about 1% slow: the test
+// gives it a 40 ms buffer, where the rate control follows it.
+TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
+  if (!fileExists(HEADLESS) || !fileExists(SOUND_GAME + "/demo_sound.drv"))
+    GTEST_SKIP() << "bravik-headless or the sound game (bench/soundboard) is not built";
+  for (const char* file : {"demo_sound.drv", "demo.zip", "sound_player.bin", "sound_samples.bin"})
+    std::filesystem::copy_file(SOUND_GAME + "/" + file, run.file(file));
+  writeFile(run.file("bravik.ini"), "Romdir ./\nDrvdir ./\nColourDepth 8\nSampleRate 48000\n");
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo_sound.drv\nrecent1.title=Sound Demo\n");
+  environment = {{"SDL_AUDIODRIVER", "disk"},
+                 {"SDL_DISKAUDIOFILE", run.file("window.raw")},
+                 {"SDL_AUDIO_SAMPLES", "1920"}};
+  // The scripted run: the game from the recent games, four seconds of it,
+  // Escape. A machine too busy to give SDL's audio thread its time makes the
+  // device stall, which the program's counts show as a dropped frame or an
+  // underrun; such a run is made again, up to three times in all.
+  std::string log;
+  std::smatch counts;
+  const std::regex countsLine(
+      "Sound output closed: (\\d+) frames heard \\((\\d+) samples\\), (\\d+) samples of silence before "
+      "(\\d+) starts, (\\d+) underruns, (\\d+) frames dropped, (\\d+) samples left unplayed");
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    std::remove(run.file("window.raw").c_str());
+    window.clear();
+    ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+    const std::vector<uint8_t> logo = logoFrame();
+    openMenu(20);
+    tap(40, openedMenuRow(2) + 5);  // "&1 Sound Demo"
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+        << "the game should load";
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    key("Escape");
+    ASSERT_EQ(waitForEnd(), 0);
+    log = readFile(run.file("bravik.log"));
+    ASSERT_TRUE(std::regex_search(log, counts, countsLine)) << log;
+    if (counts[4] == "1" && counts[5] == "0" && counts[6] == "0") break;
+    std::printf("attempt %d: the device stalled: %s\n", attempt, counts[0].str().c_str());
+  }
+  const long frames = std::stol(counts[1]), queued = std::stol(counts[2]), unplayed = std::stol(counts[7]);
+  EXPECT_EQ(counts[4], "1") << "one start, when the game loaded";
+  EXPECT_EQ(counts[5], "0") << "underruns";
+  EXPECT_EQ(counts[6], "0") << "dropped frames";
+  EXPECT_GT(frames, 150);
+  const double nominal = frames * 48000.0 * 25 / 1491;
+  EXPECT_NEAR(queued, nominal, nominal * 0.01 + 1) << "the frames' length, trimmed by at most 1%";
+  EXPECT_NE(log.find("through disk with a 1920-sample buffer"), std::string::npos) << log;
+
+  ASSERT_EQ(std::system(("cd '" + run.path() + "' && '" + HEADLESS + "' --frames " + std::to_string(frames) +
+                         " --wav headless.wav demo_sound.drv > headless.out 2>&1")
+                            .c_str()),
+            0);
+  const std::vector<int16_t> headless = samplesOf(readFile(run.file("headless.wav")), 44);
+  const std::vector<int16_t> window = samplesOf(readFile(run.file("window.raw")));
+  ASSERT_EQ(headless.size(), size_t(nominal));
+  const size_t onset = firstLoud(headless);
+  ASSERT_LT(onset, size_t(4800)) << "the game is heard within its first frames";
+  constexpr size_t GAP = 24;  // 0.5 ms
+  ASSERT_LT(longestSilence(headless, onset, headless.size()), GAP) << "the sound program never falls silent";
+
+  // Where the headless sound starts in the window's: near its first loud
+  // sample, then to the sample by correlation.
+  const size_t windowOnset = firstLoud(window);
+  ASSERT_LT(windowOnset, window.size());
+  long lag = long(windowOnset) - long(onset), bestLag = lag;
+  double best = -2;
+  for (long d = -480; d <= 480; ++d) {
+    double c = correlation(headless, onset, window, long(onset) + lag + d, 2048);
+    if (c > best) best = c, bestLag = lag + d;
+  }
+  EXPECT_GT(best, 0.95) << "the first 43 ms agree";
+  // The device played the start's silence, then every queued sample but those
+  // still waiting at the end.
+  const size_t playedEnd = size_t(bestLag + queued - unplayed);
+  ASSERT_LE(playedEnd, window.size()) << "the window's file is shorter than what was played";
+  EXPECT_LT(longestSilence(window, size_t(bestLag) + onset, playedEnd), GAP) << "a gap in the window's sound";
+  Follow f = follow(headless, window, bestLag, onset, playedEnd);
+  EXPECT_GT(f.blocks, size_t(frames) * 800 / 256 * 9 / 10) << "the comparison covers the whole run";
+  EXPECT_EQ(f.matched, f.blocks) << "worst block correlation " << f.worst;
+  EXPECT_LE(std::abs(f.lastLag - f.firstLag), long(nominal * 0.01) + 4)
+      << "stretched beyond the trim's reach";
+  // After the last played sample the stopped device wrote silence, if anything.
+  EXPECT_EQ(longestSilence(window, playedEnd, window.size()), window.size() - playedEnd);
 }
 
 }  // namespace
