@@ -29,7 +29,13 @@ TrackedBlock* findRecord(const void* block) {
 
 }  // namespace
 
+// The records go; the blocks they listed stay with their owners.
 void trackedReset() {
+  for (TrackedBlock* r = head.next; r;) {
+    TrackedBlock* next = r->next;
+    std::free(r);
+    r = next;
+  }
   head.next = nullptr;
   runningTotal = 0;
   peakTotal = 0;

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// Empties the list and zeroes the running total. Blocks still listed are not
-// released (call it once, at start-up).
+// Empties the list (its records are released) and zeroes the running total.
+// Blocks still listed are not released: they stay with their owners, and
+// trackedFree then ignores them (call it once, at start-up).
 void trackedReset();
 // A block of size bytes (contents not initialised), or null. The label is a
 // fixed text of the program and is not copied.
