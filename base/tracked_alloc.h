@@ -26,6 +26,8 @@ uint32_t trackedPeak();
 // Size and label of a listed block, or false.
 bool trackedFind(const void* block, uint32_t* size, const char** label);
 
-// Test hooks: make the next block request, or the next record, fail.
+// Test hooks: make the next block request, or the next record, fail; or the
+// request that follows the given number of successful ones.
 void trackedFailNextBlock();
+void trackedFailBlockAfter(uint32_t requests);
 void trackedFailNextRecord();

@@ -2,14 +2,30 @@
 // emulateFrame, so that the two run the game the same way.
 #include "control/emulation.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "base/settings.h"
 #include "control/game.h"
 #include "cpu68k/cpu68k.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 uint8_t frameSkipCounter = 0;
+RenderTiming emulationRenderTiming;
+
+namespace {
+
+void render(uint8_t* frameBuffer) {
+  if (!emulationRenderTiming.on) return cpsRender(frameBuffer);
+  auto start = std::chrono::steady_clock::now();
+  cpsRender(frameBuffer);
+  emulationRenderTiming.seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ++emulationRenderTiming.frames;
+}
+
+}  // namespace
 
 void emulationStart() { frameSkipCounter = uint8_t(settings.frameskip); }
 
@@ -33,7 +49,7 @@ bool emulateFrame(uint8_t* frameBuffer) {
     return false;
   }
   std::memset(frameBuffer + RENDER_CLEAR_OFFSET, 0, RENDER_CLEAR_SIZE);
-  if (gameDriver.render) gameDriver.render(frameBuffer);
+  render(frameBuffer);
   frameSkipCounter = 0;
   return true;
 }

@@ -7,6 +7,15 @@
 
 extern uint8_t frameSkipCounter;
 
+// Time spent rendering and the frames rendered, summed while on is set
+// (bravik-headless --bench).
+struct RenderTiming {
+  bool on = false;
+  double seconds = 0;
+  uint32_t frames = 0;
+};
+extern RenderTiming emulationRenderTiming;
+
 // At the start of the frame loop: the counter takes the low 8 bits of Frameskip.
 void emulationStart();
 // The frame-skip menu commands: Frameskip and the counter both become n.

@@ -35,8 +35,8 @@ void runCommand(int32_t command) {
       paused = toggled(paused);
       break;
     case CMD_LOAD:
-      if (gameLoaded) unloadGame();
-      loadGame(chosenDriver.c_str());
+      if (gameLoaded) showGameMessages(unloadGame());
+      showGameMessages(loadGame(chosenDriver.c_str()));
       break;
     case CMD_ROWSCROLL:
       video.rowScrollEnabled = toggled(video.rowScrollEnabled);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct DenseScene {
     makeSet(gameGraphics.sprites, pens[1], 16, 16384, random);
     makeSet(gameGraphics.scroll2, pens[2], 16, 4096, random);
     makeSet(gameGraphics.scroll3, pens[3], 32, 1024, random);
-    classifyTiles(4096, 16384, 4096, 1024);
+    if (classifyTiles(4096, 16384, 4096, 1024)) std::abort();
     std::fputc('\n', stdout);
     for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) board.colourTable[n] = uint8_t(random());
     videoConfig = VideoConfig{0x66, 0, 4096, 0, 4096, 0, 1024, {0x68, 0x6A, 0x6C, 0x6E}, 0x04, 0x08, 0};

@@ -10,6 +10,7 @@
 #include "control/input_ports.h"
 #include "control/startup_image.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/headless/runner_game.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -115,6 +116,10 @@ int rigUnlock() {
 }
 int rigPresent() {
   ++rig->passes;
+  if (emulationRenderTiming.frames != uint32_t(rig->renders)) {
+    rig->renders = int(emulationRenderTiming.frames);
+    rig->renderedPasses.push_back(rig->passes);
+  }
   rig->lastFrame.assign(loopFrame, loopFrame + FRAME_BUFFER_SIZE);
   if (rig->duringPresent) rig->duringPresent(rig->passes);
   return rig->passes >= rig->stopAfter ? 2 : 0;
@@ -123,17 +128,13 @@ int32_t rigWidth() { return rig->width; }
 bool rigScanlines() { return rig->scanlines; }
 const FrameLoopDisplay RIG_DISPLAY = {rigLock, rigUnlock, rigPresent, rigWidth, rigScanlines};
 
-void countRender(uint8_t* frameBuffer) {
-  ++rig->renders;
-  rig->renderedPasses.push_back(rig->passes + 1);
-  frameBuffer[DRAW_WINDOW_OFFSET] = uint8_t(rig->renders);
-}
-void noExit() {}
-
 class FrameLoop : public testing::Test {
  protected:
   void SetUp() override {
+    runner_game::write(dir);
+    dir.enter();
     resetSettings();
+    emulationRenderTiming = RenderTiming{true, 0, 0};
     settings.throttle = 0;
     pendingCommand = 0;
     paused = 0;
@@ -144,48 +145,50 @@ class FrameLoop : public testing::Test {
     loopFrame = frame.data();
   }
   void TearDown() override {
-    gameLoaded = 0;
-    gameDriver = GameDriver{};
+    unloadGame();
+    emulationRenderTiming = RenderTiming{};
     rig = nullptr;
+    dir.leave();
   }
-  // A loaded game whose frames only count renders; the CPU has no program.
-  void fakeGame() {
-    gameDriver = GameDriver{};
-    gameDriver.render = countRender;
-    gameDriver.exit = noExit;
-    gameLoaded = 1;
+  // The stripes game of the runner's tests; the rig counts its renders.
+  static void loadTestGame() {
+    testing::internal::CaptureStdout();
+    GameMessages messages = loadGame("stripes.drv");
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(messages.failure) << messages.failure.text;
   }
   int run(int passes) {
     state.stopAfter = passes;
     return frameLoop(frame.data(), RIG_DISPLAY);
   }
+  TempDir dir;
   LoopRig state;
   std::vector<uint8_t> frame = std::vector<uint8_t>(FRAME_BUFFER_SIZE);
 };
 
 TEST_F(FrameLoop, FrameSkipZeroRendersEveryFrame) {
-  fakeGame();
+  loadTestGame();
   EXPECT_EQ(run(5), 1);
   EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(FrameLoop, FrameSkipTwoRendersTheFirstThenEveryThird) {
   settings.frameskip = 2;
-  fakeGame();
+  loadTestGame();
   run(8);
   EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 4, 7}));
 }
 
 TEST_F(FrameLoop, FrameSkipIsComparedAsItsLowEightBits) {
   settings.frameskip = 300;  // 44 frames left out after each drawn one
-  fakeGame();
+  loadTestGame();
   run(91);
   EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 46, 91}));
   EXPECT_EQ(settings.frameskip, 300);
 }
 
 TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
-  fakeGame();
+  loadTestGame();
   state.duringPresent = [](int pass) {
     if (pass == 2) pendingCommand = CMD_FRAMESKIP_0 + 2;  // counter stands at 0
   };
@@ -195,7 +198,7 @@ TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
 }
 
 TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
-  fakeGame();
+  loadTestGame();
   state.duringPresent = [](int pass) {
     if (pass == 2 || pass == 5) pendingCommand = CMD_PAUSE;
   };
@@ -206,7 +209,7 @@ TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
 }
 
 TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {
-  fakeGame();
+  loadTestGame();
   state.duringPresent = [](int pass) {
     if (pass == 1) {
       pendingCommand = CMD_PAUSE;
@@ -251,9 +254,9 @@ TEST_F(FrameLoop, StartupPictureStaysUntilAGameRendersAndRows248To255AreKept) {
   std::vector<uint8_t> firstShown;
   state.duringPresent = [&](int pass) {
     if (pass == 1) firstShown = state.surface;
-    if (pass == 2) fakeGame();
+    if (pass == 2) loadTestGame();
   };
-  run(3);
+  run(8);
   std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
   showStartupPicture(logo.data());
   // Before the game: the picture went out as it is.
@@ -261,8 +264,9 @@ TEST_F(FrameLoop, StartupPictureStaysUntilAGameRendersAndRows248To255AreKept) {
     for (int x = 0; x < 384; ++x)
       ASSERT_EQ(firstShown[y * 392 + x], logo[(24 + y) * 400 + 8 + x]) << y << "," << x;
   // After a render: rows 8-247 were cleared and drawn, rows 248-255 keep the white fill.
-  EXPECT_EQ(state.lastFrame[DRAW_WINDOW_OFFSET], 1);
-  EXPECT_EQ(state.lastFrame[100 * 400 + 200], 0);
+  EXPECT_EQ(state.renderedPasses.front(), 3);
+  EXPECT_EQ(state.lastFrame[DRAW_WINDOW_OFFSET], runner_game::RED);
+  EXPECT_EQ(state.lastFrame[RENDER_CLEAR_OFFSET], 0);
   for (int row = 248; row < 256; ++row)
     for (int column = 0; column < 400; ++column) ASSERT_EQ(state.lastFrame[row * 400 + column], 0xFF);
   for (int x = 0; x < 384; ++x) EXPECT_EQ(state.surface[224 * 392 + x], 0xFF);

@@ -248,7 +248,7 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   buildGame(GetParam().python);
   if (HasFatalFailure()) return;
   testing::internal::CaptureStdout();
-  int loaded = loadGame("e2e");
+  int loaded = loadGame("e2e").failure ? 0 : 1;
   std::string output = testing::internal::GetCapturedStdout();
   ASSERT_EQ(loaded, 1) << output;
   EXPECT_TRUE(headlessMessageBoxes().empty());
@@ -328,7 +328,7 @@ TEST_P(EndToEndTimebase, SixtyFramesGiveTheirInterruptsAndCycles) {
   writeFile(std::string("drv/") + c.driverName + ".drv", std::string(DRIVER) + c.clockLine + "\n");
   settings.interruptsPerFrame = c.interruptsPerFrame;
   testing::internal::CaptureStdout();
-  int loaded = loadGame(c.driverName);
+  int loaded = loadGame(c.driverName).failure ? 0 : 1;
   std::string output = testing::internal::GetCapturedStdout();
   ASSERT_EQ(loaded, 1) << output;
   std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);

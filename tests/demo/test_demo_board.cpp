@@ -38,7 +38,7 @@ class DemoBoard : public testing::Test {
     writeFile("bravik.ini", "Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n");
     frameBuffer = startupCore();
     testing::internal::CaptureStdout();
-    loaded = frameBuffer && loadGame("demo") && gameLoaded;
+    loaded = frameBuffer && !loadGame("demo").failure && gameLoaded;
     testing::internal::GetCapturedStdout();
   }
   static void TearDownTestSuite() {

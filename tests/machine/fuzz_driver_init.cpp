@@ -1,11 +1,9 @@
 // Arbitrary driver text against a fixed small ROM set. Every refusal the
 // driver reader makes is a returned failure, so the reader runs on every
-// input. Only drivers the reader accepted, whose ROM files all exist in the
-// fixed set at their sizes and whose blocks stay small, go on through the
-// whole init: that keeps the program-ending paths (ROM missing, bad size,
-// memory exhausted), which are tested by death tests, away from the fuzzer.
-// After init every mapped region is touched at its first and last address
-// the way the 68000 core reaches it.
+// input. Drivers the reader accepted whose blocks stay small go on through
+// the whole init, also when a ROM file is missing or short: a failed init
+// must leave no machine behind. After a successful init every mapped region
+// is touched at its first and last address the way the 68000 core reaches it.
 #include <unistd.h>
 
 #include <cstddef>
@@ -23,6 +21,7 @@
 #include "machine/zip_reader.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"
+#include "video/video.h"
 
 namespace {
 
@@ -83,7 +82,10 @@ bool planIsBounded(const DriverPlan& plan) {
 
 bool safeToRun(const DriverPlan& plan) {
   if (plan.graphics.imageSize > MAX_BLOCK || plan.program.romSize > MAX_BLOCK) return false;
-  if (tileBytes(plan.graphics) > MAX_TILE_BYTES || extraRamBytes(plan.regions) > MAX_BLOCK) return false;
+  return tileBytes(plan.graphics) <= MAX_TILE_BYTES && extraRamBytes(plan.regions) <= MAX_BLOCK;
+}
+
+bool romsAvailable(const DriverPlan& plan) {
   for (const RomLoadLine& line : plan.graphics.loads) {
     if (!loadsAvailable(line)) return false;
   }
@@ -91,6 +93,11 @@ bool safeToRun(const DriverPlan& plan) {
     if (!step.skipped && !loadsAvailable(step.load)) return false;
   }
   return true;
+}
+
+bool machineLeft() {
+  return programRom() || board.mainRam || gameGraphics.scroll1.pixels || gameGraphics.scroll2.pixels ||
+         gameGraphics.scroll1Classes || fetchTable().size() != 1;
 }
 
 volatile uint32_t sink;
@@ -162,7 +169,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  setDirectory("fz");
   return 0;
 }
 
@@ -171,10 +177,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverFile file;
   file.openText(std::string_view(reinterpret_cast<const char*>(data), size));
   DriverPlan plan;
-  if (!readDriverPlan(file, plan)) return 0;
+  if (readDriverPlan(file, plan)) return 0;
   if (!planIsBounded(plan)) __builtin_trap();
   if (!safeToRun(plan)) return 0;
-  if (cpsInit(file)) touchTables();
+  Failure built = cpsInit(file, RomSet{settings.romdir, "fz", ""});
+  // A plan whose files the fixed set holds finds every one of them.
+  bool romFailed = built.cause == FailureCause::RomMissing || built.cause == FailureCause::RomShort;
+  if (romFailed && romsAvailable(plan)) __builtin_trap();
+  if (built && machineLeft()) __builtin_trap();
+  if (!built) touchTables();
   cpsExit();
   return 0;
 }

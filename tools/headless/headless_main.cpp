@@ -17,19 +17,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Rendering time, measured around the game's own render entry point so that
-// the frame itself still runs through emulateFrame.
-double renderSeconds = 0;
-uint32_t framesRendered = 0;
-void (*gameRender)(uint8_t*) = nullptr;
-
-void timedRender(uint8_t* frameBuffer) {
-  Clock::time_point start = Clock::now();
-  gameRender(frameBuffer);
-  renderSeconds += std::chrono::duration<double>(Clock::now() - start).count();
-  ++framesRendered;
-}
-
 bool readInputScript(const std::string& path, std::vector<InputEvent>& events) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -51,6 +38,8 @@ bool writePng(const std::string& path, const uint8_t* frameBuffer) {
 }
 
 void printBench(uint32_t frames, double seconds) {
+  double renderSeconds = emulationRenderTiming.seconds;
+  uint32_t framesRendered = emulationRenderTiming.frames;
   double cpuSeconds = seconds - renderSeconds;
   std::printf("frames: %u run, %u rendered\n", frames, framesRendered);
   std::printf("cpu: %.3f s (%.3f ms per frame)\n", cpuSeconds, frames ? 1000 * cpuSeconds / frames : 0.0);
@@ -106,21 +95,21 @@ int main(int argc, char** argv) {
   headlessEchoMessageBoxes(stderr);
   uint8_t* frameBuffer = startupCore();
   if (!frameBuffer) return 1;
-  if (!loadGame(options.driver.c_str()) || !gameLoaded) {
+  GameMessages loaded = loadGame(options.driver.c_str());
+  showGameMessages(loaded);
+  if (loaded.failure || !gameLoaded) {
     std::fflush(stdout);
     std::fprintf(stderr, "bravik-headless: cannot load %s\n", options.driver.c_str());
-    unloadGame();
+    showGameMessages(unloadGame());
     return 1;
   }
   std::fflush(stdout);
-  gameRender = gameDriver.render;
-  if (gameRender) gameDriver.render = timedRender;
+  emulationRenderTiming.on = options.bench;
   double seconds = 0;
   bool written = runFrames(options, events, frameBuffer, seconds);
   if (written && !options.pngFile.empty()) written = writePng(options.pngFile, frameBuffer);
   if (options.bench) printBench(options.frames, seconds);
-  gameDriver.render = gameRender;
-  unloadGame();
+  showGameMessages(unloadGame());
   // A run whose high scores could not be saved did not end well either.
   return written && !eepromLostAtUnload() ? 0 : 1;
 }
