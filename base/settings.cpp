@@ -47,6 +47,19 @@ void readText(DriverFile& file, const char* key, std::optional<std::string>& tar
   if (!value.empty()) target = value;
 }
 
+// 8 or 32; any other value keeps the setting, and a number that is neither
+// leaves a note.
+void readColourDepth(DriverFile& file, int32_t& target) {
+  int32_t value = 0;
+  if (!file.seekToken("ColourDepth")) return;
+  std::string token = file.nextToken();
+  if (!intValue(token, value)) return;
+  if (value == 8 || value == 32)
+    target = value;
+  else
+    note("ColourDepth " + token + " is not 8 or 32: " + std::to_string(target) + " is used");
+}
+
 // Only 1 and 2 are meaningful; any other value keeps the setting, and a
 // number that is neither leaves a note.
 void readInterruptsPerFrame(DriverFile& file, int32_t& target) {
@@ -93,6 +106,10 @@ void readSettings(const char* path) {
   readFlag(file, "freezeScreen", machineSwitches.freezeScreen);
   readFlag(file, "freePlay", machineSwitches.freePlay);
   readFlag(file, "Throttle", settings.throttle);
+  readColourDepth(file, settings.colourDepth);
   readInterruptsPerFrame(file, settings.interruptsPerFrame);
+  readFlag(file, "Sound", settings.sound);
+  readClamped(file, "SampleRate", MIN_SAMPLE_RATE, MAX_SAMPLE_RATE, settings.sampleRate);
+  readClamped(file, "Volume", 0, MAX_VOLUME, settings.volume);
   file.close();
 }

@@ -15,10 +15,20 @@ struct Settings {
   std::optional<std::string> logdir;
   std::optional<std::string> drvdir;
   int32_t throttle = 1;  // pace the frame loop to the board's frame rate
+  // The frame buffer's pixels: 8 (R3:G3:B2 bytes) or 32 (XRGB8888 words).
+  int32_t colourDepth = 32;
   // Level-2 requests per frame: 1 at the vertical blank, as the boards make
   // it; 2 after each of the frame's two CPU slices.
   int32_t interruptsPerFrame = 1;
+  // The sound board's output: on or off, the rate in Hz, the volume 0-100.
+  int32_t sound = 1;
+  int32_t sampleRate = 48000;
+  int32_t volume = 100;
 };
+
+constexpr int32_t MIN_SAMPLE_RATE = 8000;
+constexpr int32_t MAX_SAMPLE_RATE = 192000;
+constexpr int32_t MAX_VOLUME = 100;
 
 struct MachineSwitches {
   int32_t testMode = 0;

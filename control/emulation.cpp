@@ -6,13 +6,16 @@
 #include <cstring>
 
 #include "base/settings.h"
+#include "control/frame_sound.h"
 #include "control/game.h"
 #include "cpu68k/cpu68k.h"
+#include "machine/game_sound.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
 uint8_t frameSkipCounter = 0;
 RenderTiming emulationRenderTiming;
+SoundTiming emulationSoundTiming;
 
 namespace {
 
@@ -25,9 +28,27 @@ void render(uint8_t* frameBuffer) {
   ++emulationRenderTiming.frames;
 }
 
+void timed(void (*part)()) {
+  if (!emulationSoundTiming.on) return part();
+  auto start = std::chrono::steady_clock::now();
+  part();
+  emulationSoundTiming.seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The sound board runs the half frame the 68000 has just run.
+void runSlice() {
+  gameSoundSliceBegin();
+  cpuRun(cyclesPerSlice);
+  timed(gameSoundSliceEnd);
+}
+
 }  // namespace
 
-void emulationStart() { frameSkipCounter = uint8_t(settings.frameskip); }
+void emulationStart() {
+  frameSkipCounter = uint8_t(settings.frameskip);
+  frameSoundStart();
+}
 
 void emulationSetFrameSkip(int32_t n) {
   settings.frameskip = n;
@@ -40,16 +61,22 @@ void emulationSetFrameSkip(int32_t n) {
 // slice. The results of the slices and requests are not needed.
 bool emulateFrame(uint8_t* frameBuffer) {
   if (!gameLoaded) return false;
-  cpuRun(cyclesPerSlice);
+  runSlice();
   if (settings.interruptsPerFrame == 2) cpuInterrupt(2, -1);
-  cpuRun(cyclesPerSlice);
+  runSlice();
   cpuInterrupt(2, -1);
+  timed(frameSoundEnd);
   if (frameSkipCounter != uint8_t(settings.frameskip)) {
     ++frameSkipCounter;
     return false;
   }
-  std::memset(frameBuffer + RENDER_CLEAR_OFFSET, 0, RENDER_CLEAR_SIZE);
-  render(frameBuffer);
+  renderFrame(frameBuffer);
   frameSkipCounter = 0;
   return true;
+}
+
+void renderFrame(uint8_t* frameBuffer) {
+  uint32_t pixel = pixelBytes(videoColourDepth());
+  std::memset(frameBuffer + RENDER_CLEAR_OFFSET * pixel, 0, RENDER_CLEAR_SIZE * pixel);
+  render(frameBuffer);
 }

@@ -10,6 +10,7 @@
 #include "base/tracked_alloc.h"
 #include "platform/platform.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 namespace {
 
@@ -45,12 +46,13 @@ void installOutOfMemoryHandler() {
 }
 
 uint8_t* allocateFrameBuffer() {
-  auto* buffer = static_cast<uint8_t*>(trackedAlloc(FRAME_BUFFER_SIZE, "Frame buffer"));
+  uint32_t bytes = frameBufferBytes(videoColourDepth());
+  auto* buffer = static_cast<uint8_t*>(trackedAlloc(bytes, "Frame buffer"));
   if (!buffer) {
     std::fputs(" \376 Not enough memory\n", stdout);
     endProgram();
   }
-  std::memset(buffer, 0, FRAME_BUFFER_SIZE);
+  std::memset(buffer, 0, bytes);
   return buffer;
 }
 
@@ -63,5 +65,6 @@ uint8_t* startupCore() {
   }
   for (const std::string& note : settingsNotes()) messageLogWrite("%s", note.c_str());
   trackedReset();
+  setVideoColourDepth(settings.colourDepth);
   return allocateFrameBuffer();
 }

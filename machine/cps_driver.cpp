@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 
@@ -93,7 +94,8 @@ void fitConfiguration(VideoConfig& config) {
 Failure readDriverPlan(DriverFile& file, DriverPlan& plan) {
   if (Failure f = readGraphicsSection(file, plan.graphics)) return f;
   if (Failure f = readProgramSection(file, plan.program)) return f;
-  if (Failure f = readRegionSections(file, plan.regions)) return f;
+  if (Failure f = readSoundSection(file, plan.sound)) return f;
+  if (Failure f = readRegionSections(file, plan.regions, plan.sound.present)) return f;
   plan.config = videoConfig;
   readConfiguration(file, plan.config);
   return readCpuClock(file, plan.cpuClock);
@@ -102,7 +104,8 @@ Failure readDriverPlan(DriverFile& file, DriverPlan& plan) {
 Failure cpsCheck(DriverFile& file, const RomSet& set) {
   DriverPlan plan;
   if (Failure f = readDriverPlan(file, plan)) return f;
-  return checkRomFiles(plan.graphics, plan.program, set);
+  if (Failure f = checkRomFiles(plan.graphics, plan.program, set)) return f;
+  return checkSoundFiles(plan.sound, set);
 }
 
 // Nothing of the previous game stays reachable while the next one is built,
@@ -110,6 +113,7 @@ Failure cpsCheck(DriverFile& file, const RomSet& set) {
 void dropMachine() {
   dropMemoryMap();
   releaseProgram();
+  releaseSound();
   releaseGameGraphics();
 }
 
@@ -122,6 +126,7 @@ Failure cpsInit(DriverFile& file, const RomSet& set) {
   dropMachine();
   Failure built = loadGraphics(plan.graphics, set);
   if (!built) built = loadProgram(plan.program, set);
+  if (!built) built = loadSound(plan.sound, set);
   if (!built) {
     cpuInit();
     built = buildMemoryMap(plan.regions);
@@ -138,7 +143,10 @@ Failure cpsInit(DriverFile& file, const RomSet& set) {
   return {};
 }
 
-int cpsReset() { return cpuReset() == 0 ? 1 : 0; }
+int cpsReset() {
+  gameSoundReset();
+  return cpuReset() == 0 ? 1 : 0;
+}
 
 void cpsExit() { releaseGameGraphics(); }
 

@@ -6,10 +6,10 @@
 #include "machine/rom_loader.h"
 
 // Builds the machine from the loaded game's driver file and the ROM files of
-// its set: graphics, program ROM, opcode table, memory map and video
-// configuration. A refused driver fails before anything changes; a failure
-// while building (a ROM file missing or short, memory exhausted, a swap
-// file) leaves no machine: no graphics, program ROM or memory map.
+// its set: graphics, program ROM, the sound board, opcode table, memory map
+// and video configuration. A refused driver fails before anything changes; a
+// failure while building (a ROM file missing or short, memory exhausted, a
+// swap file) leaves no machine: no graphics, ROMs, sound board or memory map.
 Failure cpsInit(DriverFile& file, const RomSet& set);
 // What cpsInit would read and load, checked without loading anything and
 // without touching the machine: the whole driver plan, then every ROM file
@@ -19,11 +19,11 @@ Failure cpsCheck(DriverFile& file, const RomSet& set);
 // (the game load then chooses the clock by the driver's name).
 extern uint32_t driverCpuClock;
 
-// Resets the 68000; 0 when the reset fails.
+// Resets the sound board and the 68000; 0 when the 68000's reset fails.
 int cpsReset();
 // Releases the decoded tile sets and their classes.
 void cpsExit();
-// Releases the whole machine: graphics, program ROM and memory map.
+// Releases the whole machine: graphics, ROMs, sound board and memory map.
 void cpsRelease();
 
 // The [configuration] section into config (28 tokens by position).

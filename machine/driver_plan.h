@@ -98,6 +98,17 @@ enum RegionSection {
 
 struct RegionPlan {
   std::vector<RegionLine> sections[REGION_SECTION_COUNT];
+  bool soundLatches = false;  // the sound board's latches take the place of the ignored writes
+};
+
+// The optional [sound] section: the Z80 program and the OKI sample ROM with
+// the load lines that fill them.
+struct SoundPlan {
+  bool present = false;
+  uint32_t programSize = 0;
+  uint32_t sampleSize = 0;  // 0: no sample ROM
+  std::vector<RomLoadLine> programLoads;
+  std::vector<RomLoadLine> sampleLoads;
 };
 
 // The 68000 clock a driver may give after the 28 tokens of [configuration]:
@@ -109,6 +120,7 @@ struct DriverPlan {
   GraphicsPlan graphics;
   ProgramPlan program;
   RegionPlan regions;
+  SoundPlan sound;
   VideoConfig config{};
   uint32_t cpuClock = 0;  // Hz; 0 when the driver gives none
 };

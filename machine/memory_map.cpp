@@ -6,6 +6,7 @@
 #include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "machine/eeprom.h"
+#include "machine/game_sound.h"
 #include "machine/rom_loader.h"
 
 namespace {
@@ -77,10 +78,12 @@ RegionName lookUpName(const std::string& token, int section) {
 }
 
 // Entries a data table gets besides the driver's lines: the fixed ignore
-// entry of the write tables, the catch-all and the terminator.
-uint32_t fixedEntries(int section) {
+// entry of the write tables (or the sound board's two latches), the
+// catch-all and the terminator.
+uint32_t fixedEntries(int section, bool soundLatches) {
   if (section == PROGRAM_REGIONS) return 1;
-  return (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) ? 3 : 2;
+  if (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) return soundLatches ? 4 : 3;
+  return 2;
 }
 
 Failure noMemory() { return failure(FailureCause::NoMemory, "Not enough memory", "Erreur"); }
@@ -99,19 +102,25 @@ void releaseBoardBlocks() {
     std::free(*b);
     *b = nullptr;
   }
+  std::free(board.colourTable32);
+  board.colourTable32 = nullptr;
 }
 
 bool replaceBoardBlocks() {
   releaseBoardBlocks();
-  return allocateBlock(board.mainRam, MAINRAM_SIZE, 0) &&
-         allocateBlock(board.scroll1Ram, SCROLL_RAM_SIZE, 0xAB) &&
-         allocateBlock(board.scroll2Ram, SCROLL_RAM_SIZE, 0) &&
-         allocateBlock(board.scroll3Ram, SCROLL_RAM_SIZE, 0) &&
-         allocateBlock(board.objectRam, OBJECTRAM_SIZE, 0) &&
-         allocateBlock(board.paletteRam, PALETTERAM_SIZE, 0) &&
-         allocateBlock(board.rowScrollRam, ROWSCROLLRAM_SIZE, 0) &&
-         allocateBlock(board.videoRegisters, VIDEO_REGISTERS_SIZE, 0) &&
-         allocateBlock(board.colourTable, COLOUR_TABLE_SIZE, 0);
+  uint8_t* colours32 = nullptr;
+  bool made = allocateBlock(board.mainRam, MAINRAM_SIZE, 0) &&
+              allocateBlock(board.scroll1Ram, SCROLL_RAM_SIZE, 0xAB) &&
+              allocateBlock(board.scroll2Ram, SCROLL_RAM_SIZE, 0) &&
+              allocateBlock(board.scroll3Ram, SCROLL_RAM_SIZE, 0) &&
+              allocateBlock(board.objectRam, OBJECTRAM_SIZE, 0) &&
+              allocateBlock(board.paletteRam, PALETTERAM_SIZE, 0) &&
+              allocateBlock(board.rowScrollRam, ROWSCROLLRAM_SIZE, 0) &&
+              allocateBlock(board.videoRegisters, VIDEO_REGISTERS_SIZE, 0) &&
+              allocateBlock(board.colourTable, COLOUR_TABLE_SIZE, 0) &&
+              allocateBlock(colours32, COLOUR_TABLE_SIZE * 4, 0);
+  board.colourTable32 = reinterpret_cast<uint32_t*>(colours32);
+  return made;
 }
 
 void emptyExtraRam() {
@@ -326,8 +335,9 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
 const std::vector<FetchRegion>& fetchTable() { return fetchRegions; }
 const std::vector<DataRegion>& dataTable(DataTable table) { return dataRegions[table]; }
 
-Failure readRegionSections(DriverFile& file, RegionPlan& plan) {
+Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches) {
   plan = RegionPlan{};
+  plan.soundLatches = soundLatches;
   uint32_t first = 0, last = 0;  // a value without digits keeps the previous one
   for (int section = 0; section < REGION_SECTION_COUNT; ++section) {
     file.seekToken(SECTION_HEADERS[section]);
@@ -340,7 +350,7 @@ Failure readRegionSections(DriverFile& file, RegionPlan& plan) {
       int32_t slot = -1;
       if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
       if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});
-      if (lines.size() + fixedEntries(section) > MAX_TABLE_COUNT)
+      if (lines.size() + fixedEntries(section, soundLatches) > MAX_TABLE_COUNT)
         return driverLineRefused("This region section has more lines than its table can hold:",
                                  SECTION_HEADERS[section]);
     }
@@ -355,8 +365,12 @@ Failure buildMemoryMap(const RegionPlan& plan) {
     dropMemoryMap();
     return noMemory();
   }
-  appendDataRegion(WRITE_BYTE_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
-  appendDataRegion(WRITE_WORD_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+  if (plan.soundLatches) {
+    installSoundLatches();
+  } else {
+    appendDataRegion(WRITE_BYTE_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+    appendDataRegion(WRITE_WORD_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+  }
   for (const RegionLine& line : plan.sections[PROGRAM_REGIONS]) mapFetchLine(line);
   for (int table = 0; table < DATA_TABLE_COUNT; ++table) {
     for (const RegionLine& line : plan.sections[table + 1]) {

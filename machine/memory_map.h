@@ -33,8 +33,10 @@ const std::vector<FetchRegion>& fetchTable();
 const std::vector<DataRegion>& dataTable(DataTable table);
 
 // Reads the five region sections; fails (DriverRefused) for a table that
-// would exceed its 16-bit count.
-Failure readRegionSections(DriverFile& file, RegionPlan& plan);
+// would exceed its 16-bit count. With soundLatches the write tables begin
+// with the sound board's latches instead of the ignored writes at
+// 0x800180-0x800183.
+Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches = false);
 
 // Replaces the blocks and tables with new ones for the plan, over the loaded
 // program ROM, and hangs the tables into the CPU context. When a block

@@ -28,7 +28,11 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_FALSE(settings.logdir);
   EXPECT_FALSE(settings.drvdir);
   EXPECT_EQ(settings.throttle, 1);
+  EXPECT_EQ(settings.colourDepth, 32);
   EXPECT_EQ(settings.interruptsPerFrame, 1);
+  EXPECT_EQ(settings.sound, 1);
+  EXPECT_EQ(settings.sampleRate, 48000);
+  EXPECT_EQ(settings.volume, 100);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.playerCount, 0);
 }
@@ -37,7 +41,8 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   read(
       "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
       "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
-      "freezeScreen yes freePlay yes Throttle no\r\nInterruptsPerFrame 2\r\n");
+      "freezeScreen yes freePlay yes Throttle no ColourDepth 8\r\n"
+      "InterruptsPerFrame 2\r\nSound no\r\nSampleRate 44100\r\nVolume 35\r\n");
   EXPECT_EQ(settings.frameskip, 2);
   EXPECT_EQ(settings.useSwap, 1);
   EXPECT_EQ(settings.debugMode, 1);
@@ -45,7 +50,11 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(settings.logdir, "logs/");
   EXPECT_EQ(settings.drvdir, "drv/");
   EXPECT_EQ(settings.throttle, 0);
+  EXPECT_EQ(settings.colourDepth, 8);
   EXPECT_EQ(settings.interruptsPerFrame, 2);
+  EXPECT_EQ(settings.sound, 0);
+  EXPECT_EQ(settings.sampleRate, 44100);
+  EXPECT_EQ(settings.volume, 35);
   EXPECT_EQ(machineSwitches.testMode, 1);
   EXPECT_EQ(machineSwitches.continueMode, 1);
   EXPECT_EQ(machineSwitches.demoSounds, 1);
@@ -75,6 +84,34 @@ TEST_F(SettingsFile, ValueConversions) {
   }
 }
 
+// Only the two depths the renderer draws are taken; anything else keeps
+// full colour, and a number that is neither leaves a note.
+TEST_F(SettingsFile, ColourDepthIsEightOrThirtyTwo) {
+  struct Case {
+    const char* content;
+    int32_t depth;
+    const char* note;  // null: none
+  };
+  const Case cases[] = {
+      {"ColourDepth 8", 8, nullptr},
+      {"colourdepth 0x20", 32, nullptr},
+      {"ColourDepth 010", 8, nullptr},
+      {"ColourDepth 16", 32, "ColourDepth 16 is not 8 or 32: 32 is used\n"},
+      {"ColourDepth -8", 32, "ColourDepth -8 is not 8 or 32: 32 is used\n"},
+      {"ColourDepth", 32, nullptr},
+      {"ColourDepth eight", 32, nullptr},
+  };
+  for (const Case& c : cases) {
+    resetSettings();
+    read(c.content);
+    EXPECT_EQ(settings.colourDepth, c.depth) << c.content;
+    ASSERT_EQ(settingsNotes().size(), c.note ? 1u : 0u) << c.content;
+    if (c.note) {
+      EXPECT_EQ(settingsNotes()[0], c.note);
+    }
+  }
+}
+
 // A value the frame loop would wrap (it counts in 8 bits) is clamped, and the
 // note for the message log names the key, the value and what is used.
 TEST_F(SettingsFile, OutOfRangeFrameskipIsClampedWithANote) {
@@ -99,6 +136,34 @@ TEST_F(SettingsFile, OutOfRangeFrameskipIsClampedWithANote) {
   }
   read("Frameskip 3");
   EXPECT_TRUE(settingsNotes().empty());
+}
+
+// The output rate and the volume are clamped as the frame skip is.
+TEST_F(SettingsFile, SoundValuesOutsideTheirRangeAreClampedWithANote) {
+  struct Case {
+    const char* content;
+    int32_t sampleRate;
+    int32_t volume;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"SampleRate 1000", 8000, 100, "SampleRate 1000 is outside 8000 to 192000: 8000 is used\n"},
+      {"SampleRate 0x100000", 192000, 100, "SampleRate 0x100000 is outside 8000 to 192000: 192000 is used\n"},
+      {"Volume 101", 48000, 100, "Volume 101 is outside 0 to 100: 100 is used\n"},
+      {"Volume -3", 48000, 0, "Volume -3 is outside 0 to 100: 0 is used\n"},
+      {"SampleRate 22050 Volume 0", 22050, 0, nullptr},
+      {"SampleRate fast Volume", 48000, 100, nullptr},
+  };
+  for (const Case& c : cases) {
+    resetSettings();
+    read(c.content);
+    EXPECT_EQ(settings.sampleRate, c.sampleRate) << c.content;
+    EXPECT_EQ(settings.volume, c.volume) << c.content;
+    ASSERT_EQ(settingsNotes().size(), c.note ? 1u : 0u) << c.content;
+    if (c.note) {
+      EXPECT_EQ(settingsNotes()[0], c.note);
+    }
+  }
 }
 
 // Only a regular file of settings size is read: a FIFO would block the start.

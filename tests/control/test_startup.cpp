@@ -12,6 +12,7 @@
 #include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 namespace {
 
@@ -23,19 +24,34 @@ class Startup : public testing::Test {
   }
   void TearDown() override {
     messageLogClose();
+    setVideoColourDepth(COLOUR_DEPTH_8);
     dir.leave();
   }
   TempDir dir;
 };
 
+// Without settings the frame buffer holds full-colour pixels, four bytes each.
 TEST_F(Startup, NoSettingsFileLogsInTheCurrentDirectory) {
   uint8_t* frameBuffer = startupCore();
   ASSERT_NE(frameBuffer, nullptr);
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
+  EXPECT_EQ(videoColourDepth(), 32);
+  for (uint32_t i = 0; i < frameBufferBytes(32); ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
   messageLogWrite("line one\nline two\n");
   messageLogClose();
   EXPECT_EQ(readFile("bravik.log"),
-            "Allocating 102400 bytes for Frame buffer...Ok!\r\nline one\r\nline two\r\n");
+            "Allocating 409600 bytes for Frame buffer...Ok!\r\nline one\r\nline two\r\n");
+  trackedFree(frameBuffer);
+}
+
+// ColourDepth 8: the frame buffer of one byte per pixel, as the system always had.
+TEST_F(Startup, ColourDepthEightAllocatesTheByteFrameBuffer) {
+  writeFile("bravik.ini", "ColourDepth 8\n");
+  uint8_t* frameBuffer = startupCore();
+  ASSERT_NE(frameBuffer, nullptr);
+  EXPECT_EQ(videoColourDepth(), 8);
+  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
+  messageLogClose();
+  EXPECT_EQ(readFile("bravik.log"), "Allocating 102400 bytes for Frame buffer...Ok!\r\n");
   trackedFree(frameBuffer);
 }
 

@@ -3,10 +3,13 @@
 
 Each case builds a run folder as scripts/run.sh does (bravik.ini, drv/demo.drv,
 roms/demo.zip), runs the headless runner in it and checks what it printed, the
-pictures it wrote and the EEPROM file it left.
+pictures it wrote and the EEPROM file it left. The runs are at ColourDepth 8,
+whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
 
   golden     hashes of chosen frames equal tests/golden/demo/hashes.txt, and the
              committed PNGs are those pictures (--update rewrites both)
+  golden32   the same at ColourDepth 32 (hashes32.txt, frame_NNNNNN_32.png), and
+             each full-colour picture rounded to R3:G3:B2 is the depth-8 picture
   movement   held arrow keys move the ship by two pixels a frame
   eeprom     a game's high score reaches demo.EPM and the next run's title
   frameskip  with Frameskip 2 one frame in three is drawn, the same picture as
@@ -49,7 +52,7 @@ def check(condition, message):
 
 # ---- the runner -------------------------------------------------------------
 class RunFolder:
-    def __init__(self, args, name, frameskip=0):
+    def __init__(self, args, name, frameskip=0, depth=8):
         self.args = args
         self.path = os.path.join(args.work, name)
         shutil.rmtree(self.path, ignore_errors=True)
@@ -58,7 +61,8 @@ class RunFolder:
         shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(self.path, "drv"))
         shutil.copy(args.romset, os.path.join(self.path, "roms"))
         with open(os.path.join(self.path, "bravik.ini"), "w") as f:
-            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n" % frameskip)
+            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
+                    % (frameskip, depth))
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -145,13 +149,28 @@ TWO_BITS = {v * 255 // 3: v for v in range(4)}
 
 
 def picture_hash(rows):
-    """The runner's hash: FNV-1a over the R3:G3:B2 bytes of the picture."""
+    """The runner's hash at depth 8: FNV-1a over the R3:G3:B2 bytes of the picture."""
     h = 0xCBF29CE484222325
     for row in rows:
         for r, g, b in row:
             byte = THREE_BITS[r] << 5 | THREE_BITS[g] << 2 | TWO_BITS[b]
             h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
     return "%016x" % h
+
+
+def full_colour_hash(rows):
+    """The runner's hash at depth 32: FNV-1a over the red, green and blue bytes."""
+    h = 0xCBF29CE484222325
+    for row in rows:
+        for pixel in row:
+            for byte in pixel:
+                h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
+def rounded_to_332(rows):
+    """A full-colour picture as depth 8 shows it: the top 3, 3 and 2 bits, scaled."""
+    return [[((r >> 5) * 255 // 7, (g >> 5) * 255 // 7, (b >> 6) * 255 // 3) for r, g, b in row] for row in rows]
 
 
 def colour_box(rows, colour):
@@ -190,36 +209,61 @@ def golden_presses():
             + hold("UP", 340, 380) + hold("DOWN", 600, 640) + hold("LEFT", 650, 680))
 
 
-def case_golden(args):
-    folder = RunFolder(args, "golden")
+def check_golden(args, depth):
+    """Runs the golden input at a depth and compares with (or rewrites) its listing and PNGs."""
+    suffix, hash_of = ("_32", full_colour_hash) if depth == 32 else ("", picture_hash)
+    folder = RunFolder(args, "golden%d" % depth, depth=depth)
     frames = max(GOLDEN_FRAMES)
     hashes = folder.run(frames, golden_presses(), png_every=20, name="golden")
     golden_dir = os.path.join(args.source, "tests", "golden", "demo")
-    listing = os.path.join(golden_dir, "hashes.txt")
+    listing = os.path.join(golden_dir, "hashes%s.txt" % ("32" if depth == 32 else ""))
     if args.update:
         os.makedirs(golden_dir, exist_ok=True)
         with open(listing, "w") as f:
-            f.write("# frame hash: the demo's displayed picture with tests/demo/demo_e2e.py's golden input\n")
+            f.write("# frame hash: the demo's displayed picture at ColourDepth %d with tests/demo/demo_e2e.py's "
+                    "golden input\n" % depth)
             for frame in GOLDEN_FRAMES:
                 f.write("%d %s\n" % (frame, hashes[frame - 1]))
                 shutil.copy(folder.file("golden_png/frame_%06d.png" % frame),
-                            os.path.join(golden_dir, "frame_%06d.png" % frame))
+                            os.path.join(golden_dir, "frame_%06d%s.png" % (frame, suffix)))
         print("rewrote", listing)
-        return
+        return folder
     expected = {}
     with open(listing) as f:
         for line in f:
             if line.strip() and not line.startswith("#"):
                 frame, value = line.split()
                 expected[int(frame)] = value
-    check(sorted(expected) == list(GOLDEN_FRAMES), "hashes.txt lists other frames than %s" % (GOLDEN_FRAMES,))
+    check(sorted(expected) == list(GOLDEN_FRAMES), "%s lists other frames than %s" % (listing, GOLDEN_FRAMES))
     for frame in GOLDEN_FRAMES:
-        committed = picture_hash(read_png(os.path.join(golden_dir, "frame_%06d.png" % frame)))
-        check(committed == expected[frame], "frame_%06d.png is not the picture of its hash" % frame)
+        name = "frame_%06d%s.png" % (frame, suffix)
+        committed = hash_of(read_png(os.path.join(golden_dir, name)))
+        check(committed == expected[frame], "%s is not the picture of its hash" % name)
         check(hashes[frame - 1] == expected[frame],
               "frame %d: hash %s, golden %s (picture in %s)" % (frame, hashes[frame - 1], expected[frame],
                                                                 folder.file("golden_png/frame_%06d.png" % frame)))
     check(len(set(hashes[frame - 1] for frame in GOLDEN_FRAMES)) == len(GOLDEN_FRAMES), "golden frames repeat")
+    return folder
+
+
+def case_golden(args):
+    check_golden(args, 8)
+
+
+def case_golden32(args):
+    full = check_golden(args, 32)
+    if args.update:
+        return
+    # The same frames at depth 8 are the full-colour pictures rounded: the two
+    # depths draw the same layers, and 3:3:2 keeps the top bits of each channel.
+    plain = RunFolder(args, "golden8", depth=8)
+    plain.run(max(GOLDEN_FRAMES), golden_presses(), png_every=20, name="golden")
+    for frame in GOLDEN_FRAMES:
+        wide, narrow = full.picture("golden", frame), plain.picture("golden", frame)
+        check(rounded_to_332(wide) == narrow, "frame %d at depth 32 does not round to its depth-8 picture" % frame)
+        colours = set(pixel for row in wide for pixel in row)
+        check(len(colours) > len(set(pixel for row in narrow for pixel in row)),
+              "frame %d shows no more colours at depth 32 than at depth 8" % frame)
 
 
 def case_movement(args):
@@ -369,8 +413,8 @@ def case_duration(args):
     check(19.8 <= seconds <= 20.2, "the game lasted %d frames, %.3f s" % (end - start + 1, seconds))
 
 
-CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
-         "rowscroll": case_rowscroll}
+CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
+         "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll}
 
 
 def main(argv):

@@ -3,7 +3,8 @@
 // input. Drivers the reader accepted whose blocks stay small go on through
 // the whole init, also when a ROM file is missing or short: a failed init
 // must leave no machine behind. After a successful init every mapped region
-// is touched at its first and last address the way the 68000 core reaches it.
+// is touched at its first and last address the way the 68000 core reaches
+// it, and a sound board runs a slice.
 #include <unistd.h>
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 #include "base/settings.h"
 #include "machine/cps_driver.h"
+#include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 #include "machine/zip_reader.h"
@@ -77,6 +79,15 @@ bool planIsBounded(const DriverPlan& plan) {
   for (const ProgramStep& step : plan.program.steps) {
     if (!step.skipped && !fits(step.load, plan.program.romSize)) return false;
   }
+  const SoundPlan& sound = plan.sound;
+  if (sound.programSize > SOUND_MAX_PROGRAM || sound.sampleSize > OKI_ADDRESS_SPACE) return false;
+  if (sound.present && sound.programSize == 0) return false;
+  for (const RomLoadLine& line : sound.programLoads) {
+    if (!fits(line, sound.programSize)) return false;
+  }
+  for (const RomLoadLine& line : sound.sampleLoads) {
+    if (!fits(line, sound.sampleSize)) return false;
+  }
   return true;
 }
 
@@ -92,12 +103,17 @@ bool romsAvailable(const DriverPlan& plan) {
   for (const ProgramStep& step : plan.program.steps) {
     if (!step.skipped && !loadsAvailable(step.load)) return false;
   }
+  for (const auto* loads : {&plan.sound.programLoads, &plan.sound.sampleLoads}) {
+    for (const RomLoadLine& line : *loads) {
+      if (!loadsAvailable(line)) return false;
+    }
+  }
   return true;
 }
 
 bool machineLeft() {
   return programRom() || board.mainRam || gameGraphics.scroll1.pixels || gameGraphics.scroll2.pixels ||
-         gameGraphics.scroll1Classes || fetchTable().size() != 1;
+         gameGraphics.scroll1Classes || gameSoundBoard() || fetchTable().size() != 1;
 }
 
 volatile uint32_t sink;
@@ -185,7 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool romFailed = built.cause == FailureCause::RomMissing || built.cause == FailureCause::RomShort;
   if (romFailed && romsAvailable(plan)) __builtin_trap();
   if (built && machineLeft()) __builtin_trap();
-  if (!built) touchTables();
+  if (!built) {
+    touchTables();
+    // The sound board runs its program over the loaded ROMs, with the latch
+    // writes touchTables made.
+    gameSoundSliceBegin();
+    gameSoundSliceEnd();
+  }
   cpsExit();
   return 0;
 }
