@@ -7,7 +7,7 @@
 
 #include "base/driver_file.h"
 #include "base/settings.h"
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/main_window.h"

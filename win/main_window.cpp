@@ -1,6 +1,6 @@
 #include "win/main_window.h"
 
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "control/startup.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

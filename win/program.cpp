@@ -4,7 +4,7 @@
 
 #include "base/message_log.h"
 #include "base/tracked_alloc.h"
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "control/game.h"
 #include "control/startup.h"
 #include "platform/platform.h"

@@ -2,7 +2,7 @@
 
 #include <strings.h>
 
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "control/game.h"
 #include "platform/platform.h"
 #include "win/choices_file.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/settings.h"
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "control/input_ports.h"
 #include "control/startup.h"
 #include "platform/platform.h"

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/message_log.h"
 #include "base/settings.h"
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"

@@ -9,7 +9,7 @@
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "control/emulation.h"
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 #include "control/game.h"
 #include "control/input_ports.h"
 #include "control/startup_image.h"

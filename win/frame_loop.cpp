@@ -1,4 +1,4 @@
-#include "control/frame_loop.h"
+#include "win/frame_loop.h"
 
 #include <chrono>
 #include <cstring>
