@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 
 int32_t gameLoaded = 0;
-char gameName[256];
+char gameName[ENGINE_GAME_NAME_LIMIT + 1];
 int32_t cyclesPerSlice = 66666;
 
 namespace {
@@ -54,8 +54,8 @@ Failure openDriver(DriverFile& file, const char* name, const std::string& direct
 
 // The user learns in a message box and in the message log, in the same words,
 // that the high scores of this run stay unsaved.
-void tellEepromUnsaved(GameMessages& messages, const std::string& text) {
-  messages.notices.push_back(GameNotice{text, "Message"});
+void tellEepromUnsaved(EngineMessages& messages, const std::string& text) {
+  messages.notices.push_back(EngineNotice{text, "Message"});
   messageLogWrite("%s\n", text.c_str());
 }
 
@@ -84,7 +84,7 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
 
 // After a successful init: a missing file is created now (a refused load
 // leaves none), and every file the run cannot save is reported.
-void settleEepromFile(GameMessages& messages) {
+void settleEepromFile(EngineMessages& messages) {
   if (eepromFile.state == EepromFileState::Missing) {
     eepromSaves = eepromCreate(eepromFileName.c_str());
     if (!eepromSaves) eepromFile.error = errno;
@@ -140,7 +140,7 @@ void useDriverClock() {
 }
 
 // Driver, set names and machine; the driver file is open for init.
-Failure buildGame(const GameDirectories& directories, GameMessages& messages) {
+Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
   std::string displayName, setName, parentName;
   Failure general = readGeneral(driverFile, displayName, setName, parentName);
   std::printf("Loading %s \n", displayName.c_str());
@@ -150,8 +150,11 @@ Failure buildGame(const GameDirectories& directories, GameMessages& messages) {
   Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName});
   platformSetWindowTitle(PROGRAM_TITLE);
   if (built) {
-    // A failed init left nothing: there is no game to run.
+    // A failed init left no machine, and the set's names go with it: there
+    // is no game to run.
     gameLoaded = 0;
+    setDirectory(nullptr);
+    setParent(nullptr);
     return built;
   }
   useDriverClock();
@@ -165,10 +168,8 @@ Failure buildGame(const GameDirectories& directories, GameMessages& messages) {
 // 59.64 frames a second is 1491 frames in 25 seconds: exact in integers.
 int32_t sliceCyclesOfClock(uint32_t hz) { return int32_t((uint64_t(hz) * 25 + 1491) / (2 * 1491)); }
 
-GameDirectories settingsDirectories() { return GameDirectories{settings.drvdir, settings.romdir}; }
-
-GameMessages loadGame(const char* name, const GameDirectories& directories) {
-  GameMessages messages;
+EngineMessages loadGame(const char* name, const EngineDirectories& directories) {
+  EngineMessages messages;
   if (!name || !*name) return messages;
   if (std::strlen(name) >= sizeof gameName) {
     messages.failure = driverMissing(name);
@@ -183,12 +184,12 @@ GameMessages loadGame(const char* name, const GameDirectories& directories) {
   return messages;
 }
 
-GameMessages loadGame(const char* name) {
+EngineMessages loadGame(const char* name) {
   if (name && *name && !settings.drvdir) settings.drvdir = DEFAULT_DRIVER_DIRECTORY;
-  return loadGame(name, settingsDirectories());
+  return loadGame(name, engineSettingsDirectories());
 }
 
-Failure checkGame(const char* name, const GameDirectories& directories) {
+Failure checkGame(const char* name, const EngineDirectories& directories) {
   if (!name || !*name) return {};
   if (std::strlen(name) >= sizeof gameName) return driverMissing(name);
   DriverFile file;
@@ -200,8 +201,8 @@ Failure checkGame(const char* name, const GameDirectories& directories) {
 
 bool eepromLostAtUnload() { return eepromLost; }
 
-GameMessages unloadGame() {
-  GameMessages messages;
+EngineMessages unloadGame() {
+  EngineMessages messages;
   if (!gameLoaded) return messages;
   eepromLost = eepromSaves && !eepromStore(eepromFileName.c_str());
   if (eepromLost) {
@@ -221,8 +222,8 @@ void releaseGameMachine() {
   setParent(nullptr);
 }
 
-void showGameMessages(const GameMessages& messages) {
-  for (const GameNotice& notice : messages.notices)
+void showGameMessages(const EngineMessages& messages) {
+  for (const EngineNotice& notice : messages.notices)
     platformMessageBox(notice.text.c_str(), notice.caption.c_str());
   if (!messages.failure) return;
   if (!messages.failure.console.empty()) {

@@ -59,7 +59,7 @@ class GameLoad : public testing::Test {
   // count it.
   static int load(const char* name) {
     testing::internal::CaptureStdout();
-    GameMessages messages = loadGame(name);
+    EngineMessages messages = loadGame(name);
     showGameMessages(messages);
     testing::internal::GetCapturedStdout();
     return messages.failure ? 0 : 1;
@@ -418,7 +418,7 @@ TEST_F(GameLoad, MissingRomFailsTheLoadAndTheNextGameLoads) {
   writeFile("drv/gone.drv", driverText("GAMENAME Gone DIRECTORY gone", "LOADROM nothere.bin 1000 0"));
   writeFile("drv/plain.drv", driverText("GAMENAME Plain DIRECTORY plain"));
   testing::internal::CaptureStdout();
-  GameMessages messages = loadGame("gone");
+  EngineMessages messages = loadGame("gone");
   showGameMessages(messages);
   std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(messages.failure.cause, FailureCause::RomMissing);
@@ -456,7 +456,7 @@ TEST_F(GameLoad, CheckNamesTheFailureAndLeavesTheRunningGame) {
                         {"short", FailureCause::RomShort},    {"past", FailureCause::DriverRefused},
                         {"bad", FailureCause::DriverRefused}, {"nothere", FailureCause::DriverMissing}};
   std::vector<FailureCause> causes;
-  for (Case c : cases) causes.push_back(checkGame(c.name, settingsDirectories()).cause);
+  for (Case c : cases) causes.push_back(checkGame(c.name, engineSettingsDirectories()).cause);
   std::string output = testing::internal::GetCapturedStdout();
   for (size_t i = 0; i < causes.size(); ++i) EXPECT_EQ(causes[i], cases[i].cause) << cases[i].name;
   EXPECT_EQ(output.find("Loading"), std::string::npos) << output;

@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "control/emulation.h"
 #include "control/game.h"
+#include "control/input_ports.h"
 #include "cpu68k/cpu68k.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -257,8 +258,10 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   EXPECT_EQ(output.back(), '\n');
   expectDecodedTiles();
 
-  headlessSetKey(VK_F3_KEY, true);
-  headlessSetKey(VK_X_KEY, true);
+  EngineInput held{};
+  engineSetKey(held, VK_F3_KEY, true, false);
+  engineSetKey(held, VK_X_KEY, true, false);
+  inputPortsSetState(held);
   for (int slice = 0; slice < 3; ++slice) cpuRun(66666);
 
   const uint8_t* ram = board.mainRam;

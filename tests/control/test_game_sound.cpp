@@ -89,7 +89,7 @@ class GameSound : public testing::Test {
   }
   static int load(const char* name) {
     testing::internal::CaptureStdout();
-    GameMessages messages = loadGame(name);
+    EngineMessages messages = loadGame(name);
     testing::internal::GetCapturedStdout();
     return messages.failure ? 0 : 1;
   }

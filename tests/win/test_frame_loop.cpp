@@ -1,24 +1,18 @@
+// The desktop's frame loop: the copy of the engine's picture into the back
+// surface, and the loop itself on the headless display with the stripes test
+// game, its commands, pauses and colour depths.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
 
-#include "base/message_log.h"
-#include "base/settings.h"
-#include "base/tracked_alloc.h"
-#include "control/emulation.h"
-#include "win/frame_loop.h"
-#include "control/game.h"
-#include "control/input_ports.h"
-#include "control/startup_image.h"
-#include "platform/ddraw.h"
-#include "platform/headless/headless_platform.h"
+#include "control/engine.h"
+#include "control/frame_picture.h"
 #include "tests/headless/runner_game.h"
-#include "tests/test_support.h"
+#include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
-#include "video/video.h"
+#include "win/frame_loop.h"
 
 namespace {
 
@@ -28,6 +22,17 @@ std::vector<uint8_t> patternedFrame() {
   std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);
   for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) frame[i] = uint8_t(i * 31 + i / 400 * 7);
   return frame;
+}
+
+// The engine's picture over a frame buffer of the given pixel form.
+EngineFrame pictureOf(const void* frameBuffer, int32_t depth) {
+  int32_t pixel = depth == 32 ? 4 : 1;
+  return EngineFrame{static_cast<const uint8_t*>(frameBuffer) + size_t(DISPLAY_OFFSET) * pixel,
+                     384,
+                     232,
+                     FRAME_BUFFER_WIDTH * pixel,
+                     depth,
+                     true};
 }
 
 uint8_t displayed(const std::vector<uint8_t>& frame, int row, int column) {
@@ -57,7 +62,7 @@ TEST(FrameCopy, ThreeModesAreByteExactAndTouchNothingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " wide, scanlines " << c.scanlines);
     std::vector<uint8_t> surface(size_t(c.pitch) * 492, SENTINEL);
-    ASSERT_TRUE(copyToSurface(frame.data(), surface.data(), c.pitch, c.width, c.scanlines));
+    ASSERT_TRUE(copyToSurface(pictureOf(frame.data(), 8), surface.data(), c.pitch, c.width, c.scanlines));
     for (int y = 0; y < 492; ++y)
       for (int x = 0; x < c.pitch; ++x)
         ASSERT_EQ(surface[size_t(y) * c.pitch + x], expectedOutput(frame, c.single, c.scanlines, y, x))
@@ -67,13 +72,14 @@ TEST(FrameCopy, ThreeModesAreByteExactAndTouchNothingElse) {
 
 TEST(FrameCopy, PitchNarrowerThanTheRowsIsRefused) {
   std::vector<uint8_t> frame = patternedFrame();
+  const EngineFrame picture = pictureOf(frame.data(), 8);
   std::vector<uint8_t> surface(392 * 492, SENTINEL);
-  EXPECT_FALSE(copyToSurface(frame.data(), surface.data(), 392, 774, false));  // 2x rows are 768 bytes
-  EXPECT_FALSE(copyToSurface(frame.data(), surface.data(), 383, 390, false));
-  EXPECT_FALSE(copyToSurface(frame.data(), surface.data(), 0, 390, false));
-  EXPECT_FALSE(copyToSurface(frame.data(), nullptr, 392, 390, false));
+  EXPECT_FALSE(copyToSurface(picture, surface.data(), 392, 774, false));  // 2x rows are 768 bytes
+  EXPECT_FALSE(copyToSurface(picture, surface.data(), 383, 390, false));
+  EXPECT_FALSE(copyToSurface(picture, surface.data(), 0, 390, false));
+  EXPECT_FALSE(copyToSurface(picture, nullptr, 392, 390, false));
   for (uint8_t byte : surface) ASSERT_EQ(byte, SENTINEL);
-  EXPECT_TRUE(copyToSurface(frame.data(), surface.data(), 384, 390, false));
+  EXPECT_TRUE(copyToSurface(picture, surface.data(), 384, 390, false));
 }
 
 // The same three modes with 32-bit pixels: each output pixel is four bytes.
@@ -86,11 +92,11 @@ TEST(FrameCopy, FullColourModesArePixelExactAndTouchNothingElse) {
   const Case cases[] = {{390, 1560, false, true}, {774, 3096, false, false}, {774, 3100, true, false}};
   std::vector<uint32_t> frame(FRAME_BUFFER_SIZE);
   for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(frame.data());
+  const EngineFrame picture = pictureOf(frame.data(), 32);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " wide, scanlines " << c.scanlines);
     std::vector<uint8_t> surface(size_t(c.pitch) * 492, SENTINEL);
-    ASSERT_TRUE(copyToSurface(bytes, surface.data(), c.pitch, c.width, c.scanlines, 32));
+    ASSERT_TRUE(copyToSurface(picture, surface.data(), c.pitch, c.width, c.scanlines));
     for (int y = 0; y < 492; ++y)
       for (int x = 0; x < c.pitch / 4; ++x) {
         uint32_t expected = 0xA5A5A5A5u;
@@ -105,205 +111,121 @@ TEST(FrameCopy, FullColourModesArePixelExactAndTouchNothingElse) {
       }
   }
   std::vector<uint8_t> narrow(1535 * 232, SENTINEL);  // one byte short of a 1x row of 32-bit pixels
-  EXPECT_FALSE(copyToSurface(bytes, narrow.data(), 1535, 390, false, 32));
-  EXPECT_FALSE(copyToSurface(bytes, narrow.data(), 1535, 774, false, 32));
+  EXPECT_FALSE(copyToSurface(picture, narrow.data(), 1535, 390, false));
+  EXPECT_FALSE(copyToSurface(picture, narrow.data(), 1535, 774, false));
   for (uint8_t byte : narrow) ASSERT_EQ(byte, SENTINEL);
 }
 
-// Widening goes through the fixed palette and narrowing keeps the top bits:
-// every byte comes back, and a full-colour picture narrows to the 3:3:2 form.
-TEST(FrameBufferConversion, BothWaysInPlace) {
-  std::vector<uint8_t> buffer(frameBufferBytes(32));
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) buffer[i] = uint8_t(i * 7 + i / 400);
-  std::vector<uint8_t> original(buffer.begin(), buffer.begin() + FRAME_BUFFER_SIZE);
-  convertFrameBuffer(buffer.data(), 8, 32);
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) {
-    uint8_t red, green, blue;
-    paletteColour(original[i], &red, &green, &blue);
-    uint32_t pixel;
-    std::memcpy(&pixel, &buffer[4 * size_t(i)], 4);
-    ASSERT_EQ(pixel, uint32_t(red) << 16 | uint32_t(green) << 8 | blue) << i;
-  }
-  convertFrameBuffer(buffer.data(), 32, 8);
-  ASSERT_TRUE(std::equal(original.begin(), original.end(), buffer.begin()));
+// ---- Keyboard 1 -----------------------------------------------------------------
+class Keyboard : public WinTest {};
 
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) {
-    uint32_t pixel = convertColour32(uint16_t(i));
-    std::memcpy(&buffer[4 * size_t(i)], &pixel, 4);
-  }
-  convertFrameBuffer(buffer.data(), 32, 8);
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(buffer[i], convertColour(uint16_t(i))) << i;
-  convertFrameBuffer(buffer.data(), 8, 8);  // the same depth: nothing to do
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(buffer[i], convertColour(uint16_t(i))) << i;
+// Each frame queries every key once: a key tapped between two frames counts
+// as held for the one frame, and the arrows turn with swapKeys.
+TEST_F(Keyboard, EveryKeyOnceAFrameAndTapsCountOnce) {
+  headlessTapKey(VK_X_KEY);
+  headlessSetKey(VK_UP_KEY, true);
+  headlessSetKey(VK_F4_KEY, true);
+  EngineInput first = keyboardInput();
+  EXPECT_TRUE(first.players[0].buttons[0]);
+  EXPECT_TRUE(first.players[0].up);
+  EXPECT_TRUE(first.players[1].coin);
+  EngineInput second = keyboardInput();
+  EXPECT_FALSE(second.players[0].buttons[0]);
+  EXPECT_TRUE(second.players[0].up);
+  swapKeys = 1;
+  EngineInput turned = keyboardInput();
+  swapKeys = 0;
+  EXPECT_FALSE(turned.players[0].up);
+  EXPECT_TRUE(turned.players[0].left);  // Up acts as left
 }
 
-TEST(StartupPicture, LogoStandsCentredOnWhite) {
-  std::vector<uint8_t> frame(FRAME_BUFFER_SIZE, 0x12);
-  showStartupPicture(frame.data());
-  int inside = 0;
-  for (int row = 0; row < FRAME_BUFFER_HEIGHT; ++row)
-    for (int column = 0; column < FRAME_BUFFER_WIDTH; ++column) {
-      bool inPicture = row >= 40 && row < 216 && column >= 20 && column < 380;
-      uint8_t expected =
-          inPicture ? uint8_t(~startupImage[(row - 40) * STARTUP_IMAGE_WIDTH + column - 20]) : uint8_t(0xFF);
-      ASSERT_EQ(frame[row * FRAME_BUFFER_WIDTH + column], expected) << row << "," << column;
-      inside += inPicture;
-    }
-  EXPECT_EQ(inside, 63360);
-  // The logo's grey banner and its white lettering are there.
-  EXPECT_EQ(frame[(40 + 30) * FRAME_BUFFER_WIDTH + 20 + 30], 0x92);
-  EXPECT_EQ(frame[(40 + 170) * FRAME_BUFFER_WIDTH + 20 + 2], 0xFF);
-}
-
-// In full colour the logo shows each of its bytes as the fixed palette does.
-TEST(StartupPicture, FullColourShowsThePaletteColours) {
-  std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
-  showStartupPicture(logo.data());
-  ASSERT_TRUE(setVideoColourDepth(COLOUR_DEPTH_32));
-  std::vector<uint32_t> frame(FRAME_BUFFER_SIZE, 0x12345678);
-  showStartupPicture(reinterpret_cast<uint8_t*>(frame.data()));
-  ASSERT_TRUE(setVideoColourDepth(COLOUR_DEPTH_8));
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) {
-    uint8_t red, green, blue;
-    paletteColour(logo[i], &red, &green, &blue);
-    ASSERT_EQ(frame[i], uint32_t(red) << 16 | uint32_t(green) << 8 | blue) << i;
-  }
-  EXPECT_EQ(frame[(40 + 30) * FRAME_BUFFER_WIDTH + 20 + 30], 0x808080u);  // the grey banner
-  EXPECT_EQ(frame[0], 0xFFFFFFu);
-}
-
-// ---- The loop, with a display and a game of its own -------------------------
-struct LoopRig {
-  int passes = 0;
-  int stopAfter = 10;
-  int renders = 0;
-  std::vector<int> renderedPasses;
-  bool failLock = false;
-  int32_t lockPitch = 392;
-  int32_t width = 390;
-  bool scanlines = false;
-  int copies = 0;
-  int32_t surfaceDepth = 8;
-  bool rebuildFails = false;
-  std::vector<int32_t> rebuilds;  // depths asked of changeDepth
-  std::function<void(int pass)> duringPresent;
-  std::vector<uint8_t> surface = std::vector<uint8_t>(4 * 776 * 492, SENTINEL);
-  std::vector<uint8_t> lastFrame;
-};
-LoopRig* rig = nullptr;
-uint8_t* loopFrame = nullptr;
-
-uint8_t* rigLock(int32_t* pitch) {
-  *pitch = rig->lockPitch;
-  return rig->failLock ? nullptr : rig->surface.data();
-}
-int rigUnlock() {
-  ++rig->copies;
-  return 1;
-}
-int rigPresent() {
-  ++rig->passes;
-  if (emulationRenderTiming.frames != uint32_t(rig->renders)) {
-    rig->renders = int(emulationRenderTiming.frames);
-    rig->renderedPasses.push_back(rig->passes);
-  }
-  rig->lastFrame.assign(loopFrame, loopFrame + FRAME_BUFFER_SIZE);
-  if (rig->duringPresent) rig->duringPresent(rig->passes);
-  return rig->passes >= rig->stopAfter ? 2 : 0;
-}
-int32_t rigWidth() { return rig->width; }
-bool rigScanlines() { return rig->scanlines; }
-int32_t rigDepth() { return rig->surfaceDepth; }
-int rigChangeDepth(int32_t depth) {
-  rig->rebuilds.push_back(depth);
-  if (rig->rebuildFails) return 0;
-  rig->surfaceDepth = depth;
-  rig->lockPitch = depth == 32 ? 1560 : 392;
-  return 1;
-}
-const FrameLoopDisplay RIG_DISPLAY = {rigLock,      rigUnlock, rigPresent,    rigWidth,
-                                      rigScanlines, rigDepth,  rigChangeDepth};
-
-class FrameLoop : public testing::Test {
+// ---- The loop -------------------------------------------------------------------
+// The engine started in the test's folder with the stripes game at hand, the
+// window and display open, and every pass seen from the pump.
+class FrameLoop : public WinTest {
  protected:
   void SetUp() override {
+    WinTest::SetUp();
     runner_game::write(dir);
-    dir.enter();
-    resetSettings();
-    emulationRenderTiming = RenderTiming{true, 0, 0};
-    settings.throttle = 0;
-    pendingCommand = 0;
-    paused = 0;
-    swapKeys = 0;
-    video.rowScrollEnabled = 0;
-    setVideoColourDepth(COLOUR_DEPTH_8);
-    headlessClearRecords();
-    rig = &state;
-    loopFrame = frame.data();
+    writeFile("bravik.ini", "Throttle no\nColourDepth 8\n");
+    openWindow();
+    ASSERT_TRUE(engineStart());
+    engineMeasureTimes(true);
   }
   void TearDown() override {
-    unloadGame();
-    emulationRenderTiming = RenderTiming{};
-    rig = nullptr;
-    setVideoColourDepth(COLOUR_DEPTH_8);
-    dir.leave();
+    headlessSetPumpHook(nullptr);
+    engineShowMessages(engineUnloadGame());
+    engineStop();
+    WinTest::TearDown();
   }
-  // The stripes game of the runner's tests; the rig counts its renders.
   static void loadTestGame() {
     testing::internal::CaptureStdout();
-    GameMessages messages = loadGame("stripes.drv");
+    EngineMessages messages = engineLoadGame("stripes.drv");
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(messages.failure) << messages.failure.text;
   }
-  int run(int passes) {
-    state.stopAfter = passes;
-    return frameLoop(frame.data(), RIG_DISPLAY);
+  // Runs the loop for passes passes (the last one's present asks to close);
+  // duringPresent acts in each present, after the pass's frame.
+  int run(uint32_t passes) {
+    headlessSetPumpHook([this, passes](uint32_t round) {
+      uint32_t drawn = engineTimes().framesDrawn;
+      if (drawn != framesDrawn) renderedPasses.push_back(int(round));
+      framesDrawn = drawn;
+      if (duringPresent) duringPresent(int(round));
+      if (round == passes) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
+    });
+    return frameLoop();
   }
-  TempDir dir;
-  LoopRig state;
-  std::vector<uint8_t> frame = std::vector<uint8_t>(FRAME_BUFFER_SIZE);
+  std::vector<uint8_t> shown() {
+    int width = 0, height = 0;
+    return headlessClientPicture(mainWindow, &width, &height);
+  }
+  std::function<void(int pass)> duringPresent;
+  std::vector<int> renderedPasses;
+  uint32_t framesDrawn = 0;
 };
 
 TEST_F(FrameLoop, FrameSkipZeroRendersEveryFrame) {
   loadTestGame();
-  EXPECT_EQ(run(5), 1);
-  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(run(5), 2);
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_F(FrameLoop, FrameSkipTwoRendersTheFirstThenEveryThird) {
   settings.frameskip = 2;
   loadTestGame();
   run(8);
-  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 4, 7}));
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 4, 7}));
 }
 
 TEST_F(FrameLoop, FrameSkipIsComparedAsItsLowEightBits) {
   settings.frameskip = 300;  // 44 frames left out after each drawn one
   loadTestGame();
   run(91);
-  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 46, 91}));
-  EXPECT_EQ(settings.frameskip, 300);
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 46, 91}));
+  EXPECT_EQ(engineFrameSkip(), 300);
 }
 
 TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
   loadTestGame();
-  state.duringPresent = [](int pass) {
+  duringPresent = [](int pass) {
     if (pass == 2) pendingCommand = CMD_FRAMESKIP_0 + 2;  // counter stands at 0
   };
   run(9);
-  EXPECT_EQ(settings.frameskip, 2);
-  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 2, 3, 6, 9}));
+  EXPECT_EQ(engineFrameSkip(), 2);
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 3, 6, 9}));
 }
 
 TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
   loadTestGame();
-  state.duringPresent = [](int pass) {
+  int blits = headlessBlitCount();
+  duringPresent = [](int pass) {
     if (pass == 2 || pass == 5) pendingCommand = CMD_PAUSE;
   };
   run(7);
-  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 2, 6, 7}));
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 6, 7}));
   EXPECT_EQ(paused, 0);
-  EXPECT_EQ(state.copies, 7);  // the paused frames are still shown
+  EXPECT_EQ(headlessBlitCount() - blits, 6);  // the paused frames are still shown; pass 7 closes
 }
 
 // A reset or a load starts afresh, paused or not; a failed load ends the
@@ -311,7 +233,7 @@ TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
 TEST_F(FrameLoop, AResetOrALoadEndsThePause) {
   loadTestGame();
   std::vector<int32_t> pausedAtPresent;
-  state.duringPresent = [&](int pass) {
+  duringPresent = [&](int pass) {
     pausedAtPresent.push_back(paused);
     if (pass == 1 || pass == 4) pendingCommand = CMD_PAUSE;
     if (pass == 2) pendingCommand = CMD_RESET;
@@ -322,13 +244,13 @@ TEST_F(FrameLoop, AResetOrALoadEndsThePause) {
   };
   run(6);
   EXPECT_EQ(pausedAtPresent, (std::vector<int32_t>{0, 1, 0, 0, 1, 0}));
-  EXPECT_EQ(state.renderedPasses, (std::vector<int>{1, 3, 4}));
-  EXPECT_EQ(gameLoaded, 0);
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 3, 4}));
+  EXPECT_FALSE(engineGameLoaded());
 }
 
 TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {
   loadTestGame();
-  state.duringPresent = [](int pass) {
+  duringPresent = [](int pass) {
     if (pass == 1) {
       pendingCommand = CMD_PAUSE;
       pendingCommand = CMD_SWAPKEYS;
@@ -337,148 +259,147 @@ TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {
   run(3);
   EXPECT_EQ(paused, 0);
   EXPECT_EQ(swapKeys, 1);
-  EXPECT_EQ(state.renders, 3);
+  EXPECT_EQ(renderedPasses.size(), 3u);
 }
 
+// The toggles, the layer commands of the layer menu, and codes that are no
+// command.
 TEST_F(FrameLoop, TogglesAndUnknownCodes) {
-  state.duringPresent = [](int pass) {
-    const int32_t commands[] = {CMD_ROWSCROLL, CMD_SWAPKEYS,        77,
-                                CMD_ROWSCROLL, CMD_FRAMESKIP_0 + 4, CMD_FRAMESKIP_0 + 5};
-    if (pass <= 6) pendingCommand = commands[pass - 1];
+  duringPresent = [](int pass) {
+    const int32_t commands[] = {CMD_ROWSCROLL,   CMD_SWAPKEYS,        77,
+                                CMD_ROWSCROLL,   CMD_FRAMESKIP_0 + 4, CMD_FRAMESKIP_0 + 5,
+                                CMD_LAYER_0 + 1, CMD_LAYER_0 + 3,     CMD_LAYER_0 + 4,
+                                CMD_LAYER_0 + 3};
+    if (pass <= 10) pendingCommand = commands[pass - 1];
   };
-  run(8);
-  EXPECT_EQ(video.rowScrollEnabled, 0);
+  run(12);
+  EXPECT_FALSE(engineRowScroll());
   EXPECT_EQ(swapKeys, 1);
-  EXPECT_EQ(settings.frameskip, 4);  // 245 is not a command
+  EXPECT_EQ(engineFrameSkip(), 4);  // 245 is not a command
+  EXPECT_TRUE(engineLayer(ENGINE_SCROLL1));
+  EXPECT_FALSE(engineLayer(ENGINE_SCROLL2));
+  EXPECT_TRUE(engineLayer(ENGINE_SCROLL3));
+  EXPECT_TRUE(engineLayer(ENGINE_SPRITES));  // toggled twice; 254 is not a layer
   EXPECT_EQ(pendingCommand, 0);
 }
 
 TEST_F(FrameLoop, ResetAndLoadWithoutAGameKeepTheLoopGoing) {
-  state.duringPresent = [](int pass) {
+  duringPresent = [](int pass) {
     if (pass == 1) pendingCommand = CMD_RESET;  // no memory map yet: the failure is ignored
     if (pass == 2) {
       setSelectedDriver("nosuch.drv");
       pendingCommand = CMD_LOAD;
     }
   };
-  EXPECT_EQ(run(4), 1);
-  EXPECT_EQ(state.passes, 4);
-  EXPECT_EQ(gameLoaded, 0);
+  EXPECT_EQ(run(4), 2);
+  EXPECT_FALSE(engineGameLoaded());
   ASSERT_FALSE(headlessMessageBoxes().empty());
   EXPECT_NE(headlessMessageBoxes().back().text.find("nosuch.drv"), std::string::npos);
 }
 
-TEST_F(FrameLoop, StartupPictureStaysUntilAGameRendersAndRows248To255AreKept) {
-  std::vector<uint8_t> firstShown;
-  state.duringPresent = [&](int pass) {
-    if (pass == 1) firstShown = state.surface;
-    if (pass == 2) loadTestGame();
+// The start-up picture goes out until the game's first render. (A present
+// pumps the messages before it blits, so each pass sees its predecessor's
+// picture in the window.)
+TEST_F(FrameLoop, StartupPictureStaysUntilAGameRenders) {
+  std::vector<uint8_t> first, later;
+  duringPresent = [&](int pass) {
+    if (pass == 2) {
+      first = shown();
+      loadTestGame();
+    }
+    if (pass == 9) later = shown();
   };
-  run(8);
+  run(9);
   std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
   showStartupPicture(logo.data());
-  // Before the game: the picture went out as it is.
-  for (int y = 0; y < 232; ++y)
+  int width = 0, height = 0;
+  headlessClientPicture(mainWindow, &width, &height);
+  ASSERT_EQ(first.size(), size_t(width) * height);
+  ASSERT_GE(height, 224);
+  for (int y = 0; y < height; ++y)
     for (int x = 0; x < 384; ++x)
-      ASSERT_EQ(firstShown[y * 392 + x], logo[(24 + y) * 400 + 8 + x]) << y << "," << x;
-  // After a render: rows 8-247 were cleared and drawn, rows 248-255 keep the white fill.
-  EXPECT_EQ(state.renderedPasses.front(), 3);
-  EXPECT_EQ(state.lastFrame[DRAW_WINDOW_OFFSET], runner_game::RED);
-  EXPECT_EQ(state.lastFrame[RENDER_CLEAR_OFFSET], 0);
-  for (int row = 248; row < 256; ++row)
-    for (int column = 0; column < 400; ++column) ASSERT_EQ(state.lastFrame[row * 400 + column], 0xFF);
-  for (int x = 0; x < 384; ++x) EXPECT_EQ(state.surface[224 * 392 + x], 0xFF);
+      ASSERT_EQ(first[size_t(y) * width + x], logo[(24 + y) * 400 + 8 + x]) << y << "," << x;
+  EXPECT_EQ(renderedPasses.front(), 3);
+  EXPECT_EQ(later[0], runner_game::RED);
+  EXPECT_EQ(later[8], runner_game::GREEN);
 }
 
+// Passes 1-3 cannot lock, passes 4-6 lock without a pitch: none of them
+// writes the game's stripes; from pass 7 on the copy goes out again.
 TEST_F(FrameLoop, FailedLockOrMissingPitchSkipsTheCopy) {
-  state.failLock = true;
-  run(2);
-  EXPECT_EQ(state.copies, 0);
-  state = LoopRig{};
-  state.lockPitch = 0;  // a lock that reported no pitch
-  run(2);
-  EXPECT_EQ(state.copies, 2);                                    // locked and unlocked ...
-  for (uint8_t byte : state.surface) ASSERT_EQ(byte, SENTINEL);  // ... but nothing written
-}
-
-// A pixel of frame-buffer row 248, which no render clears, as the 1x surface
-// shows it (output row 224), at the surface's depth.
-uint32_t shownCorner(const LoopRig& r) {
-  if (r.surfaceDepth == 8) return r.surface[224 * 392];
-  uint32_t pixel;
-  std::memcpy(&pixel, &r.surface[224 * 1560], 4);
-  return pixel;
-}
-
-// Switching to full colour during a run: at the next pass the picture is
-// drawn again in the new form, in a buffer of the loop's own (the caller's
-// holds only bytes), the display is rebuilt at 32 bits and the copy goes on;
-// switching back returns to the caller's buffer. Nothing is drawn twice
-// unless the depth changed.
-TEST_F(FrameLoop, SwitchingDepthRedrawsThePictureAndRebuildsTheDisplay) {
-  TempDir logs;
-  ASSERT_TRUE(messageLogOpen(logs.path() + "/"));
   loadTestGame();
-  paused = 1;  // no emulation: only the switches draw
-  std::vector<uint32_t> shown;
-  std::vector<int32_t> depths;
-  state.duringPresent = [&](int pass) {
-    shown.push_back(shownCorner(state));
-    depths.push_back(state.surfaceDepth);
-    if (pass == 1) {
-      EXPECT_TRUE(setColourDepth(32));
-    } else if (pass == 3) {
-      EXPECT_TRUE(setColourDepth(8));
-    } else if (pass == 4) {
-      EXPECT_FALSE(setColourDepth(24));
+  headlessFailDdCall(DD_LOCK, DDERR_GENERIC);
+  std::vector<uint8_t> blocked, unpitched, copied;
+  duringPresent = [&](int pass) {
+    if (pass == 3) {
+      blocked = shown();
+      headlessFailDdCall(DD_LOCK, DD_OK);
+      headlessLockReportsPitch(false);
+    } else if (pass == 6) {
+      unpitched = shown();
+      headlessLockReportsPitch(true);
+    } else if (pass == 9) {
+      copied = shown();
     }
   };
-  uint32_t before = trackedTotal();
-  run(5);
-  EXPECT_EQ(state.renders, 2);  // once per switch, as the game is paused
-  EXPECT_EQ(state.rebuilds, (std::vector<int32_t>{32, 8}));
-  EXPECT_EQ(depths, (std::vector<int32_t>{8, 32, 32, 8, 8}));
-  // The start-up fill of the rows no render clears, in each form.
-  EXPECT_EQ(shown, (std::vector<uint32_t>{0xFF, 0xFFFFFF, 0xFFFFFF, 0xFF, 0xFF}));
-  EXPECT_EQ(trackedTotal(), before);  // the loop's own buffer went back at the end
-  messageLogClose();
-  EXPECT_NE(readFile(logs.file("bravik.log")).find("Allocating 409600 bytes for Frame buffer...Ok!"),
-            std::string::npos);
+  run(9);
+  for (uint8_t pixel : blocked) ASSERT_NE(pixel, runner_game::RED);
+  for (uint8_t pixel : unpitched) ASSERT_NE(pixel, runner_game::RED);
+  ASSERT_FALSE(copied.empty());
+  EXPECT_EQ(copied[0], runner_game::RED);
+  EXPECT_NE(readFile("logfile.txt").find("ERROR! Cannot lock surface"), std::string::npos);
 }
 
-// Rows 248-255 are never rendered: they show the start-up fill converted.
-// Drawing window row 16 is the first displayed row.
+// Switching to full colour during a run: the picture is drawn again in the
+// new form at once, the display rebuilt at 32 bits at the next pass, and the
+// copy goes on; switching back returns to 8. A paused game is drawn only for
+// the switches.
+TEST_F(FrameLoop, SwitchingDepthRedrawsThePictureAndRebuildsTheDisplay) {
+  loadTestGame();
+  paused = 1;
+  std::vector<int32_t> depths;
+  duringPresent = [&](int pass) {
+    depths.push_back(displayDepth);
+    if (pass == 1) {
+      EXPECT_TRUE(switchColourDepth(32));
+    } else if (pass == 3) {
+      EXPECT_TRUE(switchColourDepth(8));
+    } else if (pass == 4) {
+      EXPECT_FALSE(switchColourDepth(24));
+    }
+  };
+  run(5);
+  EXPECT_EQ(renderedPasses.size(), 2u);  // once per switch, as the game is paused
+  EXPECT_EQ(depths, (std::vector<int32_t>{8, 32, 32, 8, 8}));
+  EXPECT_EQ(headlessClientDepth(mainWindow), 8);
+}
+
+// In full colour the 32-bit picture reaches the window as it is.
 TEST_F(FrameLoop, FullColourPassesCopyThirtyTwoBitPixels) {
   loadTestGame();
-  ASSERT_TRUE(setColourDepth(32));
-  std::vector<uint32_t> wide(FRAME_BUFFER_SIZE);
-  std::vector<uint8_t> firstShown;
-  state.duringPresent = [&](int pass) {
-    if (pass == 2) firstShown = state.surface;
-  };
-  frameLoop(reinterpret_cast<uint8_t*>(wide.data()), RIG_DISPLAY);
-  EXPECT_EQ(state.rebuilds, std::vector<int32_t>{32});  // the display was set up at 8 bits
-  EXPECT_EQ(wide[DRAW_WINDOW_OFFSET], 0xFF0000u);       // the red stripe of the test game
-  uint32_t bottom;
-  std::memcpy(&bottom, &firstShown[size_t(231) * 1560 + 4 * 100], 4);
-  EXPECT_EQ(bottom, 0xFFFFFFu);
-  uint32_t drawn;
-  std::memcpy(&drawn, &firstShown[size_t(100) * 1560 + 4 * 100], 4);
-  EXPECT_EQ(drawn, 0xFF0000u);  // drawn by the render: column 100 lies in a red stripe
+  ASSERT_TRUE(engineSetColourDepth(32));
+  run(6);
+  EXPECT_EQ(headlessClientDepth(mainWindow), 32);
+  std::vector<uint8_t> picture = shown();
+  uint32_t first, ninth;
+  std::memcpy(&first, &picture[0], 4);
+  std::memcpy(&ninth, &picture[4 * 8], 4);
+  EXPECT_EQ(first, 0xFF0000u);  // the red stripe of the test game
+  EXPECT_EQ(ninth, 0x00FF00u);
 }
 
-// A display that cannot rebuild at 32 bits sends the run back to depth 8:
-// the picture keeps going out.
-TEST_F(FrameLoop, ADisplayThatCannotRebuildKeepsTheOldDepth) {
-  state.rebuildFails = true;
-  state.duringPresent = [](int pass) {
-    if (pass == 1) setColourDepth(32);
+// A display that cannot be rebuilt at the new depth ends the loop as a
+// failed display does, and the run goes back to the depth it showed.
+TEST_F(FrameLoop, ADisplayThatCannotRebuildEndsTheLoopAtItsOldDepth) {
+  duringPresent = [](int pass) {
+    if (pass != 1) return;
+    headlessFailDdCall(DD_SET_COOPERATIVE_LEVEL, DDERR_GENERIC);
+    switchColourDepth(32);
   };
-  run(4);
-  EXPECT_EQ(state.rebuilds, std::vector<int32_t>{32});
-  EXPECT_EQ(videoColourDepth(), 8);
-  EXPECT_EQ(state.copies, 3);  // the pass in which the depths differed copied nothing
-  EXPECT_EQ(shownCorner(state), 0xFFu);
+  EXPECT_EQ(run(5), 1);
+  headlessFailDdCall(DD_SET_COOPERATIVE_LEVEL, DD_OK);
+  EXPECT_EQ(engineColourDepth(), 8);
+  EXPECT_NE(readFile("logfile.txt").find("ERROR! Cannot set normal cooperative level"), std::string::npos);
 }
 
 TEST(FramePacer, DeadlinesAdvanceByWholePeriodsWithoutDrift) {
