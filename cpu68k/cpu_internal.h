@@ -301,7 +301,10 @@ bool fetchLookup(uint32_t pc);
 // bytes, so the counter is kept no larger than the bytes from the PC to the
 // end of the fast range (the rest is parked in the deferred cycles, which
 // leaves the cycle count unchanged). The run loop checks the instruction at
-// its PC whenever it enters the dispatch loop.
+// its PC whenever it enters the dispatch loop. This holds because nothing
+// raises the counter inside an instruction: charges and parking lower it, and
+// whatever else sets it there (a request from a handler, a whole-SR write,
+// STOP, the end of the run) leaves it negative.
 inline void parkCycles(int32_t cycles) {
   rs.counter -= cycles;
   rs.deferred += cycles;
@@ -341,7 +344,8 @@ uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc);
 void raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles);
 // Installs a whole new SR: mode switch, 0xA7 mask of the high byte, flags.
 void installSr(uint32_t value);
-// Ends the run after the current instruction (budget moved out).
+// Ends the run after the current instruction (budget moved out); the counter
+// is negative afterwards.
 void endRunNow();
 // A whole-SR write: the run loop goes through its interrupt check next.
 inline void requestRecheck() {

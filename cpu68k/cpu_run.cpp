@@ -159,9 +159,16 @@ bool fetchLookup(uint32_t pc) {
   return true;
 }
 
+// The budget leaves the count and the parked cycles come back into the
+// counter, which is then minus one minus the cycles executed since the budget
+// was last set: negative whatever came before. Taking the budget out alone
+// is not enough: cpuTakeCyclesRun after an ended run leaves a negative budget,
+// cpuInterrupt may park a negative count, and the counter would come out
+// positive, running on past the end of the fast range unchecked.
 void endRunNow() {
   if (!rs.running) return;
-  rs.counter -= rs.budget;
+  rs.counter += rs.deferred - rs.budget;
+  rs.deferred = 0;
   rs.budget = 0;
 }
 

@@ -1,4 +1,6 @@
 // The run loop, budgets, interrupts, STOP, halting, RESET and trace.
+#include <cstring>
+
 #include "tests/cpu68k/cpu_test_machine.h"
 
 namespace {
@@ -206,6 +208,24 @@ TEST_F(RunLoop, EndSliceFromAHandlerEndsTheRunAfterTheInstruction) {
   EXPECT_EQ(cpuRun(1000), RUN_DONE);
   EXPECT_EQ(pc(), 0x1006u);
   EXPECT_EQ(cpuCyclesRun(), 16u);
+}
+
+// Whatever a handler called before, cpuEndSlice ends the run after the
+// instruction; the credit counts from the run's start or from the last take.
+// (With the budget alone moved out, "ETIE" let the run go on for as many
+// cycles as it had used before the first end.)
+TEST_F(RunLoop, EndSliceHoldsAfterAnyEarlierCallbackOperations) {
+  for (const char* calls : {"E", "EIE", "TE", "ETE", "ETIE", "ETITIE", "TIETIE"}) {
+    SetUp();
+    // MOVEQ #1,D1; DIVU D1,D2 (137 cycles so far); MOVE.W D0,$800000; MOVEQ #1,D0
+    program(0x1000, {0x7201, 0x84C1, 0x33C0, 0x0080, 0x0000, 0x7001, BRA_SELF});
+    boot(0x1000);  // mask 7 holds the level-1 requests
+    handlerLog.writeCalls = calls;
+    EXPECT_EQ(cpuRun(1000), RUN_DONE) << calls;
+    EXPECT_EQ(pc(), 0x100Au) << calls;
+    EXPECT_EQ(context().dataRegisters[0], 0u) << calls;
+    EXPECT_EQ(cpuCyclesRun(), std::strchr(calls, 'T') ? 16u : 137u + 16u) << calls;
+  }
 }
 
 TEST_F(RunLoop, InterruptFromAHandlerIsTakenRightAfterTheInstruction) {
