@@ -18,35 +18,40 @@ inline uint32_t signExtend(uint32_t v) {
 }
 
 // d + s + carryIn with N, V, C (and X when setX); Z as ADD or, with
-// stickyZ, cleared only by a non-zero result (ADDX).
+// stickyZ, cleared only by a non-zero result (ADDX). The operands are moved
+// to the top of the word, so that the host's 32-bit sum carries and
+// overflows exactly where the operand size does; bits above the size are
+// ignored. The result is returned at the operand size.
 template <int S, bool setX = true, bool stickyZ = false>
 inline uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0) {
-  uint64_t full = static_cast<uint64_t>(d) + s + carryIn;
-  uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
-  rs.flagN = msb<S>(r);
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s);
+  uint64_t full = static_cast<uint64_t>(dt) + st + (static_cast<uint64_t>(carryIn) << topShift<S>);
+  uint32_t rt = static_cast<uint32_t>(full);
+  rs.signN = rt;
   if constexpr (stickyZ)
-    rs.notZero |= r;
+    rs.notZero |= rt;
   else
-    rs.notZero = r;
-  rs.flagV = msb<S>((s ^ r) & (d ^ r));
-  rs.flagC = static_cast<uint32_t>(full >> (S * 8)) & 1;
+    rs.notZero = rt;
+  rs.signV = (st ^ rt) & (dt ^ rt);
+  rs.flagC = static_cast<uint32_t>(full >> 32);
   if constexpr (setX) rs.flagX = rs.flagC;
-  return r;
+  return rt >> topShift<S>;
 }
 
 template <int S, bool setX = true, bool stickyZ = false>
 inline uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
-  uint64_t full = static_cast<uint64_t>(d) - s - borrowIn;
-  uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
-  rs.flagN = msb<S>(r);
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s);
+  uint64_t full = static_cast<uint64_t>(dt) - st - (static_cast<uint64_t>(borrowIn) << topShift<S>);
+  uint32_t rt = static_cast<uint32_t>(full);
+  rs.signN = rt;
   if constexpr (stickyZ)
-    rs.notZero |= r;
+    rs.notZero |= rt;
   else
-    rs.notZero = r;
-  rs.flagV = msb<S>((s ^ d) & (r ^ d));
-  rs.flagC = static_cast<uint32_t>(full >> (S * 8)) & 1;
+    rs.notZero = rt;
+  rs.signV = (st ^ dt) & (rt ^ dt);
+  rs.flagC = static_cast<uint32_t>(full >> 32) & 1;
   if constexpr (setX) rs.flagX = rs.flagC;
-  return r;
+  return rt >> topShift<S>;
 }
 
 // Two-operand operation of the ADD/SUB/AND/OR/EOR/CMP families; returns the

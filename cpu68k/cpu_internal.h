@@ -37,8 +37,11 @@ struct CpuRunState {
   uintptr_t fastLength = 0;
   uintptr_t fetchStart = 0;  // host bounds of the fetch region, end exclusive
   uintptr_t fetchEnd = 0;
-  // Condition flags: N, V, C, X hold 0 or 1; Z is set when notZero is 0.
-  uint32_t flagN = 0, notZero = 1, flagV = 0, flagC = 0, flagX = 0;
+  // Condition flags: N and V are bit 31 of signN and signV, Z is set when
+  // notZero is 0, C and X hold 0 or 1. A result shifted to the top of the
+  // word sets N and Z with one value and no masking; V and C lie side by
+  // side, so that clearing both is one store.
+  uint32_t signN = 0, notZero = 1, signV = 0, flagC = 0, flagX = 0;
   bool running = false;
   bool fetchFault = false;
   bool trace = false;
@@ -63,6 +66,14 @@ constexpr uint32_t sizeMask = S == 1   ? 0xFFu
                                        : 0xFFFFFFFFu;
 template <int S>
 constexpr int signShift = S * 8 - 1;
+// Moves an operand of size S to the top of the word (bit 31 is its sign,
+// and the bits above the size are gone).
+template <int S>
+constexpr int topShift = 32 - S * 8;
+template <int S>
+inline uint32_t atTop(uint32_t v) {
+  return v << topShift<S>;
+}
 
 template <int S>
 inline uint32_t msb(uint32_t v) {
@@ -77,22 +88,28 @@ inline void writeD(uint32_t r, uint32_t v) {
     cpu.dataRegisters[r] = (cpu.dataRegisters[r] & ~sizeMask<S>) | (v & sizeMask<S>);
 }
 
+// N and Z from a result of size S (bits above the size are ignored).
+template <int S>
+inline void setResultFlags(uint32_t v) {
+  rs.signN = rs.notZero = atTop<S>(v);
+}
 template <int S>
 inline void setLogicFlags(uint32_t v) {
-  rs.flagN = msb<S>(v);
-  rs.notZero = v & sizeMask<S>;
-  rs.flagV = 0;
+  setResultFlags<S>(v);
+  rs.signV = 0;
   rs.flagC = 0;
 }
+inline uint32_t flagN() { return rs.signN >> 31; }
+inline uint32_t flagV() { return rs.signV >> 31; }
 
 inline uint32_t packCcr() {
-  return (rs.flagX << 4) | (rs.flagN << 3) | ((rs.notZero == 0) << 2) | (rs.flagV << 1) | rs.flagC;
+  return (rs.flagX << 4) | (flagN() << 3) | ((rs.notZero == 0) << 2) | (flagV() << 1) | rs.flagC;
 }
 inline void unpackCcr(uint32_t v) {
   rs.flagX = (v >> 4) & 1;
-  rs.flagN = (v >> 3) & 1;
+  rs.signN = (v & 8) << 28;
   rs.notZero = (v & 4) ? 0 : 1;
-  rs.flagV = (v >> 1) & 1;
+  rs.signV = (v & 2) << 30;
   rs.flagC = v & 1;
 }
 inline uint32_t packSr() { return (cpu.sr & 0xA700u) | packCcr(); }
@@ -102,6 +119,9 @@ inline void charge(int32_t cycles) { rs.counter -= cycles; }
 // The sixteen conditions of Bcc, DBcc and Scc.
 inline bool testCondition(uint32_t cc) {
   bool z = rs.notZero == 0;
+  bool n = static_cast<int32_t>(rs.signN) < 0;
+  bool v = static_cast<int32_t>(rs.signV) < 0;
+  bool nEqualsV = static_cast<int32_t>(rs.signN ^ rs.signV) >= 0;
   switch (cc & 15) {
     case 0:
       return true;
@@ -120,21 +140,21 @@ inline bool testCondition(uint32_t cc) {
     case 7:
       return z;
     case 8:
-      return !rs.flagV;
+      return !v;
     case 9:
-      return rs.flagV;
+      return v;
     case 10:
-      return !rs.flagN;
+      return !n;
     case 11:
-      return rs.flagN;
+      return n;
     case 12:
-      return rs.flagN == rs.flagV;
+      return nEqualsV;
     case 13:
-      return rs.flagN != rs.flagV;
+      return !nEqualsV;
     case 14:
-      return !z && rs.flagN == rs.flagV;
+      return !z && nEqualsV;
     default:
-      return z || rs.flagN != rs.flagV;
+      return z || !nEqualsV;
   }
 }
 

@@ -432,7 +432,7 @@ void opRts(uint32_t) {
 }
 
 void opTrapv(uint32_t) {
-  if (rs.flagV)
+  if (flagV())
     raiseException(7, currentPc(), 38);
   else
     charge(4);

@@ -17,18 +17,15 @@ inline int ones16(uint32_t v) {
 enum MulDivOp { MD_MULU, MD_MULS, MD_DIVU, MD_DIVS, MD_CHK };
 
 void divideOverflow() {
-  rs.flagV = 1;
-  rs.flagN = 0;
+  rs.signV = 0x80000000u;
+  rs.signN = 0;
   rs.notZero = 1;
   rs.flagC = 0;
 }
 
 void setQuotient(uint32_t reg, uint32_t quotient, uint32_t remainder) {
   D(reg) = (remainder << 16) | (quotient & 0xFFFF);
-  rs.flagN = (quotient >> 15) & 1;
-  rs.notZero = quotient & 0xFFFF;
-  rs.flagV = 0;
-  rs.flagC = 0;
+  setLogicFlags<2>(quotient);
 }
 
 template <int Op, int I>
@@ -78,14 +75,14 @@ struct MulDiv {
       int32_t bound = static_cast<int16_t>(s);
       int32_t value = static_cast<int16_t>(D(reg));
       rs.notZero = 1;
-      rs.flagV = 0;
+      rs.signV = 0;
       rs.flagC = 0;
       if (value < 0 || value > bound) {
-        rs.flagN = value < 0;
+        rs.signN = value < 0 ? 0x80000000u : 0;
         raiseException(6, currentPc(), 40 + ea);
         return;
       }
-      rs.flagN = 0;
+      rs.signN = 0;
       charge(10 + ea);
     }
   }
@@ -109,8 +106,8 @@ uint32_t decimalAdd(uint32_t d, uint32_t s) {
   }
   rs.flagC = rs.flagX = carry;
   rs.notZero |= b;
-  rs.flagN = b >> 7;
-  rs.flagV = 0;
+  rs.signN = atTop<1>(b);
+  rs.signV = 0;
   return b;
 }
 
@@ -125,8 +122,8 @@ uint32_t decimalSubtract(uint32_t d, uint32_t s) {
   uint32_t b = corrected & 0xFF;
   rs.flagC = rs.flagX = borrow;
   rs.notZero |= b;
-  rs.flagN = b >> 7;
-  rs.flagV = 0;
+  rs.signN = atTop<1>(b);
+  rs.signV = 0;
   return b;
 }
 

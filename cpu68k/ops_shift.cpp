@@ -15,7 +15,7 @@ uint32_t shift(uint32_t v, uint32_t n) {
   constexpr uint32_t bits = S * 8;
   constexpr uint32_t mask = sizeMask<S>;
   uint32_t r = v;
-  rs.flagV = 0;
+  rs.signV = 0;
   if (n == 0) {
     rs.flagC = (Op == SH_ROXL || Op == SH_ROXR) ? rs.flagX : 0;
   } else if constexpr (Op == SH_ASL || Op == SH_LSL) {
@@ -24,12 +24,12 @@ uint32_t shift(uint32_t v, uint32_t n) {
     rs.flagC = rs.flagX = out;
     if constexpr (Op == SH_ASL) {
       if (n >= bits) {
-        rs.flagV = v != 0;
+        rs.signV = v != 0 ? 0x80000000u : 0;
       } else {
         // Every bit shifted through the sign position must equal the final sign.
         int64_t sv = static_cast<int32_t>(signExtend<S>(v));
         int64_t top = sv >> (bits - 1 - n);
-        rs.flagV = !(top == 0 || top == -1);
+        rs.signV = (top == 0 || top == -1) ? 0 : 0x80000000u;
       }
     }
   } else if constexpr (Op == SH_ASR) {
@@ -59,8 +59,7 @@ uint32_t shift(uint32_t v, uint32_t n) {
       rs.flagC = rs.flagX = static_cast<uint32_t>(full >> bits) & 1;
     }
   }
-  rs.flagN = msb<S>(r);
-  rs.notZero = r;
+  setResultFlags<S>(r);
   return r;
 }
 
