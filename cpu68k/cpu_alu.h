@@ -17,40 +17,61 @@ inline uint32_t signExtend(uint32_t v) {
     return v;
 }
 
-// d + s + carryIn with N, V, C (and X when setX); Z as ADD or, with
-// stickyZ, cleared only by a non-zero result (ADDX). The operands are moved
+// d + s and d - s with N, Z, V, C (and X when setX). The operands are moved
 // to the top of the word, so that the host's 32-bit sum carries and
 // overflows exactly where the operand size does; bits above the size are
 // ignored. The result is returned at the operand size.
-template <int S, bool setX = true, bool stickyZ = false>
-inline uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0) {
-  uint32_t dt = atTop<S>(d), st = atTop<S>(s);
-  uint64_t full = static_cast<uint64_t>(dt) + st + (static_cast<uint64_t>(carryIn) << topShift<S>);
-  uint32_t rt = static_cast<uint32_t>(full);
-  rs.signN = rt;
-  if constexpr (stickyZ)
-    rs.notZero |= rt;
-  else
-    rs.notZero = rt;
-  rs.signV = (st ^ rt) & (dt ^ rt);
-  rs.flagC = static_cast<uint32_t>(full >> 32);
-  if constexpr (setX) rs.flagX = rs.flagC;
+template <int S, bool setX = true>
+inline uint32_t addWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), rt = dt + atTop<S>(s);
+  rs.signN = rs.notZero = rt;
+  rs.cvMinuend = rt;
+  rs.cvSubtrahend = dt;
+  if constexpr (setX) {
+    rs.xMinuend = rt;
+    rs.xSubtrahend = dt;
+  }
   return rt >> topShift<S>;
 }
 
-template <int S, bool setX = true, bool stickyZ = false>
-inline uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
+template <int S, bool setX = true>
+inline uint32_t subWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s), rt = dt - st;
+  rs.signN = rs.notZero = rt;
+  rs.cvMinuend = dt;
+  rs.cvSubtrahend = st;
+  if constexpr (setX) {
+    rs.xMinuend = dt;
+    rs.xSubtrahend = st;
+  }
+  return rt >> topShift<S>;
+}
+
+// ADDX, SUBX, NEGX: X goes in as the carry, and Z is cleared only by a
+// non-zero result.
+template <int S>
+inline uint32_t addxWithFlags(uint32_t d, uint32_t s) {
   uint32_t dt = atTop<S>(d), st = atTop<S>(s);
-  uint64_t full = static_cast<uint64_t>(dt) - st - (static_cast<uint64_t>(borrowIn) << topShift<S>);
+  uint64_t full = static_cast<uint64_t>(dt) + st + (static_cast<uint64_t>(flagX()) << topShift<S>);
   uint32_t rt = static_cast<uint32_t>(full);
+  uint32_t carry = static_cast<uint32_t>(full >> 32);
   rs.signN = rt;
-  if constexpr (stickyZ)
-    rs.notZero |= rt;
-  else
-    rs.notZero = rt;
-  rs.signV = (st ^ dt) & (rt ^ dt);
-  rs.flagC = static_cast<uint32_t>(full >> 32) & 1;
-  if constexpr (setX) rs.flagX = rs.flagC;
+  rs.notZero |= rt;
+  setCarryOverflow(carry, ((st ^ rt) & (dt ^ rt)) >> 31);
+  setExtend(carry);
+  return rt >> topShift<S>;
+}
+
+template <int S>
+inline uint32_t subxWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s);
+  uint64_t full = static_cast<uint64_t>(dt) - st - (static_cast<uint64_t>(flagX()) << topShift<S>);
+  uint32_t rt = static_cast<uint32_t>(full);
+  uint32_t borrow = static_cast<uint32_t>(full >> 32) & 1;
+  rs.signN = rt;
+  rs.notZero |= rt;
+  setCarryOverflow(borrow, ((st ^ dt) & (rt ^ dt)) >> 31);
+  setExtend(borrow);
   return rt >> topShift<S>;
 }
 

@@ -14,9 +14,12 @@ DirectRegionMemory directMemory[TABLE_COUNT];
 // A first address no 24-bit address reaches through the span checks: every
 // offset from it is at least 0x80000000, far above any span.
 constexpr uint32_t kForgotten = 0x80000000u;
+alignas(16) uint32_t directFirst[TABLE_COUNT] = {kForgotten, kForgotten, kForgotten, kForgotten};
 
 void forgetDirectRegions() {
-  for (DirectRegionMemory& m : directMemory) m.first = kForgotten;
+  alignas(16) static constexpr uint32_t kAllForgotten[TABLE_COUNT] = {kForgotten, kForgotten, kForgotten,
+                                                                      kForgotten};
+  std::memcpy(directFirst, kAllForgotten, sizeof directFirst);
 }
 
 namespace {
@@ -33,7 +36,7 @@ bool overlaps(const DataRegion* a, const DataRegion* b) {
     if (overlaps(e, r)) return;
   uint32_t size = r->lastAddress - r->firstAddress + 1;
   DirectRegionMemory& m = directMemory[table];
-  m.first = r->firstAddress;
+  directFirst[table] = r->firstAddress;
   m.byteSpan = size;
   m.wordSpan = size - 1;
   m.longSpan = size >= 4 ? size - 3 : 0;
@@ -88,15 +91,16 @@ void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
 
 // The run state is global, so the counter, host PC and fetch base a handler
 // sees through the public operations are the ones the run goes on with.
-// A handler may change the tables; what the bus remembered of them is dropped.
+// A handler may change the tables: what the bus remembered of them is
+// dropped before the call (nothing the handler may call remembers a region),
+// so the call ends the access.
 uint32_t callReadHandler(const DataRegion* r, uint32_t a) {
-  uint32_t v = r->handler.read(a, r);
   forgetDirectRegions();
-  return v;
+  return r->handler.read(a, r);
 }
 void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
-  r->handler.write(a, v, r);
   forgetDirectRegions();
+  r->handler.write(a, v, r);
 }
 
 // The byte and word accesses walk the table; a direct region found is

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "cpu68k/cpu68k.h"
@@ -35,13 +36,27 @@ struct CpuRunState {
   // pc - fastStart <= fastLength (room for the longest instruction).
   uintptr_t fastStart = UINTPTR_MAX;
   uintptr_t fastLength = 0;
+  // The counter is kept no larger than counterCap, and a branch or jump into
+  // the zone (pc - zoneStart <= zoneLength, at least counterCap bytes before
+  // the end of the fast range) needs no further check.
+  int32_t counterCap = 0;
+  uintptr_t zoneStart = UINTPTR_MAX;
+  uintptr_t zoneLength = 0;
   uintptr_t fetchStart = 0;  // host bounds of the fetch region, end exclusive
   uintptr_t fetchEnd = 0;
-  // Condition flags: N and V are bit 31 of signN and signV, Z is set when
-  // notZero is 0, C and X hold 0 or 1. A result shifted to the top of the
-  // word sets N and Z with one value and no masking; V and C lie side by
-  // side, so that clearing both is one store.
-  uint32_t signN = 0, notZero = 1, signV = 0, flagC = 0, flagX = 0;
+  // Condition flags. N is bit 31 of signN and Z is set when notZero is 0: a
+  // result shifted to the top of the word sets both with one value. C and V
+  // are kept as a subtraction of two words at the top of the word: C is its
+  // borrow (cvMinuend < cvSubtrahend) and V its signed overflow. A
+  // subtraction d - s keeps (d, s); an addition d + s = r keeps (r, d),
+  // since r - d borrows exactly when d + s carried and overflows exactly when
+  // it did. So the arithmetic stores its operands and computes no flag; any
+  // other C and V are stored as one of four pairs (setCarryOverflow). X is
+  // the borrow of a second such pair. Both pairs lie side by side in memory,
+  // so that clearing C and V is one store.
+  uint32_t signN = 0, notZero = 1;
+  uint32_t cvMinuend = 0, cvSubtrahend = 0;
+  uint32_t xMinuend = 0, xSubtrahend = 0;
   bool running = false;
   bool fetchFault = false;
   bool trace = false;
@@ -80,12 +95,23 @@ inline uint32_t msb(uint32_t v) {
   return (v >> signShift<S>)&1;
 }
 
+// A byte or word result goes into the low part of the register alone: on a
+// little-endian host that is one store of its size.
+template <int S>
+inline void writeLow(uint32_t& reg, uint32_t v) {
+  if constexpr (S == 4) {
+    reg = v;
+  } else if constexpr (std::endian::native == std::endian::little) {
+    using Part = std::conditional_t<S == 1, uint8_t, uint16_t>;
+    Part part = static_cast<Part>(v);
+    std::memcpy(&reg, &part, S);
+  } else {
+    reg = (reg & ~sizeMask<S>) | (v & sizeMask<S>);
+  }
+}
 template <int S>
 inline void writeD(uint32_t r, uint32_t v) {
-  if constexpr (S == 4)
-    cpu.dataRegisters[r] = v;
-  else
-    cpu.dataRegisters[r] = (cpu.dataRegisters[r] & ~sizeMask<S>) | (v & sizeMask<S>);
+  writeLow<S>(cpu.dataRegisters[r], v);
 }
 
 // N and Z from a result of size S (bits above the size are ignored).
@@ -93,24 +119,46 @@ template <int S>
 inline void setResultFlags(uint32_t v) {
   rs.signN = rs.notZero = atTop<S>(v);
 }
+// C and V given as 0 or 1: the pair whose subtraction borrows and overflows
+// as asked.
+inline void setCarryOverflow(uint32_t c, uint32_t v) {
+  static constexpr uint32_t kPairs[4][2] = {
+      {0, 0}, {0, 1}, {0x80000000u, 0x7FFFFFFFu}, {0x7FFFFFFFu, 0x80000000u}};
+  std::memcpy(&rs.cvMinuend, kPairs[(c & 1) | ((v & 1) << 1)], 8);
+}
+// C given as 0 or 1, V clear.
+inline void setCarry(uint32_t c) {
+  rs.cvMinuend = 0;
+  rs.cvSubtrahend = c & 1;
+}
+inline void setExtend(uint32_t x) {
+  rs.xMinuend = 0;
+  rs.xSubtrahend = x & 1;
+}
 template <int S>
 inline void setLogicFlags(uint32_t v) {
   setResultFlags<S>(v);
-  rs.signV = 0;
-  rs.flagC = 0;
+  rs.cvMinuend = 0;
+  rs.cvSubtrahend = 0;
 }
 inline uint32_t flagN() { return rs.signN >> 31; }
-inline uint32_t flagV() { return rs.signV >> 31; }
+inline uint32_t flagC() { return rs.cvMinuend < rs.cvSubtrahend; }
+// V in bit 31.
+inline uint32_t signV() {
+  uint32_t a = rs.cvMinuend, b = rs.cvSubtrahend;
+  return ((a - b) ^ a) & (a ^ b);
+}
+inline uint32_t flagV() { return signV() >> 31; }
+inline uint32_t flagX() { return rs.xMinuend < rs.xSubtrahend; }
 
 inline uint32_t packCcr() {
-  return (rs.flagX << 4) | (flagN() << 3) | ((rs.notZero == 0) << 2) | (flagV() << 1) | rs.flagC;
+  return (flagX() << 4) | (flagN() << 3) | ((rs.notZero == 0) << 2) | (flagV() << 1) | flagC();
 }
 inline void unpackCcr(uint32_t v) {
-  rs.flagX = (v >> 4) & 1;
+  setExtend(v >> 4);
   rs.signN = (v & 8) << 28;
   rs.notZero = (v & 4) ? 0 : 1;
-  rs.signV = (v & 2) << 30;
-  rs.flagC = v & 1;
+  setCarryOverflow(v, v >> 1);
 }
 inline uint32_t packSr() { return (cpu.sr & 0xA700u) | packCcr(); }
 
@@ -120,21 +168,22 @@ inline void charge(int32_t cycles) { rs.counter -= cycles; }
 inline bool testCondition(uint32_t cc) {
   bool z = rs.notZero == 0;
   bool n = static_cast<int32_t>(rs.signN) < 0;
-  bool v = static_cast<int32_t>(rs.signV) < 0;
-  bool nEqualsV = static_cast<int32_t>(rs.signN ^ rs.signV) >= 0;
+  bool c = flagC();
+  bool v = static_cast<int32_t>(signV()) < 0;
+  bool nEqualsV = static_cast<int32_t>(rs.signN ^ signV()) >= 0;
   switch (cc & 15) {
     case 0:
       return true;
     case 1:
       return false;
     case 2:
-      return !rs.flagC && !z;
+      return !c && !z;
     case 3:
-      return rs.flagC || z;
+      return c || z;
     case 4:
-      return !rs.flagC;
+      return !c;
     case 5:
-      return rs.flagC;
+      return c;
     case 6:
       return !z;
     case 7:
@@ -216,8 +265,9 @@ void writeLongSlow(uint32_t address, uint32_t value);
 // exactly what the walk would give, and goes straight to host memory. The
 // memories are forgotten whenever the current tables may have changed (mode
 // switch, context load, run entry, after any handler or callback).
+// The first addresses of the four memories lie side by side, so that
+// forgetting them all is one store.
 struct DirectRegionMemory {
-  uint32_t first = 0x80000000u;
   uint32_t byteSpan = 0;  // offsets below it hold a whole byte, word or long
   uint32_t wordSpan = 0;
   uint32_t longSpan = 0;
@@ -225,30 +275,32 @@ struct DirectRegionMemory {
 };
 enum { TABLE_READ_BYTE, TABLE_READ_WORD, TABLE_WRITE_BYTE, TABLE_WRITE_WORD, TABLE_COUNT };
 extern DirectRegionMemory directMemory[TABLE_COUNT];
+alignas(16) extern uint32_t directFirst[TABLE_COUNT];
 void forgetDirectRegions();
 
 CPU68K_INLINE uint32_t readByte(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_BYTE];
-  if (a - m.first < m.byteSpan) return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
+  if (a - directFirst[TABLE_READ_BYTE] < m.byteSpan)
+    return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
   return readByteSlow(a);
 }
 CPU68K_INLINE uint32_t readWord(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
-  if (a - m.first < m.wordSpan) return hostLoad16(m.base + a);
+  if (a - directFirst[TABLE_READ_WORD] < m.wordSpan) return hostLoad16(m.base + a);
   return readWordSlow(a);
 }
 CPU68K_INLINE uint32_t readLong(uint32_t address) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
-  if (a - m.first < m.longSpan) return hostLoad32(m.base + a);
+  if (a - directFirst[TABLE_READ_WORD] < m.longSpan) return hostLoad32(m.base + a);
   return readLongSlow(a);
 }
 CPU68K_INLINE void writeByte(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_BYTE];
-  if (a - m.first < m.byteSpan) {
+  if (a - directFirst[TABLE_WRITE_BYTE] < m.byteSpan) {
     *reinterpret_cast<uint8_t*>((m.base + a) ^ 1) = static_cast<uint8_t>(value);
     return;
   }
@@ -257,7 +309,7 @@ CPU68K_INLINE void writeByte(uint32_t address, uint32_t value) {
 CPU68K_INLINE void writeWord(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
-  if (a - m.first < m.wordSpan) {
+  if (a - directFirst[TABLE_WRITE_WORD] < m.wordSpan) {
     hostStore16(m.base + a, value);
     return;
   }
@@ -266,7 +318,7 @@ CPU68K_INLINE void writeWord(uint32_t address, uint32_t value) {
 CPU68K_INLINE void writeLong(uint32_t address, uint32_t value) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
-  if (a - m.first < m.longSpan) {
+  if (a - directFirst[TABLE_WRITE_WORD] < m.longSpan) {
     hostStore32(m.base + a, value);
     return;
   }
@@ -283,8 +335,9 @@ template <int S>
 inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[table];
+  uint32_t first = directFirst[table];
   uint32_t span = S == 2 ? m.wordSpan : m.longSpan;
-  if (a - m.first >= span || a + bytes - S - m.first >= span) return 0;
+  if (a - first >= span || a + bytes - S - first >= span) return 0;
   return m.base + a;
 }
 
@@ -319,32 +372,27 @@ bool fetchLookup(uint32_t pc);
 // Straight-line execution needs no fetch check while the cycle counter is
 // not negative: every instruction charges at least as many cycles as it has
 // bytes, so the counter is kept no larger than the bytes from the PC to the
-// end of the fast range (the rest is parked in the deferred cycles, which
-// leaves the cycle count unchanged). The run loop checks the instruction at
-// its PC whenever it enters the dispatch loop. This holds because nothing
-// raises the counter inside an instruction: charges and parking lower it, and
-// whatever else sets it there (a request from a handler, a whole-SR write,
-// STOP, the end of the run) leaves it negative.
+// end of the fast range, and no larger than the cap (the rest is parked in
+// the deferred cycles, which leaves the cycle count unchanged). The run loop
+// checks the instruction at its PC and sets the limit whenever it enters the
+// dispatch loop, and a branch or jump sets it again unless its target lies
+// in the zone, where the cap alone keeps within the bound. This holds
+// because nothing raises the counter inside an instruction: charges and
+// parking lower it, and whatever else sets it there (a request from a
+// handler, a whole-SR write, STOP, the end of the run) leaves it negative.
 inline void parkCycles(int32_t cycles) {
   rs.counter -= cycles;
   rs.deferred += cycles;
 }
-inline void limitToFastRange() {
-  intptr_t room = -1;
-  if (rs.pc >= rs.fastStart && rs.pc - rs.fastStart <= rs.fastLength)
-    room = static_cast<intptr_t>(rs.fastLength - (rs.pc - rs.fastStart));
-  if (room < rs.counter) parkCycles(rs.counter - static_cast<int32_t>(room));
-}
-// A relative branch: a forward move uses up the room it skips, a move below
-// the region start sends the loop to its checks.
+// Parks what exceeds the limit at the current PC (out of line: branches and
+// jumps within the zone do not need it).
+void limitToFastRange();
+CPU68K_INLINE bool inZone(uintptr_t hostPc) { return hostPc - rs.zoneStart <= rs.zoneLength; }
+
+// A relative branch.
 CPU68K_INLINE void branchTo(uintptr_t target) {
-  intptr_t distance = static_cast<intptr_t>(target - rs.pc);
   rs.pc = target;
-  if (distance > 0) {
-    parkCycles(static_cast<int32_t>(distance));
-  } else if (target < rs.fastStart && rs.counter >= 0) {
-    parkCycles(rs.counter + 1);
-  }
+  if (!inZone(target)) limitToFastRange();
 }
 
 // Moves the PC to a new address, looking the region up only when the address
@@ -352,7 +400,7 @@ CPU68K_INLINE void branchTo(uintptr_t target) {
 inline void jumpTo(uint32_t pc) {
   if (pc >= rs.windowFirst && pc <= rs.windowLast) {
     rs.pc = pc + rs.fetchBase;
-    limitToFastRange();
+    if (!inZone(rs.pc)) limitToFastRange();
   } else {
     fetchLookup(pc);
   }

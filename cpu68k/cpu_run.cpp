@@ -13,6 +13,10 @@ namespace {
 
 // Longest instruction: opcode and four extension words.
 constexpr uintptr_t kLongestInstruction = 10;
+// Cycles the dispatch loop may run before it goes through its checks (in
+// regions at least twice as large as that): a few hundred instructions, so
+// the extra passes cost next to nothing.
+constexpr uintptr_t kCounterCap = 4096;
 
 void clearFetchWindow() {
   rs.windowFirst = 0xFFFFFFFFu;
@@ -20,6 +24,9 @@ void clearFetchWindow() {
   rs.fetchBase = 0;
   rs.fastStart = UINTPTR_MAX;
   rs.fastLength = 0;
+  rs.counterCap = 0;
+  rs.zoneStart = UINTPTR_MAX;
+  rs.zoneLength = 0;
   rs.fetchStart = 0;
   rs.fetchEnd = 0;
 }
@@ -155,8 +162,21 @@ bool fetchLookup(uint32_t pc) {
     rs.fastStart = UINTPTR_MAX;
     rs.fastLength = 0;
   }
+  uintptr_t cap = rs.fastLength / 2 < kCounterCap ? rs.fastLength / 2 : kCounterCap;
+  rs.counterCap = static_cast<int32_t>(cap);
+  rs.zoneStart = rs.fastStart;
+  rs.zoneLength = rs.fastLength - cap;
   if (rs.running) limitToFastRange();
   return true;
+}
+
+void limitToFastRange() {
+  intptr_t limit = -1;
+  if (rs.pc - rs.fastStart <= rs.fastLength) {
+    uintptr_t room = rs.fastLength - (rs.pc - rs.fastStart);
+    limit = room < static_cast<uintptr_t>(rs.counterCap) ? static_cast<intptr_t>(room) : rs.counterCap;
+  }
+  if (limit < rs.counter) parkCycles(rs.counter - static_cast<int32_t>(limit));
 }
 
 // The budget leaves the count and the parked cycles come back into the
@@ -227,6 +247,13 @@ void stopInstruction(uint32_t value) {
   rs.deferred = 0;
 }
 
+// The sign of the counter from its top byte alone: the loop then tests it
+// with one compare against memory.
+static inline bool counterNegative() {
+  constexpr int top = std::endian::native == std::endian::little ? 3 : 0;
+  return reinterpret_cast<const signed char*>(&rs.counter)[top] < 0;
+}
+
 // Runs instructions until the counter goes negative; false on a fetch fault
 // of straight-line execution.
 static inline bool dispatchLoop() {
@@ -238,7 +265,7 @@ static inline bool dispatchLoop() {
   do {
     uintptr_t op = fetch16();  // pointer-wide, so the table index needs no extension
     dispatchTable[op](static_cast<uint32_t>(op));
-  } while (rs.counter >= 0);
+  } while (!counterNegative());
   return true;
 }
 

@@ -54,17 +54,17 @@ struct Dbcc {
       charge(12);
       return;
     }
-    uint32_t reg = op & 7;
-    uint32_t count = (D(reg) - 1) & 0xFFFF;
-    D(reg) = (D(reg) & 0xFFFF0000u) | count;
-    if (count == 0xFFFF) {
+    uint32_t* counter = cpu.dataRegisters + (op & 7);
+    uint32_t count = *counter & 0xFFFF;
+    writeLow<2>(*counter, count - 1);
+    charge(10);
+    if (count == 0) {
       rs.pc += 2;
-      charge(14);
+      charge(4);
       return;
     }
     uintptr_t base = rs.pc;
-    branchBy(base, signExtend<2>(fetch16()));
-    charge(10);
+    branchBy(base, signExtend<2>(hostLoad16(base)));
   }
 };
 
@@ -274,9 +274,9 @@ struct Extended {
   static constexpr bool memory = I % 2;
   static uint32_t operate(uint32_t d, uint32_t s) {
     if constexpr (Add)
-      return addWithFlags<S, true, true>(d, s, rs.flagX);
+      return addxWithFlags<S>(d, s);
     else
-      return subWithFlags<S, true, true>(d, s, rs.flagX);
+      return subxWithFlags<S>(d, s);
   }
   static void run(uint32_t op) {
     uint32_t ry = op & 7;

@@ -79,7 +79,7 @@ struct Unary {
         if constexpr (Op == U_NEG)
           return subWithFlags<S>(0, d);
         else if constexpr (Op == U_NEGX)
-          return subWithFlags<S, true, true>(0, d, rs.flagX);
+          return subxWithFlags<S>(0, d);
         else {
           setLogicFlags<S>(~d);
           return ~d & sizeMask<S>;

@@ -17,10 +17,9 @@ inline int ones16(uint32_t v) {
 enum MulDivOp { MD_MULU, MD_MULS, MD_DIVU, MD_DIVS, MD_CHK };
 
 void divideOverflow() {
-  rs.signV = 0x80000000u;
+  setCarryOverflow(0, 1);
   rs.signN = 0;
   rs.notZero = 1;
-  rs.flagC = 0;
 }
 
 void setQuotient(uint32_t reg, uint32_t quotient, uint32_t remainder) {
@@ -75,8 +74,7 @@ struct MulDiv {
       int32_t bound = static_cast<int16_t>(s);
       int32_t value = static_cast<int16_t>(D(reg));
       rs.notZero = 1;
-      rs.signV = 0;
-      rs.flagC = 0;
+      setCarryOverflow(0, 0);
       if (value < 0 || value > bound) {
         rs.signN = value < 0 ? 0x80000000u : 0;
         raiseException(6, currentPc(), 40 + ea);
@@ -91,7 +89,7 @@ struct MulDiv {
 // Decimal add and subtract of two bytes with X; the flags as the decimal
 // instructions set them (Z only cleared).
 uint32_t decimalAdd(uint32_t d, uint32_t s) {
-  uint32_t x = rs.flagX;
+  uint32_t x = flagX();
   uint32_t sum = d + s + x;
   bool half = ((d & 15) + (s & 15) + x) > 15;
   bool carry = sum > 0xFF;
@@ -104,26 +102,26 @@ uint32_t decimalAdd(uint32_t d, uint32_t s) {
     b = (b + 0x60) & 0xFF;
     carry = true;
   }
-  rs.flagC = rs.flagX = carry;
+  setCarryOverflow(carry, 0);
+  setExtend(carry);
   rs.notZero |= b;
   rs.signN = atTop<1>(b);
-  rs.signV = 0;
   return b;
 }
 
 // The low digit is corrected by 6 after a half borrow and the high digit by
 // 0x60 after a borrow; a correction that borrows again also sets C.
 uint32_t decimalSubtract(uint32_t d, uint32_t s) {
-  uint32_t x = rs.flagX;
+  uint32_t x = flagX();
   uint32_t diff = d - s - x;
   uint32_t borrows = ((~d & s) | (diff & ~d) | (diff & s)) & 0x88;
   uint32_t corrected = diff - (borrows - (borrows >> 2));
   uint32_t borrow = ((borrows | (~diff & corrected)) >> 7) & 1;
   uint32_t b = corrected & 0xFF;
-  rs.flagC = rs.flagX = borrow;
+  setCarryOverflow(borrow, 0);
+  setExtend(borrow);
   rs.notZero |= b;
   rs.signN = atTop<1>(b);
-  rs.signV = 0;
   return b;
 }
 

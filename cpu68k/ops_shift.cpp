@@ -15,50 +15,58 @@ uint32_t shift(uint32_t v, uint32_t n) {
   constexpr uint32_t bits = S * 8;
   constexpr uint32_t mask = sizeMask<S>;
   uint32_t r = v;
-  rs.signV = 0;
+  uint32_t carry = 0;
+  uint32_t overflow = 0;
   if (n == 0) {
-    rs.flagC = (Op == SH_ROXL || Op == SH_ROXR) ? rs.flagX : 0;
+    if constexpr (Op == SH_ROXL || Op == SH_ROXR) carry = flagX();
   } else if constexpr (Op == SH_ASL || Op == SH_LSL) {
-    uint32_t out = n > bits ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(v) >> (bits - n)) & 1);
+    carry = n > bits ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(v) >> (bits - n)) & 1);
     r = n >= bits ? 0 : (v << n) & mask;
-    rs.flagC = rs.flagX = out;
+    setExtend(carry);
     if constexpr (Op == SH_ASL) {
       if (n >= bits) {
-        rs.signV = v != 0 ? 0x80000000u : 0;
+        overflow = v != 0;
       } else {
         // Every bit shifted through the sign position must equal the final sign.
         int64_t sv = static_cast<int32_t>(signExtend<S>(v));
         int64_t top = sv >> (bits - 1 - n);
-        rs.signV = (top == 0 || top == -1) ? 0 : 0x80000000u;
+        overflow = !(top == 0 || top == -1);
       }
     }
   } else if constexpr (Op == SH_ASR) {
     int64_t sv = static_cast<int32_t>(signExtend<S>(v));
     uint32_t shiftBy = n >= bits ? bits : n;
     r = static_cast<uint32_t>(sv >> shiftBy) & mask;
-    rs.flagC = rs.flagX = static_cast<uint32_t>((sv >> (shiftBy - 1)) & 1);
+    carry = static_cast<uint32_t>((sv >> (shiftBy - 1)) & 1);
+    setExtend(carry);
   } else if constexpr (Op == SH_LSR) {
     r = n >= bits ? 0 : v >> n;
-    rs.flagC = rs.flagX = n > bits ? 0 : (v >> (n - 1)) & 1;
+    carry = n > bits ? 0 : (v >> (n - 1)) & 1;
+    setExtend(carry);
   } else if constexpr (Op == SH_ROL || Op == SH_ROR) {
     uint32_t k = n % bits;
     if (k) r = Op == SH_ROL ? ((v << k) | (v >> (bits - k))) & mask : ((v >> k) | (v << (bits - k))) & mask;
-    rs.flagC = Op == SH_ROL ? r & 1 : msb<S>(r);
+    carry = Op == SH_ROL ? r & 1 : msb<S>(r);
   } else {
     uint32_t k = n % (bits + 1);
     if (k == 0) {
-      rs.flagC = rs.flagX;
+      carry = flagX();
     } else {
       constexpr uint64_t wide = (uint64_t{1} << (bits + 1)) - 1;
-      uint64_t full = (static_cast<uint64_t>(rs.flagX) << bits) | v;
+      uint64_t full = (static_cast<uint64_t>(flagX()) << bits) | v;
       if constexpr (Op == SH_ROXL)
         full = ((full << k) | (full >> (bits + 1 - k))) & wide;
       else
         full = ((full >> k) | (full << (bits + 1 - k))) & wide;
       r = static_cast<uint32_t>(full) & mask;
-      rs.flagC = rs.flagX = static_cast<uint32_t>(full >> bits) & 1;
+      carry = static_cast<uint32_t>(full >> bits) & 1;
+      setExtend(carry);
     }
   }
+  if constexpr (Op == SH_ASL)
+    setCarryOverflow(carry, overflow);
+  else
+    setCarry(carry);
   setResultFlags<S>(r);
   return r;
 }
