@@ -50,11 +50,16 @@ TEST_F(FetchWindow, RunningOffTheRegionIsAFetchFault) {
     std::vector<uint16_t> code;
     uint32_t faultPc;
     uint32_t cycles;
+    int nopsAtTheEnd = 0;  // NOPs filling the last bytes of program memory
   } cases[] = {
       {"straight line past the end", 0xFFFC, {0x4E71, 0x4E71}, 0x10000, 8},
       {"instruction straddling the end", 0xFFFA, {0x4E71, 0x203C, 0x1234}, 0xFFFC, 4},
       {"branch past the end", 0xF000, {0x6000, 0x2000}, 0x11002, 10},
       {"branch before the start", 0xFF0000, {0x60FC}, 0xFEFFFE, 10},
+      // Into the last bytes of the region (fewer than the cycles left), then on.
+      {"branch near the end, then on", 0xE000, {0x6000, 0x1FEE}, 0x10000, 10 + 8 * 4, 8},
+      {"jump near the end, then on", 0xE000, {0x4EF9, 0, 0xFFF0}, 0x10000, 12 + 8 * 4, 8},
+      {"return near the end, then on", 0xE000, {0x2F3C, 0, 0xFFF0, 0x4E75}, 0x10000, 20 + 16 + 8 * 4, 8},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -63,6 +68,7 @@ TEST_F(FetchWindow, RunningOffTheRegionIsAFetchFault) {
       setWord(a, w);
       a += 2;
     }
+    for (int i = 1; i <= c.nopsAtTheEnd; ++i) setWord(0x10000 - 2 * i, 0x4E71);
     boot(c.start);
     EXPECT_EQ(cpuRun(1000), RUN_FETCH_FAULT) << c.what;
     EXPECT_EQ(pc(), c.faultPc) << c.what;
