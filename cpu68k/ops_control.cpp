@@ -22,6 +22,10 @@ CPU68K_INLINE void branchBy(uintptr_t base, uint32_t displacement) {
   branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
+// Branches, jumps and returns charge their cycles before they move the PC:
+// the charge then stays one instruction on every path (after a call to the
+// limit or the lookup it would be a load, a subtraction and a store), and
+// the limit the move sets holds for the cycles that are left.
 template <int I>
 struct Bcc {
   static constexpr uint32_t cond = I / 2;
@@ -35,11 +39,11 @@ struct Bcc {
       displacement = signExtend<2>(fetch16());
     if constexpr (cond == 1) {
       push32(currentPc());
-      branchBy(base, displacement);
       charge(18);
-    } else if (testCondition(cond)) {
       branchBy(base, displacement);
+    } else if (testCondition(cond)) {
       charge(10);
+      branchBy(base, displacement);
     } else {
       charge(shortForm ? 8 : 12);
     }
@@ -77,8 +81,8 @@ constexpr int kPeaCycles[] = {12, 16, 20, 16, 20, 16, 20};
 template <int I>
 struct Jmp {
   static void run(uint32_t op) {
-    jumpTo(eaAddress<4, kControlModes[I]>(op & 7));
     charge(kJmpCycles[I]);
+    jumpTo(eaAddress<4, kControlModes[I]>(op & 7));
   }
 };
 
@@ -427,8 +431,8 @@ void opRte(uint32_t) {
 void opRts(uint32_t) {
   uint32_t newPc = readLong(A(7));
   A(7) += 4;
-  jumpTo(newPc);
   charge(16);
+  jumpTo(newPc);
 }
 
 void opTrapv(uint32_t) {
@@ -444,8 +448,8 @@ void opRtr(uint32_t) {
   uint32_t newPc = readLong(A(7));
   A(7) += 4;
   unpackCcr(ccr);
-  jumpTo(newPc);
   charge(20);
+  jumpTo(newPc);
 }
 
 template <int Op>

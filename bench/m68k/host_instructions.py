@@ -46,14 +46,15 @@ def main():
     parser.add_argument("bench", nargs="?", default=default_bench, help="the m68k-bench program")
     parser.add_argument("--short", type=int, default=10, help="million cycles of the short run")
     parser.add_argument("--long", type=int, default=30, help="million cycles of the long run")
-    parser.add_argument("--only", nargs="*", default=None, help="programs to measure (default all and the mix)")
+    parser.add_argument("--only", nargs="*", default=None,
+                        help="programs to measure, 'mix' for the whole mix (default: each program and the mix)")
     options = parser.parse_args()
     if not os.access(options.bench, os.X_OK):
         sys.exit("no m68k-bench at " + options.bench + " (build it first)")
     if subprocess.run(["valgrind", "--version"], capture_output=True).returncode != 0:
         sys.exit("valgrind is needed")
 
-    targets = options.only if options.only else PROGRAMS + [None]
+    targets = [None if name == "mix" else name for name in options.only] if options.only else PROGRAMS + [None]
     print(f"{'program':<8} {'host instructions':>18} {'emulated':>12} {'per instruction':>16}")
     for program in targets:
         host = (host_instructions(options.bench, options.long, program) -
