@@ -119,11 +119,12 @@ struct AluEaDn {
     if (S < 4) return 4 + eaTime<S>(mode);
     return (isRegisterOrImmediate(mode) ? 8 : 6) + eaTime<S>(mode);
   }
-  static void run(uint32_t op) {
-    uint32_t s = readEa<S, mode>(op & 7);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t s = readEa<S, mode>(op & 7, pc);
     uint32_t r = alu<Op, S>(D(reg) & sizeMask<S>, s);
     if constexpr (Op != OP_CMP) writeD<S>(reg, r);
     charge(cycles());
+    return pc;
   }
 };
 
@@ -132,13 +133,14 @@ struct AluDnEa {
   static constexpr int count = Op == OP_EOR ? 8 : 7;
   static constexpr int mode = Op == OP_EOR ? kDataAlterable[I % count] : kMemoryAlterable[I % count];
   static constexpr uint32_t reg = I / count;
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t s = D(reg) & sizeMask<S>;
-    modifyEa<S, mode>(op & 7, [s](uint32_t d) { return alu<Op, S>(d, s); });
+    modifyEa<S, mode>(op & 7, pc, [s](uint32_t d) { return alu<Op, S>(d, s); });
     if constexpr (mode == 0)
       charge(S == 4 ? 8 : 4);
     else
       charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
+    return pc;
   }
 };
 

@@ -73,7 +73,7 @@ uint32_t next(uint32_t a, uint32_t by) { return (a + by) & 0xFFFFFFu; }
 uint32_t readWordIn(const DataRegion* r, uint32_t a) {
   if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
   if (a < r->lastAddress) return hostLoad16(hostOf(r, a));
-  return (readByte(a) << 8) | readByte(next(a, 1));
+  return (readByte(a, rs.pc) << 8) | readByte(next(a, 1), rs.pc);
 }
 
 void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
@@ -82,8 +82,8 @@ void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
   } else if (a < r->lastAddress) {
     hostStore16(hostOf(r, a), v);
   } else {
-    writeByte(a, (v >> 8) & 0xFF);
-    writeByte(next(a, 1), v & 0xFF);
+    writeByte(a, (v >> 8) & 0xFF, rs.pc);
+    writeByte(next(a, 1), v & 0xFF, rs.pc);
   }
 }
 
@@ -136,11 +136,11 @@ uint32_t readLongSlow(uint32_t a) {
   if (r->handler.read) {
     uint32_t high = callReadHandler(r, a) & 0xFFFF;
     if (a + 2 <= r->lastAddress) return (high << 16) | (callReadHandler(r, a + 2) & 0xFFFF);
-    return (high << 16) | readWord(next(a, 2));
+    return (high << 16) | readWord(next(a, 2), rs.pc);
   }
   if (a + 3 <= r->lastAddress) return hostLoad32(hostOf(r, a));
   uint32_t high = readWordIn(r, a);
-  return (high << 16) | readWord(next(a, 2));
+  return (high << 16) | readWord(next(a, 2), rs.pc);
 }
 
 [[gnu::noinline]] static void writeByteDirect(const DataRegion* r, uint32_t a, uint32_t v) {
@@ -176,7 +176,7 @@ void writeWordSlow(uint32_t a, uint32_t v) {
 void writeLongSlow(uint32_t a, uint32_t v) {
   const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
   if (!r) {
-    writeWord(next(a, 2), v & 0xFFFF);
+    writeWord(next(a, 2), v & 0xFFFF, rs.pc);
     return;
   }
   if (r->handler.write) {
@@ -184,7 +184,7 @@ void writeLongSlow(uint32_t a, uint32_t v) {
     if (a + 2 <= r->lastAddress)
       callWriteHandler(r, a + 2, v & 0xFFFF);
     else
-      writeWord(next(a, 2), v & 0xFFFF);
+      writeWord(next(a, 2), v & 0xFFFF, rs.pc);
     return;
   }
   if (a + 3 <= r->lastAddress) {
@@ -192,7 +192,7 @@ void writeLongSlow(uint32_t a, uint32_t v) {
     return;
   }
   writeWordIn(r, a, v >> 16);
-  writeWord(next(a, 2), v & 0xFFFF);
+  writeWord(next(a, 2), v & 0xFFFF, rs.pc);
 }
 
 }  // namespace m68k

@@ -21,8 +21,14 @@
 
 namespace m68k {
 
-// One instruction handler; it receives its opcode word.
-using Handler = void (*)(uint32_t op);
+// One instruction handler. It receives its opcode word and the host address
+// just past it, and returns the host address of the next instruction, so
+// that the dispatch loop keeps the PC in a register. The run state's pc is
+// not kept up to date while a handler runs: the handler stores its PC there
+// before anything that may read it (a memory handler or callback, an
+// exception, the fetch limit) and takes it back from there when that moved
+// the PC.
+using Handler = uintptr_t (*)(uint32_t op, uintptr_t pc);
 
 struct CpuRunState {
   int32_t counter = -1;  // cycles left minus one; the loop runs while >= 0
@@ -239,17 +245,19 @@ CPU68K_INLINE void hostStore32(uintptr_t p, uint32_t v) {
   }
 }
 
-CPU68K_INLINE uint32_t fetch16() {
-  uint32_t w = hostLoad16(rs.pc);
-  rs.pc += 2;
+// Extension words, read at a handler's host PC.
+CPU68K_INLINE uint32_t fetch16(uintptr_t& pc) {
+  uint32_t w = hostLoad16(pc);
+  pc += 2;
   return w;
 }
-inline uint32_t fetch32() {
-  uint32_t high = fetch16();
-  return (high << 16) | fetch16();
+inline uint32_t fetch32(uintptr_t& pc) {
+  uint32_t high = fetch16(pc);
+  return (high << 16) | fetch16(pc);
 }
-// 68000 address of the next instruction word (all 32 bits).
-inline uint32_t currentPc() { return static_cast<uint32_t>(rs.pc - rs.fetchBase); }
+// 68000 address (all 32 bits) of a host PC, and of the run state's PC.
+inline uint32_t pcAddress(uintptr_t pc) { return static_cast<uint32_t>(pc - rs.fetchBase); }
+inline uint32_t currentPc() { return pcAddress(rs.pc); }
 
 // ---- memory bus (cpu_bus.cpp) --------------------------------------------
 
@@ -278,52 +286,74 @@ extern DirectRegionMemory directMemory[TABLE_COUNT];
 alignas(16) extern uint32_t directFirst[TABLE_COUNT];
 void forgetDirectRegions();
 
-CPU68K_INLINE uint32_t readByte(uint32_t address) {
+// The accesses of a handler. A direct access in the remembered region goes
+// straight to host memory; any other first stores the handler's PC for the
+// callbacks (cpuCurrentPc: past the opcode and the extension words read so
+// far) and takes it back afterwards, so that nothing is kept in a register
+// across the table walk.
+CPU68K_INLINE uint32_t readByte(uint32_t address, uintptr_t& pc) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_BYTE];
   if (a - directFirst[TABLE_READ_BYTE] < m.byteSpan)
     return *reinterpret_cast<const uint8_t*>((m.base + a) ^ 1);
-  return readByteSlow(a);
+  rs.pc = pc;
+  uint32_t v = readByteSlow(a);
+  pc = rs.pc;
+  return v;
 }
-CPU68K_INLINE uint32_t readWord(uint32_t address) {
+CPU68K_INLINE uint32_t readWord(uint32_t address, uintptr_t& pc) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
   if (a - directFirst[TABLE_READ_WORD] < m.wordSpan) return hostLoad16(m.base + a);
-  return readWordSlow(a);
+  rs.pc = pc;
+  uint32_t v = readWordSlow(a);
+  pc = rs.pc;
+  return v;
 }
-CPU68K_INLINE uint32_t readLong(uint32_t address) {
+CPU68K_INLINE uint32_t readLong(uint32_t address, uintptr_t& pc) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_READ_WORD];
   if (a - directFirst[TABLE_READ_WORD] < m.longSpan) return hostLoad32(m.base + a);
-  return readLongSlow(a);
+  rs.pc = pc;
+  uint32_t v = readLongSlow(a);
+  pc = rs.pc;
+  return v;
 }
-CPU68K_INLINE void writeByte(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeByte(uint32_t address, uint32_t value, uintptr_t& pc) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_BYTE];
   if (a - directFirst[TABLE_WRITE_BYTE] < m.byteSpan) {
     *reinterpret_cast<uint8_t*>((m.base + a) ^ 1) = static_cast<uint8_t>(value);
     return;
   }
+  rs.pc = pc;
   writeByteSlow(a, value);
+  pc = rs.pc;
 }
-CPU68K_INLINE void writeWord(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeWord(uint32_t address, uint32_t value, uintptr_t& pc) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - directFirst[TABLE_WRITE_WORD] < m.wordSpan) {
     hostStore16(m.base + a, value);
     return;
   }
+  rs.pc = pc;
   writeWordSlow(a, value);
+  pc = rs.pc;
 }
-CPU68K_INLINE void writeLong(uint32_t address, uint32_t value) {
+CPU68K_INLINE void writeLong(uint32_t address, uint32_t value, uintptr_t& pc) {
   uint32_t a = address & 0xFFFFFFu;
   const DirectRegionMemory& m = directMemory[TABLE_WRITE_WORD];
   if (a - directFirst[TABLE_WRITE_WORD] < m.longSpan) {
     hostStore32(m.base + a, value);
     return;
   }
+  rs.pc = pc;
   writeLongSlow(a, value);
+  pc = rs.pc;
 }
+// Outside a handler (the run loop, exception processing, the bus's own
+// slow paths) the PC passed is the run state's.
 
 // Host address of a block of bytes (a multiple of S) starting at 68000
 // address `address`, when its first and last S-byte accesses both fall
@@ -342,22 +372,22 @@ inline uintptr_t directBlock(int table, uint32_t address, uint32_t bytes) {
 }
 
 template <int S>
-CPU68K_INLINE uint32_t readMem(uint32_t a) {
+CPU68K_INLINE uint32_t readMem(uint32_t a, uintptr_t& pc) {
   if constexpr (S == 1)
-    return readByte(a);
+    return readByte(a, pc);
   else if constexpr (S == 2)
-    return readWord(a);
+    return readWord(a, pc);
   else
-    return readLong(a);
+    return readLong(a, pc);
 }
 template <int S>
-CPU68K_INLINE void writeMem(uint32_t a, uint32_t v) {
+CPU68K_INLINE void writeMem(uint32_t a, uint32_t v, uintptr_t& pc) {
   if constexpr (S == 1)
-    writeByte(a, v);
+    writeByte(a, v, pc);
   else if constexpr (S == 2)
-    writeWord(a, v);
+    writeWord(a, v, pc);
   else
-    writeLong(a, v);
+    writeLong(a, v, pc);
 }
 
 // Calls a handler or the reset callback under the callback protocol.
@@ -389,27 +419,36 @@ inline void parkCycles(int32_t cycles) {
 void limitToFastRange();
 CPU68K_INLINE bool inZone(uintptr_t hostPc) { return hostPc - rs.zoneStart <= rs.zoneLength; }
 
-// A relative branch.
-CPU68K_INLINE void branchTo(uintptr_t target) {
-  rs.pc = target;
-  if (!inZone(target)) limitToFastRange();
+// A relative branch to a host address; returns it.
+CPU68K_INLINE uintptr_t branchTo(uintptr_t target) {
+  if (!inZone(target)) {
+    rs.pc = target;
+    limitToFastRange();
+  }
+  return target;
 }
 
-// Moves the PC to a new address, looking the region up only when the address
-// lies outside the fetch window.
-inline void jumpTo(uint32_t pc) {
+// Moves the PC to a new 68000 address, looking the region up only when the
+// address lies outside the fetch window; returns the new host PC (after a
+// failed lookup, the one the run state holds).
+inline uintptr_t jumpTo(uint32_t pc) {
   if (pc >= rs.windowFirst && pc <= rs.windowLast) {
-    rs.pc = pc + rs.fetchBase;
-    if (!inZone(rs.pc)) limitToFastRange();
-  } else {
-    fetchLookup(pc);
+    uintptr_t host = pc + rs.fetchBase;
+    if (!inZone(host)) {
+      rs.pc = host;
+      limitToFastRange();
+    }
+    return host;
   }
+  fetchLookup(pc);
+  return rs.pc;
 }
 // Exception processing: pushes pushedPc and the SR, enters supervisor mode
 // and returns the new PC read from the vector (the caller rebases it).
 uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc);
-// Exception raised by an instruction: entry, rebase, cycles.
-void raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles);
+// Exception raised by an instruction at host PC pc: entry, rebase, cycles;
+// returns the new host PC.
+uintptr_t raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles, uintptr_t pc);
 // Installs a whole new SR: mode switch, 0xA7 mask of the high byte, flags.
 void installSr(uint32_t value);
 // Ends the run after the current instruction (budget moved out); the counter
@@ -424,13 +463,11 @@ inline void requestRecheck() {
   }
 }
 inline bool supervisor() { return (cpu.sr & 0x2000u) != 0; }
-// Raises a privilege violation when in user mode; true when the instruction may go on.
-inline bool privileged() {
-  if (supervisor()) return true;
-  raiseException(8, currentPc() - 2, 34);
-  return false;
-}
-void resetInstruction();
+// The privilege violation of an instruction at host PC pc (past its opcode
+// word); returns the new host PC.
+inline uintptr_t privilegeViolation(uintptr_t pc) { return raiseException(8, pcAddress(pc) - 2, 34, pc); }
+// RESET at host PC pc; returns the host PC to go on with.
+uintptr_t resetInstruction(uintptr_t pc);
 void stopInstruction(uint32_t value);
 
 // ---- effective addresses --------------------------------------------------
@@ -463,8 +500,8 @@ inline uint32_t stepOf(uint32_t reg) {
 }
 
 // d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
-CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
-  uint32_t ext = fetch16();
+CPU68K_INLINE uint32_t indexedAddress(uint32_t base, uintptr_t& pc) {
+  uint32_t ext = fetch16(pc);
   uint32_t r = (ext >> 12) & 7;
   uint32_t index = (ext & 0x8000) ? A(r) : D(r);
   if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
@@ -472,37 +509,37 @@ CPU68K_INLINE uint32_t indexedAddress(uint32_t base) {
 }
 
 template <int S>
-inline uint32_t immediate() {
+inline uint32_t immediate(uintptr_t& pc) {
   if constexpr (S == 1)
-    return fetch16() & 0xFF;
+    return fetch16(pc) & 0xFF;
   else if constexpr (S == 2)
-    return fetch16();
+    return fetch16(pc);
   else
-    return fetch32();
+    return fetch32(pc);
 }
 
 // Address of a memory operand. (An)+ and -(An) registers are written by
 // eaCommit after the access.
 template <int S, int M>
-CPU68K_INLINE uint32_t eaAddress(uint32_t reg) {
+CPU68K_INLINE uint32_t eaAddress(uint32_t reg, uintptr_t& pc) {
   if constexpr (M == 2 || M == 3)
     return A(reg);
   else if constexpr (M == 4)
     return A(reg) - stepOf<S>(reg);
   else if constexpr (M == 5) {
     uint32_t base = A(reg);
-    return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+    return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16(pc)));
   } else if constexpr (M == 6)
-    return indexedAddress(A(reg));
+    return indexedAddress(A(reg), pc);
   else if constexpr (M == 7)
-    return static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+    return static_cast<uint32_t>(static_cast<int16_t>(fetch16(pc)));
   else if constexpr (M == 8)
-    return fetch32();
+    return fetch32(pc);
   else if constexpr (M == 9) {
-    uint32_t base = currentPc();
-    return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+    uint32_t base = pcAddress(pc);
+    return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16(pc)));
   } else if constexpr (M == 10)
-    return indexedAddress(currentPc());
+    return indexedAddress(pcAddress(pc), pc);
   else {
     static_assert(M >= 2 && M <= 10, "not a memory mode");
     return 0;
@@ -520,42 +557,42 @@ inline void eaCommit(uint32_t reg, uint32_t address) {
 
 // Source operand: the register update, then the read.
 template <int S, int M>
-inline uint32_t readEa(uint32_t reg) {
+CPU68K_INLINE uint32_t readEa(uint32_t reg, uintptr_t& pc) {
   if constexpr (M == 0)
     return D(reg) & sizeMask<S>;
   else if constexpr (M == 1)
     return A(reg) & sizeMask<S>;
   else if constexpr (M == 11)
-    return immediate<S>();
+    return immediate<S>(pc);
   else {
-    uint32_t a = eaAddress<S, M>(reg);
+    uint32_t a = eaAddress<S, M>(reg, pc);
     eaCommit<S, M>(reg, a);  // before the access, as for writeEa
-    return readMem<S>(a);
+    return readMem<S>(a, pc);
   }
 }
 // Destination of a write-only instruction. The register update goes first:
 // nothing a memory handler may call can see it, and the handler call, when
 // there is one, then needs nothing kept across it.
 template <int S, int M>
-inline void writeEa(uint32_t reg, uint32_t v) {
+CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v, uintptr_t& pc) {
   if constexpr (M == 0)
     writeD<S>(reg, v);
   else {
-    uint32_t a = eaAddress<S, M>(reg);
+    uint32_t a = eaAddress<S, M>(reg, pc);
     eaCommit<S, M>(reg, a);
-    writeMem<S>(a, v);
+    writeMem<S>(a, v, pc);
   }
 }
 // Read-modify-write operand: f maps the old value to the new one.
 template <int S, int M, class F>
-inline void modifyEa(uint32_t reg, F f) {
+CPU68K_INLINE void modifyEa(uint32_t reg, uintptr_t& pc, F f) {
   if constexpr (M == 0)
     writeD<S>(reg, f(D(reg) & sizeMask<S>));
   else {
-    uint32_t a = eaAddress<S, M>(reg);
-    uint32_t v = f(readMem<S>(a));
+    uint32_t a = eaAddress<S, M>(reg, pc);
+    uint32_t v = f(readMem<S>(a, pc));
     eaCommit<S, M>(reg, a);
-    writeMem<S>(a, v);
+    writeMem<S>(a, v, pc);
   }
 }
 

@@ -194,7 +194,7 @@ void endRunNow() {
 
 uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
   cpu.interruptState[0] &= 0xFE;
-  uint32_t newPc = readLong(vector * 4);
+  uint32_t newPc = readLong(vector * 4, rs.pc);
   uint32_t oldSr = packSr();
   if (!(cpu.sr & 0x2000u)) {
     swapStackPointers();
@@ -203,16 +203,17 @@ uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
   cpu.sr = static_cast<uint16_t>(((cpu.sr & 0x2700u) | 0x2000u) | (oldSr & 0xFF));
   rs.trace = false;
   uint32_t sp = cpu.addressRegisters[7];
-  writeLong(sp - 4, pushedPc);
-  writeWord(sp - 6, oldSr);
+  writeLong(sp - 4, pushedPc, rs.pc);
+  writeWord(sp - 6, oldSr, rs.pc);
   cpu.addressRegisters[7] = sp - 6;
   return newPc;
 }
 
-void raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles) {
+uintptr_t raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles, uintptr_t pc) {
+  rs.pc = pc;
   uint32_t newPc = exceptionEntry(vector, pushedPc);
-  jumpTo(newPc);
   charge(cycles);
+  return jumpTo(newPc);
 }
 
 void installSr(uint32_t value) {
@@ -224,18 +225,20 @@ void installSr(uint32_t value) {
   unpackCcr(value);
 }
 
-void resetInstruction() {
+uintptr_t resetInstruction(uintptr_t pc) {
   if (!cpu.resetCallback) {
-    rs.pc -= 2;
+    rs.pc = pc - 2;
     rs.resetStop = true;
     rs.resetAddress = currentPc() & 0xFFFFFFu;
     endRunNow();
     if (rs.counter >= 0) rs.counter = -1;
-    return;
+    return rs.pc;
   }
+  rs.pc = pc;
   cpu.resetCallback();
   forgetDirectRegions();
   charge(132);
+  return rs.pc;
 }
 
 void stopInstruction(uint32_t value) {
@@ -262,10 +265,12 @@ static inline bool dispatchLoop() {
     return false;
   }
   limitToFastRange();
+  uintptr_t pc = rs.pc;
   do {
-    uintptr_t op = fetch16();  // pointer-wide, so the table index needs no extension
-    dispatchTable[op](static_cast<uint32_t>(op));
+    uintptr_t op = hostLoad16(pc);  // pointer-wide, so the table index needs no extension
+    pc = dispatchTable[op](static_cast<uint32_t>(op), pc + 2);
   } while (!counterNegative());
+  rs.pc = pc;
   return true;
 }
 
@@ -317,8 +322,8 @@ uint32_t cpuRun(int32_t cycles) {
       if (rs.recheck) break;
       if (rs.trace) {
         uint32_t newPc = exceptionEntry(9, currentPc());
-        jumpTo(newPc);
         charge(34);
+        rs.pc = jumpTo(newPc);
       }
       if (interruptCheck()) return finishRun(RUN_FETCH_FAULT);
       rs.counter += rs.deferred;
@@ -343,8 +348,8 @@ uint32_t cpuStep(int32_t* cyclesCharged) {
     result = RUN_FETCH_FAULT;
   } else {
     rs.trace = (cpu.sr & 0x8000u) != 0;
-    uint32_t op = fetch16();
-    dispatchTable[op](op);
+    uint32_t op = hostLoad16(rs.pc);
+    rs.pc = dispatchTable[op](op, rs.pc + 2);
     charged = -1 - (rs.counter + rs.deferred);
     if (rs.resetStop) result = rs.resetAddress;
   }

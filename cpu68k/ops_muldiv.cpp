@@ -32,8 +32,8 @@ struct MulDiv {
   static constexpr int mode = kDataModes[I % 11];
   static constexpr uint32_t reg = I / 11;
   static constexpr int ea = eaTime<2>(mode);
-  static void run(uint32_t op) {
-    uint32_t s = readEa<2, mode>(op & 7);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t s = readEa<2, mode>(op & 7, pc);
     if constexpr (Op == MD_MULU) {
       uint32_t r = (D(reg) & 0xFFFF) * s;
       D(reg) = r;
@@ -47,10 +47,7 @@ struct MulDiv {
       uint32_t appended = s << 1;
       charge(38 + 2 * ones16((appended ^ (appended >> 1)) & 0xFFFF) + ea);
     } else if constexpr (Op == MD_DIVU) {
-      if (s == 0) {
-        raiseException(5, currentPc(), 38 + ea);
-        return;
-      }
+      if (s == 0) return raiseException(5, pcAddress(pc), 38 + ea, pc);
       uint32_t quotient = D(reg) / s;
       if (quotient > 0xFFFF)
         divideOverflow();
@@ -58,10 +55,7 @@ struct MulDiv {
         setQuotient(reg, quotient, D(reg) % s);
       charge(133 + ea);
     } else if constexpr (Op == MD_DIVS) {
-      if (s == 0) {
-        raiseException(5, currentPc(), 38 + ea);
-        return;
-      }
+      if (s == 0) return raiseException(5, pcAddress(pc), 38 + ea, pc);
       int64_t dividend = static_cast<int32_t>(D(reg));
       int64_t divisor = static_cast<int16_t>(s);
       int64_t quotient = dividend / divisor;
@@ -77,12 +71,12 @@ struct MulDiv {
       setCarryOverflow(0, 0);
       if (value < 0 || value > bound) {
         rs.signN = value < 0 ? 0x80000000u : 0;
-        raiseException(6, currentPc(), 40 + ea);
-        return;
+        return raiseException(6, pcAddress(pc), 40 + ea, pc);
       }
       rs.signN = 0;
       charge(10 + ea);
     }
+    return pc;
   }
 };
 
@@ -129,7 +123,7 @@ template <bool Add, int I>
 struct Decimal {
   static constexpr uint32_t rx = I / 2;
   static constexpr bool memory = I % 2;
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t ry = op & 7;
     if constexpr (!memory) {
       uint32_t r = Add ? decimalAdd(D(rx) & 0xFF, D(ry) & 0xFF) : decimalSubtract(D(rx) & 0xFF, D(ry) & 0xFF);
@@ -137,23 +131,25 @@ struct Decimal {
       charge(6);
     } else {
       uint32_t sa = A(ry) - stepOf<1>(ry);
-      uint32_t s = readByte(sa);
+      uint32_t s = readByte(sa, pc);
       A(ry) = sa;
       uint32_t da = A(rx) - stepOf<1>(rx);
-      uint32_t d = readByte(da);
-      writeByte(da, Add ? decimalAdd(d, s) : decimalSubtract(d, s));
+      uint32_t d = readByte(da, pc);
+      writeByte(da, Add ? decimalAdd(d, s) : decimalSubtract(d, s), pc);
       A(rx) = da;
       charge(18);
     }
+    return pc;
   }
 };
 
 template <int I>
 struct Nbcd {
   static constexpr int mode = kDataAlterable[I];
-  static void run(uint32_t op) {
-    modifyEa<1, mode>(op & 7, [](uint32_t v) { return decimalSubtract(0, v); });
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    modifyEa<1, mode>(op & 7, pc, [](uint32_t v) { return decimalSubtract(0, v); });
     charge(mode == 0 ? 6 : 8 + eaTime<1>(mode));
+    return pc;
   }
 };
 

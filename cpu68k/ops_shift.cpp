@@ -78,16 +78,17 @@ struct Shift {
   static constexpr bool registerCount = !memory && ((I / 8) % 2) == 1;
   static constexpr uint32_t countField = I % 8;
   static constexpr int mode = memory ? kMemoryAlterable[memory ? I - 48 : 0] : 0;
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t reg = op & 7;
     if constexpr (memory) {
-      modifyEa<2, mode>(reg, [](uint32_t v) { return shift<Op, 2>(v, 1); });
+      modifyEa<2, mode>(reg, pc, [](uint32_t v) { return shift<Op, 2>(v, 1); });
       charge(8 + eaTime<2>(mode));
     } else {
       uint32_t n = registerCount ? D(countField) & 63 : (countField == 0 ? 8 : countField);
       writeD<S>(reg, shift<Op, S>(D(reg) & sizeMask<S>, n));
       charge((S == 4 ? 8 : 6) + 2 * static_cast<int32_t>(n));
     }
+    return pc;
   }
 };
 
@@ -107,14 +108,14 @@ uint32_t changeBit(uint32_t v, uint32_t bit) {
 }
 
 template <int Op, int mode>
-void bitOperation(uint32_t reg, uint32_t bit) {
+void bitOperation(uint32_t reg, uint32_t bit, uintptr_t& pc) {
   if constexpr (mode == 0) {
     uint32_t r = changeBit<Op>(D(reg), bit & 31);
     if constexpr (Op != BIT_TST) D(reg) = r;
   } else if constexpr (Op == BIT_TST) {
-    changeBit<Op>(readEa<1, mode>(reg), bit & 7);
+    changeBit<Op>(readEa<1, mode>(reg, pc), bit & 7);
   } else {
-    modifyEa<1, mode>(reg, [bit](uint32_t v) { return changeBit<Op>(v, bit & 7); });
+    modifyEa<1, mode>(reg, pc, [bit](uint32_t v) { return changeBit<Op>(v, bit & 7); });
   }
 }
 
@@ -123,27 +124,29 @@ struct BitDynamic {
   static constexpr int count = Op == BIT_TST ? 11 : 8;
   static constexpr int mode = Op == BIT_TST ? kDataModes[I % count] : kDataAlterable[I % count];
   static constexpr uint32_t bitReg = I / count;
-  static void run(uint32_t op) {
-    bitOperation<Op, mode>(op & 7, D(bitReg));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    bitOperation<Op, mode>(op & 7, D(bitReg), pc);
     if constexpr (mode == 0)
       charge(Op == BIT_TST ? 6 : Op == BIT_CLR ? 10 : 8);
     else if constexpr (mode == 11)
       charge(10);  // BTST Dn,#imm
     else
       charge((Op == BIT_TST ? 4 : 8) + eaTime<1>(mode));
+    return pc;
   }
 };
 
 template <int Op, int I>
 struct BitStatic {
   static constexpr int mode = Op == BIT_TST ? kDataModes[I] : kDataAlterable[I];
-  static void run(uint32_t op) {
-    uint32_t bit = fetch16() & 0xFF;
-    bitOperation<Op, mode>(op & 7, bit);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t bit = fetch16(pc) & 0xFF;
+    bitOperation<Op, mode>(op & 7, bit, pc);
     if constexpr (mode == 0)
       charge(Op == BIT_TST ? 10 : Op == BIT_CLR ? 14 : 12);
     else
       charge((Op == BIT_TST ? 8 : 12) + eaTime<1>(mode));
+    return pc;
   }
 };
 
