@@ -13,11 +13,18 @@
 #include "cpu68k/cpu68k.h"
 
 // The smallest helpers the handlers are built from (host and bus accesses,
-// the indexed address, relative branches): always folded into the handler,
-// whatever the compiler's size limits say. The operand functions above them
-// are left to the compiler: forcing them into all MOVE forms costs more
-// build time than it saves.
+// the indexed address, relative branches) are always folded into the
+// handler, whatever the compiler's size limits say, and so are the operand
+// functions above them, so that the handler's PC stays in a register through
+// them. The sanitizer and fuzz builds leave all of it to the compiler: there
+// the build time counts, not the speed.
+#if defined(CPU68K_LIGHT_INLINING)
+#define CPU68K_INLINE inline
+#define CPU68K_OPERAND inline
+#else
 #define CPU68K_INLINE [[gnu::always_inline]] inline
+#define CPU68K_OPERAND [[gnu::always_inline]] inline
+#endif
 
 namespace m68k {
 
@@ -557,7 +564,7 @@ inline void eaCommit(uint32_t reg, uint32_t address) {
 
 // Source operand: the register update, then the read.
 template <int S, int M>
-CPU68K_INLINE uint32_t readEa(uint32_t reg, uintptr_t& pc) {
+CPU68K_OPERAND uint32_t readEa(uint32_t reg, uintptr_t& pc) {
   if constexpr (M == 0)
     return D(reg) & sizeMask<S>;
   else if constexpr (M == 1)
@@ -574,7 +581,7 @@ CPU68K_INLINE uint32_t readEa(uint32_t reg, uintptr_t& pc) {
 // nothing a memory handler may call can see it, and the handler call, when
 // there is one, then needs nothing kept across it.
 template <int S, int M>
-CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v, uintptr_t& pc) {
+CPU68K_OPERAND void writeEa(uint32_t reg, uint32_t v, uintptr_t& pc) {
   if constexpr (M == 0)
     writeD<S>(reg, v);
   else {
@@ -585,7 +592,7 @@ CPU68K_INLINE void writeEa(uint32_t reg, uint32_t v, uintptr_t& pc) {
 }
 // Read-modify-write operand: f maps the old value to the new one.
 template <int S, int M, class F>
-CPU68K_INLINE void modifyEa(uint32_t reg, uintptr_t& pc, F f) {
+CPU68K_OPERAND void modifyEa(uint32_t reg, uintptr_t& pc, F f) {
   if constexpr (M == 0)
     writeD<S>(reg, f(D(reg) & sizeMask<S>));
   else {
