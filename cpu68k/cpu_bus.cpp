@@ -47,12 +47,18 @@ bool isDirect(int table, const DataRegion* r) {
   return (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
 }
 
-// The table walk, inlined into each access kind: first match wins.
+// The table walk, inlined into each access kind: first match wins. The
+// terminator's first address lies above every 24-bit address, so the end
+// of the table needs testing only where the address is below an entry.
 [[gnu::always_inline]] inline const DataRegion* walk(const DataRegion* start, uint32_t a) {
   if (!start) return nullptr;
   for (const DataRegion* r = start;; ++r) {
-    if (a >= r->firstAddress && a <= r->lastAddress) return r;
-    if (r->firstAddress == REGION_END) return nullptr;
+    uint32_t first = r->firstAddress;
+    if (a >= first) {
+      if (a <= r->lastAddress) return r;
+    } else if (first == REGION_END) {
+      return nullptr;
+    }
   }
 }
 // The walk, remembering the direct region it finds.
