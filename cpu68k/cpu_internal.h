@@ -87,6 +87,14 @@ extern uint8_t instructionLength[65536];  // bytes, opcode word included
 
 inline uint32_t& D(uint32_t r) { return cpu.dataRegisters[r]; }
 inline uint32_t& A(uint32_t r) { return cpu.addressRegisters[r]; }
+// D0-D7 and A0-A7 lie next to each other in the record: a register number
+// 0-15 (an index word's, MOVEM's) indexes them as one file.
+static_assert(offsetof(CpuContext, addressRegisters) ==
+              offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
+inline uint32_t& registerByIndex(uint32_t index) {
+  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) +
+                                     offsetof(CpuContext, dataRegisters))[index];
+}
 
 template <int S>
 constexpr uint32_t sizeMask = S == 1   ? 0xFFu
@@ -509,8 +517,7 @@ inline uint32_t stepOf(uint32_t reg) {
 // d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
 CPU68K_INLINE uint32_t indexedAddress(uint32_t base, uintptr_t& pc) {
   uint32_t ext = fetch16(pc);
-  uint32_t r = (ext >> 12) & 7;
-  uint32_t index = (ext & 0x8000) ? A(r) : D(r);
+  uint32_t index = registerByIndex(ext >> 12);
   if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
   return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
 }

@@ -119,15 +119,6 @@ constexpr int movemEaTime(int mode) {
   return mode == 5 || mode == 7 || mode == 9 ? 4 : mode == 6 || mode == 10 ? 6 : mode == 8 ? 8 : 0;
 }
 
-// D0-D7 and A0-A7 lie next to each other in the record: MOVEM's register
-// number 0-15 indexes them as one file.
-static_assert(offsetof(CpuContext, addressRegisters) ==
-              offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
-CPU68K_INLINE uint32_t& registerByIndex(uint32_t index) {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) +
-                                     offsetof(CpuContext, dataRegisters))[index];
-}
-
 // Calls f(k) for each bit k of a MOVEM mask that is set, lowest first, with
 // k a constant in each unrolled step.
 template <class F, size_t... K>
