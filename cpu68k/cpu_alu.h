@@ -121,7 +121,7 @@ struct AluEaDn {
   }
   static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t s = readEa<S, mode>(op & 7, pc);
-    uint32_t r = alu<Op, S>(D(reg) & sizeMask<S>, s);
+    uint32_t r = alu<Op, S>(readD<S>(reg), s);
     if constexpr (Op != OP_CMP) writeD<S>(reg, r);
     charge(cycles());
     return pc;
@@ -134,7 +134,7 @@ struct AluDnEa {
   static constexpr int mode = Op == OP_EOR ? kDataAlterable[I % count] : kMemoryAlterable[I % count];
   static constexpr uint32_t reg = I / count;
   static uintptr_t run(uint32_t op, uintptr_t pc) {
-    uint32_t s = D(reg) & sizeMask<S>;
+    uint32_t s = readD<S>(reg);
     modifyEa<S, mode>(op & 7, pc, [s](uint32_t d) { return alu<Op, S>(d, s); });
     if constexpr (mode == 0)
       charge(S == 4 ? 8 : 4);

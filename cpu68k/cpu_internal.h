@@ -116,8 +116,12 @@ inline uint32_t msb(uint32_t v) {
   return (v >> signShift<S>)&1;
 }
 
-// A byte or word result goes into the low part of the register alone: on a
-// little-endian host that is one store of its size.
+// A byte or word result goes into the low part of the register alone, and
+// a byte or word operand is read from there alone: on a little-endian host
+// each is one access of its size. (The host forwards a narrow store only to
+// a load no wider than it: a 32-bit read of a register right after a byte or
+// word was stored into it waits for the store to leave the store buffer, so
+// the sized operands are read at their size.)
 template <int S>
 inline void writeLow(uint32_t& reg, uint32_t v) {
   if constexpr (S == 4) {
@@ -131,8 +135,25 @@ inline void writeLow(uint32_t& reg, uint32_t v) {
   }
 }
 template <int S>
+inline uint32_t readLow(const uint32_t& reg) {
+  if constexpr (S == 4) {
+    return reg;
+  } else if constexpr (std::endian::native == std::endian::little) {
+    using Part = std::conditional_t<S == 1, uint8_t, uint16_t>;
+    Part part;
+    std::memcpy(&part, &reg, S);
+    return part;
+  } else {
+    return reg & sizeMask<S>;
+  }
+}
+template <int S>
 inline void writeD(uint32_t r, uint32_t v) {
   writeLow<S>(cpu.dataRegisters[r], v);
+}
+template <int S>
+inline uint32_t readD(uint32_t r) {
+  return readLow<S>(cpu.dataRegisters[r]);
 }
 
 // N and Z from a result of size S (bits above the size are ignored).
@@ -517,8 +538,8 @@ inline uint32_t stepOf(uint32_t reg) {
 // d8(An,Xn) and d8(PC,Xn): the brief extension word, then the sum.
 CPU68K_INLINE uint32_t indexedAddress(uint32_t base, uintptr_t& pc) {
   uint32_t ext = fetch16(pc);
-  uint32_t index = registerByIndex(ext >> 12);
-  if (!(ext & 0x800)) index = static_cast<uint32_t>(static_cast<int16_t>(index));
+  uint32_t& reg = registerByIndex(ext >> 12);
+  uint32_t index = (ext & 0x800) ? reg : static_cast<uint32_t>(static_cast<int16_t>(readLow<2>(reg)));
   return base + index + static_cast<uint32_t>(static_cast<int8_t>(ext & 0xFF));
 }
 
@@ -573,7 +594,7 @@ inline void eaCommit(uint32_t reg, uint32_t address) {
 template <int S, int M>
 CPU68K_OPERAND uint32_t readEa(uint32_t reg, uintptr_t& pc) {
   if constexpr (M == 0)
-    return D(reg) & sizeMask<S>;
+    return readD<S>(reg);
   else if constexpr (M == 1)
     return A(reg) & sizeMask<S>;
   else if constexpr (M == 11)
@@ -601,7 +622,7 @@ CPU68K_OPERAND void writeEa(uint32_t reg, uint32_t v, uintptr_t& pc) {
 template <int S, int M, class F>
 CPU68K_OPERAND void modifyEa(uint32_t reg, uintptr_t& pc, F f) {
   if constexpr (M == 0)
-    writeD<S>(reg, f(D(reg) & sizeMask<S>));
+    writeD<S>(reg, f(readD<S>(reg)));
   else {
     uint32_t a = eaAddress<S, M>(reg, pc);
     uint32_t v = f(readMem<S>(a, pc));

@@ -59,7 +59,7 @@ struct Dbcc {
       return pc + 2;
     }
     uint32_t* counter = cpu.dataRegisters + (op & 7);
-    uint32_t count = *counter & 0xFFFF;
+    uint32_t count = readLow<2>(*counter);
     writeLow<2>(*counter, count - 1);
     if (count == 0) {
       charge(14);
@@ -303,7 +303,7 @@ struct Extended {
   static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t ry = op & 7;
     if constexpr (!memory) {
-      writeD<S>(rx, operate(D(rx) & sizeMask<S>, D(ry) & sizeMask<S>));
+      writeD<S>(rx, operate(readD<S>(rx), readD<S>(ry)));
       charge(S == 4 ? 8 : 4);
     } else {
       uint32_t sa = A(ry) - stepOf<S>(ry);
@@ -407,7 +407,7 @@ uintptr_t opSwap(uint32_t op, uintptr_t pc) {
 }
 
 uintptr_t opExtW(uint32_t op, uintptr_t pc) {
-  uint32_t v = signExtend<1>(D(op & 7)) & 0xFFFF;
+  uint32_t v = signExtend<1>(readD<1>(op & 7)) & 0xFFFF;
   writeD<2>(op & 7, v);
   setLogicFlags<2>(v);
   charge(4);
@@ -415,7 +415,7 @@ uintptr_t opExtW(uint32_t op, uintptr_t pc) {
 }
 
 uintptr_t opExtL(uint32_t op, uintptr_t pc) {
-  uint32_t v = signExtend<2>(D(op & 7));
+  uint32_t v = signExtend<2>(readD<2>(op & 7));
   D(op & 7) = v;
   setLogicFlags<4>(v);
   charge(4);

@@ -35,13 +35,13 @@ struct MulDiv {
   static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t s = readEa<2, mode>(op & 7, pc);
     if constexpr (Op == MD_MULU) {
-      uint32_t r = (D(reg) & 0xFFFF) * s;
+      uint32_t r = readD<2>(reg) * s;
       D(reg) = r;
       setLogicFlags<4>(r);
       charge(38 + 2 * ones16(s) + ea);
     } else if constexpr (Op == MD_MULS) {
-      uint32_t r =
-          static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(D(reg))) * static_cast<int16_t>(s));
+      uint32_t r = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(readD<2>(reg))) *
+                                         static_cast<int16_t>(s));
       D(reg) = r;
       setLogicFlags<4>(r);
       uint32_t appended = s << 1;
@@ -66,7 +66,7 @@ struct MulDiv {
       charge(150 + ea);
     } else {
       int32_t bound = static_cast<int16_t>(s);
-      int32_t value = static_cast<int16_t>(D(reg));
+      int32_t value = static_cast<int16_t>(readD<2>(reg));
       rs.notZero = 1;
       setCarryOverflow(0, 0);
       if (value < 0 || value > bound) {
@@ -126,7 +126,7 @@ struct Decimal {
   static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t ry = op & 7;
     if constexpr (!memory) {
-      uint32_t r = Add ? decimalAdd(D(rx) & 0xFF, D(ry) & 0xFF) : decimalSubtract(D(rx) & 0xFF, D(ry) & 0xFF);
+      uint32_t r = Add ? decimalAdd(readD<1>(rx), readD<1>(ry)) : decimalSubtract(readD<1>(rx), readD<1>(ry));
       writeD<1>(rx, r);
       charge(6);
     } else {

@@ -85,7 +85,7 @@ struct Shift {
       charge(8 + eaTime<2>(mode));
     } else {
       uint32_t n = registerCount ? D(countField) & 63 : (countField == 0 ? 8 : countField);
-      writeD<S>(reg, shift<Op, S>(D(reg) & sizeMask<S>, n));
+      writeD<S>(reg, shift<Op, S>(readD<S>(reg), n));
       charge((S == 4 ? 8 : 6) + 2 * static_cast<int32_t>(n));
     }
     return pc;
