@@ -146,12 +146,10 @@ CPU68K_INLINE void hostStore(uintptr_t p, uint32_t v) {
 }
 
 // Register by register through the bus, for blocks outside a remembered
-// direct region; the run state holds the handler's PC. Returns the number of
-// registers moved.
+// direct region; the run state holds the handler's PC.
 template <int S, int Mode>
-[[gnu::noinline]] int32_t movemToMemorySlow(uint32_t mask, uint32_t reg, uint32_t address) {
-  int32_t moved = 0;
-  for (uint32_t bits = mask; bits; bits &= bits - 1, ++moved) {
+[[gnu::noinline]] void movemToMemorySlow(uint32_t mask, uint32_t reg, uint32_t address) {
+  for (uint32_t bits = mask; bits; bits &= bits - 1) {
     if constexpr (Mode == 4) {
       address -= S;
       writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)), rs.pc);
@@ -161,26 +159,32 @@ template <int S, int Mode>
     }
   }
   if constexpr (Mode == 4) A(reg) = address;
-  return moved;
 }
 
 template <int S, int Mode>
-[[gnu::noinline]] int32_t movemFromMemorySlow(uint32_t mask, uint32_t reg, uint32_t address) {
-  int32_t moved = 0;
-  for (uint32_t bits = mask; bits; bits &= bits - 1, ++moved) {
+[[gnu::noinline]] void movemFromMemorySlow(uint32_t mask, uint32_t reg, uint32_t address) {
+  for (uint32_t bits = mask; bits; bits &= bits - 1) {
     registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address, rs.pc));
     address += S;
   }
   if constexpr (Mode == 3) A(reg) = address;
-  return moved;
 }
 
-// The block of all sixteen registers: when it lies wholly in the remembered
-// direct region, so does any block of the mask, which then moves straight
-// to or from host memory; the number moved follows from where the host
-// pointer ended. Any other block goes access by access.
-constexpr uint32_t kAllRegisters = 16;
+// Registers named by a MOVEM mask (std::popcount would be a library call
+// on the baseline instruction set). The count comes from the mask, not from
+// the pointer the block moves leave behind: the address register written
+// back, and through it the next MOVEM, would otherwise wait for all of them.
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+CPU68K_INLINE int32_t maskCount(uint32_t mask) {
+  return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF];
+}
 
+// A block that lies wholly in a remembered direct region is moved straight
+// to or from host memory; any other goes access by access.
 template <int I>
 struct MovemToMemory {
   static constexpr int S = I / 6 == 0 ? 2 : 4;
@@ -188,35 +192,32 @@ struct MovemToMemory {
   static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t mask = fetch16(pc);
     uint32_t reg = op & 7;
-    int32_t moved;
+    int32_t moved = maskCount(mask);
+    uint32_t bytes = static_cast<uint32_t>(moved) * S;
     if constexpr (mode == 4) {
       uint32_t address = A(reg);
-      if (uintptr_t end = directBlock<S>(TABLE_WRITE_WORD, address - kAllRegisters * S, kAllRegisters * S)) {
-        end += kAllRegisters * S;
-        uintptr_t host = end;
+      if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address - bytes, bytes)) {
+        host += bytes;
         forEachMaskBit(mask, [&host](uint32_t k) {
           host -= S;
           hostStore<S>(host, registerByIndex(15 - k));
         });
-        moved = static_cast<int32_t>((end - host) / S);
-        A(reg) = address - static_cast<uint32_t>(end - host);
+        A(reg) = address - bytes;
       } else {
         rs.pc = pc;
-        moved = movemToMemorySlow<S, mode>(mask, reg, address);
+        movemToMemorySlow<S, mode>(mask, reg, address);
         pc = rs.pc;
       }
     } else {
       uint32_t address = eaAddress<S, mode>(reg, pc);
-      if (uintptr_t start = directBlock<S>(TABLE_WRITE_WORD, address, kAllRegisters * S)) {
-        uintptr_t host = start;
+      if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address, bytes)) {
         forEachMaskBit(mask, [&host](uint32_t k) {
           hostStore<S>(host, registerByIndex(k));
           host += S;
         });
-        moved = static_cast<int32_t>((host - start) / S);
       } else {
         rs.pc = pc;
-        moved = movemToMemorySlow<S, mode>(mask, reg, address);
+        movemToMemorySlow<S, mode>(mask, reg, address);
         pc = rs.pc;
       }
     }
@@ -233,18 +234,17 @@ struct MovemFromMemory {
     uint32_t mask = fetch16(pc);
     uint32_t reg = op & 7;
     uint32_t address = eaAddress<S, mode>(reg, pc);
-    int32_t moved;
-    if (uintptr_t start = directBlock<S>(TABLE_READ_WORD, address, kAllRegisters * S)) {
-      uintptr_t host = start;
+    int32_t moved = maskCount(mask);
+    uint32_t bytes = static_cast<uint32_t>(moved) * S;
+    if (uintptr_t host = directBlock<S>(TABLE_READ_WORD, address, bytes)) {
       forEachMaskBit(mask, [&host](uint32_t k) {
         registerByIndex(k) = signExtend<S>(hostLoad<S>(host));
         host += S;
       });
-      moved = static_cast<int32_t>((host - start) / S);
-      if constexpr (mode == 3) A(reg) = address + static_cast<uint32_t>(host - start);
+      if constexpr (mode == 3) A(reg) = address + bytes;
     } else {
       rs.pc = pc;
-      moved = movemFromMemorySlow<S, mode>(mask, reg, address);
+      movemFromMemorySlow<S, mode>(mask, reg, address);
       pc = rs.pc;
     }
     charge(12 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
