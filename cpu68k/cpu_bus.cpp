@@ -101,12 +101,14 @@ void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
 // dropped before the call (nothing the handler may call remembers a region),
 // so the call ends the access.
 uint32_t callReadHandler(const DataRegion* r, uint32_t a) {
+  ReadHandler handler = r->handler.read;
   forgetDirectRegions();
-  return r->handler.read(a, r);
+  return handler(a, r);
 }
 void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
+  WriteHandler handler = r->handler.write;
   forgetDirectRegions();
-  r->handler.write(a, v, r);
+  handler(a, v, r);
 }
 
 // The byte and word accesses walk the table; a direct region found is
