@@ -1,5 +1,6 @@
 // The run loop, budgets, interrupts, STOP, halting, RESET and trace.
 #include <cstring>
+#include <vector>
 
 #include "tests/cpu68k/cpu_test_machine.h"
 
@@ -253,6 +254,53 @@ TEST_F(RunLoop, HandlerSeesTheCurrentPcAndCycles) {
   EXPECT_EQ(handlerLog.lastAddress, 0x800010u);
   EXPECT_EQ(handlerLog.pcSeen, 0x1008u);
   EXPECT_EQ(handlerLog.cyclesSeen, 4u);
+}
+
+// Every kind of access that can reach a handler shows it the PC past the
+// opcode and the extension words read so far (a push after a jump: the new
+// PC). A0 and A1 point into the handler region, and so does A7 where the
+// case says so.
+TEST_F(RunLoop, HandlerSeesThePcPastTheWordsReadSoFar) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> code;
+    bool stackInHandler;
+    uint32_t pcSeen;
+  } cases[] = {
+      {"MOVE.W D0,abs.L", {0x33C0, 0x0080, 0x0010}, false, 0x1006},
+      {"MOVE.W abs.L,D0", {0x3039, 0x0080, 0x0010}, false, 0x1006},
+      {"ADD.W D0,(A0)", {0xD150}, false, 0x1002},
+      {"MOVEM.L D0-D1,(A0)", {0x48D0, 0x0003}, false, 0x1004},
+      {"MOVEM.L (A0),D0-D1", {0x4CD0, 0x0003}, false, 0x1004},
+      {"MOVEP.W D0,2(A0)", {0x0188, 0x0002}, false, 0x1004},
+      {"CMPM.W (A0)+,(A1)+", {0xB348}, false, 0x1002},
+      {"ADDX.W -(A0),-(A1)", {0xD348}, false, 0x1002},
+      {"TAS (A0)", {0x4AD0}, false, 0x1002},
+      {"MOVE (A0),SR", {0x46D0}, false, 0x1002},
+      {"BSR.S", {0x6102}, true, 0x1002},
+      {"LINK A0,#-16", {0x4E50, 0xFFF0}, true, 0x1004},
+      {"RTS", {0x4E75}, true, 0x1002},
+      {"JSR $2000", {0x4EB9, 0x0000, 0x2000}, true, 0x2000},
+      {"TRAP #0", {0x4E40}, true, 0x1002},
+      {"DIVU #0,D0", {0x80FC, 0x0000}, true, 0x1004},
+      {"ILLEGAL", {0x4AFC}, true, 0x1002},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    uint32_t a = 0x1000;
+    for (uint16_t w : c.code) {
+      setWord(a, w);
+      a += 2;
+    }
+    boot(0x1000, c.stackInHandler ? kHandlerBase + 0x80 : kStackTop);
+    changeContext([](CpuContext& k) {
+      k.addressRegisters[0] = kHandlerBase + 0x10;
+      k.addressRegisters[1] = kHandlerBase + 0x20;
+    });
+    cpuStep(nullptr);
+    EXPECT_GT(handlerLog.reads + handlerLog.writes, 0) << c.what;
+    EXPECT_EQ(handlerLog.pcSeen, c.pcSeen) << c.what;
+  }
 }
 
 TEST_F(RunLoop, TakeCyclesRunInsideARunCountsOnlyLaterCycles) {
