@@ -1,7 +1,5 @@
 #include "base/driver_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 namespace {
@@ -39,22 +37,20 @@ bool hasHexPrefix(std::string_view token, size_t i) {
 
 bool DriverFile::open(const char* path) {
   close();
-  FILE* file = std::fopen(path, "r");
+  FileOpenResult opened;
+  FILE* file = openRegularFile(path, &opened);
+  openProblem = opened.problem;
   if (!file) return false;
-  // A folder opens here but cannot be read: it is no driver file, so the
-  // caller's lookup can go on to its next name.
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(file);
-    return false;
-  }
+  // One byte more than the limit tells a file at the limit from a larger one.
   char buffer[65536];
   size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  while (text.size() <= MAX_DRIVER_FILE_SIZE && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    text.append(buffer, got);
   bool readFailed = std::ferror(file) != 0;
   std::fclose(file);
-  if (readFailed) {
-    text.clear();
+  if (readFailed || text.size() > MAX_DRIVER_FILE_SIZE) {
+    openProblem = readFailed ? FileProblem::Unreadable : FileProblem::TooLarge;
+    close();
     return false;
   }
   isOpen = true;
@@ -132,6 +128,23 @@ bool hexValue(std::string_view token, uint32_t& target) {
   if (scanDigits(token, i, 16, value) == 0) return false;
   target = negative ? 0u - value : value;
   return true;
+}
+
+HexNumber hexNumber(std::string_view token, uint32_t& target) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '-' || token[i] == '+')) negative = token[i++] == '-';
+  if (hasHexPrefix(token, i)) i += 2;
+  uint64_t value = 0;
+  size_t digits = 0;
+  for (; i < token.size() && hexDigit(token[i]) >= 0; ++i, ++digits) {
+    value = value * 16 + uint64_t(hexDigit(token[i]));
+    if (value > 0xFFFFFFFFull) return HexNumber::TooLarge;
+  }
+  if (digits == 0) return HexNumber::NoDigits;
+  if (negative && value != 0) return HexNumber::Negative;
+  target = uint32_t(value);
+  return HexNumber::Ok;
 }
 
 bool intValue(std::string_view token, int32_t& target) {

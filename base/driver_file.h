@@ -12,12 +12,20 @@
 #include <string>
 #include <string_view>
 
+#include "base/host_files.h"
+
+// Driver and settings files are a few kilobytes; a larger file is no driver
+// file and is not read, so that its reading stays short and small.
+constexpr size_t MAX_DRIVER_FILE_SIZE = 1u << 20;
+
 struct DriverFile {
   std::string text;
   size_t position = 0;
   bool isOpen = false;
+  FileProblem openProblem = FileProblem::None;  // why the last open failed
 
-  // Reads the whole file; false when it cannot be opened.
+  // Reads the whole file; false when it cannot be opened, is no regular
+  // file, or is larger than MAX_DRIVER_FILE_SIZE (see openProblem).
   bool open(const char* path);
   // Uses the given bytes as the file's content.
   void openText(std::string_view content);
@@ -42,6 +50,11 @@ bool tokenEquals(std::string_view a, std::string_view b);
 // non-hex character. A token without digits leaves the target unchanged and
 // returns false.
 bool hexValue(std::string_view token, uint32_t& target);
+// A size, offset or count of a driver: hexValue's digits, but a minus sign
+// or a value beyond 32 bits is refused (Negative, TooLarge) instead of
+// wrapping; the target then stays unchanged, as it does for NoDigits.
+enum class HexNumber { Ok, NoDigits, Negative, TooLarge };
+HexNumber hexNumber(std::string_view token, uint32_t& target);
 // Integer in the usual notation: decimal, 0x hexadecimal, leading-0 octal,
 // with an optional sign. A token that does not start with a number leaves the
 // target unchanged and returns false.

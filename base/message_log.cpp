@@ -1,9 +1,13 @@
 #include "base/message_log.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#include "base/host_files.h"
 
 namespace {
 
@@ -24,8 +28,14 @@ void writeWithCrLf(const char* text, size_t length) {
 
 bool messageLogOpen(const std::optional<std::string>& logdir) {
   messageLogClose();
-  if (logdir) logFile = std::fopen((*logdir + "bravik.log").c_str(), "wb");
-  if (!logFile) logFile = std::fopen("bravik.log", "wb");
+  if (logdir) {
+    std::string path = *logdir + "bravik.log";
+    logFile = openRegularForWriting(path.c_str());
+    if (!logFile)
+      std::printf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
+                  std::strerror(errno));
+  }
+  if (!logFile) logFile = openRegularForWriting("bravik.log");
   return logFile != nullptr;
 }
 

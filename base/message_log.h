@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
-// Opens "%sbravik.log" under logdir when it is set, else "bravik.log"; falls
-// back to "bravik.log" in the current directory. False when neither can be
-// created (the caller reports it). Replaces a log already open.
+// Opens "%sbravik.log" under logdir when it is set, else "bravik.log"; when
+// the Logdir log cannot be created it says so on standard output and falls
+// back to "bravik.log" in the current directory. Only a regular file is
+// written. False when neither can be created (the caller reports it).
+// Replaces a log already open.
 bool messageLogOpen(const std::optional<std::string>& logdir);
 // printf-style; does nothing while no log is open.
 void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));

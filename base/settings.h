@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Settings {
   int32_t frameskip = 0;  // frames left unrendered after each rendered one
@@ -14,7 +15,20 @@ struct Settings {
   std::optional<std::string> logdir;
   std::optional<std::string> drvdir;
   int32_t throttle = 1;  // pace the frame loop to the board's frame rate
+  // The frame buffer's pixels: 8 (R3:G3:B2 bytes) or 32 (XRGB8888 words).
+  int32_t colourDepth = 32;
+  // Level-2 requests per frame: 1 at the vertical blank, as the boards make
+  // it; 2 after each of the frame's two CPU slices.
+  int32_t interruptsPerFrame = 1;
+  // The sound board's output: on or off, the rate in Hz, the volume 0-100.
+  int32_t sound = 1;
+  int32_t sampleRate = 48000;
+  int32_t volume = 100;
 };
+
+constexpr int32_t MIN_SAMPLE_RATE = 8000;
+constexpr int32_t MAX_SAMPLE_RATE = 192000;
+constexpr int32_t MAX_VOLUME = 100;
 
 struct MachineSwitches {
   int32_t testMode = 0;
@@ -30,7 +44,12 @@ extern Settings settings;
 extern MachineSwitches machineSwitches;
 
 // Fills settings and the six switch flags from the named file; keys that are
-// missing (or the whole file) leave their defaults. Nothing is reported.
+// missing (or the whole file) leave their defaults. A value outside its range
+// is clamped to it, and a file that is no settings file (not a regular file,
+// or too large) is not read; each of these leaves a note.
 void readSettings(const char* path);
+// The notes of the last readSettings, one line each ending in "\n", for the
+// message log, which opens only after the settings are read.
+const std::vector<std::string>& settingsNotes();
 // Back to the defaults (for tests and a fresh start).
 void resetSettings();

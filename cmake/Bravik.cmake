@@ -12,7 +12,9 @@ if(BRAVIK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(BRAVIK_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # A UBSan report stops the fuzzer like a crash, so CI sees it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -69,4 +71,33 @@ function(bravik_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+# bravik_z80_programs(TARGET OUTPUT_DIR SOURCE_DIR NAME...): assembles each SOURCE_DIR/NAME.s (with
+# the .inc files beside it) with Debian's binutils-z80 into OUTPUT_DIR/NAME.bin, a flat image from
+# address 0, all built by the custom target TARGET. Without the assembler TARGET is not made.
+function(bravik_z80_programs target output_dir source_dir)
+  find_program(Z80_AS z80-unknown-coff-as)
+  find_program(Z80_LD z80-unknown-coff-ld)
+  find_program(Z80_OBJCOPY z80-unknown-coff-objcopy)
+  if(NOT Z80_AS OR NOT Z80_LD OR NOT Z80_OBJCOPY)
+    message(STATUS "Z80 binutils not found: ${target} is not built")
+    return()
+  endif()
+  file(GLOB includes ${source_dir}/*.inc)
+  set(binaries)
+  foreach(name ${ARGN})
+    set(object ${output_dir}/${name}.o)
+    set(linked ${output_dir}/${name}.out)
+    set(binary ${output_dir}/${name}.bin)
+    add_custom_command(OUTPUT ${binary}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${output_dir}
+      COMMAND ${Z80_AS} -march=z80 --fatal-warnings -I ${source_dir} -o ${object} ${source_dir}/${name}.s
+      COMMAND ${Z80_LD} -Ttext=0 -e 0 -o ${linked} ${object}
+      COMMAND ${Z80_OBJCOPY} -O binary ${linked} ${binary}
+      DEPENDS ${source_dir}/${name}.s ${includes}
+      COMMENT "Assembling the Z80 program ${name}")
+    list(APPEND binaries ${binary})
+  endforeach()
+  add_custom_target(${target} DEPENDS ${binaries})
 endfunction()

@@ -1,14 +1,28 @@
 // One frame of the board, as every frame-loop pass and the headless runner
-// run it: two CPU slices, each followed by the level-2 interrupt, then the
+// run it: two CPU slices, each followed by the sound board's half frame, the
+// level-2 interrupt at the vertical blank (with InterruptsPerFrame 2 also
+// after the first slice), the frame's sound (control/frame_sound.h), then the
 // frame-skip decision and, for a drawn frame, clearing and render.
 #pragma once
 #include <cstdint>
 
 extern uint8_t frameSkipCounter;
 
-// At the start of the frame loop: the counter takes the low 8 bits of Frameskip.
+// Time spent in the sound board and the output stage, summed while on is set
+// (bravik-headless --bench).
+struct SoundTiming {
+  bool on = false;
+  double seconds = 0;
+};
+extern SoundTiming emulationSoundTiming;
+
+// At the start of the frame loop: the counter takes the low 8 bits of
+// Frameskip, and the sound output opens as the settings say.
 void emulationStart();
 // The frame-skip menu commands: Frameskip and the counter both become n.
 void emulationSetFrameSkip(int32_t n);
-// Runs one frame of the loaded game; true when the frame was rendered.
+// Runs one frame of the loaded game; true when the frame was rendered. The
+// frame buffer holds pixels of the current colour depth.
 bool emulateFrame(uint8_t* frameBuffer);
+// The render step alone: clears rows 8-247 and calls the game's render.
+void renderFrame(uint8_t* frameBuffer);

@@ -16,7 +16,7 @@ enum Command : int32_t {
 // Left by the window procedure and the dialogs; 0 = none. One slot: a second
 // command before the next pass replaces the first.
 extern int32_t pendingCommand;
-extern int32_t paused;
+extern int32_t paused;  // toggled by CMD_PAUSE, cleared by CMD_RESET and CMD_LOAD
 
 // The display as the loop reaches it; the program fills these in.
 struct FrameLoopDisplay {
@@ -29,20 +29,44 @@ struct FrameLoopDisplay {
   int (*present)();
   int32_t (*width)();      // back surface width: 390 or 774
   bool (*scanlineMode)();  // the 2x copy blackens every second row
+  // Bits per pixel of the back surface, 8 or 32 (null: always 8), and the
+  // rebuild of the display at another depth (null: none; 1 = done).
+  int32_t (*depth)();
+  int (*changeDepth)(int32_t depth);
 };
 
-// Runs until present reports an end; returns 1.
+// Runs until present reports an end; returns 1. frameBuffer holds the pixels
+// of the colour depth current at entry. When the colour depth changes
+// (setColourDepth), the next pass redraws the picture in the new form, in a
+// frame buffer of the loop's own when the new pixels are larger (allocated
+// with the label "Frame buffer" and released when the loop returns), and
+// asks the display to rebuild at the new depth. The picture is copied to the
+// back surface only while the two depths agree.
 int frameLoop(uint8_t* frameBuffer, const FrameLoopDisplay& display);
 
-// The start-up picture: the logo on white, in the displayed area.
+// Makes depth (8 or 32) the colour depth of the run: the colour table is
+// converted again from the palette words at once, and the frame loop redraws
+// the picture and the display at its next pass. False, changing nothing,
+// for another depth.
+bool setColourDepth(int32_t depth);
+
+// The start-up picture: the logo on white, in the displayed area, in the
+// pixel form of the current colour depth (at depth 32 each R3:G3:B2 byte as
+// the display's fixed palette shows it).
 void showStartupPicture(uint8_t* frameBuffer);
 
-// Copies the displayed area (rows 24-255, columns 8-391) into a surface:
-// 384 x 232 for a 390-wide surface, else doubled to 768 x 464, with every
-// second row black in scanline mode. Skipped (false) when pitch is narrower
-// than an output row.
+// Converts the whole frame buffer from one pixel form to the other, in place
+// (the buffer holds frameBufferBytes of the larger depth): R3:G3:B2 bytes
+// widen through the fixed palette, XRGB words keep the top bits of each
+// channel, so depth 8 -> 32 -> 8 gives back every byte.
+void convertFrameBuffer(uint8_t* frameBuffer, int32_t fromDepth, int32_t toDepth);
+
+// Copies the displayed area (rows 24-255, columns 8-391) into a surface of
+// the same pixel form (depth 8 or 32): 384 x 232 for a 390-wide surface,
+// else doubled to 768 x 464, with every second row black in scanline mode.
+// Skipped (false) when pitch (bytes) is narrower than an output row.
 bool copyToSurface(const uint8_t* frameBuffer, uint8_t* surface, int32_t pitch, int32_t displayWidth,
-                   bool scanlineMode);
+                   bool scanlineMode, int32_t depth = 8);
 
 // The driver name the game list chose, for CMD_LOAD ("" = none).
 void setSelectedDriver(const char* name);

@@ -2,28 +2,59 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
+#include "platform/platform.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
+
+namespace {
+
+// Given back when memory runs out, so that the message can still be shown.
+char* memoryReserve = nullptr;
+constexpr size_t MEMORY_RESERVE_SIZE = 256 * 1024;
+
+// Every allocation of the program that fails, also inside the standard
+// library, ends here instead of in an uncaught std::bad_alloc.
+void outOfMemory() {
+  std::set_new_handler(nullptr);
+  delete[] memoryReserve;
+  memoryReserve = nullptr;
+  std::fputs("Not enough memory\n", stdout);
+  platformMessageBox("Not enough memory", "Erreur");
+  fatalExit();
+}
+
+}  // namespace
+
+void installOutOfMemoryHandler() {
+  if (!memoryReserve) memoryReserve = new char[MEMORY_RESERVE_SIZE];
+  std::set_new_handler(outOfMemory);
+}
 
 uint8_t* allocateFrameBuffer() {
-  auto* buffer = static_cast<uint8_t*>(trackedAlloc(FRAME_BUFFER_SIZE, "Frame buffer"));
+  uint32_t bytes = frameBufferBytes(videoColourDepth());
+  auto* buffer = static_cast<uint8_t*>(trackedAlloc(bytes, "Frame buffer"));
   if (!buffer) {
     std::fputs(" \376 Not enough memory\n", stdout);
     fatalExit();
   }
-  std::memset(buffer, 0, FRAME_BUFFER_SIZE);
+  std::memset(buffer, 0, bytes);
   return buffer;
 }
 
 uint8_t* startupCore() {
+  installOutOfMemoryHandler();
   readSettings("bravik.ini");
   if (!messageLogOpen(settings.logdir)) {
     std::fputs("Error: Cannot create the log in the current directory\n", stdout);
     return nullptr;
   }
+  for (const std::string& note : settingsNotes()) messageLogWrite("%s", note.c_str());
   trackedReset();
+  setVideoColourDepth(settings.colourDepth);
   return allocateFrameBuffer();
 }

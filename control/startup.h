@@ -6,13 +6,20 @@
 
 constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
 
-// Reads "bravik.ini" from the current directory, opens the message log,
-// empties the tracked allocator and allocates the frame buffer. Returns the
-// frame buffer, or null when the message log cannot be created (after
-// printing "Error: Cannot create the log in the current directory\n").
+// Makes every failed allocation (operator new, so also the standard
+// library's) the "Not enough memory" end of the program: a message box, then
+// exit status 1. startupCore installs it.
+void installOutOfMemoryHandler();
+
+// Reads "bravik.ini" from the current directory, opens the message log (and
+// writes the settings' notes into it), empties the tracked allocator, takes
+// the colour depth of the settings and allocates the frame buffer for it.
+// Returns the frame buffer, or null when the message log cannot be created
+// (after printing "Error: Cannot create the log in the current directory\n").
 uint8_t* startupCore();
 
-// Allocates the zero-filled frame buffer through the tracked allocator with
-// the label "Frame buffer". On failure it prints " \376 Not enough memory\n"
-// and ends the program with exit status 1.
+// Allocates the zero-filled frame buffer of the current colour depth
+// (102,400 bytes at 8, 409,600 at 32) through the tracked allocator with the
+// label "Frame buffer". On failure it prints " \376 Not enough memory\n" and
+// ends the program with exit status 1.
 uint8_t* allocateFrameBuffer();

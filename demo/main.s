@@ -1,8 +1,9 @@
 | Bravik Demo: a small game for the board.
 |
 | The reset code sets the board up with interrupts masked, then waits with
-| STOP. The board raises interrupt level 2 twice a frame; every second one
-| runs one frame of the game (inputs, movement, the object list, texts).
+| STOP. The board raises interrupt level 2 once a frame, at the vertical
+| blank; each one runs one frame of the game (inputs, movement, the object
+| list, texts).
 
         .include "board.inc"
 
@@ -14,7 +15,7 @@
         .long   unexpected
         .endr
         .long   spurious                | 25: level 1
-        .long   vblank                  | 26: level 2, twice a frame
+        .long   vblank                  | 26: level 2, the vertical blank
         .rept   5                       | 27-31: levels 3-7
         .long   spurious
         .endr
@@ -394,10 +395,8 @@ save_high_score:
 vblank:
         movem.l %d0-%d7/%a0-%a6,-(%sp)
         addq.l  #1,ticks
-        btst    #0,ticks+3
-        beq     1f
         bsr     frame
-1:      movem.l (%sp)+,%d0-%d7/%a0-%a6
+        movem.l (%sp)+,%d0-%d7/%a0-%a6
         rte
 
 frame:
@@ -929,10 +928,11 @@ draw_status:
         moveq   #28,%d3
         moveq   #0,%d4
         bsr     print_text
-        moveq   #0,%d0                  | seconds left, as two BCD digits
-        move.w  state_timer,%d0
-        addi.w  #59,%d0
-        divu.w  #60,%d0
+        moveq   #0,%d0                  | seconds left, as two BCD digits:
+        move.w  state_timer,%d0         | frames x 25 / 1491 (59.64 a second),
+        mulu.w  #25,%d0                 | rounded up
+        addi.l  #1490,%d0
+        divu.w  #1491,%d0
         andi.l  #0xFFFF,%d0
         divu.w  #10,%d0
         move.l  %d0,%d1

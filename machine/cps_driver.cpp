@@ -2,15 +2,30 @@
 
 #include <cstdio>
 
+#include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 #include "platform/platform.h"
+
+uint32_t driverCpuClock = 0;
 
 namespace {
 
 void readValue(DriverFile& file, uint32_t& target) {
   file.nextToken();  // the name token is not examined
   hexValue(file.nextToken(), target);
+}
+
+// Decimal digits only, so that a hex-looking value is not read as another
+// clock; false past the largest clock (and long before an overflow).
+bool decimalClock(const std::string& token, uint32_t& value) {
+  if (token.empty() || token.size() > 9) return false;
+  value = 0;
+  for (char c : token) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + uint32_t(c - '0');
+  }
+  return true;
 }
 
 uint32_t smallest(uint32_t a, uint32_t b) { return a < b ? a : b; }
@@ -48,6 +63,22 @@ void readConfiguration(DriverFile& file, VideoConfig& config) {
   readValue(file, config.forceScroll2);
 }
 
+int readCpuClock(DriverFile& file, uint32_t& clock) {
+  clock = 0;
+  while (!file.atEnd()) {
+    std::string token = file.nextToken();
+    if (!token.empty() && token[0] == '[') return 1;
+    if (!tokenEquals(token, "CPUCLOCK")) continue;
+    std::string value = file.nextToken();
+    if (decimalClock(value, clock) && clock >= MIN_CPU_CLOCK && clock <= MAX_CPU_CLOCK) return 1;
+    clock = 0;
+    refuseDriverLine("This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:",
+                     value.empty() ? "CPUCLOCK" : "CPUCLOCK " + value);
+    return 0;
+  }
+  return 1;
+}
+
 void fitConfiguration(VideoConfig& config) {
   config.scroll1TileCount =
       fitTileCount(config.scroll1TileCount, gameGraphics.scroll1, gameGraphics.scroll1ClassCount);
@@ -66,28 +97,36 @@ void fitConfiguration(VideoConfig& config) {
 int readDriverPlan(DriverFile& file, DriverPlan& plan) {
   if (!readGraphicsSection(file, plan.graphics)) return 0;
   if (!readProgramSection(file, plan.program)) return 0;
-  if (!readRegionSections(file, plan.regions)) return 0;
+  if (!readSoundSection(file, plan.sound)) return 0;
+  if (!readRegionSections(file, plan.regions, plan.sound.present)) return 0;
   plan.config = videoConfig;
   readConfiguration(file, plan.config);
-  return 1;
+  return readCpuClock(file, plan.cpuClock);
 }
 
 int cpsInit(DriverFile& file) {
   alternatePixelFormat = false;
   video.rowScrollDeclared = 0;
+  driverCpuClock = 0;
+  dropSound();
   DriverPlan plan;
   if (!readDriverPlan(file, plan)) return 0;
   if (!loadGraphics(plan.graphics)) return 0;
   loadProgram(plan.program);
+  loadSound(plan.sound);
   cpuInit();
   buildMemoryMap(plan.regions);
   fitConfiguration(plan.config);
   videoConfig = plan.config;
+  driverCpuClock = plan.cpuClock;
   std::fputc('\n', stdout);
   std::fflush(stdout);
   return 1;
 }
 
-int cpsReset() { return cpuReset() == 0 ? 1 : 0; }
+int cpsReset() {
+  gameSoundReset();
+  return cpuReset() == 0 ? 1 : 0;
+}
 
 void cpsExit() { releaseGameGraphics(); }

@@ -25,7 +25,14 @@ enum class Scroll2Decoder { Tiles16HalfFirst, Tiles16, Planar };
 struct DecodeLine {
   std::string keyword;
   uint32_t values[7];
+  std::string text;  // as written, for a refusal
 };
+
+// The largest buffers a driver may ask for. The 68000 reaches 16 MB, so a
+// larger program ROM could never be read; the largest CPS-2 graphics sets
+// are 32 MB, and 64 MB leaves room for layouts that spread them out.
+constexpr uint32_t MAX_PROGRAM_ROM_SIZE = 0x1000000;
+constexpr uint32_t MAX_GRAPHICS_IMAGE_SIZE = 0x4000000;
 
 struct GraphicsPlan {
   uint32_t imageSize = 0;
@@ -40,10 +47,12 @@ struct GraphicsPlan {
   bool scroll3HalfFirst = false;
 };
 
-// One token of [program]: a load line, or a token skipped by itself.
+// One load line of [program], or a run of tokens skipped by themselves
+// (skippedTokens of them, each with its progress mark).
 struct ProgramStep {
   bool skipped;
   RomLoadLine load;
+  uint32_t skippedTokens = 0;
 };
 
 struct ProgramPlan {
@@ -88,13 +97,31 @@ enum RegionSection {
 
 struct RegionPlan {
   std::vector<RegionLine> sections[REGION_SECTION_COUNT];
+  bool soundLatches = false;  // the sound board's latches take the place of the ignored writes
 };
+
+// The optional [sound] section: the Z80 program and the OKI sample ROM with
+// the load lines that fill them.
+struct SoundPlan {
+  bool present = false;
+  uint32_t programSize = 0;
+  uint32_t sampleSize = 0;  // 0: no sample ROM
+  std::vector<RomLoadLine> programLoads;
+  std::vector<RomLoadLine> sampleLoads;
+};
+
+// The 68000 clock a driver may give after the 28 tokens of [configuration]:
+// "CPUCLOCK hz", decimal.
+constexpr uint32_t MIN_CPU_CLOCK = 1000000;
+constexpr uint32_t MAX_CPU_CLOCK = 50000000;
 
 struct DriverPlan {
   GraphicsPlan graphics;
   ProgramPlan program;
   RegionPlan regions;
+  SoundPlan sound;
   VideoConfig config{};
+  uint32_t cpuClock = 0;  // Hz; 0 when the driver gives none
 };
 
 // Reads the whole plan; 0 after a refusal (its message box has been shown).

@@ -1,10 +1,17 @@
 #include "machine/eeprom.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/host_files.h"
 #include "base/message_log.h"
 
 const EepromConfig eepromConfig = {7, 8, "0110", "0101", "0111"};
@@ -48,15 +55,50 @@ void shiftBitIn() {
   }
 }
 
-// Writes the whole file; a file it made but could not fill is removed again.
-bool writeWhole(const char* path, const uint8_t* bytes, size_t count) {
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(bytes, 1, count, file) == count;
-  ok = (std::fflush(file) == 0) && ok;
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) std::remove(path);
+// The file a save replaces: a link's target, so the link itself is kept.
+bool saveTarget(const char* path, std::string& target) {
+  struct stat info;
+  if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
+    target = path;
+    return true;
+  }
+  char resolved[PATH_MAX];
+  if (!realpath(path, resolved)) return false;
+  target = resolved;
+  return true;
+}
+
+// Writes the contents into the new file fd and syncs it; the file is closed
+// either way.
+bool fillAndClose(int fd, mode_t mode, bool setMode) {
+  bool ok = writeAll(fd, eeprom.data, eepromSize()) && (!setMode || fchmod(fd, mode) == 0) && syncFile(fd);
+  int error = errno;
+  if (close(fd) != 0 && ok) return false;
+  errno = error;
   return ok;
+}
+
+// Removes what a failed save made, keeping the errno of the failure.
+bool abandon(const std::string& path) {
+  int error = errno;
+  unlink(path.c_str());
+  errno = error;
+  return false;
+}
+
+bool folderWritable(const std::string& path) {
+  return faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+EepromFileCheck problemOf(const FileOpenResult& opened) {
+  switch (opened.problem) {
+    case FileProblem::Missing:
+      return {EepromFileState::Missing, opened.error};
+    case FileProblem::Unreadable:
+      return {EepromFileState::Unreadable, opened.error};
+    default:
+      return {EepromFileState::NotAFile, opened.error};
+  }
 }
 
 }  // namespace
@@ -109,30 +151,57 @@ void eepromLoad(const uint8_t* bytes, size_t count) {
 
 const uint8_t* eepromContents() { return eeprom.data; }
 
-void eepromRestore(const char* path) {
-  FILE* file = std::fopen(path, "rb");
-  if (file) {
-    uint8_t bytes[EEPROM_STORAGE_SIZE];
-    size_t got = std::fread(bytes, 1, eepromSize(), file);
-    std::fclose(file);
-    eepromLoad(bytes, got);
-    return;
+EepromFileCheck eepromRestore(const char* path) {
+  FileOpenResult opened;
+  FILE* file = openRegularFile(path, &opened);
+  if (!file) {
+    EepromFileCheck check = problemOf(opened);
+    if (check.state == EepromFileState::Missing) removeStaleFile((std::string(path) + ".tmp").c_str());
+    return check;
   }
-  // Only a file that is really missing is created; "x" refuses to replace
-  // one that exists but could not be opened for reading.
-  if (errno != ENOENT) return;
-  file = std::fopen(path, "wbx");
-  if (!file) return;
-  std::fwrite(eeprom.data, 1, eepromSize(), file);
+  uint8_t bytes[EEPROM_STORAGE_SIZE];
+  size_t got = std::fread(bytes, 1, eepromSize(), file);
+  bool readFailed = std::ferror(file) != 0;
+  struct stat info {};
+  bool stated = fstat(fileno(file), &info) == 0;
   std::fclose(file);
+  if (readFailed) return {EepromFileState::Unreadable, EIO};
+  eepromLoad(bytes, got);
+  std::string target;
+  if (!saveTarget(path, target)) return {EepromFileState::NotAFile, errno};
+  // A file without write permission bits is read-only even for a user who
+  // could write it anyway.
+  if (!stated || (info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return {EepromFileState::ReadOnly, errno};
+  if (!folderWritable(target)) return {EepromFileState::FolderNotWritable, errno};
+  removeStaleFile((target + ".tmp").c_str());
+  return {EepromFileState::Usable, 0};
+}
+
+bool eepromCreate(const char* path) {
+  int fd = createNewFile(path);
+  if (fd < 0) return false;
+  if (!fillAndClose(fd, 0, false)) return abandon(path);
+  syncFolderOf(path);
+  return true;
 }
 
 bool eepromStore(const char* path) {
-  std::string temporary = std::string(path) + ".tmp";
-  if (!writeWhole(temporary.c_str(), eeprom.data, eepromSize())) return false;
-  if (std::rename(temporary.c_str(), path) != 0) {
-    std::remove(temporary.c_str());
+  std::string target;
+  if (!saveTarget(path, target)) return false;
+  std::string temporary = target + ".tmp";
+  struct stat old {};
+  bool replacing = stat(target.c_str(), &old) == 0;
+  // A temporary file of an earlier, crashed save (or anything placed under
+  // its name) goes first; the new one is created exclusively.
+  if (!removeStaleFile(temporary.c_str())) {
+    errno = EEXIST;
     return false;
   }
+  int fd = createNewFile(temporary.c_str());
+  if (fd < 0) return false;
+  if (!fillAndClose(fd, old.st_mode & 07777, replacing)) return abandon(temporary);
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return abandon(temporary);
+  syncFolderOf(target);
   return true;
 }

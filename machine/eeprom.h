@@ -50,11 +50,30 @@ void eepromWrite(uint32_t address, uint32_t value, const DataRegion* region);
 void eepromLoad(const uint8_t* bytes, size_t count);
 const uint8_t* eepromContents();
 
-// At game load: reads the file into the blank device; when no file exists
-// creates one with the blank contents (never replacing one that appears
-// meanwhile). A file that exists but cannot be read is left alone.
-void eepromRestore(const char* path);
-// At game unload: writes the contents to a temporary file beside the old one
-// and renames it over, so a failed write never loses the old file. False
-// when the contents could not be stored.
+// What the EEPROM file allows this run (errno of the failure in error).
+enum class EepromFileState {
+  Usable,             // read, and replaced at unload
+  Missing,            // no file yet: eepromCreate makes it
+  ReadOnly,           // read, but the file may not be replaced
+  FolderNotWritable,  // read, but its folder takes no new file
+  Unreadable,         // exists but cannot be read: left alone
+  NotAFile,           // a folder, FIFO, device or a link to nothing: left alone
+};
+struct EepromFileCheck {
+  EepromFileState state;
+  int error;
+};
+
+// At game load, into the blank device: reads the file when it is a readable
+// regular file (a link is followed), says what a save may do with it, and
+// removes a temporary file a crashed save left beside it.
+EepromFileCheck eepromRestore(const char* path);
+// Creates the missing file with the contents, new and exclusively (never
+// replacing or writing through anything that appeared meanwhile). False with
+// errno set.
+bool eepromCreate(const char* path);
+// At game unload: writes the contents to a new temporary file beside the
+// file (beside the file a link points to), syncs it, renames it over the
+// file and syncs the folder, so a failed save never loses the old contents.
+// False with errno set when the contents could not be stored.
 bool eepromStore(const char* path);

@@ -6,6 +6,7 @@
 #include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "machine/eeprom.h"
+#include "machine/game_sound.h"
 #include "machine/rom_loader.h"
 #include "platform/platform.h"
 
@@ -78,10 +79,12 @@ RegionName lookUpName(const std::string& token, int section) {
 }
 
 // Entries a data table gets besides the driver's lines: the fixed ignore
-// entry of the write tables, the catch-all and the terminator.
-uint32_t fixedEntries(int section) {
+// entry of the write tables (or the sound board's two latches), the
+// catch-all and the terminator.
+uint32_t fixedEntries(int section, bool soundLatches) {
   if (section == PROGRAM_REGIONS) return 1;
-  return (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) ? 3 : 2;
+  if (section == WRITE_BYTE_REGIONS || section == WRITE_WORD_REGIONS) return soundLatches ? 4 : 3;
+  return 2;
 }
 
 uint8_t* allocateBlock(uint32_t size, int fill) {
@@ -102,6 +105,8 @@ void replaceBoardBlocks() {
     std::free(*b);
     *b = nullptr;
   }
+  std::free(board.colourTable32);
+  board.colourTable32 = nullptr;
   board.mainRam = allocateBlock(MAINRAM_SIZE, 0);
   board.scroll1Ram = allocateBlock(SCROLL_RAM_SIZE, 0xAB);
   board.scroll2Ram = allocateBlock(SCROLL_RAM_SIZE, 0);
@@ -111,6 +116,7 @@ void replaceBoardBlocks() {
   board.rowScrollRam = allocateBlock(ROWSCROLLRAM_SIZE, 0);
   board.videoRegisters = allocateBlock(VIDEO_REGISTERS_SIZE, 0);
   board.colourTable = allocateBlock(COLOUR_TABLE_SIZE, 0);
+  board.colourTable32 = reinterpret_cast<uint32_t*>(allocateBlock(COLOUR_TABLE_SIZE * 4, 0));
 }
 
 void emptyExtraRam() {
@@ -197,7 +203,13 @@ bool prepareExtraRam(const RegionLine& line) {
   }
   ExtraRam& slot = extraRam[line.slot];
   if (slot.block) return true;
-  if (line.first > line.last || line.first > ADDRESS_MASK) return false;
+  // A range the 68000 cannot reach at all makes no block; one that runs past
+  // 0xFFFFFF makes a block up to there, and the map cuts the line to it.
+  if (line.first > line.last || line.first > ADDRESS_MASK) {
+    messageLogWrite("Region %s at 0x%.6x-0x%.6x lies outside its block: skipped\n", regionText(line.name),
+                    line.first, line.last);
+    return false;
+  }
   uint32_t last = line.last > ADDRESS_MASK ? ADDRESS_MASK : line.last;
   uint32_t size = last - line.first + 1;
   slot.block = static_cast<uint8_t*>(trackedAllocPadded(size, DIRECT_BLOCK_SLACK, "Extra ram"));
@@ -316,8 +328,9 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
 const std::vector<FetchRegion>& fetchTable() { return fetchRegions; }
 const std::vector<DataRegion>& dataTable(DataTable table) { return dataRegions[table]; }
 
-int readRegionSections(DriverFile& file, RegionPlan& plan) {
+int readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches) {
   plan = RegionPlan{};
+  plan.soundLatches = soundLatches;
   uint32_t first = 0, last = 0;  // a value without digits keeps the previous one
   for (int section = 0; section < REGION_SECTION_COUNT; ++section) {
     file.seekToken(SECTION_HEADERS[section]);
@@ -330,7 +343,7 @@ int readRegionSections(DriverFile& file, RegionPlan& plan) {
       int32_t slot = -1;
       if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
       if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});
-      if (lines.size() + fixedEntries(section) > MAX_TABLE_COUNT) {
+      if (lines.size() + fixedEntries(section, soundLatches) > MAX_TABLE_COUNT) {
         refuseDriverLine("This region section has more lines than its table can hold:",
                          SECTION_HEADERS[section]);
         return 0;
@@ -344,8 +357,12 @@ void buildMemoryMap(const RegionPlan& plan) {
   emptyExtraRam();
   resetRegionTables();
   replaceBoardBlocks();
-  appendDataRegion(WRITE_BYTE_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
-  appendDataRegion(WRITE_WORD_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+  if (plan.soundLatches) {
+    installSoundLatches();
+  } else {
+    appendDataRegion(WRITE_BYTE_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+    appendDataRegion(WRITE_WORD_TABLE, 0x800180, 0x800183, {nullptr, ignoreWrite}, nullptr);
+  }
   for (const RegionLine& line : plan.sections[PROGRAM_REGIONS]) mapFetchLine(line);
   for (int table = 0; table < DATA_TABLE_COUNT; ++table) {
     for (const RegionLine& line : plan.sections[table + 1]) mapDataLine(DataTable(table), line);

@@ -33,8 +33,9 @@ const std::vector<FetchRegion>& fetchTable();
 const std::vector<DataRegion>& dataTable(DataTable table);
 
 // Reads the five region sections; 0 after a refusal (a table that would
-// exceed its 16-bit count).
-int readRegionSections(DriverFile& file, RegionPlan& plan);
+// exceed its 16-bit count). With soundLatches the write tables begin with the
+// sound board's latches instead of the ignored writes at 0x800180-0x800183.
+int readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches = false);
 
 // Replaces the blocks and tables with new ones for the plan, over the loaded
 // program ROM, and hangs the tables into the CPU context. Ends the program

@@ -1,11 +1,12 @@
 #include "machine/rom_loader.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/host_files.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
@@ -42,8 +43,29 @@ void progressMark() {
   std::fflush(stdout);
 }
 
+// The marks of a run of skipped tokens, written in blocks rather than one
+// flush each: the same bytes, without a system call per token.
+void progressMarks(uint32_t count) {
+  char marks[4096];
+  std::memset(marks, 0xFE, sizeof marks);
+  for (uint32_t left = count; left > 0;) {
+    uint32_t n = left < sizeof marks ? left : uint32_t(sizeof marks);
+    std::fwrite(marks, 1, n, stdout);
+    left -= n;
+  }
+  std::fflush(stdout);
+}
+
 std::string romPath(const char* name) { return settings.romdir.value_or("") + name; }
-std::string archivePath(const char* setName) { return settings.romdir.value_or("") + setName + ".zip"; }
+
+// Without Romdir the archives are looked for in the current directory; its
+// full path makes the "Could not open" message name the folder searched.
+std::string archivePath(const char* setName) {
+  if (settings.romdir) return *settings.romdir + setName + ".zip";
+  char folder[4096];
+  if (!getcwd(folder, sizeof folder)) return std::string(setName) + ".zip";
+  return std::string(folder) + (folder[1] ? "/" : "") + setName + ".zip";
+}
 
 [[noreturn]] void romTooShort(const char* name) {
   std::printf("\n%s [Bad size]\n", name);
@@ -51,16 +73,9 @@ std::string archivePath(const char* setName) { return settings.romdir.value_or("
   fatalExit();
 }
 
-// A folder of that name is no ROM file: the archives are searched instead.
-FILE* openPlainRom(const char* name) {
-  FILE* file = std::fopen(romPath(name).c_str(), "rb");
-  struct stat info;
-  if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
+// Only a regular file is a plain ROM file: for a folder, FIFO or device of
+// that name the archives are searched instead.
+FILE* openPlainRom(const char* name) { return openRegularFile(romPath(name).c_str()); }
 
 uint8_t* readPlainRom(FILE* file, const char* name, uint32_t size) {
   auto* buffer = static_cast<uint8_t*>(std::malloc(size ? size : 1));
@@ -78,31 +93,50 @@ uint8_t* readPlainRom(FILE* file, const char* name, uint32_t size) {
   return buffer;
 }
 
-ZipMember findInArchive(const char* setName, const char* name) {
+// Only the bytes the load line uses are read or inflated.
+ZipMember findInArchive(const char* setName, const char* name, uint32_t size) {
   if (!setName) return {};
-  return readZipMember(archivePath(setName).c_str(), name);
+  return readZipMember(archivePath(setName).c_str(), name, size);
 }
 
-std::string lineText(const RomLoadLine& line, const char* keyword) {
-  char numbers[32];
-  std::snprintf(numbers, sizeof numbers, " %x %x", line.size, line.offset);
-  return std::string(keyword) + " " + line.file1 + (line.pair ? " " + line.file2 : "") + numbers;
-}
+// The tokens of one driver line as they are read: its text for a refusal,
+// and its numbers, checked before any arithmetic is done with them.
+struct LineReader {
+  DriverFile& file;
+  std::string text;
+  HexNumber problem = HexNumber::Ok;
 
-std::string decodeText(const DecodeLine& line, int valueCount) {
-  std::string text = line.keyword;
-  for (int i = 0; i < valueCount; ++i) {
-    char number[16];
-    std::snprintf(number, sizeof number, " %x", line.values[i]);
-    text += number;
+  std::string token() {
+    std::string t = file.nextToken();
+    text += text.empty() ? t : " " + t;
+    return t;
   }
-  return text;
+  // A value without digits keeps what the target held, as every value token
+  // without digits does.
+  void number(uint32_t& target) {
+    HexNumber result = hexNumber(token(), target);
+    if (problem == HexNumber::Ok && (result == HexNumber::Negative || result == HexNumber::TooLarge))
+      problem = result;
+  }
+  void numbers(uint32_t* targets, int count) {
+    for (int i = 0; i < count; ++i) number(targets[i]);
+  }
+};
+
+// Refuses a line that holds a negative number or one beyond 32 bits.
+bool refusedNumbers(const LineReader& line, const char* kind) {
+  if (line.problem == HexNumber::Ok) return false;
+  std::string reason = std::string("This ") + kind +
+                       (line.problem == HexNumber::Negative ? " line holds a negative number:"
+                                                            : " line holds a number above FFFFFFFF:");
+  refuseDriverLine(reason.c_str(), line.text);
+  return true;
 }
 
-// A missing value keeps what the previous line left, as every value token
-// without digits does.
-void readValues(DriverFile& file, uint32_t* values, int count) {
-  for (int i = 0; i < count; ++i) hexValue(file.nextToken(), values[i]);
+bool refusedSize(const LineReader& line, uint32_t size, uint32_t limit, const char* reason) {
+  if (size <= limit) return false;
+  refuseDriverLine(reason, line.text);
+  return true;
 }
 
 bool loadLineFits(const RomLoadLine& line, uint32_t bufferSize) {
@@ -116,15 +150,30 @@ bool endsLoop(const DriverFile& file, const std::string& token, char first) {
   return (!token.empty() && token[0] == first) || (token.empty() && file.atEnd());
 }
 
-RomLoadLine readLoadLine(DriverFile& file, bool pair, uint32_t (&numbers)[2]) {
-  RomLoadLine line{};
+// A load line after its keyword. A missing size or offset keeps what the
+// previous line left. 0 after a refusal.
+int readLoadLine(LineReader& reader, bool pair, uint32_t (&numbers)[2], uint32_t bufferSize, const char* kind,
+                 RomLoadLine& line) {
+  line = RomLoadLine{};
   line.pair = pair;
-  line.file1 = file.nextToken();
-  if (pair) line.file2 = file.nextToken();
-  readValues(file, numbers, 2);
+  line.file1 = reader.token();
+  if (pair) line.file2 = reader.token();
+  reader.numbers(numbers, 2);
   line.size = numbers[0];
   line.offset = numbers[1];
-  return line;
+  if (refusedNumbers(reader, kind)) return 0;
+  std::string where = std::string("This ") + kind + " line ";
+  if (!isPlainFileName(line.file1) || (pair && !isPlainFileName(line.file2))) {
+    refuseDriverLine((where + "names a ROM file that is not a plain file name:").c_str(), reader.text);
+    return 0;
+  }
+  if (!loadLineFits(line, bufferSize)) {
+    bool program = std::strcmp(kind, "[program]") == 0;
+    where += program ? "reaches past the program ROM:" : "reaches past the graphics image:";
+    refuseDriverLine(where.c_str(), reader.text);
+    return 0;
+  }
+  return 1;
 }
 
 // Exclusive end of the image bytes a decoder reads, or 0 for no tiles.
@@ -152,49 +201,56 @@ bool planarFits(const GraphicsPlan& plan) {
 int checkDecodeLines(const GraphicsPlan& plan) {
   struct Check {
     const DecodeLine* line;
-    int valueCount;
     bool fits;
   };
   bool planar = plan.scroll2Decoder == Scroll2Decoder::Planar;
   const Check checks[] = {
-      {&plan.scroll1, 3, decodeFits(plan, plan.scroll1, 16, 14, false)},
-      {&plan.sprites, 4, decodeFits(plan, plan.sprites, 32, 30, true)},
-      {&plan.scroll2, planar ? 7 : 4,
-       planar ? planarFits(plan) : decodeFits(plan, plan.scroll2, 32, 30, true)},
-      {&plan.scroll3, 4, decodeFits(plan, plan.scroll3, 128, 126, true)},
+      {&plan.scroll1, decodeFits(plan, plan.scroll1, 16, 14, false)},
+      {&plan.sprites, decodeFits(plan, plan.sprites, 32, 30, true)},
+      {&plan.scroll2, planar ? planarFits(plan) : decodeFits(plan, plan.scroll2, 32, 30, true)},
+      {&plan.scroll3, decodeFits(plan, plan.scroll3, 128, 126, true)},
   };
   for (const Check& c : checks) {
     uint32_t limit = (c.line == &plan.scroll2 && planar) ? MAX_PLANAR_COUNT : MAX_TILE_COUNT;
     if (c.line->values[0] > limit) {
-      refuseDriverLine("The tile count of this decode line is too large:", decodeText(*c.line, c.valueCount));
+      refuseDriverLine("The tile count of this decode line is too large:", c.line->text);
       return 0;
     }
     if (!c.fits) {
-      refuseDriverLine("This decode line reads past the graphics image:", decodeText(*c.line, c.valueCount));
+      refuseDriverLine("This decode line reads past the graphics image:", c.line->text);
       return 0;
     }
   }
   return 1;
 }
 
-void readDecodeLines(DriverFile& file, GraphicsPlan& plan, std::string keyword) {
-  plan.scroll1.keyword = keyword;
-  readValues(file, plan.scroll1.values, 3);
-  plan.sprites.keyword = file.nextToken();
-  plan.spritesHalfFirst = tokenEquals(plan.sprites.keyword, "DECODESPRITES");
-  readValues(file, plan.sprites.values, 4);
-  plan.scroll2.keyword = file.nextToken();
-  if (tokenEquals(plan.scroll2.keyword, "DECODESCROLL2")) {
+// One decode line: its keyword is read already; 0 after a refusal.
+int readDecodeLine(DriverFile& file, const std::string& keyword, int count, DecodeLine& line) {
+  LineReader reader{file, keyword};
+  line.keyword = keyword;
+  reader.numbers(line.values, count);
+  line.text = reader.text;
+  return refusedNumbers(reader, "decode") ? 0 : 1;
+}
+
+int readDecodeLines(DriverFile& file, GraphicsPlan& plan, const std::string& keyword) {
+  if (!readDecodeLine(file, keyword, 3, plan.scroll1)) return 0;
+  std::string sprites = file.nextToken();
+  plan.spritesHalfFirst = tokenEquals(sprites, "DECODESPRITES");
+  if (!readDecodeLine(file, sprites, 4, plan.sprites)) return 0;
+  std::string scroll2 = file.nextToken();
+  if (tokenEquals(scroll2, "DECODESCROLL2")) {
     plan.scroll2Decoder = Scroll2Decoder::Tiles16HalfFirst;
-  } else if (tokenEquals(plan.scroll2.keyword, "DECODESCROLL2X")) {
+  } else if (tokenEquals(scroll2, "DECODESCROLL2X")) {
     plan.scroll2Decoder = Scroll2Decoder::Tiles16;
   } else {
     plan.scroll2Decoder = Scroll2Decoder::Planar;
   }
-  readValues(file, plan.scroll2.values, plan.scroll2Decoder == Scroll2Decoder::Planar ? 7 : 4);
-  plan.scroll3.keyword = file.nextToken();
-  plan.scroll3HalfFirst = tokenEquals(plan.scroll3.keyword, "DECODESCROLL3");
-  readValues(file, plan.scroll3.values, 4);
+  int scroll2Values = plan.scroll2Decoder == Scroll2Decoder::Planar ? 7 : 4;
+  if (!readDecodeLine(file, scroll2, scroll2Values, plan.scroll2)) return 0;
+  std::string scroll3 = file.nextToken();
+  plan.scroll3HalfFirst = tokenEquals(scroll3, "DECODESCROLL3");
+  return readDecodeLine(file, scroll3, 4, plan.scroll3);
 }
 
 void loadInto(const RomLoadLine& line, uint8_t* buffer) {
@@ -216,6 +272,13 @@ void parkSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBy
 void restoreSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
   set.pixels = readSwapFile(swapName, tiles * tileBytes);
   set.count = tiles;
+}
+
+// The swap files serve one load only: none is left behind once the sets are
+// back in memory, or once the decoders refused.
+void removeSwapFiles() {
+  if (!settings.useSwap) return;
+  for (const char* name : {"scroll1.tmp", "sprites.tmp", "scroll2.tmp", "scroll3.tmp"}) removeStaleFile(name);
 }
 
 int decodeAll(const GraphicsPlan& plan, const GraphicsImage& image) {
@@ -243,9 +306,16 @@ void setParent(const char* name) { storeName(setParentBlock, name, "Set parent")
 const char* setDirectoryName() { return setDirectoryBlock; }
 const char* setParentName() { return setParentBlock; }
 
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > MAX_FILE_NAME_LENGTH || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || c == '\\' || (unsigned char)c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 bool isPlainSetName(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-  return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+  return isPlainFileName(name) && name.size() <= MAX_SET_NAME_LENGTH;
 }
 
 uint8_t* loadRomFile(const char* name, uint32_t size) {
@@ -253,9 +323,13 @@ uint8_t* loadRomFile(const char* name, uint32_t size) {
   std::snprintf(title, sizeof title, "%s - %s (%u kb)", TITLE, name, size / 1024);
   platformSetWindowTitle(title);
   if (FILE* file = openPlainRom(name)) return readPlainRom(file, name, size);
-  ZipMember member = findInArchive(setDirectoryBlock, name);
-  if (member.size == 0) member = findInArchive(setParentBlock, name);
+  ZipMember member = findInArchive(setDirectoryBlock, name, size);
   if (member.size == 0) {
+    // An empty member of the set's archive gives way to the parent's copy.
+    ZipMember parents = findInArchive(setParentBlock, name, size);
+    if (parents.size || !member.found) member = parents;
+  }
+  if (!member.found) {
     platformMessageBox(name, "Not found");
     std::printf("\n%s [Not found]\n", name);
     fatalExit();
@@ -264,7 +338,8 @@ uint8_t* loadRomFile(const char* name, uint32_t size) {
     std::free(member.bytes);
     romTooShort(name);
   }
-  return member.bytes;
+  // A load of no bytes still gets a buffer of its own.
+  return member.bytes ? member.bytes : static_cast<uint8_t*>(std::malloc(1));
 }
 
 int loadRomPair(const char* file1, const char* file2, uint32_t size, uint8_t* destination) {
@@ -289,8 +364,13 @@ int loadRomCopy(const char* file, uint32_t size, uint8_t* destination) {
 int readGraphicsSection(DriverFile& file, GraphicsPlan& plan) {
   plan = GraphicsPlan{};
   file.seekToken("[graphics]");
-  file.nextToken();
-  hexValue(file.nextToken(), plan.imageSize);
+  LineReader header{file, "[graphics]"};
+  header.token();  // the name token is not examined
+  header.number(plan.imageSize);
+  if (refusedNumbers(header, "[graphics]") ||
+      refusedSize(header, plan.imageSize, MAX_GRAPHICS_IMAGE_SIZE,
+                  "This [graphics] line asks for a graphics image larger than 64 MB:"))
+    return 0;
   std::string token = file.nextToken();
   if (tokenEquals(token, "USEALTERNATEPIXELFORMAT")) {
     plan.alternatePixelFormat = true;
@@ -298,38 +378,41 @@ int readGraphicsSection(DriverFile& file, GraphicsPlan& plan) {
   }
   uint32_t numbers[2] = {0, 0};
   while (!endsLoop(file, token, 'D')) {
-    bool pair = tokenEquals(token, "LOADROMEVENODD");
-    RomLoadLine line = readLoadLine(file, pair, numbers);
-    if (!loadLineFits(line, plan.imageSize)) {
-      refuseDriverLine("This [graphics] line reaches past the graphics image:",
-                       lineText(line, token.c_str()));
+    LineReader reader{file, token};
+    RomLoadLine line;
+    if (!readLoadLine(reader, tokenEquals(token, "LOADROMEVENODD"), numbers, plan.imageSize, "[graphics]",
+                      line))
       return 0;
-    }
     plan.loads.push_back(line);
     token = file.nextToken();
   }
-  readDecodeLines(file, plan, token);
+  if (!readDecodeLines(file, plan, token)) return 0;
   return checkDecodeLines(plan);
 }
 
 int readProgramSection(DriverFile& file, ProgramPlan& plan) {
   plan = ProgramPlan{};
   file.seekToken("ROMSIZE");
-  hexValue(file.nextToken(), plan.romSize);
+  LineReader size{file, "ROMSIZE"};
+  size.number(plan.romSize);
+  if (refusedNumbers(size, "ROMSIZE") ||
+      refusedSize(size, plan.romSize, MAX_PROGRAM_ROM_SIZE,
+                  "This ROMSIZE line asks for a program ROM larger than 16 MB, more than the 68000 reaches:"))
+    return 0;
   file.seekToken("[program]");
   uint32_t numbers[2] = {0, 0};
   for (std::string token = file.nextToken(); !endsLoop(file, token, '['); token = file.nextToken()) {
     bool pair = tokenEquals(token, "LOADROMEVENODD");
     if (!pair && !tokenEquals(token, "LOADROM16SWAP")) {
-      plan.steps.push_back(ProgramStep{true, {}});
+      // A run of stray tokens is one step, so their number costs no memory.
+      if (plan.steps.empty() || !plan.steps.back().skipped) plan.steps.push_back(ProgramStep{true, {}, 0});
+      ++plan.steps.back().skippedTokens;
       continue;
     }
-    RomLoadLine line = readLoadLine(file, pair, numbers);
-    if (!loadLineFits(line, plan.romSize)) {
-      refuseDriverLine("This [program] line reaches past the program ROM:", lineText(line, token.c_str()));
-      return 0;
-    }
-    plan.steps.push_back(ProgramStep{false, line});
+    LineReader reader{file, token};
+    RomLoadLine line;
+    if (!readLoadLine(reader, pair, numbers, plan.romSize, "[program]", line)) return 0;
+    plan.steps.push_back(ProgramStep{false, line, 0});
   }
   return 1;
 }
@@ -350,6 +433,7 @@ int loadGraphics(const GraphicsPlan& plan) {
   trackedFree(image);
   if (!decoded) {
     releaseGameGraphics();
+    removeSwapFiles();
     refuseDriverLine("The graphics decoders refused this driver's decode lines.", plan.scroll1.keyword);
     return 0;
   }
@@ -361,6 +445,7 @@ int loadGraphics(const GraphicsPlan& plan) {
     restoreSet(gameGraphics.sprites, "sprites.tmp", ns, 256);
     restoreSet(gameGraphics.scroll2, "scroll2.tmp", n2, 256);
     restoreSet(gameGraphics.scroll3, "scroll3.tmp", n3, 1024);
+    removeSwapFiles();
   }
   classifyTiles(n1, ns, n2, n3);
   return 1;
@@ -377,8 +462,12 @@ int loadProgram(const ProgramPlan& plan) {
   }
   std::memset(buffer, 0, size_t(plan.romSize) + DIRECT_BLOCK_SLACK);
   for (const ProgramStep& step : plan.steps) {
+    if (step.skipped) {
+      progressMarks(step.skippedTokens);
+      continue;
+    }
     progressMark();
-    if (!step.skipped) loadInto(step.load, buffer);
+    loadInto(step.load, buffer);
   }
   romBuffer = buffer;
   romSize = plan.romSize;

@@ -15,13 +15,21 @@ void setParent(const char* name);
 const char* setDirectoryName();  // null when unset
 const char* setParentName();     // null when the game has no parent
 
-// A short name names files that are created and archives that are read: it
-// must be one plain path component of 1 to 255 characters.
+// A name that becomes a file name in a folder (a ROM file of a load line):
+// 1 to 255 characters, no folder separator, not "." or "..", no control
+// character.
+constexpr size_t MAX_FILE_NAME_LENGTH = 255;
+bool isPlainFileName(std::string_view name);
+// A set's short name also names the EEPROM file "%s.EPM" and its temporary
+// "%s.EPM.tmp", which must be file names too.
+constexpr size_t MAX_SET_NAME_LENGTH = MAX_FILE_NAME_LENGTH - 8;
 bool isPlainSetName(std::string_view name);
 
 // A buffer (std::free it) holding at least the first size bytes of the file.
-// Does not return when the file is missing or too short, or the buffer
-// cannot be obtained: the program ends after its message box.
+// Of an archive member only those bytes are read or inflated. Does not
+// return when the file is missing or too short (an empty member is too
+// short), or the buffer cannot be obtained: the program ends after its
+// message box.
 uint8_t* loadRomFile(const char* name, uint32_t size);
 // file1's bytes on the even offsets, file2's on the odd: 2 x size bytes.
 int loadRomPair(const char* file1, const char* file2, uint32_t size, uint8_t* destination);

@@ -1,6 +1,5 @@
 #include "machine/zip_reader.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -9,16 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "base/host_files.h"
+
 namespace {
 
 constexpr uint32_t END_RECORD_SIZE = 22;
+constexpr uint32_t ZIP64_LOCATOR_SIZE = 20;
 constexpr uint32_t DIRECTORY_ENTRY_SIZE = 46;
 constexpr uint32_t LOCAL_HEADER_SIZE = 30;
 constexpr uint32_t END_SEARCH_WINDOW = 4096;
-constexpr size_t COMPARED_NAME_LENGTH = 254;
+// Room for one directory entry's fixed part and the longest name (16 bits).
+constexpr size_t DIRECTORY_WINDOW = 128 * 1024;
+constexpr size_t INFLATE_CHUNK = 64 * 1024;
 // DEFLATE cannot expand a byte of input into more than about 1032 bytes of
 // output, so a larger uncompressed size is a lie of the header.
 constexpr uint64_t MAX_INFLATE_RATIO = 1032;
+// General purpose flags: bit 0 encrypted, bit 3 sizes in a data descriptor
+// after the data (the central directory holds them too).
+constexpr uint16_t FLAG_ENCRYPTED = 0x0001;
+constexpr uint16_t FLAG_DATA_DESCRIPTOR = 0x0008;
 
 // The archive, either in memory or as an open file.
 struct ZipSource {
@@ -34,7 +42,7 @@ long long readAt(const ZipSource& source, uint64_t offset, uint8_t* out, size_t 
     if (offset >= source.byteCount) return 0;
     size_t available = source.byteCount - size_t(offset);
     size_t got = count < available ? count : available;
-    std::memcpy(out, source.bytes + offset, got);
+    if (got) std::memcpy(out, source.bytes + offset, got);
     return (long long)got;
   }
   if (offset > uint64_t(0x7FFFFFFFFFFFFFFFull) || fseeko(source.file, off_t(offset), SEEK_SET) != 0)
@@ -55,8 +63,8 @@ std::string lowerCase(const char* text, size_t length) {
   return out;
 }
 
-// Both names in lower case. A member stored under folders is found by its
-// file name alone; a directory entry never matches.
+// Both names in lower case, each whole. A member stored under folders is
+// found by its file name alone; a directory entry never matches.
 bool namesMatch(const std::string& entry, const std::string& wanted) {
   if (entry.size() == wanted.size()) return entry == wanted;
   if (!entry.empty() && entry.back() == '/') return false;
@@ -68,6 +76,7 @@ bool namesMatch(const std::string& entry, const std::string& wanted) {
 }
 
 struct EndRecord {
+  uint64_t position;
   uint16_t thisDisk;
   uint16_t directoryDisk;
   uint16_t entriesOnDisk;
@@ -89,8 +98,8 @@ bool findEndRecord(const ZipSource& source, uint64_t length, EndRecord& record) 
     for (long i = long(n) - long(END_RECORD_SIZE); i >= 0 && !found; --i) {
       const uint8_t* p = window + i;
       if (p[0] != 0x50 || p[1] != 0x4B || p[2] != 0x05 || p[3] != 0x06) continue;
-      record = EndRecord{read16(p + 4),  read16(p + 6),  read16(p + 8),
-                         read16(p + 10), read32(p + 12), read32(p + 16)};
+      record = EndRecord{length - n + uint64_t(i), read16(p + 4),  read16(p + 6), read16(p + 8),
+                         read16(p + 10),           read32(p + 12), read32(p + 16)};
       found = true;
     }
     if (!found) std::printf("Error in zipfile: couldn't find 'end of central dir' signature\n");
@@ -99,7 +108,37 @@ bool findEndRecord(const ZipSource& source, uint64_t length, EndRecord& record) 
   return found;
 }
 
-// All four checks are made, each failed one with its two lines.
+// A ZIP64 archive keeps its real counts and offsets in a record of its own:
+// the classic record then holds the all-ones markers, and a locator stands
+// right before it.
+bool isZip64(const ZipSource& source, const EndRecord& end) {
+  if (end.entriesOnDisk == 0xFFFF || end.totalEntries == 0xFFFF || end.directorySize == 0xFFFFFFFF ||
+      end.directoryOffset == 0xFFFFFFFF)
+    return true;
+  uint8_t locator[4];
+  return end.position >= ZIP64_LOCATOR_SIZE &&
+         readAt(source, end.position - ZIP64_LOCATOR_SIZE, locator, 4) == 4 && read32(locator) == 0x07064B50;
+}
+
+// The archive as a whole can be searched: one disk, at least one entry, the
+// classic format.
+bool endRecordUsable(const ZipSource& source, const EndRecord& end) {
+  if (isZip64(source, end)) {
+    std::printf("Unsupported zipfile: ZIP64 archive (more than 65,535 files or 4 GB)\n");
+    return false;
+  }
+  if (end.thisDisk != end.directoryDisk || end.entriesOnDisk != end.totalEntries) {
+    std::printf("Unsupported zipfile: zipfile cannot span disks\n");
+    return false;
+  }
+  if (end.totalEntries == 0) {
+    std::printf("Error in zipfile: the archive holds no files\n");
+    return false;
+  }
+  return true;
+}
+
+// Every failed check is reported with its lines.
 bool entryIsUsable(const uint8_t* entry, const char* wanted, const EndRecord& end) {
   bool usable = true;
   uint16_t method = read16(entry + 10);
@@ -122,55 +161,89 @@ bool entryIsUsable(const uint8_t* entry, const char* wanted, const EndRecord& en
     std::printf("Error in zipfile: zipfile cannot span disks\n");
     usable = false;
   }
+  if (read16(entry + 8) & FLAG_ENCRYPTED) {
+    std::printf("Error in zipfile: file %s is encrypted, which is not supported\n", wanted);
+    usable = false;
+  }
   return usable;
 }
 
-// The whole central directory is read, however long; the walk never leaves
-// the bytes read. Returns the local header offset of the first usable match.
+// The central directory read through a window, one entry at a time, so its
+// size costs no memory; a source in memory is used in place.
+class DirectoryWindow {
+ public:
+  explicit DirectoryWindow(const ZipSource& source) : source_(source) {
+    if (source.file) buffer_.resize(DIRECTORY_WINDOW);
+  }
+  // count bytes at offset (count <= DIRECTORY_WINDOW), or null when they
+  // cannot be read; seekFailed tells why.
+  const uint8_t* at(uint64_t offset, size_t count) {
+    if (!source_.file) return offset + count <= source_.byteCount ? source_.bytes + offset : nullptr;
+    if (offset < start_ || offset + count > start_ + filled_) {
+      long long got = readAt(source_, offset, buffer_.data(), buffer_.size());
+      seekFailed = got < 0;
+      start_ = offset;
+      filled_ = got < 0 ? 0 : size_t(got);
+      if (count > filled_) return nullptr;
+    }
+    return buffer_.data() + (offset - start_);
+  }
+  bool seekFailed = false;
+
+ private:
+  const ZipSource& source_;
+  std::vector<uint8_t> buffer_;
+  uint64_t start_ = 0;
+  size_t filled_ = 0;
+};
+
+struct MemberEntry {
+  uint32_t localOffset;
+  uint16_t flags;
+  uint32_t compressedSize;  // from the directory: used for members with a data descriptor
+  uint32_t size;
+};
+
+// Walks at most the directory's entries and never leaves its bytes. The
+// first usable match wins.
 bool findMember(const ZipSource& source, uint64_t length, const EndRecord& end, const char* wanted,
-                uint32_t& localOffset) {
-  uint32_t n = end.directorySize;
-  if (uint64_t(end.directoryOffset) + n > length) {
-    std::printf("Error in zipfile: couldn't read %ld bytes from central directory\n", long(n));
+                MemberEntry& member) {
+  uint64_t position = end.directoryOffset;
+  uint64_t directoryEnd = position + end.directorySize;
+  if (directoryEnd > length) {
+    std::printf("Error in zipfile: couldn't read %ld bytes from central directory\n",
+                long(end.directorySize));
     return false;
   }
-  std::vector<uint8_t> directory(n);
-  long long got = readAt(source, end.directoryOffset, directory.data(), n);
-  if (got < 0) {
-    std::printf("Error in zipfile: couldn't fseek to start of central directory\n");
-    return false;
-  }
-  if (got < (long long)n) {
-    std::printf("Error in zipfile: couldn't read %ld bytes from central directory\n", long(n));
-    return false;
-  }
+  DirectoryWindow directory(source);
   std::string lowerWanted = lowerCase(wanted, std::strlen(wanted));
-  size_t position = 0;
   for (uint32_t i = 0; i < end.totalEntries; ++i) {
-    if (n - position < DIRECTORY_ENTRY_SIZE) break;
-    const uint8_t* entry = directory.data() + position;
-    size_t nameLength = read16(entry + 28);
-    size_t entryLength = DIRECTORY_ENTRY_SIZE + nameLength + read16(entry + 30) + read16(entry + 32);
-    if (n - position < DIRECTORY_ENTRY_SIZE + nameLength) break;
-    size_t compared = nameLength < COMPARED_NAME_LENGTH ? nameLength : COMPARED_NAME_LENGTH;
-    std::string name = lowerCase(reinterpret_cast<const char*>(entry + DIRECTORY_ENTRY_SIZE), compared);
+    if (position > directoryEnd || directoryEnd - position < DIRECTORY_ENTRY_SIZE) break;
+    const uint8_t* entry = directory.at(position, DIRECTORY_ENTRY_SIZE);
+    size_t nameLength = entry ? read16(entry + 28) : 0;
+    if (entry && directoryEnd - position < DIRECTORY_ENTRY_SIZE + nameLength) break;
+    entry = entry ? directory.at(position, DIRECTORY_ENTRY_SIZE + nameLength) : nullptr;
+    if (!entry) {
+      if (directory.seekFailed)
+        std::printf("Error in zipfile: couldn't fseek to start of central directory\n");
+      else
+        std::printf("Error in zipfile: couldn't read %ld bytes from central directory\n",
+                    long(end.directorySize));
+      return false;
+    }
+    std::string name = lowerCase(reinterpret_cast<const char*>(entry + DIRECTORY_ENTRY_SIZE), nameLength);
     if (namesMatch(name, lowerWanted) && entryIsUsable(entry, wanted, end)) {
-      localOffset = read32(entry + 42);
+      member = MemberEntry{read32(entry + 42), read16(entry + 8), read32(entry + 20), read32(entry + 24)};
       return true;
     }
-    if (n - position < entryLength) break;
-    position += entryLength;
+    position += DIRECTORY_ENTRY_SIZE + nameLength + read16(entry + 30) + read16(entry + 32);
   }
   return false;
 }
 
-// Reads count bytes at offset into a new buffer, with the compressed-data
-// messages; null on failure.
-uint8_t* readData(const ZipSource& source, uint64_t length, uint64_t offset, uint32_t count) {
-  if (offset + count > length) {
-    std::printf("Error in zipfile: couldn't read %ld bytes of compressed data\n", long(count));
-    return nullptr;
-  }
+// Reads count bytes at offset into a new buffer; null on failure, with its
+// message.
+uint8_t* readStored(const ZipSource& source, uint64_t offset, uint32_t count) {
   auto* buffer = static_cast<uint8_t*>(std::malloc(count ? count : 1));
   if (!buffer) {
     std::printf("Not enough memory\n");
@@ -188,30 +261,61 @@ uint8_t* readData(const ZipSource& source, uint64_t length, uint64_t offset, uin
   return buffer;
 }
 
-// Raw DEFLATE into exactly size bytes: a stream that ends early, does not
-// end, or produces another size is an error.
-uint8_t* inflateMember(const uint8_t* compressed, uint32_t compressedSize, uint32_t size) {
-  if (uint64_t(size) > uint64_t(compressedSize) * MAX_INFLATE_RATIO + 64) {
-    std::printf("Error inflating compressed file: %d", Z_DATA_ERROR);
-    return nullptr;
+// Raw DEFLATE data at offset, fed in chunks, into output. When output holds
+// the whole member the stream must end exactly there; when it holds only its
+// start, inflating stops once it is full. Z_STREAM_END or a zlib error.
+int inflateInto(const ZipSource& source, uint64_t offset, uint32_t compressedSize, uint8_t* output,
+                uint32_t outputSize, bool wholeMember) {
+  z_stream stream{};
+  if (inflateInit2(&stream, -15) != Z_OK) return Z_MEM_ERROR;
+  std::vector<uint8_t> chunk(INFLATE_CHUNK);
+  uint8_t overflow[1];
+  stream.next_out = output;
+  stream.avail_out = outputSize;
+  uint32_t fed = 0;
+  int result = Z_OK;
+  bool startIsEnough = false;
+  while (result == Z_OK) {
+    if (stream.avail_out == 0) {
+      startIsEnough = !wholeMember;
+      if (startIsEnough) break;
+      // One byte beyond the member's size: a stream that still fills it is too long.
+      if (stream.next_out == overflow + 1) {
+        result = Z_BUF_ERROR;
+        break;
+      }
+      stream.next_out = overflow;
+      stream.avail_out = 1;
+    }
+    if (stream.avail_in == 0 && fed < compressedSize) {
+      uint32_t count = compressedSize - fed < INFLATE_CHUNK ? compressedSize - fed : uint32_t(INFLATE_CHUNK);
+      if (readAt(source, offset + fed, chunk.data(), count) != (long long)count) {
+        result = Z_ERRNO;
+        break;
+      }
+      fed += count;
+      stream.next_in = chunk.data();
+      stream.avail_in = count;
+    }
+    // Without input left, Z_BUF_ERROR says the data ended before the stream.
+    result = inflate(&stream, Z_NO_FLUSH);
   }
-  auto* output = static_cast<uint8_t*>(std::malloc(size));
+  uLong produced = stream.total_out;
+  inflateEnd(&stream);
+  if (startIsEnough) return Z_STREAM_END;
+  if (result == Z_STREAM_END && produced != outputSize) return Z_DATA_ERROR;
+  return result;
+}
+
+uint8_t* inflateMember(const ZipSource& source, uint64_t offset, uint32_t compressedSize, uint32_t size,
+                       uint32_t wanted) {
+  uint32_t outputSize = size < wanted ? size : wanted;
+  auto* output = static_cast<uint8_t*>(std::malloc(outputSize ? outputSize : 1));
   if (!output) {
     std::printf("Not enough memory\n");
     return nullptr;
   }
-  z_stream stream{};
-  int result = inflateInit2(&stream, -15);
-  if (result == Z_OK) {
-    stream.next_in = const_cast<Bytef*>(compressed);
-    stream.avail_in = compressedSize;
-    stream.next_out = output;
-    stream.avail_out = size;
-    result = inflate(&stream, Z_FINISH);
-    if (result == Z_STREAM_END && stream.total_out != size) result = Z_DATA_ERROR;
-    if (result == Z_OK) result = Z_BUF_ERROR;
-    inflateEnd(&stream);
-  }
+  int result = inflateInto(source, offset, compressedSize, output, outputSize, outputSize == size);
   if (result != Z_STREAM_END) {
     std::printf("Error inflating compressed file: %d", result);
     std::free(output);
@@ -220,75 +324,84 @@ uint8_t* inflateMember(const uint8_t* compressed, uint32_t compressedSize, uint3
   return output;
 }
 
-ZipMember extractMember(const ZipSource& source, uint64_t length, uint32_t localOffset, const char* wanted) {
-  if (localOffset >= length) {
-    std::printf("Error in zipfile: couldn't fseek to local file header\n");
-    std::printf("Corrupted zip file\n");
-    return {};
+// The sizes a member's data can have in this archive: its bytes inside the
+// archive, and no more output than DEFLATE can make of them.
+bool sizesPossible(uint64_t dataOffset, uint64_t length, uint16_t method, uint32_t compressedSize,
+                   uint32_t size, const char* wanted) {
+  if (dataOffset > length || compressedSize > length - dataOffset) {
+    std::printf(
+        "Error in zipfile: the local header of file %s gives %lu bytes of data, more than the "
+        "archive holds\n",
+        wanted, (unsigned long)compressedSize);
+    return false;
   }
+  if (method == 8 && uint64_t(size) > uint64_t(compressedSize) * MAX_INFLATE_RATIO + 64) {
+    std::printf(
+        "Error in zipfile: the local header of file %s gives %lu bytes, more than %lu compressed "
+        "bytes can hold\n",
+        wanted, (unsigned long)size, (unsigned long)compressedSize);
+    return false;
+  }
+  return true;
+}
+
+ZipMember extractMember(const ZipSource& source, uint64_t length, const MemberEntry& entry,
+                        const char* wanted, uint32_t limit) {
   uint8_t header[LOCAL_HEADER_SIZE];
-  long long got = readAt(source, localOffset, header, LOCAL_HEADER_SIZE);
+  long long got =
+      entry.localOffset < length ? readAt(source, entry.localOffset, header, LOCAL_HEADER_SIZE) : -1;
   if (got != (long long)LOCAL_HEADER_SIZE) {
     if (got < 0)
       std::printf("Error in zipfile: couldn't fseek to local file header\n");
     else
-      std::printf("Error in zipfile: couldn't read %ld bytes from local file header",
+      std::printf("Error in zipfile: couldn't read %ld bytes from local file header\n",
                   long(LOCAL_HEADER_SIZE));
     std::printf("Corrupted zip file\n");
     return {};
   }
   uint16_t method = read16(header + 8);
-  uint32_t compressedSize = read32(header + 18);
-  uint32_t size = read32(header + 22);
-  uint64_t dataOffset = uint64_t(localOffset) + LOCAL_HEADER_SIZE + read16(header + 26) + read16(header + 28);
+  bool descriptor = ((read16(header + 6) | entry.flags) & FLAG_DATA_DESCRIPTOR) != 0;
+  // With a data descriptor the local header may hold zeros: the directory has the sizes.
+  uint32_t compressedSize = descriptor ? entry.compressedSize : read32(header + 18);
+  uint32_t size = descriptor ? entry.size : read32(header + 22);
+  uint64_t dataOffset =
+      uint64_t(entry.localOffset) + LOCAL_HEADER_SIZE + read16(header + 26) + read16(header + 28);
   if (method != 0 && method != 8) {
     std::printf("Error in zipfile: compression method for file %s unsupported.\n", wanted);
     std::printf("Method: $%04x  must be $0000 (Stored) or $0008 (Deflated)\n", method);
     return {};
   }
+  if (!sizesPossible(dataOffset, length, method, compressedSize, size, wanted)) return {};
+  uint32_t returned = size < limit ? size : limit;
   if (method == 0) {
-    uint8_t* data = compressedSize == size ? readData(source, length, dataOffset, size) : nullptr;
+    uint8_t* data = compressedSize == size ? readStored(source, dataOffset, returned) : nullptr;
     if (!data) {
       std::printf("Couldn't extract uncompressed file\n");
       return {};
     }
-    if (size == 0) std::free(data);
-    return size ? ZipMember{data, size} : ZipMember{};
+    if (returned == 0) std::free(data);
+    return returned ? ZipMember{data, returned, true} : ZipMember{nullptr, 0, true};
   }
-  uint8_t* compressed = readData(source, length, dataOffset, compressedSize);
-  if (!compressed) {
-    std::printf("Not enough memory\n");
-    return {};
-  }
-  uint8_t* output = size ? inflateMember(compressed, compressedSize, size) : nullptr;
-  std::free(compressed);
+  if (returned == 0) return ZipMember{nullptr, 0, true};
+  uint8_t* output = inflateMember(source, dataOffset, compressedSize, size, limit);
   if (!output) return {};
-  return ZipMember{output, size};
+  return ZipMember{output, returned, true};
 }
 
-ZipMember readFromSource(const ZipSource& source, uint64_t length, const char* memberName) {
+ZipMember readFromSource(const ZipSource& source, uint64_t length, const char* memberName, uint32_t limit) {
   EndRecord end{};
-  if (!findEndRecord(source, length, end)) return {};
-  if (end.thisDisk != end.directoryDisk || end.entriesOnDisk != end.totalEntries || end.totalEntries < 1) {
-    std::printf("Unsupported zipfile: zipfile cannot span disks\n");
-    return {};
-  }
-  uint32_t localOffset = 0;
-  if (!findMember(source, length, end, memberName, localOffset)) return {};
-  return extractMember(source, length, localOffset, memberName);
+  if (!findEndRecord(source, length, end) || !endRecordUsable(source, end)) return {};
+  MemberEntry entry{};
+  if (!findMember(source, length, end, memberName, entry)) return {};
+  return extractMember(source, length, entry, memberName, limit);
 }
 
 }  // namespace
 
-ZipMember readZipMember(const char* archivePath, const char* memberName) {
+ZipMember readZipMember(const char* archivePath, const char* memberName, uint32_t wanted) {
   ZipSource source;
-  source.file = std::fopen(archivePath, "rb");
-  // A folder opens here as well, but it is no archive.
-  struct stat info;
-  if (source.file && (fstat(fileno(source.file), &info) != 0 || S_ISDIR(info.st_mode))) {
-    std::fclose(source.file);
-    source.file = nullptr;
-  }
+  // Only a regular file is an archive: a folder or a FIFO of that name is not opened as one.
+  source.file = openRegularFile(archivePath);
   if (!source.file) {
     std::printf("Could not open zipfile %s\n", archivePath);
     return {};
@@ -299,14 +412,15 @@ ZipMember readZipMember(const char* archivePath, const char* memberName) {
   if (length < 0)
     std::printf("Error in zipfile.\n");
   else
-    member = readFromSource(source, uint64_t(length), memberName);
+    member = readFromSource(source, uint64_t(length), memberName, wanted);
   std::fclose(source.file);
   return member;
 }
 
-ZipMember readZipMemberFromBytes(const uint8_t* archive, size_t archiveSize, const char* memberName) {
+ZipMember readZipMemberFromBytes(const uint8_t* archive, size_t archiveSize, const char* memberName,
+                                 uint32_t wanted) {
   ZipSource source;
   source.bytes = archive;
   source.byteCount = archive ? archiveSize : 0;
-  return readFromSource(source, source.byteCount, memberName);
+  return readFromSource(source, source.byteCount, memberName, wanted);
 }

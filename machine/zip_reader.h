@@ -5,14 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 
-// A member's bytes, owned by the caller (release with std::free). On failure,
-// and for an empty member, size is 0 and bytes is null.
+// A member's bytes, owned by the caller (release with std::free). bytes is
+// null exactly when size is 0: on failure, and for an empty member.
 struct ZipMember {
   uint8_t* bytes;
-  uint32_t size;  // the uncompressed size from the member's local header
+  uint32_t size;  // bytes returned: the member's uncompressed size, at most the wanted bytes
+  bool found;     // the archive holds a usable member of that name (also when it is empty)
 };
 
-// The archive at the given path.
-ZipMember readZipMember(const char* archivePath, const char* memberName);
+// No limit on the bytes returned.
+constexpr uint32_t WHOLE_MEMBER = 0xFFFFFFFF;
+
+// The archive at the given path (only a regular file is opened). At most
+// wanted bytes are produced: the rest of a longer member is neither read nor
+// inflated, so a member that claims gigabytes costs only what is used.
+ZipMember readZipMember(const char* archivePath, const char* memberName, uint32_t wanted = WHOLE_MEMBER);
 // The same lookup on archive bytes already in memory.
-ZipMember readZipMemberFromBytes(const uint8_t* archive, size_t archiveSize, const char* memberName);
+ZipMember readZipMemberFromBytes(const uint8_t* archive, size_t archiveSize, const char* memberName,
+                                 uint32_t wanted = WHOLE_MEMBER);

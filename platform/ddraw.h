@@ -1,8 +1,8 @@
-// The display services: an off-screen 8-bit back surface the emulator locks
-// and fills, a primary surface standing for the screen, a clipper bound to a
-// window, a palette for 8-bit desktops, and a blit that shows the back surface
-// at the window's client origin. Results and error codes follow the
-// DirectDraw services the display code was written against.
+// The display services: an off-screen back surface of 8 bits (shown through
+// the fixed palette) or 32 bits (XRGB8888) that the emulator locks and fills, a primary surface standing for
+// the screen, a clipper bound to a window, a palette for 8-bit desktops, and a blit that shows the back
+// surface at the window's client origin. Results and error codes follow the DirectDraw services the display
+// code was written against.
 #pragma once
 #include <cstdint>
 

@@ -5,6 +5,8 @@
 
 enum VirtualKey : int {
   VK_BACK_KEY = 0x08,
+  VK_RETURN_KEY = 0x0D,  // both Enter keys
+  VK_PAUSE_KEY = 0x13,
   VK_ESCAPE_KEY = 0x1B,
   VK_LEFT_KEY = 0x25,
   VK_UP_KEY = 0x26,
@@ -14,6 +16,7 @@ enum VirtualKey : int {
   VK_D_KEY = 0x44,
   VK_F_KEY = 0x46,
   VK_G_KEY = 0x47,
+  VK_P_KEY = 0x50,
   VK_V_KEY = 0x56,
   VK_X_KEY = 0x58,
   VK_ADD_KEY = 0x6B,       // numeric keypad +

@@ -8,6 +8,11 @@
 // Shows a message box with no owner window and an OK button; returns once it
 // has been dismissed.
 void platformMessageBox(const char* text, const char* caption);
+// Every message box's text and caption are handed to the observer before the
+// box shows (the desktop program copies them into its message log). Null, the
+// default, hands them to nobody.
+using MessageBoxObserver = void (*)(const char* text, const char* caption);
+void platformObserveMessageBoxes(MessageBoxObserver observer);
 
 // Sets the main window's title.
 void platformSetWindowTitle(const char* title);

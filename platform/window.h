@@ -59,7 +59,7 @@ using WindowProcedure = ProcResult (*)(PlatformWindow window, uint32_t message, 
 // A menu is described by a flat list: MENU_POPUP opens a submenu that runs to
 // its MENU_END; MENU_ITEM carries the identifier sent with WM_COMMAND.
 enum MenuEntryKind : uint8_t { MENU_POPUP, MENU_END, MENU_ITEM, MENU_SEPARATOR };
-enum MenuEntryFlag : uint8_t { MENU_GRAYED = 1, MENU_CHECKED = 2 };
+enum MenuEntryFlag : uint8_t { MENU_GRAYED = 1, MENU_CHECKED = 2, MENU_HIDDEN = 4 };
 
 struct MenuEntry {
   MenuEntryKind kind;
@@ -69,7 +69,16 @@ struct MenuEntry {
 };
 
 // Makes a menu from the list (kept by reference: it must outlive the menu).
+// The list gives each entry's first state; the calls below change it.
 PlatformMenu platformLoadMenu(const MenuEntry* entries, int count);
+// The entry with the identifier gets or loses its check mark.
+void platformCheckMenuItem(PlatformMenu menu, int32_t identifier, bool checked);
+// A new caption ("&" marks the access letter, "&&" stands for "&") for the
+// entry with the identifier.
+void platformSetMenuItemCaption(PlatformMenu menu, int32_t identifier, const char* caption);
+// Shows or hides the entry with the identifier (a separator may carry one
+// too); a hidden entry takes no room in its menu.
+void platformShowMenuItem(PlatformMenu menu, int32_t identifier, bool shown);
 
 // 1 when the class is registered, 0 on failure.
 int platformRegisterClass(const char* className, WindowProcedure procedure);
@@ -86,6 +95,9 @@ bool platformIsWindow(PlatformWindow window);
 bool platformClientToScreen(PlatformWindow window, int32_t* x, int32_t* y);
 // Client area size of a top-level window (outer size less frame, caption, menu).
 bool platformClientSize(PlatformWindow window, int32_t* width, int32_t* height);
+// A short text shown over the middle of the window's client area, above the
+// picture and below menus and dialogs; null or "" removes it.
+void platformSetWindowBanner(PlatformWindow window, const char* text);
 
 void platformPostMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
 void platformPostQuitMessage(int exitCode);

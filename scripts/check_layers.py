@@ -16,7 +16,7 @@ ALLOWED = {
     "z80": set(),
     "platform": {"platform"},
     "video": {"base", "cpu68k", "platform"},
-    "machine": {"base", "cpu68k", "video", "platform"},
+    "machine": {"base", "cpu68k", "z80", "video", "sound", "platform"},
     "sound": {"base", "z80"},
     "control": {"base", "cpu68k", "z80", "video", "machine", "sound", "platform"},
     "win": {"base", "control", "video", "platform"},

@@ -5,9 +5,9 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
-  zlib1g-dev libpng-dev libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
+  zlib1g-dev libpng-dev libsamplerate0-dev libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
-  binutils-m68k-linux-gnu zip python3
+  binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
   xvfb xdotool imagemagick x11-apps libx11-dev
 )
 

@@ -38,7 +38,11 @@ for fuzzer in build-fuzz/fuzzers/fuzz_*; do
   seeds=()
   [ -d "tests/fuzz_seeds/$name" ] && seeds=("tests/fuzz_seeds/$name")
   echo "-- $name (${seconds}s)"
+  # Inputs may be as long as the longest seed (at least 4096 bytes) from the
+  # start; an input that runs 10 s or asks for one block above 300 MB counts
+  # as a failure, as a crash or a sanitizer report does.
   ASAN_OPTIONS=detect_leaks=0 "$fuzzer" -max_total_time="$seconds" -print_final_stats=0 \
+    -len_control=0 -timeout=10 -malloc_limit_mb=300 \
     "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 || { tail -50 "build-fuzz/$name.log"; exit 1; }
 done
 echo "fuzz targets: clean"

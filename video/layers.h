@@ -1,19 +1,28 @@
 // The layer and sprite renderers that the frame composition calls. Each takes
-// the drawing window's top-left pixel (frame buffer + DRAW_WINDOW_OFFSET).
-// Internal to the video library.
+// the drawing window's top-left pixel (frame buffer + DRAW_WINDOW_OFFSET) in
+// the pixel form of the colour depth (uint8_t at depth 8, uint32_t at 32) and
+// draws with that form's colour table. Internal to the video library.
 #pragma once
 #include <cstdint>
 
+#include "video/tile_blit.h"
 #include "video/video.h"
 
-void drawScroll1(uint8_t* window);
+template <typename Pixel>
+void drawScroll1(Pixel* window);
 // Whole layer, or line by line when row scroll is on.
-void drawScroll2(uint8_t* window);
-void drawScroll2Line(uint8_t* window, int line);
-void drawScroll2Priority(uint8_t* window);
-void drawScroll3(uint8_t* window, bool opaque);
-void drawSprites(uint8_t* window);
-void drawSprite(uint8_t* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute);
+template <typename Pixel>
+void drawScroll2(Pixel* window);
+template <typename Pixel>
+void drawScroll2Line(Pixel* window, int line);
+template <typename Pixel>
+void drawScroll2Priority(Pixel* window);
+template <typename Pixel>
+void drawScroll3(Pixel* window, bool opaque);
+template <typename Pixel>
+void drawSprites(Pixel* window);
+template <typename Pixel>
+void drawSprite(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute);
 
 // Which tiles of a scroll set a layer may draw: codes from firstCode on, as
 // (code - baseCode) mod tileCount, and only indices the set and its class
@@ -48,6 +57,7 @@ inline uint32_t mapEntry(uint32_t x, uint32_t y, uint32_t bandRows) {
 
 // Attribute fields shared by tiles and sprites.
 inline int flipCode(uint16_t attribute) { return (attribute >> 5) & 3; }
-inline const uint8_t* paletteColours(uint32_t groupBase, uint16_t attribute) {
-  return board.colourTable + 16 * (groupBase + (attribute & 31));
+template <typename Pixel>
+const Pixel* paletteColours(uint32_t groupBase, uint16_t attribute) {
+  return colourTableOf<Pixel>() + 16 * (groupBase + (attribute & 31));
 }

@@ -1,15 +1,40 @@
 // Palette RAM: colour words with a brightness field, converted into the
-// colour table at the moment they change so that drawing a pixel is one
-// table look-up.
+// colour table of the current colour depth at the moment they change so that
+// drawing a pixel is one table look-up.
 #include "video/handler_memory.h"
 #include "video/video.h"
 
+namespace {
+
+int32_t colourDepth = COLOUR_DEPTH_8;
+
+// A colour field (0-15) scaled by the brightness L (0-15): floor(C * L / 15).
+uint32_t lit(uint16_t word, int shift) { return ((word >> shift) & 15) * (word >> 12) / 15; }
+
+}  // namespace
+
+// The 3:3:2 form keeps the top three bits of red and green and the top two
+// of blue of the lit 4-bit values.
 uint8_t convertColour(uint16_t word) {
-  uint32_t brightness = word >> 12;
-  uint32_t r = ((word >> 8) & 15) * brightness / 15;
-  uint32_t g = ((word >> 4) & 15) * brightness / 15;
-  uint32_t b = (word & 15) * brightness / 15;
+  uint32_t r = lit(word, 8), g = lit(word, 4), b = lit(word, 0);
   return uint8_t((r >> 1) << 5 | (g >> 1) << 2 | (b >> 2));
+}
+
+// Full colour keeps the lit 4-bit values whole: channel = 17 * floor(C * L / 15),
+// so 0 gives 0x00, 15 gives 0xFF and each step is 17: 0xFFD9 is 0xFFDD99
+// here and 0xFA at depth 8. The 3:3:2 byte is the top bits of these channels (17c >> 5 = c >> 1 and
+// 17c >> 6 = c >> 2 for c <= 15), so depth 8 shows the same picture rounded.
+uint32_t convertColour32(uint16_t word) {
+  return 17 * (lit(word, 8) << 16 | lit(word, 4) << 8 | lit(word, 0));
+}
+
+int32_t videoColourDepth() { return colourDepth; }
+
+bool setVideoColourDepth(int32_t depth) {
+  if (depth != COLOUR_DEPTH_8 && depth != COLOUR_DEPTH_32) return false;
+  colourDepth = depth;
+  convertPalette();
+  return true;
 }
 
 namespace {
@@ -18,17 +43,31 @@ uint32_t wordIndex(uint32_t address, const DataRegion* region) {
   return handlerIndex(address, region, PALETTERAM_SIZE) & ~1u;
 }
 
-void storeColour(uint32_t index, uint32_t word) {
-  board.paletteRam[index] = uint8_t(word >> 8);
-  board.paletteRam[index + 1] = uint8_t(word);
-  board.colourTable[index / 2] = convertColour(uint16_t(word));
-}
-
 uint32_t storedColour(uint32_t index) {
   return uint32_t(board.paletteRam[index]) << 8 | board.paletteRam[index + 1];
 }
 
+void convertEntry(uint32_t colour, uint16_t word) {
+  if (colourDepth == COLOUR_DEPTH_32) {
+    if (board.colourTable32) board.colourTable32[colour] = convertColour32(word);
+  } else if (board.colourTable) {
+    board.colourTable[colour] = convertColour(word);
+  }
+}
+
+void storeColour(uint32_t index, uint32_t word) {
+  board.paletteRam[index] = uint8_t(word >> 8);
+  board.paletteRam[index + 1] = uint8_t(word);
+  convertEntry(index / 2, uint16_t(word));
+}
+
 }  // namespace
+
+void convertPalette() {
+  if (!board.paletteRam) return;
+  for (uint32_t colour = 0; colour < COLOUR_TABLE_SIZE; ++colour)
+    convertEntry(colour, uint16_t(storedColour(2 * colour)));
+}
 
 uint32_t paletteReadByte(uint32_t address, const DataRegion* region) {
   return board.paletteRam[handlerIndex(address, region, PALETTERAM_SIZE)];

@@ -14,11 +14,10 @@ uint16_t layerControl() {
   return uint16_t(registers[index] << 8 | registers[(index + 1) & (VIDEO_REGISTERS_SIZE - 1)]);
 }
 
-}  // namespace
-
-void cpsRender(uint8_t* frameBuffer) {
-  if (!board.videoRegisters || !board.colourTable) return;
-  uint8_t* window = frameBuffer + DRAW_WINDOW_OFFSET;
+template <typename Pixel>
+void renderLayers(Pixel* frameBuffer) {
+  if (!board.videoRegisters || !colourTableOf<Pixel>()) return;
+  Pixel* window = frameBuffer + DRAW_WINDOW_OFFSET;
   uint16_t lc = layerControl();
   bool scroll2On = (lc & videoConfig.scroll2EnableMask) != 0 || videoConfig.forceScroll2 != 0;
   bool scroll3On = (lc & videoConfig.scroll3EnableMask) != 0;
@@ -42,4 +41,13 @@ void cpsRender(uint8_t* frameBuffer) {
         break;
     }
   }
+}
+
+}  // namespace
+
+void cpsRender(uint8_t* frameBuffer) {
+  if (videoColourDepth() == COLOUR_DEPTH_32)
+    renderLayers(reinterpret_cast<uint32_t*>(frameBuffer));
+  else
+    renderLayers(frameBuffer);
 }

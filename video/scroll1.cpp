@@ -3,7 +3,7 @@
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
-constexpr uint32_t SCROLL1_PALETTES = 32;  // the layer\'s first palette in the colour table
+constexpr uint32_t SCROLL1_PALETTES = 32;  // the layer's first palette in the colour table
 
 LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t classCount, uint32_t baseCode,
                       uint32_t tileCount, uint32_t firstCode) {
@@ -12,7 +12,8 @@ LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t class
   return {set.pixels, classes, firstCode, baseCode, tileCount, limit};
 }
 
-void drawScroll1(uint8_t* window) {
+template <typename Pixel>
+void drawScroll1(Pixel* window) {
   const GameGraphics& g = gameGraphics;
   if (!g.scroll1Classes) return;
   // A code equal to the base code is blank on this layer. Codes are 16-bit,
@@ -22,6 +23,7 @@ void drawScroll1(uint8_t* window) {
   uint32_t firstCode = (base < 0xFFFF ? base : 0xFFFF) + 1;
   LayerTiles tiles = layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, base,
                                 videoConfig.scroll1TileCount, firstCode);
+  const BlitTile<Pixel>* copies = tileCopies<Pixel>().tile8;
   int x0 = (video.scroll1X >> 3) + 8, y0 = video.scroll1Y >> 3;
   for (int r = 0; r < 30; ++r) {
     for (int c = 0; c < 48; ++c) {
@@ -29,8 +31,11 @@ void drawScroll1(uint8_t* window) {
       uint16_t attribute = ramWord(board.scroll1Ram, e + 2);
       int32_t index = tileIndex(tiles, ramWord(board.scroll1Ram, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
-      blitTile8[flipCode(attribute)](window + 8 * r * PITCH + 8 * c, tiles.pens + 64 * index,
-                                     paletteColours(SCROLL1_PALETTES, attribute));
+      copies[flipCode(attribute)](window + 8 * r * PITCH + 8 * c, tiles.pens + 64 * index,
+                                  paletteColours<Pixel>(SCROLL1_PALETTES, attribute));
     }
   }
 }
+
+template void drawScroll1(uint8_t*);
+template void drawScroll1(uint32_t*);

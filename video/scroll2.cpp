@@ -1,7 +1,5 @@
 // Scroll 2: 16 x 16 tiles with fine scroll, drawn whole or line by line with
 // row scroll, and the priority pass that puts chosen pens over the sprites.
-#include <cstring>
-
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
@@ -29,16 +27,18 @@ void forEachScroll2Tile(Draw draw) {
   }
 }
 
-void drawScroll2Whole(uint8_t* window) {
+template <typename Pixel>
+void drawScroll2Whole(Pixel* window) {
   LayerTiles tiles = scroll2Tiles();
   if (!tiles.classes) return;
+  const TileCopies<Pixel>& copies = tileCopies<Pixel>();
   forEachScroll2Tile([&](int x, int y, uint16_t code, uint16_t attribute) {
     int32_t index = tileIndex(tiles, code);
     if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) return;
     // A tile without pen 15 draws the same through the quicker opaque copy.
-    const BlitTile* copies = tiles.classes[index] == TILE_OPAQUE ? blitTile16Opaque : blitTile16;
-    placeTile(window, x, y, 16, copies[flipCode(attribute)], tiles.pens + 256 * index,
-              paletteColours(SCROLL2_PALETTES, attribute));
+    const BlitTile<Pixel>* copy = tiles.classes[index] == TILE_OPAQUE ? copies.tile16Opaque : copies.tile16;
+    placeTile(window, x, y, 16, copy[flipCode(attribute)], tiles.pens + 256 * index,
+              paletteColours<Pixel>(SCROLL2_PALETTES, attribute));
   });
 }
 
@@ -47,39 +47,30 @@ int16_t rowScrollValue(uint32_t entry) {
   return int16_t(uint16_t(memory[0] << 8 | memory[1]));
 }
 
-// Draws window pixels [from, to) of one line from a tile row, starting at
-// tile pixel column u. Pen 15 keeps the pixel through entry 15 of the colour
-// list, as in the tile copies; a row of an opaque tile has no pen 15.
-template <bool Opaque, bool FlipX>
-void drawLineSpan(uint8_t* out, int count, int u, const uint8_t* row, const uint8_t* colours) {
-  uint8_t list[16];
-  std::memcpy(list, colours, 16);
-  auto pixel = [&](int p, int column) {
-    if constexpr (!Opaque) list[15] = out[p];
-    out[p] = list[row[FlipX ? 15 - column : column] & 15];
-  };
-  if (count == 16) {  // a whole tile row, the common case: a loop of constant length
-    for (int p = 0; p < 16; ++p) pixel(p, p);
-    return;
+// Draws count window pixels of one line from a tile row, starting at tile
+// pixel column u: the partial tiles at the two ends of a line. Pen 15 keeps
+// the pixel, except in the opaque copy of a tile that has no pen 15.
+template <typename Pixel>
+void drawPartialSpan(Pixel* out, int count, int u, bool opaque, bool flipX, const uint8_t* row,
+                     const Pixel* colours) {
+  for (int p = 0; p < count; ++p) {
+    uint8_t pen = row[flipX ? 15 - (u + p) : u + p] & 15;
+    if (opaque || pen != 15) out[p] = colours[pen];
   }
-  for (int p = 0; p < count; ++p) pixel(p, u + p);
 }
-
-using LineSpan = void (*)(uint8_t* out, int count, int u, const uint8_t* row, const uint8_t* colours);
-// By [opaque][horizontal flip].
-constexpr LineSpan lineSpans[2][2] = {{drawLineSpan<false, false>, drawLineSpan<false, true>},
-                                      {drawLineSpan<true, false>, drawLineSpan<true, true>}};
 
 }  // namespace
 
-void drawScroll2Line(uint8_t* window, int line) {
+template <typename Pixel>
+void drawScroll2Line(Pixel* window, int line) {
   LayerTiles tiles = scroll2Tiles();
   if (!tiles.classes) return;
+  const TileCopies<Pixel>& copies = tileCopies<Pixel>();
   int x = int16_t(uint16_t(video.scroll2X + rowScrollValue(uint32_t(line) + video.rowScrollOffset)));
   int y = line + video.scroll2Y;
   int mapRow = y >> 4, tileLine = y & 15;
   int x0 = (x >> 4) + 4, fx = x & 15;
-  uint8_t* out = window + line * PITCH;
+  Pixel* out = window + line * PITCH;
   for (int k = 0; k < 25; ++k) {
     int from = 16 * k - fx, to = from + 16;
     if (from < 0) from = 0;
@@ -90,13 +81,19 @@ void drawScroll2Line(uint8_t* window, int line) {
     int32_t index = tileIndex(tiles, ramWord(board.scroll2Ram, e));
     if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
     int v = (attribute & 0x40) ? 15 - tileLine : tileLine;
-    LineSpan span = lineSpans[tiles.classes[index] == TILE_OPAQUE][(attribute & 0x20) != 0];
-    span(out + from, to - from, (from + fx) & 15, tiles.pens + 256 * index + 16 * v,
-         paletteColours(SCROLL2_PALETTES, attribute));
+    bool flipX = (attribute & 0x20) != 0;
+    const uint8_t* row = tiles.pens + 256 * index + 16 * v;
+    const Pixel* colours = paletteColours<Pixel>(SCROLL2_PALETTES, attribute);
+    bool opaque = tiles.classes[index] == TILE_OPAQUE;
+    if (to - from == 16)
+      copies.row16[opaque][flipX](out + from, row, colours);
+    else
+      drawPartialSpan(out + from, to - from, (from + fx) & 15, opaque, flipX, row, colours);
   }
 }
 
-void drawScroll2(uint8_t* window) {
+template <typename Pixel>
+void drawScroll2(Pixel* window) {
   if (!video.rowScrollEnabled) {
     drawScroll2Whole(window);
     return;
@@ -106,12 +103,15 @@ void drawScroll2(uint8_t* window) {
 
 // Tiles of priority groups 1-3 are drawn again over the sprites, keeping only
 // the pens whose bits their group's mask sets.
-void drawScroll2Priority(uint8_t* window) {
+template <typename Pixel>
+void drawScroll2Priority(Pixel* window) {
   LayerTiles tiles = scroll2Tiles();
   tiles.classes = nullptr;
   if (!tiles.pens) return;
+  const TileCopyPath& path = tileCopyPath();
+  const BlitTile<Pixel>* copies = tileCopies<Pixel>().tile16;
   // Per group, each pen or 15 where the group's mask clears the pen's bit.
-  uint8_t keptPens[4][16];
+  alignas(16) uint8_t keptPens[4][16];
   for (int group = 1; group < 4; ++group)
     for (int pen = 0; pen < 16; ++pen)
       keptPens[group][pen] = (video.priorityMasks[group] >> pen) & 1 ? uint8_t(pen) : 15;
@@ -120,16 +120,16 @@ void drawScroll2Priority(uint8_t* window) {
     if (group == 0) return;
     int32_t index = tileIndex(tiles, code);
     if (index < 0) return;
-    const uint8_t* keep = keptPens[group];
-    const uint8_t* pens = tiles.pens + 256 * index;
-    uint8_t masked[256];
-    uint32_t kept = 0;
-    for (int i = 0; i < 256; ++i) {
-      masked[i] = keep[pens[i] & 15];
-      kept |= masked[i] ^ 15u;
-    }
-    if (!kept) return;  // nothing left to draw
-    placeTile(window, x, y, 16, blitTile16[flipCode(attribute)], masked,
-              paletteColours(SCROLL2_PALETTES, attribute));
+    alignas(32) uint8_t masked[256];
+    if (!path.maskPens(masked, tiles.pens + 256 * index, keptPens[group])) return;  // nothing left to draw
+    placeTile(window, x, y, 16, copies[flipCode(attribute)], masked,
+              paletteColours<Pixel>(SCROLL2_PALETTES, attribute));
   });
 }
+
+template void drawScroll2Line(uint8_t*, int);
+template void drawScroll2Line(uint32_t*, int);
+template void drawScroll2(uint8_t*);
+template void drawScroll2(uint32_t*);
+template void drawScroll2Priority(uint8_t*);
+template void drawScroll2Priority(uint32_t*);

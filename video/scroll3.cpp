@@ -3,14 +3,16 @@
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
-constexpr uint32_t SCROLL3_PALETTES = 96;  // the layer\'s first palette in the colour table
+constexpr uint32_t SCROLL3_PALETTES = 96;  // the layer's first palette in the colour table
 
-void drawScroll3(uint8_t* window, bool opaque) {
+template <typename Pixel>
+void drawScroll3(Pixel* window, bool opaque) {
   const GameGraphics& g = gameGraphics;
   if (!g.scroll3Classes) return;
   LayerTiles tiles = layerTiles(g.scroll3, g.scroll3Classes, g.scroll3ClassCount, videoConfig.scroll3BaseCode,
                                 videoConfig.scroll3TileCount, videoConfig.scroll3BaseCode);
-  const BlitTile* copies = opaque ? blitTile32Opaque : blitTile32;
+  const TileCopies<Pixel>& all = tileCopies<Pixel>();
+  const BlitTile<Pixel>* copies = opaque ? all.tile32Opaque : all.tile32;
   int x0 = (video.scroll3X >> 5) + 2, y0 = video.scroll3Y >> 5;
   int fx = video.scroll3X & 31, fy = video.scroll3Y & 31;
   for (int r = 0; r < 9; ++r) {
@@ -20,9 +22,12 @@ void drawScroll3(uint8_t* window, bool opaque) {
       int32_t index = tileIndex(tiles, ramWord(board.scroll3Ram, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
       // A tile without pen 15 draws the same through the quicker opaque copy.
-      const BlitTile* copy = tiles.classes[index] == TILE_OPAQUE ? blitTile32Opaque : copies;
+      const BlitTile<Pixel>* copy = tiles.classes[index] == TILE_OPAQUE ? all.tile32Opaque : copies;
       placeTile(window, 32 * c - fx, 32 * r - fy, 32, copy[flipCode(attribute)], tiles.pens + 1024 * index,
-                paletteColours(SCROLL3_PALETTES, attribute));
+                paletteColours<Pixel>(SCROLL3_PALETTES, attribute));
     }
   }
 }
+
+template void drawScroll3(uint8_t*, bool);
+template void drawScroll3(uint32_t*, bool);

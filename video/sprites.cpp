@@ -8,7 +8,8 @@ namespace {
 constexpr int MAX_OBJECTS = 256;
 constexpr uint16_t END_MARKER = 0xFF00;
 
-void drawBlock(uint8_t* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute) {
+template <typename Pixel>
+void drawBlock(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute) {
   int w = ((attribute >> 8) & 15) + 1, h = ((attribute >> 12) & 15) + 1;
   bool mirrorX = attribute & 0x20, mirrorY = attribute & 0x40;
   uint16_t tileAttribute = attribute & 0xFF;
@@ -24,17 +25,19 @@ void drawBlock(uint8_t* window, uint16_t x, uint16_t y, uint16_t code, uint16_t 
 
 }  // namespace
 
-void drawSprite(uint8_t* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute) {
+template <typename Pixel>
+void drawSprite(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute) {
   const TileSet& set = gameGraphics.sprites;
   if ((x == 0 && y == 0) || !set.pixels || set.count == 0) return;
   int left = int(x) - 64, top = int(y);
   if (left + 16 < 0 || left >= WINDOW_WIDTH || top >= WINDOW_HEIGHT) return;
   uint32_t index = code % set.count;
-  placeTile(window, left, top, 16, blitTile16[flipCode(attribute)], set.pixels + 256 * index,
-            paletteColours(0, attribute));
+  placeTile(window, left, top, 16, tileCopies<Pixel>().tile16[flipCode(attribute)], set.pixels + 256 * index,
+            paletteColours<Pixel>(0, attribute));
 }
 
-void drawSprites(uint8_t* window) {
+template <typename Pixel>
+void drawSprites(Pixel* window) {
   const uint8_t* list = board.objectRam;
   int n = 0;
   while (n < MAX_OBJECTS && ramWord(list, 8 * n + 6) != END_MARKER) ++n;
@@ -48,3 +51,8 @@ void drawSprites(uint8_t* window) {
       drawSprite(window, x, y, code, attribute);
   }
 }
+
+template void drawSprite(uint8_t*, uint16_t, uint16_t, uint16_t, uint16_t);
+template void drawSprite(uint32_t*, uint16_t, uint16_t, uint16_t, uint16_t);
+template void drawSprites(uint8_t*);
+template void drawSprites(uint32_t*);

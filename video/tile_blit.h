@@ -1,36 +1,48 @@
-// The tile copies shared by the layers and the sprites, and the placement of
-// a tile through the edge clipping. Internal to the video library.
+// The tile copies shared by the layers and the sprites, in their plain and
+// vector forms, and the placement of a tile through the edge clipping.
+// Internal to the video library.
 #pragma once
 #include <cstdint>
 
 #include "video/frame_buffer.h"
+#include "video/tile_copies.h"
+#include "video/video.h"
 
 constexpr int WINDOW_WIDTH = DRAW_WINDOW_WIDTH;    // 384
 constexpr int WINDOW_HEIGHT = DRAW_WINDOW_HEIGHT;  // 240
-constexpr int PITCH = FRAME_BUFFER_WIDTH;          // 400, also the pitch of TileScratch
+static_assert(PITCH == FRAME_BUFFER_WIDTH);
 
-// Copies one size x size tile of pens through a 16-entry colour list into a
-// 400-pitch buffer. Transparent copies keep the destination where the pen is
-// 15; the colours are copied by value since entry 15 changes during the copy.
-using BlitTile = void (*)(uint8_t* dest, const uint8_t* pens, const uint8_t* colours);
+// The path in use (blitPath).
+const TileCopyPath& tileCopyPath();
+template <typename Pixel>
+const TileCopies<Pixel>& tileCopies();
+template <>
+inline const TileCopies<uint8_t>& tileCopies<uint8_t>() {
+  return tileCopyPath().depth8;
+}
+template <>
+inline const TileCopies<uint32_t>& tileCopies<uint32_t>() {
+  return tileCopyPath().depth32;
+}
 
-// By flip code (0 none, 1 horizontal, 2 vertical, 3 both).
-extern const BlitTile* const blitTile8;
-extern const BlitTile* const blitTile16;
-extern const BlitTile* const blitTile16Opaque;  // for tiles without pen 15
-extern const BlitTile* const blitTile32;
-extern const BlitTile* const blitTile32Opaque;
-
-// The work area in which a tile crossing a window edge is composed.
-struct TileScratch {
-  uint8_t pixels[32 * PITCH];
-};
+// The colour table of a pixel form.
+template <typename Pixel>
+const Pixel* colourTableOf();
+template <>
+inline const uint8_t* colourTableOf<uint8_t>() {
+  return board.colourTable;
+}
+template <>
+inline const uint32_t* colourTableOf<uint32_t>() {
+  return board.colourTable32;
+}
 
 // Draws a 16 x 16 or 32 x 32 tile at window position (x, y) of the drawing
 // window (window points at its top-left pixel); only the part inside the
-// window is written.
-void placeTile(uint8_t* window, int x, int y, int size, BlitTile blit, const uint8_t* pens,
-               const uint8_t* colours);
+// window is written. A tile crossing an edge is composed in TileScratch.
+template <typename Pixel>
+void placeTile(Pixel* window, int x, int y, int size, BlitTile<Pixel> blit, const uint8_t* pens,
+               const Pixel* colours);
 
 // Reads a 68000 word of a directly mapped RAM block (host layout).
 inline uint16_t ramWord(const uint8_t* block, uint32_t offset) {

@@ -32,6 +32,9 @@ struct BoardMemory {
   uint8_t* rowScrollRam;
   uint8_t* videoRegisters;  // VideoRegisters
   uint8_t* colourTable;     // ColourTable: colour n as R3:G3:B2
+  // ColourTable at depth 32: colour n as XRGB8888 (0x00RRGGBB, the top byte
+  // always 0). Only the table of the current colour depth is kept up to date.
+  uint32_t* colourTable32;
 };
 extern BoardMemory board;
 
@@ -156,6 +159,22 @@ void paletteWriteByte(uint32_t address, uint32_t value, const DataRegion* region
 void paletteWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
 // R3:G3:B2 form of one colour word (brightness applied).
 uint8_t convertColour(uint16_t word);
+// XRGB8888 form of one colour word: each channel is the 4-bit value that
+// brightness gives before the R3:G3:B2 rounding, widened exactly to 8 bits.
+uint32_t convertColour32(uint16_t word);
+
+// ---- Colour depth ---------------------------------------------------------
+// The frame buffer and colour table hold R3:G3:B2 bytes at depth 8 and
+// XRGB8888 words at depth 32; the program starts at depth 8 until the
+// settings choose.
+enum : int32_t { COLOUR_DEPTH_8 = 8, COLOUR_DEPTH_32 = 32 };
+int32_t videoColourDepth();
+// Makes depth (8 or 32; anything else is refused with false) the one that
+// palette writes convert into and cpsRender draws at, and converts every
+// palette word again into that depth's colour table (when there is one).
+bool setVideoColourDepth(int32_t depth);
+// Converts the whole palette RAM into the colour table of the current depth.
+void convertPalette();
 
 // Catch-all loggers: with debugMode they log "unknown ... at 0x%.6x\n";
 // reads return 0x77 / 0x0077.
@@ -165,5 +184,21 @@ void unknownWriteByte(uint32_t address, uint32_t value, const DataRegion* region
 void unknownWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
 
 // ---- Frame composition ----------------------------------------------------
-// Draws one frame into the 400 x 256 frame buffer's drawing window.
+// Draws one frame into the 400 x 256 frame buffer's drawing window, in the
+// pixel form of the current colour depth (frameBuffer is then the first byte
+// of 400 x 256 uint32_t pixels at depth 32).
 void cpsRender(uint8_t* frameBuffer);
+
+// ---- Tile copy code paths -------------------------------------------------
+// The tile copies come in a plain form (the reference) and vector forms; all
+// draw the same pixels. At start the BRAVIK_BLIT environment variable
+// ("scalar", "sse2", "ssse3", "avx2") chooses one the CPU has, else the best
+// the CPU has is used.
+enum class BlitPath : uint8_t { Scalar, Sse2, Ssse3, Avx2 };
+constexpr BlitPath BLIT_PATHS[] = {BlitPath::Scalar, BlitPath::Sse2, BlitPath::Ssse3, BlitPath::Avx2};
+const char* blitPathName(BlitPath path);
+// Built into this program and available on this CPU.
+bool blitPathSupported(BlitPath path);
+BlitPath blitPath();
+// False, changing nothing, for a path this program or CPU lacks.
+bool setBlitPath(BlitPath path);

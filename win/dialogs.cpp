@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/main_window.h"
+#include "win/recent_games.h"
 
 DriverList driverList;
 SwitchDialogMemory switchMemory;
@@ -18,6 +19,7 @@ SwitchDialogMemory switchMemory;
 namespace {
 
 bool dialogOpen = false;
+bool loadOnClose = false;  // the game list closes on a choice, not a cancel
 
 // ---- Resources ------------------------------------------------------------
 const DialogControl gameListControls[] = {
@@ -171,7 +173,9 @@ void fillGameList(PlatformWindow dialog) {
   }
 }
 
-void closeGameList(PlatformWindow dialog) {
+// The selected title's driver, or entry 0's when no title matches or
+// nothing is selected.
+void chooseSelectedGame(PlatformWindow dialog) {
   char chosen[1024];
   int selection = platformListBoxSelection(dialog, IDC_GAME_LIST);
   if (!platformListBoxText(dialog, IDC_GAME_LIST, selection, chosen, sizeof chosen)) chosen[0] = 0;
@@ -182,11 +186,27 @@ void closeGameList(PlatformWindow dialog) {
       entry = i;
       matched = true;
     }
-  setSelectedDriver(entry < driverList.driverNames.size() ? driverList.driverNames[entry].c_str() : "");
+  const bool known = entry < driverList.driverNames.size();
+  setSelectedDriver(known ? driverList.driverNames[entry].c_str() : "");
+  if (known) noteLoadRequest(driverList.driverNames[entry], driverList.titles[entry]);
   pendingCommand = CMD_LOAD;
 }
 
+void closeGameList(PlatformWindow dialog) {
+  if (loadOnClose) chooseSelectedGame(dialog);
+  loadOnClose = false;
+}
+
+// "&Last", Enter and a double click load the selected game; "Avbryt",
+// Escape and the close box close the list without loading.
 ProcResult gameListProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, LongParam) {
+  const bool choose =
+      message == WM_COMMAND && (wParam == IDC_OK || wParam == commandParam(IDC_GAME_LIST, LBN_DBLCLK));
+  if (choose || (message == WM_COMMAND && wParam == IDC_CANCEL)) {
+    loadOnClose = choose;
+    platformSendMessage(dialog, WM_CLOSE, 0, 0);
+    return 1;
+  }
   ProcResult result = 0;
   commonProcedure(dialog, message, wParam, closeGameList, &result);
   return result;
@@ -264,4 +284,5 @@ void resetDialogState() {
   driverList = DriverList{};
   switchMemory = SwitchDialogMemory{};
   dialogOpen = false;
+  loadOnClose = false;
 }

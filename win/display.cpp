@@ -119,17 +119,25 @@ void writeModeReport() {
   diagnosticsWrite(report);
 }
 
+// Depth 8: palette-indexed bytes, whatever the desktop's format. Depth 32:
+// XRGB8888 words, whatever the desktop's format too; the blit converts for
+// a desktop of another format as it does at depth 8.
+DdPixelFormat backSurfaceFormat(int32_t depth) {
+  if (depth == 32) return {DDPF_RGB, 32, 0xFF0000, 0x00FF00, 0x0000FF};
+  return {DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
+}
+
 // Steps shared by set-up and change mode: surfaces, format, clipper, pitch.
 int buildSurfaces(int32_t width, int32_t height, int32_t depth) {
   if (ddSetCooperativeLevel(objects.directDraw2, objects.window) != DD_OK)
     return failAndTerminate("ERROR! Cannot set normal cooperative level");
   displayWidth = width;
   displayHeight = height;
-  displayDepth = depth;
+  displayDepth = depth == 32 ? 32 : 8;
   if (ddCreatePrimarySurface(objects.directDraw2, &objects.primary) != DD_OK)
     return failAndTerminate("ERROR! Cannot create primary surface");
 
-  const DdPixelFormat backFormat{DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0};
+  const DdPixelFormat backFormat = backSurfaceFormat(depth);
   char formatLine[64];
   std::snprintf(formatLine, sizeof formatLine, "%i 0x%.4x 0x%.4x 0x%.4x\r\n", int(backFormat.bitCount),
                 backFormat.redMask, backFormat.greenMask, backFormat.blueMask);

@@ -8,12 +8,18 @@
 #include "win/diagnostics_log.h"
 #include "win/dialogs.h"
 #include "win/display.h"
+#include "win/recent_games.h"
+#include "win/window_state.h"
 
 PlatformWindow mainWindow = 0;
+PlatformMenu mainWindowMenu = 0;
 int32_t appActive = 0;
 int32_t quitRequested = 0;
 
 namespace {
+
+// Window sizes are rebuilt at the run's colour depth.
+int32_t depth() { return videoColourDepth(); }
 
 constexpr MenuEntry popup(const char* caption, uint8_t flags = 0) { return {MENU_POPUP, caption, 0, flags}; }
 constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags = 0) {
@@ -28,11 +34,11 @@ void onActivate(bool active) {
   if (active) {
     platformSetThreadPriority(THREAD_PRIORITY_ABOVE_NORMAL);
     appActive = 1;
-    platformSetWindowTitle(PROGRAM_TITLE);
+    showWindowTitle(false);
     if (displayHasPrimary()) displayPresent();
   } else {
     appActive = 0;
-    platformSetWindowTitle(SLEEPING_TITLE);
+    showWindowTitle(true);
     platformSetThreadPriority(THREAD_PRIORITY_LOWEST);
   }
 }
@@ -46,14 +52,19 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
     case VK_ADD_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) {
         diagnosticsWrite("\r\nADD");
-        displayChangeMode(774, 492, 8);
+        displayChangeMode(774, 492, depth());
       }
       return true;
     case VK_SUBTRACT_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) {
         diagnosticsWrite("\r\nSUBTRACT");
-        displayChangeMode(390, 268, 8);
+        displayChangeMode(390, 268, depth());
       }
+      return true;
+    case VK_P_KEY:
+    case VK_PAUSE_KEY:
+      // As "&Pause" does; holding the key does not toggle again.
+      if (!(lParam & KEY_REPEAT_BIT)) pendingCommand = CMD_PAUSE;
       return true;
     default:
       return false;
@@ -114,19 +125,25 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       toggleLayer(LAYER_SPRITES);
       break;
     case IDM_WINDOW_1X:
-      displayChangeMode(390, 268, 8);
+      displayChangeMode(390, 268, depth());
       scanlineMode = 0;
       break;
     case IDM_WINDOW_2X:
-      displayChangeMode(774, 492, 8);
+      displayChangeMode(774, 492, depth());
       scanlineMode = 0;
       break;
     case IDM_WINDOW_2X_SCANLINES:
-      displayChangeMode(774, 492, 8);
+      displayChangeMode(774, 492, depth());
       scanlineMode = 1;
       break;
+    case IDM_FULL_COLOUR:
+      switchColourDepth(depth() == COLOUR_DEPTH_32 ? COLOUR_DEPTH_8 : COLOUR_DEPTH_32);
+      break;
     default:
-      break;  // the greyed entries
+      // The recent games; the greyed entries do nothing.
+      if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
+        chooseRecentGame(identifier - IDM_RECENT_GAME_1);
+      break;
   }
 }
 
@@ -160,6 +177,13 @@ const MenuEntry mainMenu[] = {
     item("&Last", IDM_LOAD),
     item("Dip &brytere", IDM_SWITCHES),
     SEPARATOR,
+    // The recent games, shown once there are some.
+    item("", IDM_RECENT_GAME_1, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 1, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 2, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 3, MENU_HIDDEN),
+    item("", IDM_RECENT_GAME_1 + 4, MENU_HIDDEN),
+    {MENU_SEPARATOR, nullptr, IDM_RECENT_GAMES_END, MENU_HIDDEN},
     item("&Avslutt", IDM_EXIT),
     END,
     popup("&PROSESSOR"),
@@ -221,6 +245,7 @@ const MenuEntry mainMenu[] = {
     END,
     SEPARATOR,
     item("&Strekk", IDM_STRETCH, MENU_GRAYED | MENU_CHECKED),
+    item("&Full farge", IDM_FULL_COLOUR),
     END,
     popup("&Lyd"),
     item("&Oppsett", IDM_SOUND_SETUP, MENU_GRAYED),
@@ -233,6 +258,7 @@ const int mainMenuCount = int(sizeof mainMenu / sizeof mainMenu[0]);
 
 int createMainWindow(int width, int height) {
   PlatformMenu menu = platformLoadMenu(mainMenu, mainMenuCount);
+  mainWindowMenu = menu;
   diagnosticsWrite(menu ? "\r\n LoadMenu Succeeded" : "\r\n LoadMenu failed");
   diagnosticsWrite("\r\n WINDOW INIT... ");
   if (!platformRegisterClass(WINDOW_CLASS_NAME, mainWindowProcedure)) {
@@ -264,6 +290,7 @@ int windowChange(int width, int height) {
 int pumpMessages() {
   PlatformMessage message;
   while (platformPeekMessage(&message)) platformDispatchMessage(&message);
+  showWindowState();
   return quitRequested ? 0 : 1;
 }
 
@@ -281,9 +308,14 @@ void windowTeardown() {
 
 void resetMainWindowState() {
   mainWindow = 0;
+  mainWindowMenu = 0;
+  resetWindowState();
+  resetRecentGames();
   appActive = 0;
   quitRequested = 0;
 }
+
+bool switchColourDepth(int32_t colourDepth) { return setColourDepth(colourDepth); }
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {

@@ -35,14 +35,21 @@ enum MenuIdentifier : int32_t {
   IDM_SCROLL_3 = 40054,
   IDM_SOUND_SETUP = 40055,
   IDM_ABOUT = 40062,
+  IDM_FULL_COLOUR = 40063,       // "&Full farge": colour depth 32 (checked) or 8
+  IDM_RECENT_GAME_1 = 40070,     // to 40074: the recent games of "&Spill"
+  IDM_RECENT_GAMES_END = 40075,  // the separator below them
 };
 
 constexpr const char* WINDOW_CLASS_NAME = "BRAVIK32";
 constexpr const char* SLEEPING_TITLE = "Bravik32 0.1.5 - Sleeping mode";
+constexpr const char* PAUSED_TITLE = "Bravik32 0.1.5 - Pause";
+constexpr const char* PAUSED_SLEEPING_TITLE = "Bravik32 0.1.5 - Pause - Sleeping mode";
+constexpr const char* PAUSE_BANNER = "PAUSE";
 
 extern PlatformWindow mainWindow;
-extern int32_t appActive;      // set by the first activation
-extern int32_t quitRequested;  // a close was asked for
+extern PlatformMenu mainWindowMenu;  // 0 when the menu did not load
+extern int32_t appActive;            // set by the first activation
+extern int32_t quitRequested;        // a close was asked for
 
 // The menu as loaded: the resource's captions, identifiers and states.
 extern const MenuEntry mainMenu[];
@@ -55,3 +62,9 @@ void windowTeardown();
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
 // Resets the window state for a fresh start (tests).
 void resetMainWindowState();
+
+// Switches the run to colour depth 8 or 32 (false for another depth): the
+// colour table is converted again at once, and the frame loop redraws the
+// picture and the display at its next pass; "&Full farge" shows the depth by
+// its check mark from the next present on. The full-screen sizes call it too.
+bool switchColourDepth(int32_t depth);

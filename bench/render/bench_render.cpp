@@ -1,10 +1,12 @@
 // Time per frame of cpsRender over a dense scene: all three tile maps covered
 // with mixed and opaque tiles, row scroll on every line, 256 objects of which
-// most are blocks, and the scroll-2 priority pass. Variants draw one layer
-// at a time to show where the time goes.
+// most are blocks, and the scroll-2 priority pass, at colour depth 8 and 32.
+// Variants draw one layer at a time to show where the time goes. The tile
+// copies are the best the CPU has, or those BRAVIK_BLIT names.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -15,8 +17,9 @@ namespace {
 
 struct DenseScene {
   std::vector<uint8_t> ram[9];
+  std::vector<uint32_t> colourTable32 = std::vector<uint32_t>(COLOUR_TABLE_SIZE, 0);
   std::vector<uint8_t> pens[4];
-  std::vector<uint8_t> frame = std::vector<uint8_t>(FRAME_BUFFER_SIZE, 0);
+  std::vector<uint32_t> frame = std::vector<uint32_t>(FRAME_BUFFER_SIZE, 0);  // room for either depth
 
   DenseScene() {
     const uint32_t sizes[9] = {MAINRAM_SIZE,      SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
@@ -24,7 +27,7 @@ struct DenseScene {
                                ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
     for (int i = 0; i < 9; ++i) ram[i].assign(sizes[i], 0);
     board = {ram[0].data(), ram[1].data(), ram[2].data(), ram[3].data(), ram[4].data(),
-             ram[5].data(), ram[6].data(), ram[7].data(), ram[8].data()};
+             ram[5].data(), ram[6].data(), ram[7].data(), ram[8].data(), colourTable32.data()};
     std::mt19937 random(1234);
     makeSet(gameGraphics.scroll1, pens[0], 8, 4096, random);
     makeSet(gameGraphics.sprites, pens[1], 16, 16384, random);
@@ -32,7 +35,8 @@ struct DenseScene {
     makeSet(gameGraphics.scroll3, pens[3], 32, 1024, random);
     classifyTiles(4096, 16384, 4096, 1024);
     std::fputc('\n', stdout);
-    for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) board.colourTable[n] = uint8_t(random());
+    // Random colour words; each depth converts them into its own table.
+    for (uint32_t i = 0; i < PALETTERAM_SIZE; ++i) board.paletteRam[i] = uint8_t(random());
     videoConfig = VideoConfig{0x66, 0, 4096, 0, 4096, 0, 1024, {0x68, 0x6A, 0x6C, 0x6E}, 0x04, 0x08, 0};
     // Every map entry holds a tile that draws (never one of class 0).
     fillMap(board.scroll1Ram, gameGraphics.scroll1Classes, 4096, random);
@@ -95,16 +99,18 @@ DenseScene& scene() {
 
 uint16_t order(int a, int b, int c, int d) { return uint16_t(a << 6 | b << 8 | c << 10 | d << 12); }
 
-// enabledLayers: bit n for LayerSwitch n (the menu's layer switches).
-void renderWith(benchmark::State& state, uint16_t layerControl, int enabledLayers = 15) {
+// enabledLayers: bit n for LayerSwitch n (the menu's layer switches). The
+// frame is cleared as the frame loop clears it before each render.
+void renderWith(benchmark::State& state, uint16_t layerControl, int enabledLayers = 15, int32_t depth = 8) {
   DenseScene& s = scene();
+  setVideoColourDepth(depth);
   s.setLayerControl(layerControl);
   for (int n = 0; n < 4; ++n) video.layerEnables[n] = (enabledLayers >> n) & 1;
+  auto* bytes = reinterpret_cast<uint8_t*>(s.frame.data());
   for (auto _ : state) {
-    std::fill(s.frame.begin() + RENDER_CLEAR_OFFSET,
-              s.frame.begin() + RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE, 0);
-    cpsRender(s.frame.data());
-    benchmark::DoNotOptimize(s.frame.data());
+    std::memset(bytes + RENDER_CLEAR_OFFSET * pixelBytes(depth), 0, RENDER_CLEAR_SIZE * pixelBytes(depth));
+    cpsRender(bytes);
+    benchmark::DoNotOptimize(bytes);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -114,19 +120,40 @@ constexpr int SCROLL1 = 1 << LAYER_SCROLL1, SCROLL2 = 1 << LAYER_SCROLL2, SCROLL
 
 // Scroll 3 opaque, scroll 2 with row scroll, sprites and the priority pass, scroll 1.
 void BM_DenseFrame(benchmark::State& state) { renderWith(state, order(3, 2, 0, 1) | 0x0C); }
+void BM_DenseFrame32(benchmark::State& state) { renderWith(state, order(3, 2, 0, 1) | 0x0C, 15, 32); }
 // Each layer once: the other fields name a layer that is switched off.
 void BM_Scroll1(benchmark::State& state) { renderWith(state, order(1, 2, 2, 2) | 0x04, SCROLL1); }
 void BM_Scroll2RowScroll(benchmark::State& state) { renderWith(state, order(2, 1, 1, 1) | 0x04, SCROLL2); }
 void BM_Scroll3Opaque(benchmark::State& state) { renderWith(state, order(3, 1, 1, 1) | 0x08, SCROLL3); }
 void BM_Sprites(benchmark::State& state) { renderWith(state, order(0, 1, 1, 1), SPRITES); }
 void BM_PriorityPass(benchmark::State& state) { renderWith(state, order(0, 1, 1, 1) | 0x04, SCROLL2); }
+void BM_Scroll1_32(benchmark::State& state) { renderWith(state, order(1, 2, 2, 2) | 0x04, SCROLL1, 32); }
+void BM_Scroll2RowScroll32(benchmark::State& state) {
+  renderWith(state, order(2, 1, 1, 1) | 0x04, SCROLL2, 32);
+}
+void BM_Scroll3Opaque32(benchmark::State& state) { renderWith(state, order(3, 1, 1, 1) | 0x08, SCROLL3, 32); }
+void BM_Sprites32(benchmark::State& state) { renderWith(state, order(0, 1, 1, 1), SPRITES, 32); }
+void BM_PriorityPass32(benchmark::State& state) { renderWith(state, order(0, 1, 1, 1) | 0x04, SCROLL2, 32); }
 
 }  // namespace
 
 BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseFrame32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll2RowScroll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll3Opaque)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sprites)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PriorityPass)->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_Scroll1_32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll2RowScroll32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Scroll3Opaque32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sprites32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PriorityPass32)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("tile copies", blitPathName(blitPath()));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

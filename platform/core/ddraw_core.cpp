@@ -13,6 +13,7 @@ struct DdObject {
   // surfaces
   bool primary = false;
   int32_t width = 0, height = 0, pitch = 0;
+  int32_t bytesPerPixel = 1;
   std::vector<uint8_t> pixels;
   bool locked = false;
   DdHandle clipper = 0;
@@ -51,10 +52,13 @@ void bltToWindow(WindowRecord& window, const DdRect& dest, const DdObject& sourc
   int32_t clientWidth = 0, clientHeight = 0, originX = 0, originY = 0;
   platformClientSize(window.id, &clientWidth, &clientHeight);
   backendClientOrigin(window, &originX, &originY);
-  if (window.clientWidth != clientWidth || window.clientHeight != clientHeight) {
+  size_t bytes = size_t(source.bytesPerPixel);
+  if (window.clientWidth != clientWidth || window.clientHeight != clientHeight ||
+      window.clientDepth != int(8 * bytes)) {
     window.clientWidth = clientWidth;
     window.clientHeight = clientHeight;
-    window.clientPicture.assign(size_t(clientWidth) * clientHeight, 0);
+    window.clientDepth = int(8 * bytes);
+    window.clientPicture.assign(size_t(clientWidth) * clientHeight * bytes, 0);
   }
   for (int32_t y = 0; y < clientHeight; ++y) {
     int32_t screenY = originY + y;
@@ -66,10 +70,18 @@ void bltToWindow(WindowRecord& window, const DdRect& dest, const DdObject& sourc
       if (screenX < dest.left || screenX >= dest.right) continue;
       int32_t sx = sourceRect.left + (screenX - dest.left);
       if (sx < 0 || sx >= source.width) continue;
-      window.clientPicture[size_t(y) * clientWidth + x] = source.pixels[size_t(sy) * source.pitch + sx];
+      std::memcpy(&window.clientPicture[(size_t(y) * clientWidth + x) * bytes],
+                  &source.pixels[size_t(sy) * source.pitch + size_t(sx) * bytes], bytes);
     }
   }
   backendShowClient(window);
+}
+
+// Off-screen surfaces: 8 bits (the fixed palette) or 32 bits XRGB8888.
+bool isSurfaceFormat(const DdPixelFormat& format) {
+  if (format.bitCount == 8) return true;
+  return format.bitCount == 32 && (format.flags & DDPF_RGB) && format.redMask == 0xFF0000 &&
+         format.greenMask == 0x00FF00 && format.blueMask == 0x0000FF;
 }
 
 }  // namespace
@@ -118,13 +130,14 @@ DdResult ddCreateOffscreenSurface(DdHandle directDraw2, int32_t width, int32_t h
                                   const DdPixelFormat* format, DdHandle* surface) {
   *surface = 0;
   if (!find(directDraw2, OBJECT_DIRECTDRAW2)) return DDERR_INVALIDOBJECT;
-  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !format || format->bitCount != 8)
+  if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || !format || !isSurfaceFormat(*format))
     return DDERR_INVALIDPARAMS;
   if (DdResult failure = backendDdFailure(DD_CREATE_BACK)) return failure;
   DdObject object = ofKind(OBJECT_SURFACE);
   object.width = width;
   object.height = height;
-  object.pitch = (width + 7) & ~7;  // rows start on 8-byte boundaries
+  object.bytesPerPixel = int32_t(format->bitCount / 8);
+  object.pitch = (width * object.bytesPerPixel + 7) & ~7;  // rows start on 8-byte boundaries
   object.pixels.assign(size_t(object.pitch) * height, 0);
   *surface = add(std::move(object));
   return DD_OK;

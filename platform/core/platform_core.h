@@ -32,13 +32,27 @@ struct WindowRecord {
   const DialogTemplate* dialogTemplate = nullptr;  // set for a dialog
   PlatformWindow owner = 0;
   std::map<int32_t, ListBoxRecord> listBoxes;
-  std::vector<uint8_t> clientPicture;  // what the last blits left in the client area
+  // What the last blits left in the client area: one byte per pixel shown
+  // through the fixed palette (clientDepth 8), or XRGB8888 words in host
+  // order (clientDepth 32, four bytes per pixel).
+  std::vector<uint8_t> clientPicture;
   int clientWidth = 0, clientHeight = 0;
+  int clientDepth = 8;
+  std::string banner;  // shown over the client area; empty: none
+};
+
+// An entry's state as it stands now: the list's caption and flags, changed
+// by the check, caption and show calls.
+struct MenuEntryState {
+  std::string caption;
+  uint8_t flags;
 };
 
 struct MenuRecord {
   const MenuEntry* entries;
   int count;
+  std::vector<MenuEntryState> state;  // one per entry
+  uint32_t captionChanges = 0;        // counts caption changes, for label caches
 };
 
 WindowRecord* coreFindWindow(PlatformWindow window);
@@ -49,6 +63,14 @@ std::vector<WindowRecord*> coreWindows();
 WindowRecord* coreTopDialog();
 // A list box entry chosen by the user: selected and notified.
 void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t notification);
+// The dialog keys: Enter presses the default button; Escape presses the
+// cancel button (identifier 2) where the dialog has one, else the close box.
+// False for any other key.
+bool coreDialogKey(PlatformWindow dialog, int virtualKey);
+// The caption as shown: access-letter marks taken out, "&&" as "&".
+std::string coreCaptionText(const char* caption);
+// Hands a message box to the observer, if one is set.
+void coreObserveMessageBox(const char* text, const char* caption);
 void coreResetWindows();
 void coreResetSurfaces();
 
@@ -68,7 +90,8 @@ bool backendWaitForMessage(PlatformWindow filter);
 void backendClientOrigin(const WindowRecord& window, int32_t* x, int32_t* y);
 DdResult backendDdFailure(DdCall call);
 DdPixelFormat backendDesktopFormat();
-// A blit changed the window's client picture (clientWidth x clientHeight bytes).
+// A blit changed the window's client picture (clientWidth x clientHeight
+// pixels of clientDepth bits).
 void backendShowClient(WindowRecord& window);
 // Lock descriptions may be altered by a test backend (no pitch, other pitch).
 void backendAdjustLock(DdSurfaceDesc* desc);

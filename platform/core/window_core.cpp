@@ -5,6 +5,8 @@
 #include <deque>
 
 #include "platform/core/platform_core.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ std::vector<MenuRecord> menus;
 std::deque<PlatformMessage> queue;
 PlatformWindow nextWindow = 1;
 bool roundOpen = false;
+MessageBoxObserver messageBoxObserver = nullptr;
 
 ListBoxRecord* findListBox(PlatformWindow dialog, int32_t control) {
   WindowRecord* record = coreFindWindow(dialog);
@@ -22,6 +25,31 @@ ListBoxRecord* findListBox(PlatformWindow dialog, int32_t control) {
   auto it = record->listBoxes.find(control);
   return it == record->listBoxes.end() ? nullptr : &it->second;
 }
+
+MenuEntryState* findMenuEntry(PlatformMenu menu, int32_t identifier) {
+  if (identifier == 0 || menu < 1 || menu > menus.size()) return nullptr;
+  MenuRecord& record = menus[menu - 1];
+  for (int i = 0; i < record.count; ++i)
+    if (record.entries[i].identifier == identifier && record.entries[i].kind != MENU_POPUP &&
+        record.entries[i].kind != MENU_END)
+      return &record.state[size_t(i)];
+  return nullptr;
+}
+
+void setMenuFlag(PlatformMenu menu, int32_t identifier, uint8_t flag, bool set) {
+  if (MenuEntryState* entry = findMenuEntry(menu, identifier))
+    entry->flags = set ? entry->flags | flag : entry->flags & ~flag;
+}
+
+const DialogControl* findButton(const DialogTemplate& resource, bool (*wanted)(const DialogControl&)) {
+  for (int i = 0; i < resource.controlCount; ++i)
+    if (resource.controls[i].kind == CONTROL_BUTTON && wanted(resource.controls[i]))
+      return &resource.controls[i];
+  return nullptr;
+}
+
+bool isDefaultButton(const DialogControl& control) { return control.flags & CONTROL_DEFAULT; }
+bool isCancelButton(const DialogControl& control) { return control.identifier == 2; }
 
 PlatformWindow addWindow(WindowRecord record) {
   record.id = nextWindow++;
@@ -65,6 +93,41 @@ void coreUserSelect(PlatformWindow dialog, int32_t control, int index, uint32_t 
   platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(control), notification), 0);
 }
 
+bool coreDialogKey(PlatformWindow dialog, int virtualKey) {
+  WindowRecord* record = coreFindWindow(dialog);
+  if (!record || !record->dialogTemplate) return false;
+  if (virtualKey == VK_RETURN_KEY) {
+    if (const DialogControl* button = findButton(*record->dialogTemplate, isDefaultButton))
+      platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(button->identifier), 0), 0);
+    return true;
+  }
+  if (virtualKey != VK_ESCAPE_KEY) return false;
+  if (const DialogControl* button = findButton(*record->dialogTemplate, isCancelButton))
+    platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(button->identifier), 0), 0);
+  else
+    platformPostMessage(dialog, WM_CLOSE, 0, 0);
+  return true;
+}
+
+std::string coreCaptionText(const char* caption) {
+  std::string text;
+  for (const char* c = caption ? caption : ""; *c; ++c) {
+    if (*c != '&') {
+      text += *c;
+    } else if (c[1] == '&') {
+      text += '&';
+      ++c;
+    }
+  }
+  return text;
+}
+
+void platformObserveMessageBoxes(MessageBoxObserver observer) { messageBoxObserver = observer; }
+
+void coreObserveMessageBox(const char* text, const char* caption) {
+  if (messageBoxObserver) messageBoxObserver(text ? text : "", caption ? caption : "");
+}
+
 void coreResetWindows() {
   classes.clear();
   windows.clear();
@@ -73,12 +136,32 @@ void coreResetWindows() {
   queue.clear();
   nextWindow = 1;
   roundOpen = false;
+  messageBoxObserver = nullptr;
 }
 
 PlatformMenu platformLoadMenu(const MenuEntry* entries, int count) {
   if (!backendAllows(HOST_LOAD_MENU) || !entries || count <= 0) return 0;
-  menus.push_back({entries, count});
+  MenuRecord record{entries, count, {}, 0};
+  for (int i = 0; i < count; ++i)
+    record.state.push_back({entries[i].caption ? entries[i].caption : "", entries[i].flags});
+  menus.push_back(std::move(record));
   return PlatformMenu(menus.size());
+}
+
+void platformCheckMenuItem(PlatformMenu menu, int32_t identifier, bool checked) {
+  setMenuFlag(menu, identifier, MENU_CHECKED, checked);
+}
+
+void platformShowMenuItem(PlatformMenu menu, int32_t identifier, bool shown) {
+  setMenuFlag(menu, identifier, MENU_HIDDEN, !shown);
+}
+
+void platformSetMenuItemCaption(PlatformMenu menu, int32_t identifier, const char* caption) {
+  MenuEntryState* entry = findMenuEntry(menu, identifier);
+  std::string text = caption ? caption : "";
+  if (!entry || entry->caption == text) return;
+  entry->caption = text;
+  ++menus[menu - 1].captionChanges;
 }
 
 int platformRegisterClass(const char* className, WindowProcedure procedure) {
@@ -145,6 +228,10 @@ void platformDestroyWindow(PlatformWindow window) {
 }
 
 bool platformIsWindow(PlatformWindow window) { return coreFindWindow(window) != nullptr; }
+
+void platformSetWindowBanner(PlatformWindow window, const char* text) {
+  if (WindowRecord* record = coreFindWindow(window)) record->banner = text ? text : "";
+}
 
 bool platformClientToScreen(PlatformWindow window, int32_t* x, int32_t* y) {
   WindowRecord* record = coreFindWindow(window);

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_platform.h"
 
+#include "platform/core/platform_core.h"
 #include "platform/platform.h"
 
 namespace {
@@ -15,6 +16,7 @@ bool keyPressedSinceQuery[256];
 }  // namespace
 
 void platformMessageBox(const char* text, const char* caption) {
+  coreObserveMessageBox(text, caption);
   messageBoxes.push_back({text ? text : "", caption ? caption : ""});
   if (echoStream) {
     std::fprintf(echoStream, "%s: %s\n", caption ? caption : "", text ? text : "");
@@ -65,8 +67,6 @@ void headlessReleaseAllKeys() {
 
 // ---- Windows, dialogs and the display -------------------------------------
 #include <deque>
-
-#include "platform/core/platform_core.h"
 
 namespace {
 
@@ -198,6 +198,11 @@ const std::vector<uint8_t>& headlessClientPicture(PlatformWindow window, int* wi
   return record ? record->clientPicture : noPicture;
 }
 
+int headlessClientDepth(PlatformWindow window) {
+  WindowRecord* record = coreFindWindow(window);
+  return record ? record->clientDepth : 0;
+}
+
 int headlessBlitCount() { return host.blits; }
 int headlessSystemPaletteCalls() { return host.systemPaletteCalls; }
 int headlessThreadPriority() { return host.priority; }
@@ -233,6 +238,10 @@ void headlessQueueDialogClick(int32_t control) {
   });
 }
 
+void headlessQueueDialogKey(int virtualKey) {
+  host.dialogScript.push_back([=](PlatformWindow dialog) { coreDialogKey(dialog, virtualKey); });
+}
+
 void headlessQueueDialogCloseBox() {
   host.dialogScript.push_back([](PlatformWindow dialog) { platformPostMessage(dialog, WM_CLOSE, 0, 0); });
 }
@@ -249,4 +258,21 @@ std::vector<std::string> headlessListBoxItems(PlatformWindow dialog, int32_t con
   if (!record) return {};
   auto it = record->listBoxes.find(control);
   return it == record->listBoxes.end() ? std::vector<std::string>{} : it->second.items;
+}
+
+HeadlessMenuItem headlessMenuItem(int32_t identifier) {
+  WindowRecord* window = coreFindWindow(headlessMainWindow());
+  const MenuRecord* menu = window ? coreFindMenu(window->menu) : nullptr;
+  for (int i = 0; menu && i < menu->count; ++i) {
+    if (menu->entries[i].identifier != identifier || menu->entries[i].kind == MENU_POPUP) continue;
+    uint8_t flags = menu->state[size_t(i)].flags;
+    return {true, !(flags & MENU_HIDDEN), (flags & MENU_CHECKED) != 0, (flags & MENU_GRAYED) != 0,
+            menu->state[size_t(i)].caption};
+  }
+  return {};
+}
+
+std::string headlessBanner() {
+  WindowRecord* window = coreFindWindow(headlessMainWindow());
+  return window ? window->banner : "";
 }

@@ -53,8 +53,10 @@ void headlessLockPitchOverride(int32_t pitch);  // 0: the surface's own
 
 // The first top-level window still open (0 when none).
 PlatformWindow headlessMainWindow();
-// What the blits left in the window's client area, width x height bytes.
+// What the blits left in the window's client area: width x height pixels of
+// headlessClientDepth bits (8: one byte each; 32: XRGB8888 words, host order).
 const std::vector<uint8_t>& headlessClientPicture(PlatformWindow window, int* width, int* height);
+int headlessClientDepth(PlatformWindow window);
 int headlessBlitCount();
 int headlessSystemPaletteCalls();
 
@@ -76,6 +78,8 @@ void headlessQueueDialogSelectText(int32_t control, const std::string& text);
 void headlessQueueDialogDoubleClick(int32_t control, int index);
 void headlessQueueDialogClick(int32_t control);
 void headlessQueueDialogCloseBox();
+// A key pressed while the dialog has the keyboard (Enter, Escape).
+void headlessQueueDialogKey(int virtualKey);
 void headlessQueueDialogCall(std::function<void(PlatformWindow dialog)> call);
 // Times a message loop waited with no script left (the loop then ended as if quit).
 int headlessDialogStarved();
@@ -83,3 +87,12 @@ int headlessDialogStarved();
 const std::vector<int32_t>& headlessDialogsCreated();
 // Entries of a list box of an open dialog.
 std::vector<std::string> headlessListBoxItems(PlatformWindow dialog, int32_t control);
+
+// An entry of the main window's menu as the user would see it now.
+struct HeadlessMenuItem {
+  bool found = false, shown = false, checked = false, grayed = false;
+  std::string caption;
+};
+HeadlessMenuItem headlessMenuItem(int32_t identifier);
+// The text shown over the main window's picture ("" for none).
+std::string headlessBanner();

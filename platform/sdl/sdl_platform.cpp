@@ -1,13 +1,18 @@
 // The desktop backend. One SDL window holds the menu bar (drawn by ImGui) and,
-// below it, the client area where blits show the back surface through the
-// fixed R3:G3:B2 palette. Dialogs are ImGui windows centred on the client
+// below it, the client area where blits show the back surface: an 8-bit one
+// through the fixed R3:G3:B2 palette, a 32-bit one as it is. Dialogs are ImGui windows centred on the client
 // area; their buttons and list boxes post the messages the dialog procedures
-// expect. Host events become messages at the start of each pumping round.
+// expect. Message boxes are ImGui modal windows over the picture, each run by
+// a loop of its own until dismissed. Host events become messages at the
+// start of each pumping round.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
 #include <imgui_impl_sdlrenderer.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,19 @@ namespace {
 constexpr float DIALOG_UNIT_X = 1.5f;
 constexpr float DIALOG_UNIT_Y = 1.6f;
 
+// The banner over the picture: white text on a grey that the fixed palette
+// cannot show, so it never blends into a game's picture.
+constexpr ImU32 BANNER_BACKGROUND = IM_COL32(0x30, 0x30, 0x30, 0xFF);
+constexpr ImU32 BANNER_TEXT = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
+constexpr float BANNER_FONT_SIZE = 26.0f;
+
+struct ShownMessageBox {
+  std::string text, caption;
+  int number = 0;          // makes each box's window a new one
+  bool dismissed = false;  // OK, Enter, Escape, a close request
+  bool closed = false;     // its window has gone
+};
+
 struct SdlState {
   bool ready = false;
   SDL_Window* window = nullptr;
@@ -31,8 +49,14 @@ struct SdlState {
   int menuHeight = 19;
   int clientWidth = 0, clientHeight = 0;
   std::vector<std::string> menuLabels;
+  uint32_t menuLabelsChanges = 0;
   bool keyDown[256] = {};
   bool keyPressed[256] = {};
+  // Keys a message box or dialog took: their auto-repeats are dropped until
+  // they are released, so a held Escape does not go on to the window.
+  bool keySwallowed[256] = {};
+  std::vector<ShownMessageBox> messageBoxes;  // the last one is on top
+  int messageBoxesShown = 0;
 };
 SdlState sdl;
 
@@ -42,6 +66,11 @@ int virtualKeyOf(const SDL_Keysym& key) {
       return VK_BACK_KEY;
     case SDLK_ESCAPE:
       return VK_ESCAPE_KEY;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return VK_RETURN_KEY;
+    case SDLK_PAUSE:
+      return VK_PAUSE_KEY;
     case SDLK_LEFT:
       return VK_LEFT_KEY;
     case SDLK_UP:
@@ -98,12 +127,10 @@ bool initialise() {
 
 void makeMenuLabels(const MenuRecord& menu) {
   sdl.menuLabels.clear();
-  for (int i = 0; i < menu.count; ++i) {
-    std::string label;
-    for (const char* c = menu.entries[i].caption ? menu.entries[i].caption : ""; *c; ++c)
-      if (*c != '&') label += *c;
-    sdl.menuLabels.push_back(label + "##" + std::to_string(i));
-  }
+  for (int i = 0; i < menu.count; ++i)
+    sdl.menuLabels.push_back(coreCaptionText(menu.state[size_t(i)].caption.c_str()) + "##" +
+                             std::to_string(i));
+  sdl.menuLabelsChanges = menu.captionChanges;
 }
 
 void skipSubmenu(const MenuRecord& menu, int* i) {
@@ -117,20 +144,22 @@ void drawMenuEntries(const MenuRecord& menu, int* i) {
   while (*i < menu.count) {
     int index = (*i)++;
     const MenuEntry& entry = menu.entries[index];
-    bool enabled = !(entry.flags & MENU_GRAYED);
+    const uint8_t flags = menu.state[size_t(index)].flags;
+    const bool enabled = !(flags & MENU_GRAYED);
+    const bool shown = !(flags & MENU_HIDDEN);
     switch (entry.kind) {
       case MENU_END:
         return;
       case MENU_SEPARATOR:
-        ImGui::Separator();
+        if (shown) ImGui::Separator();
         break;
       case MENU_ITEM:
-        if (ImGui::MenuItem(sdl.menuLabels[index].c_str(), nullptr, (entry.flags & MENU_CHECKED) != 0,
-                            enabled))
+        if (shown &&
+            ImGui::MenuItem(sdl.menuLabels[index].c_str(), nullptr, (flags & MENU_CHECKED) != 0, enabled))
           platformPostMessage(sdl.main, WM_COMMAND, commandParam(uint32_t(entry.identifier), 0), 0);
         break;
       case MENU_POPUP:
-        if (ImGui::BeginMenu(sdl.menuLabels[index].c_str(), enabled)) {
+        if (shown && ImGui::BeginMenu(sdl.menuLabels[index].c_str(), enabled)) {
           drawMenuEntries(menu, i);
           ImGui::EndMenu();
         } else {
@@ -145,16 +174,10 @@ void drawMenuBar() {
   WindowRecord* main = coreFindWindow(sdl.main);
   const MenuRecord* menu = main ? coreFindMenu(main->menu) : nullptr;
   if (!menu || !ImGui::BeginMainMenuBar()) return;
-  if (int(sdl.menuLabels.size()) != menu->count) makeMenuLabels(*menu);
+  if (int(sdl.menuLabels.size()) != menu->count || sdl.menuLabelsChanges != menu->captionChanges)
+    makeMenuLabels(*menu);
   for (int i = 0; i < menu->count;) drawMenuEntries(*menu, &i);
   ImGui::EndMainMenuBar();
-}
-
-std::string withoutAmpersands(const char* text) {
-  std::string out;
-  for (const char* c = text ? text : ""; *c; ++c)
-    if (*c != '&') out += *c;
-  return out;
 }
 
 void drawListBox(WindowRecord& dialog, const DialogControl& control, const ImVec2& size) {
@@ -194,7 +217,7 @@ void drawControl(WindowRecord& dialog, const DialogControl& control, float top) 
       break;
     case CONTROL_BUTTON:
       ImGui::PushID(control.identifier);
-      if (ImGui::Button(withoutAmpersands(control.text).c_str(), size))
+      if (ImGui::Button(coreCaptionText(control.text).c_str(), size))
         platformPostMessage(dialog.id, WM_COMMAND, commandParam(uint32_t(control.identifier), 0), 0);
       ImGui::PopID();
       break;
@@ -215,14 +238,15 @@ void drawControl(WindowRecord& dialog, const DialogControl& control, float top) 
   }
 }
 
+ImVec2 clientCentre() { return ImVec2(sdl.clientWidth / 2.0f, sdl.menuHeight + sdl.clientHeight / 2.0f); }
+
 void drawDialogs() {
   for (WindowRecord* dialog : coreWindows()) {
     if (!dialog->dialogTemplate || !dialog->visible) continue;
     const DialogTemplate& resource = *dialog->dialogTemplate;
     float titleHeight = ImGui::GetFrameHeight();
     ImVec2 size(resource.width * DIALOG_UNIT_X, resource.height * DIALOG_UNIT_Y + titleHeight);
-    ImGui::SetNextWindowPos(ImVec2(sdl.clientWidth / 2.0f, sdl.menuHeight + sdl.clientHeight / 2.0f),
-                            ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowPos(clientCentre(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     // At least the resource's size; taller when a wrapped text needs it.
     ImGui::SetNextWindowSizeConstraints(size, ImVec2(size.x, 4096.0f));
     ImGui::SetNextWindowFocus();
@@ -239,7 +263,59 @@ void drawDialogs() {
   }
 }
 
-// One picture of the window: the client picture, the menu bar, open dialogs.
+// Drawn behind every ImGui window, so menus, dialogs and boxes stay on top.
+void drawBanner() {
+  WindowRecord* main = coreFindWindow(sdl.main);
+  if (!main || main->banner.empty()) return;
+  ImFont* font = ImGui::GetFont();
+  const char* text = main->banner.c_str();
+  ImVec2 size = font->CalcTextSizeA(BANNER_FONT_SIZE, 1e6f, 0.0f, text);
+  ImVec2 centre = clientCentre();
+  ImVec2 padding(16.0f, 8.0f);
+  ImVec2 topLeft(centre.x - size.x / 2 - padding.x, centre.y - size.y / 2 - padding.y);
+  ImVec2 bottomRight(centre.x + size.x / 2 + padding.x, centre.y + size.y / 2 + padding.y);
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRectFilled(topLeft, bottomRight, BANNER_BACKGROUND);
+  draw->AddText(font, BANNER_FONT_SIZE, ImVec2(topLeft.x + padding.x, topLeft.y + padding.y), BANNER_TEXT,
+                text);
+}
+
+// The top message box: its caption as title, the text, an OK button.
+void drawMessageBox() {
+  if (sdl.messageBoxes.empty()) return;
+  ShownMessageBox& box = sdl.messageBoxes.back();
+  if (box.closed) return;
+  std::string id = box.caption + "##message" + std::to_string(box.number);
+  if (!ImGui::IsPopupOpen(id.c_str())) ImGui::OpenPopup(id.c_str());
+  ImGui::SetNextWindowPos(clientCentre(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  bool open = true;
+  if (!ImGui::BeginPopupModal(
+          id.c_str(), &open,
+          ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings)) {
+    box.closed = true;  // its close box
+    return;
+  }
+  const float wrap = std::clamp(sdl.clientWidth - 64.0f, 120.0f, 420.0f);
+  ImGui::PushTextWrapPos(wrap);
+  ImGui::TextUnformatted(box.text.c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::Spacing();
+  const float buttonWidth = 80.0f;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), (ImGui::GetWindowWidth() - buttonWidth) / 2));
+  if (ImGui::Button("OK", ImVec2(buttonWidth, 0))) box.dismissed = true;
+  if (box.dismissed) {
+    ImGui::CloseCurrentPopup();
+    box.closed = true;
+  }
+  ImGui::EndPopup();
+}
+
+void dismissMessageBoxes() {
+  for (ShownMessageBox& box : sdl.messageBoxes) box.dismissed = true;
+}
+
+// One picture of the window: the client picture, the banner, the menu bar,
+// open dialogs and the top message box.
 void drawFrame() {
   if (!sdl.ready || !sdl.renderer) return;
   ImGui_ImplSDLRenderer_NewFrame();
@@ -252,8 +328,10 @@ void drawFrame() {
     ImGui::GetIO().MousePos = ImVec2(float(x), float(y));
   }
   ImGui::NewFrame();
+  drawBanner();
   drawMenuBar();
   drawDialogs();
+  drawMessageBox();
   ImGui::Render();
   SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
   SDL_RenderClear(sdl.renderer);
@@ -266,8 +344,33 @@ void drawFrame() {
   SDL_RenderPresent(sdl.renderer);
 }
 
+bool dismissesMessageBox(int key) { return key == VK_RETURN_KEY || key == VK_ESCAPE_KEY; }
+
+// Enter and Escape for the top message box or dialog; true when taken.
+bool takenByBoxOrDialog(int key, bool down, bool repeat) {
+  if (!sdl.messageBoxes.empty()) {
+    if (down && !repeat && dismissesMessageBox(key)) {
+      sdl.messageBoxes.back().dismissed = true;
+      sdl.keySwallowed[key] = true;
+    }
+    return true;  // nothing reaches the windows below a box
+  }
+  WindowRecord* dialog = coreTopDialog();
+  if (!dialog || !down || repeat || !dialog->visible) return false;
+  if (!coreDialogKey(dialog->id, key)) return false;
+  sdl.keySwallowed[key] = true;
+  return true;
+}
+
 void onKey(const SDL_KeyboardEvent& event) {
   bool down = event.type == SDL_KEYDOWN;
+  int key = virtualKeyOf(event.keysym);
+  bool known = key > 0 && key <= 255;
+  if (known && !down) sdl.keySwallowed[key] = false;
+  if (known && down && event.repeat && sdl.keySwallowed[key]) return;
+  if (known && down && !sdl.keyDown[key]) sdl.keyPressed[key] = true;
+  if (known) sdl.keyDown[key] = down;
+  if (known ? takenByBoxOrDialog(key, down, event.repeat != 0) : !sdl.messageBoxes.empty()) return;
   // While a dialog is open, or ImGui has the keyboard, keys are ImGui's.
   bool forWindow = down && !coreTopDialog() && !ImGui::GetIO().WantCaptureKeyboard;
   // Alt, which has no key code of its own here, asks for the keyboard menu as F10 does.
@@ -275,11 +378,7 @@ void onKey(const SDL_KeyboardEvent& event) {
     platformPostMessage(sdl.main, WM_SYSCOMMAND, SC_KEYMENU, 0);
     return;
   }
-  int key = virtualKeyOf(event.keysym);
-  if (key <= 0 || key > 255) return;
-  if (down && !sdl.keyDown[key]) sdl.keyPressed[key] = true;
-  sdl.keyDown[key] = down;
-  if (!forWindow) return;
+  if (!known || !forWindow) return;
   if (key == VK_F10_KEY) {
     platformPostMessage(sdl.main, WM_SYSCOMMAND, SC_KEYMENU, 0);
     return;
@@ -290,6 +389,7 @@ void onKey(const SDL_KeyboardEvent& event) {
 void onWindowEvent(const SDL_WindowEvent& event) {
   switch (event.event) {
     case SDL_WINDOWEVENT_CLOSE:
+      dismissMessageBoxes();  // the user wants out: the close acts once the box returns
       platformPostMessage(sdl.main, WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -313,6 +413,7 @@ void handleEvent(const SDL_Event& event) {
   ImGui_ImplSDL2_ProcessEvent(&event);
   switch (event.type) {
     case SDL_QUIT:
+      dismissMessageBoxes();
       platformPostMessage(sdl.main, WM_CLOSE, 0, 0);
       break;
     case SDL_WINDOWEVENT:
@@ -340,6 +441,16 @@ void updateTexture(const WindowRecord& window) {
   if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
   for (int y = 0; y < window.clientHeight; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * pitch);
+    if (window.clientDepth == 32) {
+      // Full colour: XRGB8888 words, made opaque for the ARGB texture.
+      const uint8_t* source = window.clientPicture.data() + size_t(y) * window.clientWidth * 4;
+      for (int x = 0; x < window.clientWidth; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, source + 4 * x, 4);
+        row[x] = 0xFF000000u | pixel;
+      }
+      continue;
+    }
     const uint8_t* source = window.clientPicture.data() + size_t(y) * window.clientWidth;
     for (int x = 0; x < window.clientWidth; ++x) {
       uint8_t r, g, b;
@@ -449,8 +560,31 @@ void backendShowClient(WindowRecord& window) {
 void backendAdjustLock(DdSurfaceDesc*) {}
 
 // ---- Host services ---------------------------------------------------------
+// A message box also goes to the standard error stream and the observer. With
+// the window up it is drawn in it and runs its own event loop, as the frame
+// loop stands still; before the window exists or after it has gone, SDL's
+// own box is tried, and where even that cannot show, the stream has the text.
 void platformMessageBox(const char* text, const char* caption) {
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", text ? text : "", nullptr);
+  std::string shown = text ? text : "";
+  while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r')) shown.pop_back();
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", shown.c_str());
+  std::fflush(stderr);
+  coreObserveMessageBox(text, caption);
+  if (!sdl.window || !sdl.renderer) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption ? caption : "", shown.c_str(), nullptr);
+    return;
+  }
+  sdl.messageBoxes.push_back({shown, caption ? caption : "", ++sdl.messageBoxesShown});
+  const size_t depth = sdl.messageBoxes.size();
+  while (sdl.window && sdl.messageBoxes.size() >= depth && !sdl.messageBoxes[depth - 1].closed) {
+    drawFrame();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, 15)) {
+      handleEvent(event);
+      while (SDL_PollEvent(&event)) handleEvent(event);
+    }
+  }
+  if (sdl.messageBoxes.size() >= depth) sdl.messageBoxes.resize(depth - 1);
 }
 
 void platformSetWindowTitle(const char* title) {

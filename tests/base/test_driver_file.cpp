@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -111,6 +112,27 @@ TEST(DriverFileValues, Comparison) {
   EXPECT_FALSE(tokenEquals("\xc5", "\xe5"));  // only A-Z fold
 }
 
+// Only a regular file of driver size is read: a FIFO is not even opened (it
+// would wait for a writer), a huge file is refused before it fills memory.
+TEST(DriverFileReader, OpensOnlyRegularFilesOfDriverSize) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("fifo.drv").c_str(), 0644), 0);
+  DriverFile file;
+  EXPECT_FALSE(file.open(dir.file("fifo.drv").c_str()));
+  EXPECT_EQ(file.openProblem, FileProblem::NotRegular);
+  EXPECT_FALSE(file.open("/dev/zero"));
+  EXPECT_EQ(file.openProblem, FileProblem::NotRegular);
+  writeFile(dir.file("limit.drv"), std::string(MAX_DRIVER_FILE_SIZE, ' '));
+  EXPECT_TRUE(file.open(dir.file("limit.drv").c_str()));
+  writeFile(dir.file("huge.drv"), std::string(MAX_DRIVER_FILE_SIZE + 1, ' '));
+  EXPECT_FALSE(file.open(dir.file("huge.drv").c_str()));
+  EXPECT_EQ(file.openProblem, FileProblem::TooLarge);
+  EXPECT_FALSE(file.isOpen);
+  EXPECT_TRUE(file.text.empty());
+  EXPECT_FALSE(file.open(dir.file("missing.drv").c_str()));
+  EXPECT_EQ(file.openProblem, FileProblem::Missing);
+}
+
 struct HexCase {
   const char* token;
   bool converts;
@@ -127,6 +149,36 @@ TEST(DriverFileValues, HexValue) {
     uint32_t target = 0xDEADBEEF;
     EXPECT_EQ(hexValue(c.token, target), c.converts) << c.token;
     EXPECT_EQ(target, c.converts ? c.value : 0xDEADBEEF) << c.token;
+  }
+}
+
+struct NumberCase {
+  const char* token;
+  HexNumber result;
+  uint32_t value;  // the target afterwards (0xDEADBEEF: unchanged)
+};
+
+// Sizes, offsets and counts: a minus sign or more than 32 bits is refused
+// instead of wrapping (-10000 would be 0xFFFF0000, 100000010 would be 0x10).
+TEST(DriverFileValues, HexNumber) {
+  const NumberCase cases[] = {
+      {"10000", HexNumber::Ok, 0x10000},
+      {"0xFFFFFFFF", HexNumber::Ok, 0xFFFFFFFF},
+      {"00000000FFFFFFFF", HexNumber::Ok, 0xFFFFFFFF},
+      {"+1f", HexNumber::Ok, 0x1F},
+      {"-0", HexNumber::Ok, 0},
+      {"1fz", HexNumber::Ok, 0x1F},
+      {"-10000", HexNumber::Negative, 0xDEADBEEF},
+      {"100000000", HexNumber::TooLarge, 0xDEADBEEF},
+      {"100000010", HexNumber::TooLarge, 0xDEADBEEF},
+      {"zz", HexNumber::NoDigits, 0xDEADBEEF},
+      {"", HexNumber::NoDigits, 0xDEADBEEF},
+      {"-", HexNumber::NoDigits, 0xDEADBEEF},
+  };
+  for (const NumberCase& c : cases) {
+    uint32_t target = 0xDEADBEEF;
+    EXPECT_EQ(hexNumber(c.token, target), c.result) << c.token;
+    EXPECT_EQ(target, c.value) << c.token;
   }
 }
 

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cmath>
 #include <string>
 
+#include "base/driver_file.h"
+#include "base/host_files.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "control/game.h"
@@ -136,19 +142,24 @@ TEST_P(UnsafeSetName, RefusesTheLoadBeforeAnythingIsLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnsafeSetName,
-    testing::Values(NameCase{"parent_folder", "GAMENAME x DIRECTORY ../evil",
-                             "The driver's ROM set name '../evil' is not a plain file name"},
-                    NameCase{"dot_dot", "GAMENAME x DIRECTORY ..",
-                             "The driver's ROM set name '..' is not a plain file name"},
-                    NameCase{"empty", "GAMENAME x DIRECTORY \"\"",
-                             "The driver's ROM set name '' is not a plain file name"},
-                    NameCase{"backslash", "GAMENAME x DIRECTORY a\\b",
-                             "The driver's ROM set name 'a\\b' is not a plain file name"},
-                    NameCase{"parent_absolute", "GAMENAME x DIRECTORY ok PARENT /etc/x",
-                             "The driver's parent set name '/etc/x' is not a plain file name"},
-                    NameCase{"too_long", "GAMENAME x DIRECTORY " + std::string(256, 'n'),
-                             "The driver's ROM set name '" + std::string(256, 'n') +
-                                 "' is not a plain file name"}),
+    testing::Values(
+        NameCase{"parent_folder", "GAMENAME x DIRECTORY ../evil",
+                 "The driver's ROM set name '../evil' is not a plain file name"},
+        NameCase{"dot_dot", "GAMENAME x DIRECTORY ..",
+                 "The driver's ROM set name '..' is not a plain file name"},
+        NameCase{"empty", "GAMENAME x DIRECTORY \"\"",
+                 "The driver's ROM set name '' is not a plain file name"},
+        NameCase{"backslash", "GAMENAME x DIRECTORY a\\b",
+                 "The driver's ROM set name 'a\\b' is not a plain file name"},
+        NameCase{"parent_absolute", "GAMENAME x DIRECTORY ok PARENT /etc/x",
+                 "The driver's parent set name '/etc/x' is not a plain file name"},
+        NameCase{"too_long", "GAMENAME x DIRECTORY " + std::string(256, 'n'),
+                 "The driver's ROM set name '" + std::string(256, 'n') + "' is not a plain file name"},
+        // 248 characters: "%s.EPM.tmp" would exceed a file name's 255.
+        NameCase{"eeprom_name_too_long", "GAMENAME x DIRECTORY " + std::string(248, 'n'),
+                 "The driver's ROM set name '" + std::string(248, 'n') + "' is not a plain file name"},
+        NameCase{"control_character", "GAMENAME x DIRECTORY \"a\x1b[2Jb\"",
+                 "The driver's ROM set name 'a\x1b[2Jb' is not a plain file name"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GameLoad, EepromFileIsCreatedAtLoadAndWrittenOnceAtUnload) {
@@ -163,6 +174,132 @@ TEST_F(GameLoad, EepromFileIsCreatedAtLoadAndWrittenOnceAtUnload) {
   EXPECT_EQ(readFile("eep.EPM"), std::string(128, '\x11'));
   ASSERT_EQ(load("eep"), 1);
   EXPECT_EQ(eeprom.data[0], 0x11);
+}
+
+// Every EEPROM file the run cannot replace is left as it is, and the user
+// reads why in a message box and, in the same words, in the message log.
+struct EepromFileCase {
+  const char* label;
+  void (*make)();
+  std::string boxText;
+};
+
+void PrintTo(const EepromFileCase& c, std::ostream* out) { *out << c.label; }
+
+const std::string EEPROM_RECORD(128, '\x42');
+
+class UnsavableEeprom : public GameLoad, public testing::WithParamInterface<EepromFileCase> {};
+
+TEST_P(UnsavableEeprom, IsLeftAloneAndReported) {
+  writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
+  GetParam().make();
+  ASSERT_EQ(load("eep"), 1);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, GetParam().boxText);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Message");
+  eeprom.data[0] = 0x99;
+  unloadGame();
+  EXPECT_EQ(headlessMessageBoxes().size(), 1u);  // no second report at unload
+  EXPECT_FALSE(eepromLostAtUnload());
+  EXPECT_NE(log().find(GetParam().boxText + "\r\n"), std::string::npos);
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file("eep.EPM", ignored)) {
+    EXPECT_EQ(readFile("eep.EPM"), EEPROM_RECORD);
+  }
+  EXPECT_FALSE(fileExists("eep.EPM.tmp"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnsavableEeprom,
+    testing::Values(
+        EepromFileCase{"read_only",
+                       [] {
+                         writeFile("eep.EPM", EEPROM_RECORD);
+                         chmod("eep.EPM", 0444);
+                       },
+                       "The EEPROM file 'eep.EPM' is read-only: its contents are used, but high scores will "
+                       "not be saved for this run."},
+        EepromFileCase{"folder", [] { std::filesystem::create_directory("eep.EPM"); },
+                       "The EEPROM file 'eep.EPM' is not a regular file (a folder, FIFO or device): it is "
+                       "left as it is, and high scores will not be saved for this run."},
+        EepromFileCase{"fifo", [] { mkfifo("eep.EPM", 0644); },
+                       "The EEPROM file 'eep.EPM' is not a regular file (a folder, FIFO or device): it is "
+                       "left as it is, and high scores will not be saved for this run."},
+        EepromFileCase{"link_to_nothing", [] { symlink("gone/eep.EPM", "eep.EPM"); },
+                       "The EEPROM file 'eep.EPM' is a link to a file that does not exist: it is left as it "
+                       "is, and high scores will not be saved for this run."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GameLoad, EepromFileLoadedThroughALinkIsSavedToItsTarget) {
+  writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
+  std::filesystem::create_directory("saves");
+  writeFile("saves/eep.EPM", EEPROM_RECORD);
+  ASSERT_EQ(symlink("saves/eep.EPM", "eep.EPM"), 0);
+  ASSERT_EQ(load("eep"), 1);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  EXPECT_EQ(eeprom.data[5], 0x42);
+  eeprom.data[5] = 0x17;
+  unloadGame();
+  EXPECT_TRUE(std::filesystem::is_symlink("eep.EPM"));
+  EXPECT_EQ(readFile("saves/eep.EPM")[5], '\x17');
+}
+
+// A full disk at unload: the old file stays, and the user is told.
+TEST_F(GameLoad, FailedSaveAtUnloadIsReported) {
+  writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
+  writeFile("eep.EPM", EEPROM_RECORD);
+  ASSERT_EQ(load("eep"), 1);
+  eeprom.data[0] = 0x01;
+  hostFilesFailNextWrite(ENOSPC);
+  unloadGame();
+  EXPECT_TRUE(eepromLostAtUnload());
+  const std::string text =
+      "The EEPROM file 'eep.EPM' could not be written (No space left on device): the high scores of this "
+      "run are not saved; the file keeps what it held before.";
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, text);
+  EXPECT_NE(log().find(text + "\r\n"), std::string::npos);
+  EXPECT_EQ(readFile("eep.EPM"), EEPROM_RECORD);
+  ASSERT_EQ(load("eep"), 1);
+  unloadGame();
+  EXPECT_FALSE(eepromLostAtUnload());
+  EXPECT_EQ(readFile("eep.EPM"), EEPROM_RECORD);
+}
+
+// The missing file is made only once the driver was accepted.
+TEST_F(GameLoad, RefusedLoadCreatesNoEepromFile) {
+  writeFile("drv/past.drv", driverText("GAMENAME Past DIRECTORY past", "LOADROM g.bin 1000 10"));
+  EXPECT_EQ(load("past"), 0);
+  EXPECT_FALSE(fileExists("past.EPM"));
+}
+
+TEST_F(GameLoad, EepromFileThatCannotBeCreatedIsReported) {
+  writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
+  hostFilesFailNextWrite(EIO);
+  ASSERT_EQ(load("eep"), 1);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The EEPROM file 'eep.EPM' cannot be created (Input/output error): high scores will not be "
+            "saved for this run.");
+  EXPECT_FALSE(fileExists("eep.EPM"));
+  unloadGame();
+  EXPECT_FALSE(fileExists("eep.EPM"));
+}
+
+// A driver file is a few kilobytes: a huge one is not read at all, and a
+// FIFO of the driver's name is passed by without waiting for a writer.
+TEST_F(GameLoad, HugeOrSpecialDriverFilesAreNotRead) {
+  writeFile("drv/huge.drv",
+            driverText("GAMENAME Huge DIRECTORY huge") + std::string(MAX_DRIVER_FILE_SIZE, ' '));
+  EXPECT_EQ(load("huge"), 0);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The driver file './drv/huge.drv' is larger than 1024 KB: it is no driver file and was not read");
+  headlessClearRecords();
+  ASSERT_EQ(mkfifo("fifo", 0644), 0);
+  writeFile("drv/fifo.drv", driverText("GAMENAME Fifo DIRECTORY fifo"));
+  EXPECT_EQ(load("fifo"), 1);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
 TEST_F(GameLoad, ParentIsClearedAtEveryLoad) {
@@ -198,6 +335,76 @@ TEST_F(GameLoad, FailedResetKeepsTheGameLoaded) {
   unloadGame();
   EXPECT_TRUE(fileExists("nofetch.EPM"));
   EXPECT_EQ(gameLoaded, 0);
+}
+
+// CPUCLOCK after the configuration's 28 tokens replaces the clock the name
+// chose; a value outside 1-50 MHz, or not a decimal, refuses the driver and
+// leaves the name's clock.
+struct ClockCase {
+  const char* label;
+  const char* driverName;
+  std::string afterConfiguration;
+  bool accepted;
+  int32_t slice;
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.label; }
+
+class DriverClock : public GameLoad, public testing::WithParamInterface<ClockCase> {};
+
+TEST_P(DriverClock, SetsTheSliceOrRefusesTheDriver) {
+  const ClockCase& c = GetParam();
+  writeFile(std::string("drv/") + c.driverName + ".drv",
+            driverText("GAMENAME Clocked DIRECTORY clocked") + c.afterConfiguration);
+  EXPECT_EQ(load(c.driverName), c.accepted ? 1 : 0);
+  EXPECT_EQ(gameLoaded, c.accepted ? 1 : 0);
+  EXPECT_EQ(cyclesPerSlice, c.slice);
+  if (c.accepted) {
+    EXPECT_TRUE(headlessMessageBoxes().empty());
+    return;
+  }
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:\n" + c.afterConfiguration);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, DriverClock,
+    testing::Values(ClockCase{"ten_mhz", "plain", "CPUCLOCK 10000000", true, 83836},
+                    ClockCase{"over_the_sf2_name", "sf2clk", "cpuclock 10000000\n", true, 83836},
+                    ClockCase{"lowest", "plain", "CPUCLOCK 1000000", true, 8384},
+                    ClockCase{"highest", "plain", "CPUCLOCK 50000000", true, 419182},
+                    ClockCase{"leading_zero_is_decimal", "plain", "CPUCLOCK 010000000", true, 83836},
+                    ClockCase{"in_the_next_section", "plain", "[notes] CPUCLOCK 5", true, 66666},
+                    ClockCase{"below_1_mhz", "plain", "CPUCLOCK 999999", false, 66666},
+                    ClockCase{"above_50_mhz", "sf2clk", "CPUCLOCK 50000001", false, 100000},
+                    ClockCase{"zero", "plain", "CPUCLOCK 0", false, 66666},
+                    ClockCase{"hex", "plain", "CPUCLOCK 0x989680", false, 66666},
+                    ClockCase{"with_unit", "plain", "CPUCLOCK 10MHz", false, 66666},
+                    ClockCase{"huge", "plain", "CPUCLOCK 99999999999999999999", false, 66666},
+                    ClockCase{"no_value", "plain", "CPUCLOCK", false, 66666}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The slice of a clock is clock / (2 x 59.64), rounded; a frame of the
+// 10 MHz clock is 167,673 cycles give or take the rounding.
+TEST_F(GameLoad, SliceOfAClockIsHalfAFrameOfIt) {
+  for (uint32_t hz : {1000000u, 7159090u, 8000000u, 10000000u, 11930000u, 12000000u, 50000000u})
+    EXPECT_EQ(sliceCyclesOfClock(hz), int32_t(std::llround(hz / 59.64 / 2))) << hz;
+  EXPECT_NEAR(2 * sliceCyclesOfClock(10000000), 167673, 2);
+}
+
+TEST_F(GameLoad, NextGameWithoutAClockGoesBackToTheNameRule) {
+  writeFile("drv/clocked.drv", driverText("GAMENAME Clocked DIRECTORY clocked") + "CPUCLOCK 10000000\n");
+  writeFile("drv/plain.drv", driverText("GAMENAME Plain DIRECTORY plain"));
+  ASSERT_EQ(load("clocked"), 1);
+  EXPECT_EQ(cyclesPerSlice, 83836);
+  unloadGame();
+  ASSERT_EQ(load("plain"), 1);
+  EXPECT_EQ(cyclesPerSlice, 66666);
+  std::string text = log();
+  EXPECT_NE(text.find("Switching to 10000000 Hz (CPUCLOCK)\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Switching to 8 Mhz\r\n", text.rfind("Switching")), text.rfind("Switching")) << text;
 }
 
 TEST_F(GameLoad, MissingRomEndsTheProgramWithStatusOne) {

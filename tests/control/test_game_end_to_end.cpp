@@ -2,7 +2,8 @@
 // the cross assembler, graphics ROMs, packed into zip archives by Info-ZIP
 // and by Python, with a parent archive. Loading it runs init and reset; the
 // program then drives the palette, the video registers, row scroll, the
-// EEPROM and reads the input ports.
+// EEPROM and reads the input ports, and waits with STOP, counting its
+// level-2 interrupts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,11 +12,13 @@
 
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "control/emulation.h"
 #include "control/game.h"
 #include "cpu68k/cpu68k.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "tests/test_support.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -59,6 +62,8 @@ std::string program() {
   return R"(    .text
     .long 0x00FFFFF0
     .long start
+    .org 0x68
+    .long level2
     .org 0x100
 start:
     move.w #0x7F00, 0x900800
@@ -78,7 +83,11 @@ start:
 1:  move.b (%a0)+, 0x804041
     dbra %d7, 1b
     move.w #0xBEEF, 0xFF0006
-2:  bra.s 2b
+2:  stop #0x2000
+    bra.s 2b
+level2:
+    addq.l #1, 0xFF0010
+    rte
 eeprom_seq:
     .byte )" +
          eepromSequence() + R"(
@@ -111,7 +120,7 @@ struct Packer {
 
 void PrintTo(const Packer& p, std::ostream* out) { *out << p.label; }
 
-class EndToEnd : public testing::TestWithParam<Packer> {
+class GameBuild : public testing::Test {
  protected:
   void SetUp() override {
     if (!run("m68k-linux-gnu-as --version >/dev/null 2>&1") || !run("zip -v >/dev/null 2>&1") ||
@@ -131,7 +140,7 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     dir.leave();
   }
 
-  void buildGame() {
+  void buildGame(bool python) {
     writeFile("prog.s", program());
     ASSERT_TRUE(run(
         "m68k-linux-gnu-as -m68000 -o prog.o prog.s && m68k-linux-gnu-ld -Ttext=0 -e 0 -o prog.elf prog.o "
@@ -156,7 +165,7 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     writeFile("pack/GFX2.BIN", gfx2);
     writeFile("pack/gfx3.bin", gfx3);
     std::filesystem::create_directory("roms");
-    if (GetParam().python) {
+    if (python) {
       writeFile(
           "pack.py",
           "import zipfile\n"
@@ -222,12 +231,21 @@ class EndToEnd : public testing::TestWithParam<Packer> {
     }
   }
 
+  // The level-2 handler's count: a 68000 long word at 0xFF0010, in MAINRAM's
+  // host layout.
+  static uint32_t interruptsTaken() { return ramWord(0x10) << 16 | ramWord(0x12); }
+  static uint32_t ramWord(size_t offset) {
+    return uint32_t(board.mainRam[offset] | board.mainRam[offset + 1] << 8);
+  }
+
   TempDir dir;
   std::string gfx1, gfx2, gfx3, image;
 };
 
+class EndToEnd : public GameBuild, public testing::WithParamInterface<Packer> {};
+
 TEST_P(EndToEnd, LoadsRunsAndStores) {
-  buildGame();
+  buildGame(GetParam().python);
   if (HasFatalFailure()) return;
   testing::internal::CaptureStdout();
   int loaded = loadGame("e2e");
@@ -284,6 +302,58 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
 
 INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd,
                          testing::Values(Packer{"info_zip", false}, Packer{"python_zipfile", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The board's time base: the clock chosen by the driver's name or its
+// CPUCLOCK, and the level-2 interrupt once a frame or, with
+// InterruptsPerFrame 2, after each slice. The program waits in STOP, so every
+// slice runs exactly its budget.
+struct ClockCase {
+  const char* label;
+  const char* driverName;
+  const char* clockLine;  // put after the 28 configuration tokens
+  int32_t interruptsPerFrame;
+  uint32_t cyclesPerFrame;
+  uint32_t tolerance;  // the clock's frame is rounded to two equal slices
+};
+
+void PrintTo(const ClockCase& c, std::ostream* out) { *out << c.label; }
+
+class EndToEndTimebase : public GameBuild, public testing::WithParamInterface<ClockCase> {};
+
+TEST_P(EndToEndTimebase, SixtyFramesGiveTheirInterruptsAndCycles) {
+  const ClockCase& c = GetParam();
+  buildGame(true);
+  if (HasFatalFailure()) return;
+  writeFile(std::string("drv/") + c.driverName + ".drv", std::string(DRIVER) + c.clockLine + "\n");
+  settings.interruptsPerFrame = c.interruptsPerFrame;
+  testing::internal::CaptureStdout();
+  int loaded = loadGame(c.driverName);
+  std::string output = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(loaded, 1) << output;
+  std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);
+  emulationStart();
+  emulateFrame(frame.data());  // the program reaches its STOP in the first slice
+  ASSERT_EQ(ramWord(6), 0xBEEFu) << "the program did not finish";
+  uint32_t before = interruptsTaken();
+  cpuTakeCyclesRun();
+  for (int n = 0; n < 60; ++n) {
+    emulateFrame(frame.data());
+    uint32_t cycles = cpuTakeCyclesRun();
+    ASSERT_NEAR(double(cycles), double(c.cyclesPerFrame), double(c.tolerance)) << "frame " << n;
+  }
+  EXPECT_EQ(interruptsTaken() - before, 60u * uint32_t(c.interruptsPerFrame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clocks, EndToEndTimebase,
+                         testing::Values(ClockCase{"name_8mhz", "e2e", "", 1, 133332, 0},
+                                         ClockCase{"name_8mhz_two_requests", "e2e", "", 2, 133332, 0},
+                                         ClockCase{"name_sf2_12mhz", "sf2e2e", "", 1, 200000, 0},
+                                         ClockCase{"cpuclock_10mhz", "e2e", "CPUCLOCK 10000000", 1, 167673,
+                                                   2},
+                                         ClockCase{"cpuclock_over_sf2_name_two_requests", "sf2e2e",
+                                                   "cpuclock 10000000", 2, 167673, 2},
+                                         ClockCase{"cpuclock_1mhz", "e2e", "CPUCLOCK 1000000", 1, 16767, 2}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <new>
+#include <vector>
 
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "control/startup.h"
+#include "platform/headless/headless_platform.h"
 #include "tests/test_support.h"
 #include "video/frame_buffer.h"
+#include "video/video.h"
 
 namespace {
 
@@ -18,19 +24,34 @@ class Startup : public testing::Test {
   }
   void TearDown() override {
     messageLogClose();
+    setVideoColourDepth(COLOUR_DEPTH_8);
     dir.leave();
   }
   TempDir dir;
 };
 
+// Without settings the frame buffer holds full-colour pixels, four bytes each.
 TEST_F(Startup, NoSettingsFileLogsInTheCurrentDirectory) {
   uint8_t* frameBuffer = startupCore();
   ASSERT_NE(frameBuffer, nullptr);
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
+  EXPECT_EQ(videoColourDepth(), 32);
+  for (uint32_t i = 0; i < frameBufferBytes(32); ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
   messageLogWrite("line one\nline two\n");
   messageLogClose();
   EXPECT_EQ(readFile("bravik.log"),
-            "Allocating 102400 bytes for Frame buffer...Ok!\r\nline one\r\nline two\r\n");
+            "Allocating 409600 bytes for Frame buffer...Ok!\r\nline one\r\nline two\r\n");
+  trackedFree(frameBuffer);
+}
+
+// ColourDepth 8: the frame buffer of one byte per pixel, as the system always had.
+TEST_F(Startup, ColourDepthEightAllocatesTheByteFrameBuffer) {
+  writeFile("bravik.ini", "ColourDepth 8\n");
+  uint8_t* frameBuffer = startupCore();
+  ASSERT_NE(frameBuffer, nullptr);
+  EXPECT_EQ(videoColourDepth(), 8);
+  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) ASSERT_EQ(frameBuffer[i], 0) << i;
+  messageLogClose();
+  EXPECT_EQ(readFile("bravik.log"), "Allocating 102400 bytes for Frame buffer...Ok!\r\n");
   trackedFree(frameBuffer);
 }
 
@@ -54,7 +75,11 @@ TEST_F(Startup, LogdirWithAndWithoutSeparator) {
 
 TEST_F(Startup, UnwritableLogdirFallsBackToTheCurrentDirectory) {
   writeFile("bravik.ini", "Logdir no/such/folder/");
+  testing::internal::CaptureStdout();
   uint8_t* frameBuffer = startupCore();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Warning: Cannot create the log no/such/folder/bravik.log (No such file or directory): trying "
+            "the current directory\n");
   ASSERT_NE(frameBuffer, nullptr);
   messageLogClose();
   EXPECT_TRUE(fileExists("bravik.log"));
@@ -67,6 +92,8 @@ TEST_F(Startup, NoLogAtAllIsReported) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(startupCore(), nullptr);
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Warning: Cannot create the log no/such/bravik.log (No such file or directory): trying the "
+            "current directory\n"
             "Error: Cannot create the log in the current directory\n");
 }
 
@@ -94,5 +121,51 @@ TEST(StartupDeathTest, FrameBufferFailureMessage) {
       testing::ExitedWithCode(1), "");
   EXPECT_EQ(readFile(out), " \376 Not enough memory\n");
 }
+
+// Any allocation that fails, also a std::string or std::vector growing
+// inside the loaders, takes the "Not enough memory" path instead of an
+// uncaught std::bad_alloc.
+TEST(StartupDeathTest, FailedAllocationAnywhereIsNotEnoughMemory) {
+  TempDir dir;
+  std::string out = dir.file("out.txt");
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        headlessEchoMessageBoxes(stdout);
+        installOutOfMemoryHandler();
+        std::get_new_handler()();  // what operator new calls when the heap says no
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readFile(out), "Not enough memory\nErreur: Not enough memory\n");
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRAVIK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define BRAVIK_ASAN 1
+#endif
+#ifndef BRAVIK_ASAN
+// The same through a real allocation, under an address-space limit (the
+// sanitizers need the address space and report such failures themselves).
+TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
+  TempDir dir;
+  std::string out = dir.file("out.txt");
+  EXPECT_EXIT(
+      {
+        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        installOutOfMemoryHandler();
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) std::exit(4);
+        std::vector<char> huge(size_t(2) << 30);
+        std::exit(huge.size() == 0 ? 5 : 6);
+      },
+      testing::ExitedWithCode(1), "");
+  EXPECT_EQ(readFile(out), "Not enough memory\n");
+}
+#endif
 
 }  // namespace

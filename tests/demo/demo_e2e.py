@@ -3,10 +3,13 @@
 
 Each case builds a run folder as scripts/run.sh does (bravik.ini, drv/demo.drv,
 roms/demo.zip), runs the headless runner in it and checks what it printed, the
-pictures it wrote and the EEPROM file it left.
+pictures it wrote and the EEPROM file it left. The runs are at ColourDepth 8,
+whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
 
   golden     hashes of chosen frames equal tests/golden/demo/hashes.txt, and the
              committed PNGs are those pictures (--update rewrites both)
+  golden32   the same at ColourDepth 32 (hashes32.txt, frame_NNNNNN_32.png), and
+             each full-colour picture rounded to R3:G3:B2 is the depth-8 picture
   movement   held arrow keys move the ship by two pixels a frame
   eeprom     a game's high score reaches demo.EPM and the next run's title
   frameskip  with Frameskip 2 one frame in three is drawn, the same picture as
@@ -14,6 +17,8 @@ pictures it wrote and the EEPROM file it left.
   rowscroll  button C turns the row-scroll wave on scroll 2 on and off: only the
              lines with scroll-2 tiles change
   coins      the coin and start keys F1-F4 give and take credits
+  duration   a one-credit game lasts 20 seconds of the board's 59.64 Hz (1,193
+             frames of the game, one per frame of the board)
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
@@ -47,7 +52,7 @@ def check(condition, message):
 
 # ---- the runner -------------------------------------------------------------
 class RunFolder:
-    def __init__(self, args, name, frameskip=0):
+    def __init__(self, args, name, frameskip=0, depth=8):
         self.args = args
         self.path = os.path.join(args.work, name)
         shutil.rmtree(self.path, ignore_errors=True)
@@ -56,14 +61,17 @@ class RunFolder:
         shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(self.path, "drv"))
         shutil.copy(args.romset, os.path.join(self.path, "roms"))
         with open(os.path.join(self.path, "bravik.ini"), "w") as f:
-            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n" % frameskip)
+            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
+                    % (frameskip, depth))
 
     def file(self, name):
         return os.path.join(self.path, name)
 
-    def run(self, frames, presses=(), png_every=0, name="run"):
+    def run(self, frames, presses=(), png_every=0, name="run", png_last=None):
         """Runs the demo; returns the hashes of frames 1..frames."""
         command = [self.args.runner, "--frames", str(frames), "--hash"]
+        if png_last:
+            command += ["--png", png_last]
         if presses:
             with open(self.file(name + ".input"), "w") as f:
                 f.write("".join("%d %s %s\n" % press for press in presses))
@@ -141,13 +149,28 @@ TWO_BITS = {v * 255 // 3: v for v in range(4)}
 
 
 def picture_hash(rows):
-    """The runner's hash: FNV-1a over the R3:G3:B2 bytes of the picture."""
+    """The runner's hash at depth 8: FNV-1a over the R3:G3:B2 bytes of the picture."""
     h = 0xCBF29CE484222325
     for row in rows:
         for r, g, b in row:
             byte = THREE_BITS[r] << 5 | THREE_BITS[g] << 2 | TWO_BITS[b]
             h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
     return "%016x" % h
+
+
+def full_colour_hash(rows):
+    """The runner's hash at depth 32: FNV-1a over the red, green and blue bytes."""
+    h = 0xCBF29CE484222325
+    for row in rows:
+        for pixel in row:
+            for byte in pixel:
+                h = ((h ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return "%016x" % h
+
+
+def rounded_to_332(rows):
+    """A full-colour picture as depth 8 shows it: the top 3, 3 and 2 bits, scaled."""
+    return [[((r >> 5) * 255 // 7, (g >> 5) * 255 // 7, (b >> 6) * 255 // 3) for r, g, b in row] for row in rows]
 
 
 def colour_box(rows, colour):
@@ -186,36 +209,61 @@ def golden_presses():
             + hold("UP", 340, 380) + hold("DOWN", 600, 640) + hold("LEFT", 650, 680))
 
 
-def case_golden(args):
-    folder = RunFolder(args, "golden")
+def check_golden(args, depth):
+    """Runs the golden input at a depth and compares with (or rewrites) its listing and PNGs."""
+    suffix, hash_of = ("_32", full_colour_hash) if depth == 32 else ("", picture_hash)
+    folder = RunFolder(args, "golden%d" % depth, depth=depth)
     frames = max(GOLDEN_FRAMES)
     hashes = folder.run(frames, golden_presses(), png_every=20, name="golden")
     golden_dir = os.path.join(args.source, "tests", "golden", "demo")
-    listing = os.path.join(golden_dir, "hashes.txt")
+    listing = os.path.join(golden_dir, "hashes%s.txt" % ("32" if depth == 32 else ""))
     if args.update:
         os.makedirs(golden_dir, exist_ok=True)
         with open(listing, "w") as f:
-            f.write("# frame hash: the demo's displayed picture with tests/demo/demo_e2e.py's golden input\n")
+            f.write("# frame hash: the demo's displayed picture at ColourDepth %d with tests/demo/demo_e2e.py's "
+                    "golden input\n" % depth)
             for frame in GOLDEN_FRAMES:
                 f.write("%d %s\n" % (frame, hashes[frame - 1]))
                 shutil.copy(folder.file("golden_png/frame_%06d.png" % frame),
-                            os.path.join(golden_dir, "frame_%06d.png" % frame))
+                            os.path.join(golden_dir, "frame_%06d%s.png" % (frame, suffix)))
         print("rewrote", listing)
-        return
+        return folder
     expected = {}
     with open(listing) as f:
         for line in f:
             if line.strip() and not line.startswith("#"):
                 frame, value = line.split()
                 expected[int(frame)] = value
-    check(sorted(expected) == list(GOLDEN_FRAMES), "hashes.txt lists other frames than %s" % (GOLDEN_FRAMES,))
+    check(sorted(expected) == list(GOLDEN_FRAMES), "%s lists other frames than %s" % (listing, GOLDEN_FRAMES))
     for frame in GOLDEN_FRAMES:
-        committed = picture_hash(read_png(os.path.join(golden_dir, "frame_%06d.png" % frame)))
-        check(committed == expected[frame], "frame_%06d.png is not the picture of its hash" % frame)
+        name = "frame_%06d%s.png" % (frame, suffix)
+        committed = hash_of(read_png(os.path.join(golden_dir, name)))
+        check(committed == expected[frame], "%s is not the picture of its hash" % name)
         check(hashes[frame - 1] == expected[frame],
               "frame %d: hash %s, golden %s (picture in %s)" % (frame, hashes[frame - 1], expected[frame],
                                                                 folder.file("golden_png/frame_%06d.png" % frame)))
     check(len(set(hashes[frame - 1] for frame in GOLDEN_FRAMES)) == len(GOLDEN_FRAMES), "golden frames repeat")
+    return folder
+
+
+def case_golden(args):
+    check_golden(args, 8)
+
+
+def case_golden32(args):
+    full = check_golden(args, 32)
+    if args.update:
+        return
+    # The same frames at depth 8 are the full-colour pictures rounded: the two
+    # depths draw the same layers, and 3:3:2 keeps the top bits of each channel.
+    plain = RunFolder(args, "golden8", depth=8)
+    plain.run(max(GOLDEN_FRAMES), golden_presses(), png_every=20, name="golden")
+    for frame in GOLDEN_FRAMES:
+        wide, narrow = full.picture("golden", frame), plain.picture("golden", frame)
+        check(rounded_to_332(wide) == narrow, "frame %d at depth 32 does not round to its depth-8 picture" % frame)
+        colours = set(pixel for row in wide for pixel in row)
+        check(len(colours) > len(set(pixel for row in narrow for pixel in row)),
+              "frame %d shows no more colours at depth 32 than at depth 8" % frame)
 
 
 def case_movement(args):
@@ -332,8 +380,41 @@ def case_coins(args):
     check(credit(180) == "3", "coins during a game are lost")
 
 
-CASES = {"coins": case_coins, "golden": case_golden, "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip,
-         "rowscroll": case_rowscroll}
+def case_duration(args):
+    # Start 1 at frame START: the game shows from that frame on. Without a shot
+    # fired, the score is one point for every frame of the game played.
+    reader = Reader(args.source)
+    folder = RunFolder(args, "duration")
+    start = 120  # the title has faded in
+    presses = tap("F3", 100) + tap("F1", start)
+
+    def status(rows):
+        return {"time": reader.text(rows, 34, 28, 4, WHITE), "left": reader.text(rows, 39, 28, 2, YELLOW),
+                "score": reader.text(rows, 8, 3, 8, YELLOW), "frame": reader.text(rows, 40, 3, 6, YELLOW)}
+
+    folder.run(start, presses, png_every=1, name="begin")
+    before, first = status(folder.picture("begin", start - 1)), status(folder.picture("begin", start))
+    check(before["time"] == "    " and first["time"] == "TIME", "the game does not show from frame %d" % start)
+    check(first["left"] == "20", "the game starts with %s seconds" % first["left"])
+    # Its 1,193rd frame is the last: it shows the game over, and the frame
+    # before still the last second. The game's frame counter goes up by one
+    # a frame of the board.
+    end = start + 1192
+    for frame, playing in ((end - 1, True), (end, False)):
+        folder.run(frame, presses, name="end", png_last="end.png")
+        shown = status(read_png(folder.file("end.png")))
+        counted = int(shown["frame"]) - int(first["frame"])
+        check(counted == frame - start, "%d frames of the board, %d of the game" % (frame - start, counted))
+        check((shown["time"] == "TIME") == playing, "frame %d: the game %s" % (frame, "ended" if playing else "goes on"))
+        if playing:
+            check(shown["left"] == "01", "the game's last frame but one shows %s seconds" % shown["left"])
+    check(shown["score"] == "00001193", "the game played %s frames, not 1193" % shown["score"])
+    seconds = (end - start + 1) / 59.64
+    check(19.8 <= seconds <= 20.2, "the game lasted %d frames, %.3f s" % (end - start + 1, seconds))
+
+
+CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
+         "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll}
 
 
 def main(argv):

@@ -1,16 +1,19 @@
 // The demo game on the whole emulator, in process: its graphics ROMs decode
 // to exactly the pictures the asset tool drew, and for every frame of a long
 // scripted run the renderers' picture equals the reference renderer's
-// picture of the same board state.
+// picture of the same board state, at both colour depths. BRAVIK_BLIT
+// chooses the tile copies (CTest runs each path).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "control/emulation.h"
 #include "control/game.h"
 #include "control/startup.h"
@@ -36,26 +39,30 @@ class DemoBoard : public testing::Test {
     std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
     std::filesystem::copy_file(DEMO_BUILD + "/roms/demo.zip", "roms/demo.zip");
     writeFile("bravik.ini", "Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n");
-    frameBuffer = startupCore();
-    testing::internal::CaptureStdout();
-    loaded = frameBuffer && loadGame("demo") && gameLoaded;
-    testing::internal::GetCapturedStdout();
+    frameBuffer = startupCore();  // full colour: room for either pixel form
   }
   static void TearDownTestSuite() {
-    unloadGame();
+    trackedFree(frameBuffer);
     messageLogClose();
+    setVideoColourDepth(COLOUR_DEPTH_8);
     folder->leave();
     delete folder;
   }
-  void SetUp() override { ASSERT_TRUE(loaded) << "the demo did not load"; }
+  // Each test runs the game from its start.
+  void SetUp() override {
+    ASSERT_NE(frameBuffer, nullptr);
+    testing::internal::CaptureStdout();
+    bool loaded = loadGame("demo") && gameLoaded;
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(loaded) << "the demo did not load";
+  }
+  void TearDown() override { unloadGame(); }
 
   static TempDir* folder;
   static uint8_t* frameBuffer;
-  static bool loaded;
 };
 TempDir* DemoBoard::folder = nullptr;
 uint8_t* DemoBoard::frameBuffer = nullptr;
-bool DemoBoard::loaded = false;
 
 TEST_F(DemoBoard, DecodedGraphicsAreTheDrawnPictures) {
   struct Case {
@@ -113,33 +120,52 @@ uint32_t framesToRun() {
   return frames > 0 ? uint32_t(frames) : 3000;
 }
 
-TEST_F(DemoBoard, EveryFrameEqualsTheReferenceRenderer) {
-  const uint32_t frames = framesToRun();
-  std::vector<uint8_t> expected(FRAME_BUFFER_SIZE);
-  size_t next = 0;
-  uint32_t rowScrolledFrames = 0;
-  headlessReleaseAllKeys();
-  emulationStart();
-  for (uint32_t frame = 1; frame <= frames; ++frame) {
-    for (; next < std::size(SCRIPT) && SCRIPT[next].frame <= frame; ++next)
-      headlessSetKey(SCRIPT[next].key, SCRIPT[next].down);
-    ASSERT_TRUE(emulateFrame(frameBuffer)) << "frame skip is 0: every frame is drawn";
-    std::fill(expected.begin(), expected.end(), 0);
-    reference::render(expected);
-    for (int y = 0; y < DRAW_WINDOW_HEIGHT; ++y) {
-      const uint8_t* got = frameBuffer + DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH;
-      const uint8_t* want = expected.data() + DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH;
-      for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) {
-        ASSERT_EQ(int(got[x]), int(want[x]))
-            << "frame " << frame << ", window pixel (" << x << ", " << y << ")";
-      }
+class DemoFrames : public DemoBoard, public testing::WithParamInterface<int32_t> {
+ protected:
+  template <typename Pixel>
+  void runAgainstTheReference() {
+    const uint32_t frames = framesToRun();
+    std::vector<Pixel> expected(FRAME_BUFFER_SIZE);
+    const Pixel* got = reinterpret_cast<const Pixel*>(frameBuffer);
+    size_t next = 0;
+    uint32_t rowScrolledFrames = 0;
+    headlessReleaseAllKeys();
+    emulationStart();
+    for (uint32_t frame = 1; frame <= frames; ++frame) {
+      for (; next < std::size(SCRIPT) && SCRIPT[next].frame <= frame; ++next)
+        headlessSetKey(SCRIPT[next].key, SCRIPT[next].down);
+      ASSERT_TRUE(emulateFrame(frameBuffer)) << "frame skip is 0: every frame is drawn";
+      std::fill(expected.begin(), expected.end(), 0);
+      reference::render(expected);
+      for (int y = 0; y < DRAW_WINDOW_HEIGHT; ++y)
+        for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) {
+          size_t at = size_t(DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH + x);
+          ASSERT_EQ(uint32_t(got[at]), uint32_t(expected[at]))
+              << "frame " << frame << ", window pixel (" << x << ", " << y << ")";
+        }
+      rowScrolledFrames += video.rowScrollEnabled ? 1 : 0;
     }
-    rowScrolledFrames += video.rowScrollEnabled ? 1 : 0;
+    // Long runs reach the row-scroll wave, which turns on at frame 518.
+    if (frames >= 600) {
+      EXPECT_GT(rowScrolledFrames, 0u);
+    }
   }
-  // Long runs reach the row-scroll wave, which turns on at frame 518.
-  if (frames >= 600) {
-    EXPECT_GT(rowScrolledFrames, 0u);
-  }
+};
+
+TEST_P(DemoFrames, EveryFrameEqualsTheReferenceRenderer) {
+  const char* path = std::getenv("BRAVIK_BLIT");
+  if (path && std::strcmp(path, blitPathName(blitPath())) != 0)
+    GTEST_SKIP() << "this CPU or build has no " << path << " tile copies";
+  ASSERT_TRUE(setVideoColourDepth(GetParam()));
+  if (GetParam() == 32)
+    runAgainstTheReference<uint32_t>();
+  else
+    runAgainstTheReference<uint8_t>();
 }
+
+INSTANTIATE_TEST_SUITE_P(ColourDepths, DemoFrames, testing::Values(8, 32),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return "depth" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/settings.h"
 #include "control/emulation.h"
 #include "control/game.h"
+#include "cpu68k/cpu68k.h"
 #include "runner_game.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
@@ -79,13 +80,25 @@ TEST_F(EmulationStep, SkippedFrameLeavesTheBufferAlone) {
   EXPECT_EQ(frame, std::vector<uint8_t>(FRAME_BUFFER_SIZE, 0x77));
 }
 
-TEST_F(EmulationStep, EachFrameRunsTwoSlicesEachWithItsInterrupt) {
+// Level 2 is the vertical blank: one request a frame, made after both slices,
+// so a request is still pending when the frame returns. InterruptsPerFrame 2
+// adds one after the first slice, which the game takes within the frame.
+TEST_F(EmulationStep, LevelTwoComesOncePerFrameOrAfterEachSlice) {
   ASSERT_EQ(loaded, 1);
-  emulationStart();
-  for (int n = 0; n < 3; ++n) emulateFrame(frame.data());
-  uint32_t before = interruptsTaken();
-  for (int n = 0; n < 5; ++n) emulateFrame(frame.data());
-  EXPECT_EQ(interruptsTaken() - before, 10u);
+  for (int32_t perFrame : {1, 2}) {
+    SCOPED_TRACE(perFrame);
+    settings.interruptsPerFrame = perFrame;
+    emulationStart();
+    for (int n = 0; n < 3; ++n) emulateFrame(frame.data());
+    uint32_t before = interruptsTaken();
+    for (int n = 0; n < 60; ++n) {
+      emulateFrame(frame.data());
+      CpuContext context;
+      cpuGetContext(&context);
+      ASSERT_TRUE(context.interruptState[0] & (1u << 2)) << "frame " << n << ": no request left at its end";
+    }
+    EXPECT_EQ(interruptsTaken() - before, 60u * uint32_t(perFrame));
+  }
 }
 
 TEST_F(EmulationStep, NothingRunsWithoutAGame) {

@@ -16,7 +16,7 @@ TEST(RunnerOptions, ReadsEveryOption) {
   RunnerOptions options;
   std::string error;
   ASSERT_TRUE(parse({"--frames", "120", "--png", "last.png", "--png-every", "10", "out", "--hash", "--input",
-                     "keys.txt", "--bench", "game"},
+                     "keys.txt", "--bench", "--wav", "run.wav", "game"},
                     options, error))
       << error;
   EXPECT_EQ(options.frames, 120u);
@@ -26,6 +26,7 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_TRUE(options.hash);
   EXPECT_EQ(options.inputFile, "keys.txt");
   EXPECT_TRUE(options.bench);
+  EXPECT_EQ(options.wavFile, "run.wav");
   EXPECT_EQ(options.driver, "game");
   RunnerOptions defaults;
   ASSERT_TRUE(parse({"sf2"}, defaults, error));
@@ -46,6 +47,7 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--frames", "12x", "game"}, "--frames needs a whole number: 12x"},
       {{"--png-every", "0", "dir", "game"}, "--png-every needs a number from 1: 0"},
       {{"--png-every", "5"}, "--png-every needs a value"},
+      {{"game", "--wav"}, "--wav needs a value"},
       {{"--fast", "game"}, "unknown option: --fast"},
       {{"one", "two"}, "only one driver may be named: two"},
   };

@@ -5,7 +5,7 @@
 // whole init: that keeps the program-ending paths (ROM missing, bad size,
 // memory exhausted), which are tested by death tests, away from the fuzzer.
 // After init every mapped region is touched at its first and last address
-// the way the 68000 core reaches it.
+// the way the 68000 core reaches it, and a sound board runs a slice.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,6 +18,7 @@
 
 #include "base/settings.h"
 #include "machine/cps_driver.h"
+#include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 #include "machine/zip_reader.h"
@@ -63,6 +64,33 @@ uint64_t extraRamBytes(const RegionPlan& regions) {
   return total;
 }
 
+// What the reader promises of every plan it accepts: buffers of bounded size,
+// load lines inside them, ROM names that stay in their folder.
+bool planIsBounded(const DriverPlan& plan) {
+  if (plan.graphics.imageSize > MAX_GRAPHICS_IMAGE_SIZE || plan.program.romSize > MAX_PROGRAM_ROM_SIZE)
+    return false;
+  auto fits = [](const RomLoadLine& l, uint32_t buffer) {
+    uint64_t end = uint64_t(l.offset) + uint64_t(l.size) * (l.pair ? 2 : 1);
+    return end <= buffer && isPlainFileName(l.file1) && (!l.pair || isPlainFileName(l.file2));
+  };
+  for (const RomLoadLine& line : plan.graphics.loads) {
+    if (!fits(line, plan.graphics.imageSize)) return false;
+  }
+  for (const ProgramStep& step : plan.program.steps) {
+    if (!step.skipped && !fits(step.load, plan.program.romSize)) return false;
+  }
+  const SoundPlan& sound = plan.sound;
+  if (sound.programSize > SOUND_MAX_PROGRAM || sound.sampleSize > OKI_ADDRESS_SPACE) return false;
+  if (sound.present && sound.programSize == 0) return false;
+  for (const RomLoadLine& line : sound.programLoads) {
+    if (!fits(line, sound.programSize)) return false;
+  }
+  for (const RomLoadLine& line : sound.sampleLoads) {
+    if (!fits(line, sound.sampleSize)) return false;
+  }
+  return true;
+}
+
 bool safeToRun(const DriverPlan& plan) {
   if (plan.graphics.imageSize > MAX_BLOCK || plan.program.romSize > MAX_BLOCK) return false;
   if (tileBytes(plan.graphics) > MAX_TILE_BYTES || extraRamBytes(plan.regions) > MAX_BLOCK) return false;
@@ -71,6 +99,11 @@ bool safeToRun(const DriverPlan& plan) {
   }
   for (const ProgramStep& step : plan.program.steps) {
     if (!step.skipped && !loadsAvailable(step.load)) return false;
+  }
+  for (const auto* loads : {&plan.sound.programLoads, &plan.sound.sampleLoads}) {
+    for (const RomLoadLine& line : *loads) {
+      if (!loadsAvailable(line)) return false;
+    }
   }
   return true;
 }
@@ -153,8 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverFile file;
   file.openText(std::string_view(reinterpret_cast<const char*>(data), size));
   DriverPlan plan;
-  if (!readDriverPlan(file, plan) || !safeToRun(plan)) return 0;
-  if (cpsInit(file)) touchTables();
+  if (!readDriverPlan(file, plan)) return 0;
+  if (!planIsBounded(plan)) __builtin_trap();
+  if (!safeToRun(plan)) return 0;
+  if (cpsInit(file)) {
+    touchTables();
+    // The sound board runs its program over the loaded ROMs, with the latch
+    // writes touchTables made.
+    gameSoundSliceBegin();
+    gameSoundSliceEnd();
+  }
   cpsExit();
   return 0;
 }

@@ -60,20 +60,36 @@ TEST_F(CpsDriver, InitClearsTheFlagsThePreviousGameSet) {
   EXPECT_EQ(video.rowScrollDeclared, 0);
 }
 
-TEST_F(CpsDriver, SwapFilesHoldExactlyTheSetsAndTheSetsComeBack) {
+std::string logText(const TempDir& dir) {
+  messageLogFlush();
+  return readFile(dir.file("bravik.log"));
+}
+
+bool logHas(const TempDir& dir, const std::string& text) {
+  return logText(dir).find(text) != std::string::npos;
+}
+
+// The sets come back from their swap files as they were decoded, each read
+// back whole at its exact size, and the files are gone after the load.
+TEST_F(CpsDriver, SwapFilesCarryTheSetsAndAreRemovedAfterTheLoad) {
   ASSERT_EQ(init(driver("", "")), 1);
   std::string scroll1(reinterpret_cast<char*>(gameGraphics.scroll1.pixels), 16 * 64);
   std::string scroll3(reinterpret_cast<char*>(gameGraphics.scroll3.pixels), 1024);
   cpsExit();
   settings.useSwap = 1;
   ASSERT_EQ(init(driver("", "")), 1);
-  EXPECT_EQ(readFile("scroll1.tmp"), scroll1);
-  EXPECT_EQ(std::filesystem::file_size("sprites.tmp"), 4u * 256);
-  EXPECT_EQ(std::filesystem::file_size("scroll2.tmp"), 4u * 256);
-  EXPECT_EQ(readFile("scroll3.tmp"), scroll3);
   ASSERT_NE(gameGraphics.scroll1.pixels, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(gameGraphics.scroll1.pixels), 16 * 64), scroll1);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(gameGraphics.scroll3.pixels), 1024), scroll3);
+  // 16 characters, 4 sprites, 4 scroll-2 tiles and one scroll-3 tile: 1024 bytes each.
+  std::string log = logText(dir);
+  size_t reads = 0;
+  for (size_t at = log.find("Allocating 1024 bytes for Swap...Ok!"); at != std::string::npos;
+       at = log.find("Allocating 1024 bytes for Swap...Ok!", at + 1))
+    ++reads;
+  EXPECT_EQ(reads, 4u);
+  for (const char* name : {"scroll1.tmp", "sprites.tmp", "scroll2.tmp", "scroll3.tmp"})
+    EXPECT_FALSE(fileExists(name)) << name;
 }
 
 TEST_F(CpsDriver, PlanarScroll2WithSwapKeepsOnlyTheCountedTiles) {
@@ -82,9 +98,10 @@ TEST_F(CpsDriver, PlanarScroll2WithSwapKeepsOnlyTheCountedTiles) {
   text.replace(text.find("gfx 1000"), 8, "gfx 220000");
   settings.useSwap = 1;
   ASSERT_EQ(init(text), 1);
-  EXPECT_EQ(std::filesystem::file_size("scroll2.tmp"), 100u * 256);
+  EXPECT_TRUE(logHas(dir, "Allocating 25600 bytes for Swap...Ok!"));  // 100 tiles of 256 bytes
   EXPECT_EQ(gameGraphics.scroll2.count, 100u);
   EXPECT_EQ(gameGraphics.scroll2ClassCount, 100u);
+  EXPECT_FALSE(fileExists("scroll2.tmp"));
 }
 
 TEST_F(CpsDriver, ConfigurationIsReadByPositionAndCutToWhatWasDecoded) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "base/host_files.h"
 #include "machine/eeprom.h"
 #include "tests/test_support.h"
 
@@ -114,8 +118,12 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   TempDir dir;
   std::string path = dir.file("game.EPM");
   eepromInit();
-  eepromRestore(path.c_str());
+  EXPECT_EQ(eepromRestore(path.c_str()).state, EepromFileState::Missing);
+  EXPECT_FALSE(fileExists(path));  // game loading creates it once the load succeeded
+  ASSERT_TRUE(eepromCreate(path.c_str()));
   EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
+  EXPECT_FALSE(eepromCreate(path.c_str()));  // never over a file that exists
+  EXPECT_EQ(errno, EEXIST);
   eeprom.data[3] = 0x0A;  // a line feed stays one byte
   eeprom.data[4] = 0x0D;
   ASSERT_TRUE(eepromStore(path.c_str()));
@@ -125,7 +133,7 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   EXPECT_EQ(stored[4], '\x0D');
   EXPECT_FALSE(fileExists(path + ".tmp"));
   eepromInit();
-  eepromRestore(path.c_str());
+  EXPECT_EQ(eepromRestore(path.c_str()).state, EepromFileState::Usable);
   EXPECT_EQ(eeprom.data[3], 0x0A);
   EXPECT_EQ(eeprom.data[5], 0xFF);
 }
@@ -142,23 +150,152 @@ TEST(EepromFile, ShortFileKeepsBlankBytes) {
   EXPECT_EQ(readFile(path), "\x01\x02\x03");  // not replaced at load
 }
 
-TEST(EepromFile, UnreadableFileIsLeftAloneAndAFailedStoreLosesNothing) {
-  TempDir dir;
-  // A name that exists but holds no readable contents (a folder here, so the
-  // case does not depend on permissions) is neither replaced nor read.
-  std::string folder = dir.file("folder.EPM");
-  std::filesystem::create_directory(folder);
-  eepromInit();
-  eeprom.data[0] = 0x12;
-  eepromRestore(folder.c_str());
-  EXPECT_TRUE(std::filesystem::is_directory(folder));
+// What restore makes of each kind of file under the EEPROM file's name: only
+// a readable regular file is read, and only a writable one may be replaced.
+struct FileKindCase {
+  const char* label;
+  void (*make)(const TempDir& dir, const std::string& path);
+  EepromFileState state;
+  bool read;  // its contents reached the device
+};
 
+void PrintTo(const FileKindCase& c, std::ostream* out) { *out << c.label; }
+
+const std::string RECORD = std::string("BD\0\x05\0\0\x8b", 7) + std::string(121, '\xFF');
+
+class EepromFileKind : public testing::TestWithParam<FileKindCase> {};
+
+TEST_P(EepromFileKind, DecidesWhatTheRunMayDo) {
+  TempDir dir;
+  std::string path = dir.file("game.EPM");
+  GetParam().make(dir, path);
+  eepromInit();
+  EXPECT_EQ(eepromRestore(path.c_str()).state, GetParam().state);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(eeprom.data), 128) == RECORD, GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EepromFileKind,
+    testing::Values(
+        FileKindCase{"regular", [](const TempDir&, const std::string& p) { writeFile(p, RECORD); },
+                     EepromFileState::Usable, true},
+        FileKindCase{"read_only",
+                     [](const TempDir&, const std::string& p) {
+                       writeFile(p, RECORD);
+                       chmod(p.c_str(), 0444);
+                     },
+                     EepromFileState::ReadOnly, true},
+        FileKindCase{"folder", [](const TempDir&, const std::string& p) { mkdir(p.c_str(), 0755); },
+                     EepromFileState::NotAFile, false},
+        FileKindCase{"fifo", [](const TempDir&, const std::string& p) { mkfifo(p.c_str(), 0644); },
+                     EepromFileState::NotAFile, false},
+        FileKindCase{
+            "link_to_nothing",
+            [](const TempDir& d, const std::string& p) { symlink(d.file("gone").c_str(), p.c_str()); },
+            EepromFileState::NotAFile, false},
+        FileKindCase{"link_to_a_record",
+                     [](const TempDir& d, const std::string& p) {
+                       std::filesystem::create_directory(d.file("kept"));
+                       writeFile(d.file("kept/real.EPM"), RECORD);
+                       symlink(d.file("kept/real.EPM").c_str(), p.c_str());
+                     },
+                     EepromFileState::Usable, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Permissions do not stop root, so the unreadable file is tried as nobody in
+// a child process.
+TEST(EepromFile, UnreadableFileIsNotRead) {
+  TempDir dir;
+  chmod(dir.path().c_str(), 0777);
+  std::string path = dir.file("game.EPM");
+  writeFile(path, RECORD);
+  chmod(path.c_str(), 0);
+  EXPECT_EXIT(
+      {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(99);
+        eepromInit();
+        EepromFileCheck check = eepromRestore(path.c_str());
+        bool blank = eeprom.data[0] == 0xFF;
+        std::exit(check.state == EepromFileState::Unreadable && check.error == EACCES && blank ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(readFile(path), RECORD);
+}
+
+TEST(EepromFile, LinkedFileIsSavedThroughTheLinkWhichStays) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("kept"));
+  writeFile(dir.file("kept/real.EPM"), RECORD);
+  std::string link = dir.file("game.EPM");
+  ASSERT_EQ(symlink(dir.file("kept/real.EPM").c_str(), link.c_str()), 0);
+  eepromInit();
+  ASSERT_EQ(eepromRestore(link.c_str()).state, EepromFileState::Usable);
+  eeprom.data[9] = 0x42;
+  ASSERT_TRUE(eepromStore(link.c_str()));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readFile(dir.file("kept/real.EPM"))[9], '\x42');
+  EXPECT_FALSE(fileExists(dir.file("kept/real.EPM.tmp")));
+  EXPECT_FALSE(fileExists(link + ".tmp"));
+}
+
+// Whatever lies under the temporary file's name, the save never writes
+// through it, and a failed save leaves the old file as it was.
+TEST(EepromFile, TemporaryFileIsAlwaysNew) {
+  TempDir dir;
   std::string path = dir.file("kept.EPM");
+  std::string temporary = path + ".tmp";
   writeFile(path, std::string(128, 'k'));
-  std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
+  chmod(path.c_str(), 0600);
+  eepromInit();
+
+  writeFile(temporary, "left by a crash");
+  ASSERT_TRUE(eepromStore(path.c_str()));
+  EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
+  struct stat info;
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);  // the replaced file keeps its permissions
+
+  writeFile(dir.file("victim.txt"), "victim");
+  ASSERT_EQ(symlink(dir.file("victim.txt").c_str(), temporary.c_str()), 0);
+  ASSERT_TRUE(eepromStore(path.c_str()));
+  EXPECT_EQ(readFile(dir.file("victim.txt")), "victim");
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_FALSE(fileExists(temporary));
+
+  writeFile(path, std::string(128, 'k'));
+  std::filesystem::create_directory(temporary);  // cannot be made: the save fails
   EXPECT_FALSE(eepromStore(path.c_str()));
   EXPECT_EQ(readFile(path), std::string(128, 'k'));
-  EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp"));  // what it did not make it leaves alone
+  EXPECT_TRUE(std::filesystem::is_directory(temporary));  // what it did not make it leaves alone
+}
+
+TEST(EepromFile, StaleTemporaryIsRemovedAtLoad) {
+  TempDir dir;
+  std::string path = dir.file("game.EPM");
+  writeFile(path, RECORD);
+  writeFile(path + ".tmp", "half a save");
+  eepromInit();
+  EXPECT_EQ(eepromRestore(path.c_str()).state, EepromFileState::Usable);
+  EXPECT_FALSE(fileExists(path + ".tmp"));
+}
+
+// A full disk or a failing one: the old file stays whole and no temporary
+// file is left.
+TEST(EepromFile, FailedWriteKeepsTheOldFile) {
+  TempDir dir;
+  std::string path = dir.file("game.EPM");
+  writeFile(path, RECORD);
+  eepromInit();
+  for (int error : {ENOSPC, EIO}) {
+    hostFilesFailNextWrite(error);
+    EXPECT_FALSE(eepromStore(path.c_str()));
+    EXPECT_EQ(errno, error);
+    EXPECT_EQ(readFile(path), RECORD);
+    EXPECT_FALSE(fileExists(path + ".tmp"));
+  }
+  hostFilesFailNextWrite(ENOSPC);
+  EXPECT_FALSE(eepromCreate(dir.file("new.EPM").c_str()));
+  EXPECT_FALSE(fileExists(dir.file("new.EPM")));
 }
 
 }  // namespace

@@ -145,6 +145,26 @@ TEST_F(MemoryMap, ExtraRamSlotsAreSharedSizedByTheFirstLineAndChecked) {
   EXPECT_EQ(text.find("Allocating 1048576"), std::string::npos);
 }
 
+// Lines above the 68000's 24-bit addresses are cut or skipped with the same
+// log lines as any other region, also when they are the ones that size an
+// extra RAM block.
+TEST_F(MemoryMap, ExtraRamLinesAboveTheAddressSpaceAreLoggedAsCut) {
+  build(
+      "[dataReadByteRegions] ff0000 1ffffff EXTRARAM 1 1000000 10000ff EXTRARAM 2 8000 7000 EXTRARAM 4 "
+      "[x]");
+  uint32_t size = 0;
+  ASSERT_NE(extraRamBlock(1, &size), nullptr);
+  EXPECT_EQ(size, 0x10000u);
+  EXPECT_EQ(extraRamBlock(2, nullptr), nullptr);
+  EXPECT_EQ(extraRamBlock(4, nullptr), nullptr);
+  std::string text = log();
+  for (const char* line :
+       {"Region EXTRARAM at 0xff0000-0x1ffffff is longer than its block of 65536 bytes: cut to 0xffffff",
+        "Region EXTRARAM at 0x1000000-0x10000ff lies outside its block: skipped",
+        "Region EXTRARAM at 0x008000-0x007000 lies outside its block: skipped"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 TEST_F(MemoryMap, RegionsLongerThanTheirBlocksAreCut) {
   build(
       "[programRegions] 0 ffffff MAINROM 2000 3000 MAINROM f00000 ffffff MAINRAM "

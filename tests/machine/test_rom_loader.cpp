@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -72,6 +73,38 @@ TEST_F(RomLoader, FolderOfTheSameNameIsNoPlainFile) {
   EXPECT_EQ(loaded("dir.bin", 6), "zipped");
 }
 
+// A FIFO would block the load if it were opened, a device would be read.
+TEST_F(RomLoader, FifoOfTheSameNameIsNoPlainFile) {
+  ASSERT_EQ(mkfifo("fifo.bin", 0644), 0);
+  zipInto("game.zip", {member("fifo.bin", "zipped")});
+  EXPECT_EQ(loaded("fifo.bin", 6), "zipped");
+}
+
+// Only the bytes of the load line are inflated: damage further on in the
+// member does not matter, and a member claiming gigabytes costs nothing more.
+TEST_F(RomLoader, ArchiveMemberIsInflatedOnlyAsFarAsTheLoadNeeds) {
+  std::string data(100000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7 + i / 91);
+  ZipEntryLayout spoiled = member("big.bin", data);
+  std::string deflated = rawDeflate(data);
+  spoiled.payload = deflated.substr(0, deflated.size() / 2) + std::string(deflated.size() / 2, '\xFF');
+  spoiled.usePayload = true;
+  zipInto("game.zip", {spoiled});
+  EXPECT_EQ(loaded("big.bin", 4096), data.substr(0, 4096));
+}
+
+// Without Romdir the archives are looked for in the current directory, and
+// the message says which one that is.
+TEST_F(RomLoader, WithoutRomdirTheMessageNamesTheFolderSearched) {
+  zipInto("parent.zip", {member("p.bin", "p")});
+  setParent("parent");
+  testing::internal::CaptureStdout();
+  uint8_t* bytes = loadRomFile("p.bin", 1);
+  std::string output = testing::internal::GetCapturedStdout();
+  std::free(bytes);
+  EXPECT_EQ(output, "Could not open zipfile " + std::filesystem::current_path().string() + "/game.zip\n");
+}
+
 TEST_F(RomLoader, ParentArchiveIsSearchedAfterTheGamesOwn) {
   zipInto("game.zip", {member("own.bin", "own!")});
   zipInto("parent.zip", {member("own.bin", "nope"), member("shared.bin", "from parent")});
@@ -124,6 +157,19 @@ TEST_F(RomLoaderDeath, ShortRomEndsTheProgramWithBadSize) {
   headlessEchoMessageBoxes(nullptr);
 }
 
+// An empty member is a file of the wrong size, not a missing one.
+TEST_F(RomLoaderDeath, EmptyMemberIsABadSize) {
+  zipInto("game.zip", {member("empty.bin", "")});
+  headlessEchoMessageBoxes(stderr);
+  EXPECT_EXIT(
+      {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        loadRomFile("empty.bin", 4);
+      },
+      testing::ExitedWithCode(1), "Bad size: empty.bin.*\nempty.bin \\[Bad size\\]");
+  headlessEchoMessageBoxes(nullptr);
+}
+
 TEST_F(RomLoaderDeath, WithoutParentTheParentOfThePreviousGameIsNotSearched) {
   zipInto("oldparent.zip", {member("shared.bin", "xxxx")});
   setParent("oldparent");
@@ -133,12 +179,21 @@ TEST_F(RomLoaderDeath, WithoutParentTheParentOfThePreviousGameIsNotSearched) {
 }
 
 TEST(SetNames, OnlyPlainComponentsPass) {
-  for (const char* good : {"sf2", "ssf2t.u", "a", "..x", "x.."}) EXPECT_TRUE(isPlainSetName(good)) << good;
-  for (const char* bad : {"", ".", "..", "a/b", "../x", "a\\b", "/abs"})
+  for (const char* good : {"sf2", "ssf2t.u", "a", "..x", "x..", "sp ace"}) {
+    EXPECT_TRUE(isPlainSetName(good)) << good;
+    EXPECT_TRUE(isPlainFileName(good)) << good;
+  }
+  for (const char* bad :
+       {"", ".", "..", "a/b", "../x", "a\\b", "/abs", "tab\there", "new\nline", "del\x7f"}) {
     EXPECT_FALSE(isPlainSetName(bad)) << bad;
+    EXPECT_FALSE(isPlainFileName(bad)) << bad;
+  }
   EXPECT_FALSE(isPlainSetName(std::string("a\0b", 3)));
-  EXPECT_TRUE(isPlainSetName(std::string(255, 'n')));
-  EXPECT_FALSE(isPlainSetName(std::string(256, 'n')));
+  // "%s.EPM.tmp" must still be a file name of at most 255 characters.
+  EXPECT_TRUE(isPlainSetName(std::string(247, 'n')));
+  EXPECT_FALSE(isPlainSetName(std::string(248, 'n')));
+  EXPECT_TRUE(isPlainFileName(std::string(255, 'n')));
+  EXPECT_FALSE(isPlainFileName(std::string(256, 'n')));
 }
 
 // ---- Reading [graphics] and [program] ------------------------------------
@@ -222,8 +277,57 @@ INSTANTIATE_TEST_SUITE_P(
         SectionCase{"program_ends_at_end_of_file",
                     NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 10 0 junk", true, ""},
         SectionCase{"loads_end_at_end_of_file", "[graphics] image 220000 LOADROM a 10 0 LOADROM b 10 10",
-                    true, ""}),
+                    true, ""},
+        // Sizes, offsets and counts are checked before they are used: no wrap.
+        SectionCase{"negative_image", graphics("", DECODES, "-10000"), false,
+                    "holds a negative number:\n"
+                    "[graphics] image -10000"},
+        SectionCase{"image_beyond_limit", graphics("", DECODES, "FFFFFFFF"), false,
+                    "larger than 64 MB:\n[graphics] image FFFFFFFF"},
+        SectionCase{"image_at_limit", graphics("", DECODES, "4000000"), true, ""},
+        SectionCase{"image_above_32_bits", graphics("", DECODES, "100000000"), false,
+                    "holds a number above FFFFFFFF:\n[graphics] image 100000000"},
+        SectionCase{"negative_offset", graphics("LOADROM x 10 -8", DECODES), false,
+                    "This [graphics] line holds a negative number:\nLOADROM x 10 -8"},
+        SectionCase{"size_wraps_to_small", graphics("LOADROM x 100000010 0", DECODES), false,
+                    "above FFFFFFFF:\nLOADROM x 100000010 0"},
+        SectionCase{"negative_decode_value", graphics("", "DECODECHARS 10 -1 8 " + DECODES.substr(19)), false,
+                    "This decode line holds a negative number:\nDECODECHARS 10 -1 8"},
+        SectionCase{"negative_romsize", NO_GRAPHICS + "ROMSIZE -1 [program] [x]", false,
+                    "This ROMSIZE line holds a negative number:\nROMSIZE -1"},
+        SectionCase{"romsize_beyond_the_68000", NO_GRAPHICS + "ROMSIZE 1000001 [program] [x]", false,
+                    "larger than 16 MB"},
+        SectionCase{"romsize_whole_address_space", NO_GRAPHICS + "ROMSIZE 1000000 [program] [x]", true, ""},
+        // A ROM file name is one plain file name, found under Romdir or in the archives only.
+        SectionCase{"rom_name_leaves_romdir", graphics("LOADROM ../../../../etc/hostname 1 0", DECODES),
+                    false,
+                    "This [graphics] line names a ROM file that is not a plain file name:\n"
+                    "LOADROM ../../../../etc/hostname 1 0"},
+        SectionCase{"absolute_rom_name",
+                    NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP /etc/passwd 10 0 [x]", false,
+                    "[program] line names a ROM file that is not a plain file name:"},
+        SectionCase{"pair_second_name_folder",
+                    NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROMEVENODD e.bin sub/o.bin 10 0 [x]", false,
+                    "LOADROMEVENODD e.bin sub/o.bin 10 0"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Millions of stray tokens in [program] cost one step, not one each; their
+// progress marks still come one per token.
+TEST(DriverSections, StrayProgramTokensAreCountedNotKept) {
+  std::string text = NO_GRAPHICS + "ROMSIZE 1000 [program] LOADROM16SWAP p 10 0";
+  for (int i = 0; i < 100000; ++i) text += " x";
+  text += " LOADROM16SWAP q 10 10 y [x]";
+  DriverFile file;
+  file.openText(text);
+  GraphicsPlan g;
+  ProgramPlan p;
+  ASSERT_TRUE(readGraphicsSection(file, g));
+  ASSERT_TRUE(readProgramSection(file, p));
+  ASSERT_EQ(p.steps.size(), 4u);
+  EXPECT_TRUE(p.steps[1].skipped);
+  EXPECT_EQ(p.steps[1].skippedTokens, 100000u);
+  EXPECT_EQ(p.steps[3].skippedTokens, 1u);
+}
 
 TEST(DriverSections, PlanKeepsTheLinesAndDecoderChoices) {
   DriverFile file;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -13,14 +14,15 @@ struct Lookup {
   std::string bytes;  // empty when the member was not returned
   uint32_t size;
   std::string output;
+  bool found;
 };
 
-Lookup lookUp(const std::string& archive, const char* name) {
+Lookup lookUp(const std::string& archive, const char* name, uint32_t wanted = WHOLE_MEMBER) {
   testing::internal::CaptureStdout();
   ZipMember m =
-      readZipMemberFromBytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), name);
+      readZipMemberFromBytes(reinterpret_cast<const uint8_t*>(archive.data()), archive.size(), name, wanted);
   Lookup result{m.bytes ? std::string(reinterpret_cast<char*>(m.bytes), m.size) : std::string(), m.size,
-                testing::internal::GetCapturedStdout()};
+                testing::internal::GetCapturedStdout(), m.found};
   std::free(m.bytes);
   return result;
 }
@@ -68,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(Names, ZipMemberFound,
                                          FoundCase{"upper_case_request", "rom.bin", "Rom.Bin", 0},
                                          FoundCase{"member_in_folder", "set/sub/rom.bin", "rom.bin", 8},
                                          FoundCase{"doubled_slashes", "set//rom.bin", "ROM.bin", 0},
-                                         FoundCase{"request_with_folder", "set/rom.bin", "set/rom.bin", 0}),
+                                         FoundCase{"request_with_folder", "set/rom.bin", "set/rom.bin", 0},
+                                         // The whole name takes part, however long.
+                                         FoundCase{"long_folder_name", std::string(300, 'd') + "/rom.bin",
+                                                   "rom.bin", 8}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ZipReader, NamesThatDoNotMatch) {
@@ -134,7 +139,7 @@ TEST(ZipReader, SpannedArchivesAreRejected) {
     uint16_t thisDisk, directoryDisk;
     int onDisk, total;
   };
-  for (Case c : {Case{1, 0, -1, -1}, Case{0, 0, 1, 2}, Case{0, 0, 0, 0}}) {
+  for (Case c : {Case{1, 0, -1, -1}, Case{0, 0, 1, 2}}) {
     ZipArchiveLayout layout;
     layout.entries = {entry("a.bin", "x")};
     layout.thisDisk = c.thisDisk;
@@ -169,8 +174,10 @@ TEST(ZipReader, WrongCrcIsAcceptedAndEmptyMemberIsSizeZero) {
   for (const char* name : {"empty.bin", "empty8.bin"}) {
     Lookup empty = lookUp(archive, name);
     EXPECT_EQ(empty.size, 0u);
+    EXPECT_TRUE(empty.found) << name;  // the caller can tell an empty member from a missing one
     EXPECT_EQ(empty.output, "");
   }
+  EXPECT_FALSE(lookUp(archive, "nothere.bin").found);
 }
 
 TEST(ZipReader, LongCentralDirectoryIsReadWhole) {
@@ -224,6 +231,31 @@ std::string directoryPastEnd() {
   return archive;
 }
 
+// A local header that starts 12 bytes before the end of the archive.
+std::string localHeaderCut() {
+  ZipArchiveLayout layout;
+  layout.entries = {entry("a.bin", "x")};
+  size_t length = buildZip(layout).size();
+  layout.localOffsetOverride = int64_t(length) - 12;
+  return buildZip(layout);
+}
+
+// More than 65,535 entries or 4 GB: the classic record holds all-ones markers.
+std::string zip64Counts() {
+  ZipArchiveLayout layout;
+  layout.entries = {entry("a.bin", "x")};
+  layout.entriesOnDisk = layout.totalEntries = 0xFFFF;
+  return buildZip(layout);
+}
+
+std::string zip64Locator() {
+  ZipArchiveLayout layout;
+  layout.entries = {entry("a.bin", "x")};
+  layout.zip64Locator = true;
+  return buildZip(layout);
+}
+
+const std::string ZIP64 = "Unsupported zipfile: ZIP64 archive (more than 65,535 files or 4 GB)\n";
 const std::string INFLATE_ERROR = "Error inflating compressed file: -3";
 const std::string INFLATE_SHORT = "Error inflating compressed file: -5";
 
@@ -244,8 +276,22 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{
             "stored_data_cut",
             archiveWith(tampered(0, [](ZipEntryLayout& e) { e.localSize = e.localCompressedSize = 90000; })),
-            "Error in zipfile: couldn't read 90000 bytes of compressed data\nCouldn't extract uncompressed "
-            "file\n"},
+            "Error in zipfile: the local header of file a.bin gives 90000 bytes of data, more than the "
+            "archive "
+            "holds\n"},
+        // Huge local sizes were once taken for a memory shortage.
+        BrokenCase{
+            "deflated_size_past_archive",
+            archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localCompressedSize = 0xFFFFFFFF; })),
+            "Error in zipfile: the local header of file a.bin gives 4294967295 bytes of data, more than "
+            "the archive holds\n"},
+        BrokenCase{"local_header_cut", localHeaderCut(),
+                   "Error in zipfile: couldn't read 30 bytes from local file header\nCorrupted zip file\n"},
+        BrokenCase{"empty_archive", buildZip(ZipArchiveLayout{}),
+                   "Error in zipfile: the archive holds no files\n"},
+        BrokenCase{"zip64_counts", zip64Counts(), ZIP64}, BrokenCase{"zip64_locator", zip64Locator(), ZIP64},
+        BrokenCase{"encrypted", archiveWith(tampered(8, [](ZipEntryLayout& e) { e.flags = 1; })),
+                   "Error in zipfile: file a.bin is encrypted, which is not supported\n"},
         BrokenCase{"local_method_unsupported",
                    archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localMethod = 12; })),
                    "Error in zipfile: compression method for file a.bin unsupported.\n"
@@ -270,8 +316,63 @@ INSTANTIATE_TEST_SUITE_P(
                    INFLATE_ERROR},
         BrokenCase{"size_beyond_any_inflation",
                    archiveWith(tampered(8, [](ZipEntryLayout& e) { e.localSize = 0xFFFFFFF0; })),
-                   INFLATE_ERROR}),
+                   "Error in zipfile: the local header of file a.bin gives 4294967280 bytes, more than " +
+                       std::to_string(rawDeflate(pattern(3000)).size()) + " compressed bytes can hold\n"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Written to a pipe (Info-ZIP, Python): zero sizes in the local header, the
+// real ones in the central directory.
+TEST(ZipReader, MembersWithADataDescriptorLoad) {
+  std::string data = pattern(20000);
+  for (uint16_t method : {0, 8}) {
+    ZipEntryLayout e = entry("rom.bin", data, method);
+    e.streamed = true;
+    ZipArchiveLayout layout;
+    layout.entries = {entry("before.bin", "b"), e, entry("after.bin", "a", 8)};
+    Lookup got = lookUp(buildZip(layout), "rom.bin");
+    EXPECT_EQ(got.output, "") << method;
+    EXPECT_EQ(got.bytes, data) << method;
+  }
+}
+
+// Of a name longer than the first 254 characters, the part beyond them is
+// no less a part of it.
+TEST(ZipReader, LongNameDoesNotMatchByItsStart) {
+  ZipArchiveLayout layout;
+  layout.entries = {entry(std::string(248, 'd') + "/a.bin" + ".bak-this-is-not-the-file", "wrong")};
+  ASSERT_EQ(layout.entries[0].name.substr(0, 254), std::string(248, 'd') + "/a.bin");
+  Lookup got = lookUp(buildZip(layout), "a.bin");
+  EXPECT_FALSE(got.found);
+  EXPECT_EQ(got.bytes, "");
+}
+
+// Only the bytes asked for are read or inflated: a member whose deflated
+// data turns to garbage after its start still gives that start, and one
+// claiming far more than is wanted costs only the wanted bytes.
+TEST(ZipReader, OnlyTheWantedBytesAreProduced) {
+  std::string data = pattern(200000);
+  std::string deflated = rawDeflate(data);
+  ZipEntryLayout spoiled = entry("spoiled.bin", data, 8);
+  spoiled.payload = deflated.substr(0, deflated.size() / 2) + std::string(deflated.size() / 2, '\xFF');
+  spoiled.usePayload = true;
+  ZipEntryLayout bomb = entry("bomb.bin", std::string(4000000, '\0'), 8);
+  ZipArchiveLayout layout;
+  layout.entries = {spoiled, bomb, entry("stored.bin", data)};
+  std::string archive = buildZip(layout);
+
+  Lookup start = lookUp(archive, "spoiled.bin", 1000);
+  EXPECT_EQ(start.bytes, data.substr(0, 1000));
+  EXPECT_EQ(start.output, "");
+  Lookup whole = lookUp(archive, "spoiled.bin");  // the whole member is damaged
+  EXPECT_FALSE(whole.found);
+  EXPECT_EQ(whole.output.rfind("Error inflating compressed file: ", 0), 0u) << whole.output;
+  Lookup zeros = lookUp(archive, "bomb.bin", 16);
+  EXPECT_EQ(zeros.size, 16u);
+  EXPECT_EQ(zeros.bytes, std::string(16, '\0'));
+  EXPECT_EQ(lookUp(archive, "stored.bin", 7).bytes, data.substr(0, 7));
+  Lookup more = lookUp(archive, "stored.bin", 300000);  // asking for more than there is
+  EXPECT_EQ(more.size, data.size());
+}
 
 TEST(ZipReader, ReadsThroughAPath) {
   TempDir dir;
@@ -294,6 +395,13 @@ TEST(ZipReader, ReadsThroughAPath) {
   output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(folder.size, 0u);
   EXPECT_EQ(output, "Could not open zipfile " + dir.file("folder.zip") + "\n");
+  // Nor is a FIFO, which is not even opened: opening it would wait for a writer.
+  ASSERT_EQ(mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  testing::internal::CaptureStdout();
+  ZipMember fifo = readZipMember(dir.file("fifo.zip").c_str(), "a.bin");
+  output = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(fifo.found);
+  EXPECT_EQ(output, "Could not open zipfile " + dir.file("fifo.zip") + "\n");
 }
 
 TEST(ZipReader, ReadsArchivesMadeByInfoZip) {

@@ -20,6 +20,10 @@ struct ZipEntryLayout {
   int64_t localCompressedSize = -1;
   std::string payload;  // raw member data instead of data (compressed as is)
   bool usePayload = false;
+  uint16_t flags = 0;  // general purpose flags of both headers
+  // Written to a pipe: the local header holds zero sizes and CRC (flag bit
+  // 3), a data descriptor follows the data, the directory has the sizes.
+  bool streamed = false;
 };
 
 struct ZipArchiveLayout {
@@ -30,6 +34,7 @@ struct ZipArchiveLayout {
   int totalEntries = -1;
   std::string comment;
   int64_t localOffsetOverride = -1;  // for every entry
+  bool zip64Locator = false;         // a ZIP64 end-record locator before the end record
 };
 
 inline std::string rawDeflate(const std::string& data) {
@@ -66,25 +71,32 @@ inline std::string buildZip(const ZipArchiveLayout& layout) {
     uint32_t localSize = e.localSize >= 0 ? uint32_t(e.localSize) : uint32_t(e.data.size());
     uint32_t localCompressed =
         e.localCompressedSize >= 0 ? uint32_t(e.localCompressedSize) : uint32_t(stored.size());
+    uint16_t flags = uint16_t(e.flags | (e.streamed ? 0x0008 : 0));
     put32(archive, 0x04034B50);
     put16(archive, e.versionNeeded | (e.versionOs << 8));
-    put16(archive, 0);
+    put16(archive, flags);
     put16(archive, e.localMethod >= 0 ? uint32_t(e.localMethod) : e.method);
     put16(archive, 0);
     put16(archive, 0x21);
-    put32(archive, crc);
-    put32(archive, localCompressed);
-    put32(archive, localSize);
+    put32(archive, e.streamed ? 0 : crc);
+    put32(archive, e.streamed ? 0 : localCompressed);
+    put32(archive, e.streamed ? 0 : localSize);
     put16(archive, uint32_t(e.name.size()));
     put16(archive, 0);
     archive += e.name;
     archive += stored;
+    if (e.streamed) {
+      put32(archive, 0x08074B50);
+      put32(archive, crc);
+      put32(archive, localCompressed);
+      put32(archive, localSize);
+    }
 
     put32(directory, 0x02014B50);
     put16(directory, 0x031E);
     directory.push_back(char(e.versionNeeded));
     directory.push_back(char(e.versionOs));
-    put16(directory, 0);
+    put16(directory, flags);
     put16(directory, e.method);
     put16(directory, 0);
     put16(directory, 0x21);
@@ -103,6 +115,13 @@ inline std::string buildZip(const ZipArchiveLayout& layout) {
   uint32_t directoryOffset = uint32_t(archive.size());
   archive += directory;
   uint32_t count = uint32_t(layout.entries.size());
+  if (layout.zip64Locator) {
+    put32(archive, 0x07064B50);
+    put32(archive, 0);
+    put32(archive, uint32_t(archive.size()));
+    put32(archive, 0);
+    put32(archive, 1);
+  }
   put32(archive, 0x06054B50);
   put16(archive, layout.thisDisk);
   put16(archive, layout.directoryDisk);

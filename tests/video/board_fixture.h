@@ -27,9 +27,11 @@ class BoardFixture : public ::testing::Test {
     rowScrollRam.assign(ROWSCROLLRAM_SIZE, 0);
     videoRegisters.assign(VIDEO_REGISTERS_SIZE, 0);
     colourTable.assign(COLOUR_TABLE_SIZE, 0);
-    board = BoardMemory{mainRam.data(),      scroll1Ram.data(),     scroll2Ram.data(),
-                        scroll3Ram.data(),   objectRam.data(),      paletteRam.data(),
-                        rowScrollRam.data(), videoRegisters.data(), colourTable.data()};
+    colourTable32.assign(COLOUR_TABLE_SIZE, 0);
+    board = BoardMemory{mainRam.data(),     scroll1Ram.data(),   scroll2Ram.data(),   scroll3Ram.data(),
+                        objectRam.data(),   paletteRam.data(),   rowScrollRam.data(), videoRegisters.data(),
+                        colourTable.data(), colourTable32.data()};
+    setVideoColourDepth(COLOUR_DEPTH_8);
     video = VideoState{};
     for (int32_t& on : video.layerEnables) on = 1;
     videoConfig = VideoConfig{};
@@ -40,6 +42,7 @@ class BoardFixture : public ::testing::Test {
     messageLogClose();
     releaseGameGraphics();
     board = BoardMemory{};
+    setVideoColourDepth(COLOUR_DEPTH_8);
   }
 
   std::string logText() {
@@ -50,6 +53,7 @@ class BoardFixture : public ::testing::Test {
   TempDir dir;
   std::vector<uint8_t> mainRam, scroll1Ram, scroll2Ram, scroll3Ram, objectRam, paletteRam, rowScrollRam,
       videoRegisters, colourTable;
+  std::vector<uint32_t> colourTable32;
 };
 
 // A region of a data table, as the memory map would pass it to a handler.

@@ -1,6 +1,9 @@
 // Decodes an arbitrary graphics image with arbitrary decoder arguments, then
-// renders a frame from arbitrary RAM contents, registers and configuration:
-// nothing may read or write outside a buffer.
+// renders a frame from arbitrary RAM contents, registers and configuration,
+// at the colour depth and on the tile-copy path the input chooses (every one
+// this CPU has): nothing may read or write outside a buffer, nothing outside
+// the drawing window may change, and the path must draw exactly what the
+// plain copies draw.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +27,7 @@ struct Reader {
 };
 
 std::vector<uint8_t> blocks[9];
+std::vector<uint32_t> colourTable32(COLOUR_TABLE_SIZE);
 
 void fillBoard(const uint8_t* data, size_t size) {
   const uint32_t sizes[9] = {MAINRAM_SIZE,      SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
@@ -39,7 +43,34 @@ void fillBoard(const uint8_t* data, size_t size) {
     }
   }
   board = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data(), blocks[4].data(),
-           blocks[5].data(), blocks[6].data(), blocks[7].data(), blocks[8].data()};
+           blocks[5].data(), blocks[6].data(), blocks[7].data(), blocks[8].data(), colourTable32.data()};
+}
+
+constexpr uint32_t OUTSIDE = 0xA5A5A5A5u;
+
+bool inDrawingWindow(int i) {
+  int row = i / FRAME_BUFFER_WIDTH, column = i % FRAME_BUFFER_WIDTH;
+  return row >= 8 && row < 8 + DRAW_WINDOW_HEIGHT && column >= 8 && column < 8 + DRAW_WINDOW_WIDTH;
+}
+
+// A frame buffer of exactly one frame, so that the sanitizer sees any step
+// past its end; the pixels outside the drawing window carry a mark.
+template <typename Pixel>
+std::vector<Pixel> renderOnce() {
+  std::vector<Pixel> frame(FRAME_BUFFER_SIZE);
+  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) frame[size_t(i)] = inDrawingWindow(i) ? 0 : Pixel(OUTSIDE);
+  cpsRender(reinterpret_cast<uint8_t*>(frame.data()));
+  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i)
+    if (!inDrawingWindow(i) && frame[size_t(i)] != Pixel(OUTSIDE)) __builtin_trap();
+  return frame;
+}
+
+// A path the CPU lacks leaves the plain copies in place.
+template <typename Pixel>
+void renderOnPath(BlitPath path) {
+  setBlitPath(BlitPath::Scalar);
+  const std::vector<Pixel> plain = renderOnce<Pixel>();
+  if (path != BlitPath::Scalar && setBlitPath(path) && renderOnce<Pixel>() != plain) __builtin_trap();
 }
 
 }  // namespace
@@ -71,8 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     video.priorityMasks[k] = uint16_t(values[k] >> 3);
     video.layerEnables[k] = (values[3] >> (20 + k)) & 1;
   }
-  static std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);
-  cpsRender(frame.data());
+  // At depth 8 the colour table is the input's own bytes; the 32-bit table
+  // is converted from the palette block, as it always is.
+  BlitPath path = BLIT_PATHS[(args[0] >> 4) & 3];
+  if (args[0] & 64) {
+    setVideoColourDepth(COLOUR_DEPTH_32);
+    renderOnPath<uint32_t>(path);
+  } else {
+    const std::vector<uint8_t> inputTable = blocks[8];
+    setVideoColourDepth(COLOUR_DEPTH_8);
+    std::copy(inputTable.begin(), inputTable.end(), blocks[8].begin());
+    renderOnPath<uint8_t>(path);
+  }
   releaseGameGraphics();
   return 0;
 }

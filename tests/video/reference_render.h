@@ -1,5 +1,7 @@
 // A reference renderer for the tests: slow and plain, one window pixel at a
 // time straight from the board's rules, sharing no code with the renderers.
+// It draws either pixel form: R3:G3:B2 bytes from the colour table, or
+// XRGB8888 words from the 32-bit colour table.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -14,7 +16,8 @@ constexpr int W = DRAW_WINDOW_WIDTH, H = DRAW_WINDOW_HEIGHT;
 inline uint16_t word68k(const uint8_t* ram, uint32_t offset) {
   return uint16_t(ram[offset] | ram[offset + 1] << 8);
 }
-inline uint8_t& at(std::vector<uint8_t>& frame, int x, int y) {
+template <typename Pixel>
+Pixel& at(std::vector<Pixel>& frame, int x, int y) {
   return frame[size_t((y + 8) * FRAME_BUFFER_WIDTH + x + 8)];
 }
 inline int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
@@ -49,11 +52,17 @@ inline uint32_t entry1(uint32_t x, uint32_t y) { return x * 128 + (y & 31) * 4 +
 inline uint32_t entry2(uint32_t x, uint32_t y) { return x * 64 + (y & 15) * 4 + (y & 48) * 256; }
 inline uint32_t entry3(uint32_t x, uint32_t y) { return x * 32 + (y & 7) * 4 + (y & 56) * 256; }
 
-inline uint8_t colour(uint32_t groupBase, uint16_t attribute, uint8_t pen) {
-  return board.colourTable[16 * (groupBase + (attribute & 31)) + pen];
+template <typename Pixel>
+Pixel colour(uint32_t groupBase, uint16_t attribute, uint8_t pen) {
+  uint32_t n = 16 * (groupBase + (attribute & 31)) + pen;
+  if constexpr (sizeof(Pixel) == 1)
+    return board.colourTable[n];
+  else
+    return board.colourTable32[n];
 }
 
-inline void scroll1(std::vector<uint8_t>& frame) {
+template <typename Pixel>
+void scroll1(std::vector<Pixel>& frame) {
   // Coarse scroll: the low three bits of the offsets do not count.
   int originX = floorDiv(video.scroll1X, 8) * 8 + 64, originY = floorDiv(video.scroll1Y, 8) * 8;
   for (int y = 0; y < H; ++y)
@@ -61,7 +70,7 @@ inline void scroll1(std::vector<uint8_t>& frame) {
       MapPixel p = mapPixel(board.scroll1Ram, gameGraphics.scroll1, gameGraphics.scroll1Classes, 8, entry1,
                             originX + x, originY + y, videoConfig.scroll1BaseCode,
                             videoConfig.scroll1TileCount, false, true);
-      if (p.drawn && p.pen != 15) at(frame, x, y) = colour(32, p.attribute, p.pen);
+      if (p.drawn && p.pen != 15) at(frame, x, y) = colour<Pixel>(32, p.attribute, p.pen);
     }
 }
 
@@ -72,19 +81,21 @@ inline int lineScrollX(int y) {
   return int16_t(uint16_t(video.scroll2X + s));
 }
 
-inline void scroll2(std::vector<uint8_t>& frame) {
+template <typename Pixel>
+void scroll2(std::vector<Pixel>& frame) {
   for (int y = 0; y < H; ++y) {
     int originX = lineScrollX(y) + 64;
     for (int x = 0; x < W; ++x) {
       MapPixel p = mapPixel(board.scroll2Ram, gameGraphics.scroll2, gameGraphics.scroll2Classes, 16, entry2,
                             originX + x, video.scroll2Y + y, videoConfig.scroll2BaseCode,
                             videoConfig.scroll2TileCount, true, true);
-      if (p.drawn && p.pen != 15) at(frame, x, y) = colour(64, p.attribute, p.pen);
+      if (p.drawn && p.pen != 15) at(frame, x, y) = colour<Pixel>(64, p.attribute, p.pen);
     }
   }
 }
 
-inline void scroll2Priority(std::vector<uint8_t>& frame) {
+template <typename Pixel>
+void scroll2Priority(std::vector<Pixel>& frame) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       MapPixel p = mapPixel(board.scroll2Ram, gameGraphics.scroll2, nullptr, 16, entry2,
@@ -92,22 +103,23 @@ inline void scroll2Priority(std::vector<uint8_t>& frame) {
                             videoConfig.scroll2TileCount, true, false);
       uint32_t group = (p.attribute >> 7) & 3;
       if (!p.drawn || group == 0 || p.pen == 15) continue;
-      if ((video.priorityMasks[group] >> p.pen) & 1) at(frame, x, y) = colour(64, p.attribute, p.pen);
+      if ((video.priorityMasks[group] >> p.pen) & 1) at(frame, x, y) = colour<Pixel>(64, p.attribute, p.pen);
     }
 }
 
-inline void scroll3(std::vector<uint8_t>& frame, bool opaque) {
+template <typename Pixel>
+void scroll3(std::vector<Pixel>& frame, bool opaque) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       MapPixel p = mapPixel(board.scroll3Ram, gameGraphics.scroll3, gameGraphics.scroll3Classes, 32, entry3,
                             video.scroll3X + 64 + x, video.scroll3Y + y, videoConfig.scroll3BaseCode,
                             videoConfig.scroll3TileCount, true, true);
-      if (p.drawn && (opaque || p.pen != 15)) at(frame, x, y) = colour(96, p.attribute, p.pen);
+      if (p.drawn && (opaque || p.pen != 15)) at(frame, x, y) = colour<Pixel>(96, p.attribute, p.pen);
     }
 }
 
-inline void spriteTile(std::vector<uint8_t>& frame, uint16_t X, uint16_t Y, uint16_t code,
-                       uint16_t attribute) {
+template <typename Pixel>
+void spriteTile(std::vector<Pixel>& frame, uint16_t X, uint16_t Y, uint16_t code, uint16_t attribute) {
   if (X == 0 && Y == 0) return;
   int left = int(X) - 64, top = int(Y);
   if (left + 16 < 0 || left >= W || top >= H || gameGraphics.sprites.count == 0) return;
@@ -116,11 +128,12 @@ inline void spriteTile(std::vector<uint8_t>& frame, uint16_t X, uint16_t Y, uint
     for (int u = 0; u < 16; ++u) {
       int x = left + ((attribute & 0x20) ? 15 - u : u), y = top + ((attribute & 0x40) ? 15 - v : v);
       uint8_t pen = gameGraphics.sprites.pixels[index * 256 + uint32_t(v * 16 + u)];
-      if (x >= 0 && x < W && y >= 0 && y < H && pen != 15) at(frame, x, y) = colour(0, attribute, pen);
+      if (x >= 0 && x < W && y >= 0 && y < H && pen != 15) at(frame, x, y) = colour<Pixel>(0, attribute, pen);
     }
 }
 
-inline void sprites(std::vector<uint8_t>& frame) {
+template <typename Pixel>
+void sprites(std::vector<Pixel>& frame) {
   int n = 0;
   while (n < 256 && word68k(board.objectRam, 8 * n + 6) != 0xFF00) ++n;
   for (int k = n - 1; k >= 0; --k) {
@@ -137,7 +150,8 @@ inline void sprites(std::vector<uint8_t>& frame) {
   }
 }
 
-inline void render(std::vector<uint8_t>& frame) {
+template <typename Pixel>
+void render(std::vector<Pixel>& frame) {
   uint32_t offset = videoConfig.layerControlOffset & 0xFF;
   uint16_t lc = uint16_t(board.videoRegisters[offset] << 8 | board.videoRegisters[(offset + 1) & 0xFF]);
   bool scroll2On = (lc & videoConfig.scroll2EnableMask) || videoConfig.forceScroll2;

@@ -2,6 +2,7 @@
 // colour table, and helpers that place tile-map entries and objects straight
 // into the RAM blocks, as the game would, with no CPU involved.
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -90,19 +91,37 @@ class SceneFixture : public BoardFixture {
   }
   void setLayerControl(uint16_t word) { putRegister(videoConfig.layerControlOffset, word); }
 
+  // Full colour: palette words with the same layout of red, green and blue
+  // as the 3:3:2 table above, at brightness levels that vary by palette,
+  // converted by the palette's own conversion at depth 32.
+  void useFullColour() {
+    for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) {
+      uint32_t palette = n >> 4, pen = n & 15;
+      uint32_t word =
+          (15 - palette % 6) << 12 | ((palette * 5 + 3) & 15) << 8 | pen << 4 | ((palette * 3) & 15);
+      paletteRam[2 * n] = uint8_t(word >> 8), paletteRam[2 * n + 1] = uint8_t(word);
+    }
+    setVideoColourDepth(COLOUR_DEPTH_32);
+  }
+
   // The frame buffer as the frame loop hands it over: a mark outside the
   // drawing rows and black rows 8-247.
-  static std::vector<uint8_t> freshFrame() {
-    std::vector<uint8_t> frame(FRAME_BUFFER_SIZE, 0xA5);
-    std::memset(frame.data() + RENDER_CLEAR_OFFSET, 0, RENDER_CLEAR_SIZE);
+  template <typename Pixel = uint8_t>
+  static std::vector<Pixel> freshFrame() {
+    std::vector<Pixel> frame(FRAME_BUFFER_SIZE, Pixel(0xA5A5A5A5u));
+    std::fill(frame.begin() + RENDER_CLEAR_OFFSET, frame.begin() + RENDER_CLEAR_OFFSET + RENDER_CLEAR_SIZE,
+              0);
     return frame;
   }
-  std::vector<uint8_t> renderFrame() {
-    std::vector<uint8_t> frame = freshFrame();
-    cpsRender(frame.data());
+  // Rendered at the current colour depth, whose pixel form Pixel must be.
+  template <typename Pixel = uint8_t>
+  std::vector<Pixel> renderFrame() {
+    std::vector<Pixel> frame = freshFrame<Pixel>();
+    cpsRender(reinterpret_cast<uint8_t*>(frame.data()));
     return frame;
   }
-  static uint8_t windowPixel(const std::vector<uint8_t>& frame, int x, int y) {
+  template <typename Pixel>
+  static Pixel windowPixel(const std::vector<Pixel>& frame, int x, int y) {
     return frame[size_t(DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH + x)];
   }
   uint8_t colourOf(uint32_t groupBase, uint32_t palette, uint32_t pen) const {

@@ -1,9 +1,11 @@
 // Every scene is drawn by cpsRender and by the reference renderer and the two
-// frame buffers must agree byte for byte (outside the drawing window too).
-// Each scene's picture goes to golden_output/ in the test's folder; a
-// mismatch also writes the reference picture and a difference map. The
-// window hashes of tests/golden/render/scenes.txt pin the pictures down;
-// BRAVIK_UPDATE_GOLDEN=1 rewrites that file on purpose.
+// frame buffers must agree pixel for pixel (outside the drawing window too),
+// at both colour depths and on every tile-copy path this CPU has. Each
+// scene's picture goes to golden_output/<depth>_<path>/ in the test's folder;
+// a mismatch also writes the reference picture and a difference map. The
+// window hashes of tests/golden/render/scenes.txt (depth 8) and scenes32.txt
+// (depth 32) pin the pictures down; BRAVIK_UPDATE_GOLDEN=1 makes one test
+// rewrite both files on purpose (each once, so parallel runs lose nothing).
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +13,14 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <tuple>
 
 #include "reference_render.h"
 #include "scene.h"
 #include "tools/headless/png_frame.h"
+
+// Test names and messages show a path by its name.
+void PrintTo(BlitPath path, std::ostream* out) { *out << blitPathName(path); }
 
 namespace {
 
@@ -268,80 +274,162 @@ const std::vector<Scene>& scenes() {
   return table;
 }
 
-uint64_t windowHash(const std::vector<uint8_t>& frame) {
+// FNV-1a over the window: the byte of each pixel at depth 8, its red, green
+// and blue bytes at depth 32 (what the PNG holds).
+template <typename Pixel>
+uint64_t windowHash(const std::vector<Pixel>& frame) {
   uint64_t hash = 0xcbf29ce484222325ull;
+  auto add = [&](uint8_t byte) { hash = (hash ^ byte) * 0x100000001b3ull; };
   for (int y = 0; y < DRAW_WINDOW_HEIGHT; ++y)
     for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) {
-      hash ^= frame[size_t(DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH + x)];
-      hash *= 0x100000001b3ull;
+      Pixel pixel = frame[size_t(DRAW_WINDOW_OFFSET + y * FRAME_BUFFER_WIDTH + x)];
+      if constexpr (sizeof(Pixel) == 1) {
+        add(pixel);
+      } else {
+        add(uint8_t(pixel >> 16)), add(uint8_t(pixel >> 8)), add(uint8_t(pixel));
+      }
     }
   return hash;
 }
 
-std::string outputPath(const std::string& name) {
-  std::filesystem::create_directories("golden_output");
-  return "golden_output/" + name + ".png";
+std::string hashText(uint64_t hash) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
-void writeWindowPng(const std::string& name, const std::vector<uint8_t>& frame) {
-  EXPECT_TRUE(writeRgb332Png(outputPath(name).c_str(), frame.data() + DRAW_WINDOW_OFFSET, DRAW_WINDOW_WIDTH,
-                             DRAW_WINDOW_HEIGHT, FRAME_BUFFER_WIDTH));
+void writeWindowPng(const std::string& folder, const std::string& name, const std::vector<uint8_t>& frame) {
+  EXPECT_TRUE(writeRgb332Png((folder + name + ".png").c_str(), frame.data() + DRAW_WINDOW_OFFSET,
+                             DRAW_WINDOW_WIDTH, DRAW_WINDOW_HEIGHT, FRAME_BUFFER_WIDTH));
+}
+void writeWindowPng(const std::string& folder, const std::string& name, const std::vector<uint32_t>& frame) {
+  EXPECT_TRUE(writeXrgbPng((folder + name + ".png").c_str(), frame.data() + DRAW_WINDOW_OFFSET,
+                           DRAW_WINDOW_WIDTH, DRAW_WINDOW_HEIGHT, FRAME_BUFFER_WIDTH));
 }
 
-const std::string BASELINE = std::string(BRAVIK_SOURCE_DIR) + "/tests/golden/render/scenes.txt";
+std::string baselinePath(int32_t depth) {
+  return std::string(BRAVIK_SOURCE_DIR) + "/tests/golden/render/" +
+         (depth == 32 ? "scenes32.txt" : "scenes.txt");
+}
 
-std::map<std::string, std::string> readBaseline() {
+std::map<std::string, std::string> readBaseline(int32_t depth) {
   std::map<std::string, std::string> hashes;
-  std::ifstream in(BASELINE);
+  std::ifstream in(baselinePath(depth));
   std::string name, hash;
   while (in >> name >> hash) hashes[name] = hash;
   return hashes;
 }
 
-class RenderGolden : public SceneFixture, public ::testing::WithParamInterface<size_t> {};
+bool updating() { return std::getenv("BRAVIK_UPDATE_GOLDEN") != nullptr; }
 
-TEST_P(RenderGolden, MatchesTheReferenceRenderer) {
-  const Scene& scene = scenes()[GetParam()];
-  scene.build(*this);
-  std::vector<uint8_t> rendered = renderFrame();
-  std::vector<uint8_t> expected = freshFrame();
-  reference::render(expected);
-  writeWindowPng(scene.name, rendered);
-  size_t differences = 0, first = 0;
-  for (size_t i = 0; i < rendered.size(); ++i)
-    if (rendered[i] != expected[i] && differences++ == 0) first = i;
-  EXPECT_EQ(differences, 0u) << scene.name << ": first at frame row " << first / FRAME_BUFFER_WIDTH
-                             << ", column " << first % FRAME_BUFFER_WIDTH;
-  if (differences) {
-    writeWindowPng(std::string(scene.name) + ".reference", expected);
-    std::vector<uint8_t> diff(rendered.size());
-    for (size_t i = 0; i < diff.size(); ++i) diff[i] = rendered[i] == expected[i] ? 0 : 0xE0;
-    writeWindowPng(std::string(scene.name) + ".difference", diff);
-  }
-  // A scene that shows nothing would compare equal for the wrong reason.
-  size_t drawn = 0;
-  for (int y = 0; y < DRAW_WINDOW_HEIGHT; ++y)
-    for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) drawn += windowPixel(rendered, x, y) != 0;
-  EXPECT_GT(drawn, 0u) << scene.name;
+// The path the program chose at start, put back after each test.
+const BlitPath STARTING_PATH = blitPath();
 
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(windowHash(rendered)));
-  if (std::getenv("BRAVIK_UPDATE_GOLDEN")) {
-    std::map<std::string, std::string> hashes = readBaseline();
-    hashes[scene.name] = hash;
-    std::filesystem::create_directories(std::filesystem::path(BASELINE).parent_path());
-    std::ofstream out(BASELINE, std::ios::trunc);
-    for (const auto& [name, value] : hashes) out << name << ' ' << value << '\n';
-    return;
-  }
-  std::map<std::string, std::string> hashes = readBaseline();
-  ASSERT_TRUE(hashes.count(scene.name)) << scene.name << " has no baseline; run with BRAVIK_UPDATE_GOLDEN=1";
-  EXPECT_EQ(hashes[scene.name], hash) << scene.name;
+// Builds a scene at a depth (the 3:3:2 table of the fixture at 8, palette
+// words converted at 32) and renders it with cpsRender and the reference.
+template <typename Pixel>
+struct Drawn {
+  std::vector<Pixel> rendered, expected;
+};
+
+template <typename Pixel>
+Drawn<Pixel> drawScene(SceneFixture& fixture, const Scene& scene) {
+  scene.build(fixture);
+  if constexpr (sizeof(Pixel) == 4) fixture.useFullColour();
+  Drawn<Pixel> drawn{fixture.renderFrame<Pixel>(), SceneFixture::freshFrame<Pixel>()};
+  reference::render(drawn.expected);
+  return drawn;
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, RenderGolden, ::testing::Range<size_t>(0, scenes().size()),
-                         [](const ::testing::TestParamInfo<size_t>& info) {
-                           return std::string(scenes()[info.param].name);
+using Variant = std::tuple<size_t, int32_t, BlitPath>;  // scene, colour depth, path
+
+class RenderGolden : public SceneFixture, public ::testing::WithParamInterface<Variant> {
+ protected:
+  void TearDown() override {
+    setBlitPath(STARTING_PATH);
+    SceneFixture::TearDown();
+  }
+
+  template <typename Pixel>
+  void check(const Scene& scene, int32_t depth) {
+    Drawn<Pixel> drawn = drawScene<Pixel>(*this, scene);
+    std::string folder = "golden_output/" + std::to_string(depth) + "_" + blitPathName(blitPath()) + "/";
+    std::filesystem::create_directories(folder);
+    writeWindowPng(folder, scene.name, drawn.rendered);
+    size_t differences = 0, first = 0;
+    for (size_t i = 0; i < drawn.rendered.size(); ++i)
+      if (drawn.rendered[i] != drawn.expected[i] && differences++ == 0) first = i;
+    EXPECT_EQ(differences, 0u) << scene.name << ": first at frame row " << first / FRAME_BUFFER_WIDTH
+                               << ", column " << first % FRAME_BUFFER_WIDTH;
+    if (differences) {
+      writeWindowPng(folder, std::string(scene.name) + ".reference", drawn.expected);
+      std::vector<Pixel> diff(drawn.rendered.size());
+      for (size_t i = 0; i < diff.size(); ++i)
+        diff[i] = drawn.rendered[i] == drawn.expected[i] ? 0 : Pixel(0xFFE0E0E0u);
+      writeWindowPng(folder, std::string(scene.name) + ".difference", diff);
+    }
+    // A scene that shows nothing would compare equal for the wrong reason.
+    size_t shown = 0;
+    for (int y = 0; y < DRAW_WINDOW_HEIGHT; ++y)
+      for (int x = 0; x < DRAW_WINDOW_WIDTH; ++x) shown += windowPixel(drawn.rendered, x, y) != 0;
+    EXPECT_GT(shown, 0u) << scene.name;
+    if (updating()) return;  // RenderGoldenBaselines rewrites the hashes
+    std::map<std::string, std::string> hashes = readBaseline(depth);
+    ASSERT_TRUE(hashes.count(scene.name))
+        << scene.name << " has no baseline; run with BRAVIK_UPDATE_GOLDEN=1";
+    EXPECT_EQ(hashes[scene.name], hashText(windowHash(drawn.rendered))) << scene.name;
+  }
+};
+
+TEST_P(RenderGolden, MatchesTheReferenceRenderer) {
+  auto [index, depth, path] = GetParam();
+  if (!setBlitPath(path)) GTEST_SKIP() << "this CPU or build has no " << blitPathName(path) << " tile copies";
+  if (depth == 32)
+    check<uint32_t>(scenes()[index], depth);
+  else
+    check<uint8_t>(scenes()[index], depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RenderGolden,
+                         ::testing::Combine(::testing::Range<size_t>(0, scenes().size()),
+                                            ::testing::Values(8, 32), ::testing::ValuesIn(BLIT_PATHS)),
+                         [](const ::testing::TestParamInfo<Variant>& info) {
+                           return std::string(scenes()[std::get<0>(info.param)].name) + "_" +
+                                  std::to_string(std::get<1>(info.param)) + "_" +
+                                  blitPathName(std::get<2>(info.param));
                          });
+
+// The scenes as a fixture of their own, for the baseline rewrite.
+class SceneRun : public SceneFixture {
+ public:
+  void TestBody() override {}
+};
+
+template <typename Pixel>
+std::string sceneHash(const Scene& scene) {
+  SceneRun run;
+  run.SetUp();
+  setBlitPath(BlitPath::Scalar);
+  std::string hash = hashText(windowHash(drawScene<Pixel>(run, scene).rendered));
+  setBlitPath(STARTING_PATH);
+  run.TearDown();
+  return hash;
+}
+
+// Each baseline file is written once, after every scene is drawn, by this
+// one test: the parameterised tests may run in parallel processes.
+TEST(RenderGoldenBaselines, RewrittenOnRequest) {
+  if (!updating())
+    GTEST_SKIP() << "BRAVIK_UPDATE_GOLDEN=1 rewrites " << baselinePath(8) << " and scenes32.txt";
+  for (int32_t depth : {8, 32}) {
+    std::map<std::string, std::string> hashes;
+    for (const Scene& scene : scenes())
+      hashes[scene.name] = depth == 32 ? sceneHash<uint32_t>(scene) : sceneHash<uint8_t>(scene);
+    std::filesystem::create_directories(std::filesystem::path(baselinePath(depth)).parent_path());
+    std::ofstream out(baselinePath(depth), std::ios::trunc);
+    for (const auto& [name, value] : hashes) out << name << ' ' << value << '\n';
+    EXPECT_TRUE(out.good()) << baselinePath(depth);
+  }
+}
 
 }  // namespace

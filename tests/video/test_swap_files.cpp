@@ -1,5 +1,7 @@
+#include <cerrno>
 #include <cstdio>
 
+#include "base/host_files.h"
 #include "base/tracked_alloc.h"
 #include "board_fixture.h"
 
@@ -52,9 +54,22 @@ TEST_F(SwapFileTest, FileThatCannotBeCreatedEndsTheProgram) {
 
 TEST_F(SwapFileTest, FailedWriteEndsTheProgram) {
   uint8_t pixel = 0;
-  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  EXPECT_FATAL_EXIT(dir, writeSwapFile("/dev/full", &pixel, 1));
-  EXPECT_EQ(fatalOutput(dir), "Cannot write '/dev/full'\n");
+  EXPECT_FATAL_EXIT(dir, {
+    hostFilesFailNextWrite(ENOSPC);  // a full disk
+    writeSwapFile("sprites.tmp", &pixel, 1);
+  });
+  EXPECT_EQ(fatalOutput(dir), "Cannot write 'sprites.tmp'\n");
+}
+
+// A link placed under a swap file's name is replaced, never written through.
+TEST_F(SwapFileTest, LinkUnderTheNameIsNotFollowed) {
+  writeFile(dir.file("outside.txt"), "keep");
+  std::filesystem::create_symlink(dir.file("outside.txt"), dir.file("scroll2.tmp"));
+  uint8_t pixels[4] = {1, 2, 3, 4};
+  writeSwapFile("scroll2.tmp", pixels, 4);
+  EXPECT_EQ(readFile(dir.file("outside.txt")), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.file("scroll2.tmp")));
+  EXPECT_EQ(readFile(dir.file("scroll2.tmp")), "\x01\x02\x03\x04");
 }
 
 TEST_F(SwapFileTest, BufferThatCannotBeObtainedEndsTheProgram) {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,17 @@
 namespace {
 
 const std::string PROGRAM = std::string(BRAVIK_BINARY_DIR) + "/win/bravik32";
+const std::string DEMO_ARCHIVE = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+
+// Where the program draws its own controls in the 1x window (pixels from the
+// client area's top-left corner; the menu bar's height comes on top). They
+// follow from the dialog resources and ImGui's default font and metrics.
+constexpr int MENU_ROW = 17;            // height of one menu entry
+constexpr int FIRST_MENU_ROW = 14;      // centre of a menu's first entry, below the bar
+constexpr int LIST_FIRST_TITLE_Y = 42;  // the game list's first title
+constexpr int LIST_TITLE_X = 60;
+constexpr int LOAD_BUTTON_X = 147, CANCEL_BUTTON_X = 238, BUTTONS_Y = 196;
+constexpr int DIALOG_CLOSE_BOX_X = 366, DIALOG_CLOSE_BOX_Y = 14;
 
 bool onPath(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -38,6 +50,12 @@ std::string capture(const std::string& command) {
   }
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
+}
+
+// A colour the fixed palette shows (R3:G3:B2 with entry 255 white).
+bool isPaletteColour(const uint8_t* rgb) {
+  if (rgb[0] == 0xFF && rgb[1] == 0xFF && rgb[2] == 0xFF) return true;
+  return rgb[0] % 0x20 == 0 && rgb[1] % 0x20 == 0 && rgb[2] % 0x40 == 0;
 }
 
 struct Picture {
@@ -110,8 +128,10 @@ class RealWindow : public testing::Test {
     display = name;
   }
 
+  // Runs an X tool; bounded, because import waits forever for a window
+  // that has gone.
   std::string x(const std::string& command) {
-    return capture("DISPLAY=" + display + " " + command + " 2>/dev/null");
+    return capture("DISPLAY=" + display + " timeout 5 " + command + " 2>/dev/null");
   }
 
   void startProgram() {
@@ -120,6 +140,7 @@ class RealWindow : public testing::Test {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", display.c_str(), 1);
       if (chdir(run.path().c_str()) != 0) _exit(126);
+      if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
       execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -169,22 +190,139 @@ class RealWindow : public testing::Test {
 
   bool closeBox() { return sendCloseBox(display.c_str(), std::stoul(window)); }
 
+  // Whether the program still runs; once it has ended, its status is kept
+  // and program is -1.
+  bool running() {
+    if (program <= 0) return false;
+    if (waitpid(program, &endStatus, WNOHANG) != program) return true;
+    program = -1;
+    return false;
+  }
+
   // Exit status of the program once it has ended, -1 if it did not.
   int waitForEnd() {
-    int status = -1;
-    for (int tries = 0; tries < 100; ++tries) {
-      if (waitpid(program, &status, WNOHANG) == program) {
-        program = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-      }
+    for (int tries = 0; tries < 100 && running(); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (program > 0) return -1;
+    return WIFEXITED(endStatus) ? WEXITSTATUS(endStatus) : 128;
+  }
+
+  // ---- Helpers of the state tests -----------------------------------------
+  std::vector<uint8_t> logoFrame() {
+    std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
+    showStartupPicture(logo.data());
+    return logo;
+  }
+
+  // Takes screenshots until one passes the check (about three seconds).
+  bool waitForShot(const std::function<bool(const Picture&)>& check, Picture* last = nullptr) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
+      Picture picture = shot();
+      bool passed = picture.width == 384 && picture.height > 224 && check(picture);
+      if (last) *last = picture;
+      if (passed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return -1;
+    return false;
+  }
+
+  bool waitForFileText(const std::string& name, const std::string& text) {
+    for (int tries = 0; tries < 40; ++tries) {
+      if (readFile(run.file(name)).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  void key(const std::string& name) { x("xdotool key --window " + window + " " + name); }
+  // Held past the server's auto-repeat delay, so that repeats follow.
+  void holdKey(const std::string& name) {
+    x("xdotool keydown --window " + window + " " + name + " sleep 1.2 keyup --window " + window + " " + name);
+  }
+
+  // Clicks (or double-clicks) at a point of the client area.
+  void tap(int xx, int y, int clicks = 1) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(menu + y) +
+      " sleep 0.1 click --repeat " + std::to_string(clicks) + " --delay 120 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  // Opens a menu of the bar; x is the middle of its caption.
+  void openMenu(int xx) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(menu / 2) +
+      " sleep 0.1 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  void closeMenu() { tap(300, 150); }  // a click on the picture
+
+  // Pixels of the rectangle (client coordinates) that the fixed palette
+  // cannot show: they can only be the program's own controls (or a dimmed
+  // picture under a modal box).
+  int uiPixels(const Picture& picture, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) {
+        const uint8_t* p = picture.at(xx, menu + y);
+        n += !isPaletteColour(p);
+      }
+    return n;
+  }
+  int pixelsOf(const Picture& picture, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
+               uint8_t b) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) {
+        const uint8_t* p = picture.at(xx, menu + y);
+        n += p[0] == r && p[1] == g && p[2] == b;
+      }
+    return n;
+  }
+  int darkPixels(const Picture& picture, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) {
+        const uint8_t* p = picture.at(xx, menu + y);
+        n += p[0] < 0x80 && p[1] < 0x80 && p[2] < 0x80;
+      }
+    return n;
+  }
+  // The game list stands over the picture (not under a modal box): its
+  // title bar is drawn, the picture's left margin is untouched.
+  bool gameListShown(const Picture& picture) const {
+    return uiPixels(picture, 10, 8, 360, 20) > 350 * 12 * 9 / 10 && uiPixels(picture, 0, 30, 3, 220) == 0;
+  }
+  // A modal message box: everything behind it is dimmed, so not even the
+  // left margin shows palette colours.
+  bool messageBoxShown(const Picture& picture) const { return uiPixels(picture, 0, 30, 3, 220) == 3 * 190; }
+  int openedMenuRow(int row) const { return FIRST_MENU_ROW + row * MENU_ROW; }
+  void installDemoSets(const std::vector<std::pair<std::string, std::string>>& sets) {
+    std::filesystem::create_directories(run.file("drv"));
+    std::filesystem::create_directories(run.file("roms"));
+    const std::string demo = readFile(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv");
+    for (const auto& [set, title] : sets) {
+      std::string text = demo;
+      text.replace(text.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"" + title + "\"");
+      text.replace(text.find("DIRECTORY demo"), 14, "DIRECTORY " + set);
+      writeFile(run.file("drv/" + set + ".drv"), text);
+      std::filesystem::copy_file(DEMO_ARCHIVE, run.file("roms/" + set + ".zip"));
+    }
+    // The interface's pixels are told from the picture's by the fixed
+    // palette, whose colours only the 8-bit picture keeps to.
+    writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 8\n");
+  }
+  // Starts the program and waits for its logo; notes the menu bar's height.
+  void startAtTheLogo() {
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::vector<uint8_t> logo = logoFrame();
+    Picture first;
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) == 0; }, &first));
+    menu = first.height - 224;
   }
 
   TempDir run;
+  int menu = 19;
   std::string display, window;
   pid_t server = -1, program = -1;
+  int endStatus = 0;
 };
 
 TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
@@ -213,10 +351,10 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
   const int menu = first.height - 224;
 
   if (haveGame) {
-    click(20, menu / 2);     // "&Spill"
-    click(25, menu + 14);    // "&Last"
-    click(60, menu + 42);    // the first title of the list
-    click(147, menu + 196);  // the "&Last" button
+    click(20, menu / 2);                             // "&Spill"
+    click(25, menu + FIRST_MENU_ROW);                // "&Last"
+    click(LIST_TITLE_X, menu + LIST_FIRST_TITLE_Y);  // the first title of the list
+    click(LOAD_BUTTON_X, menu + BUTTONS_Y);          // the "&Last" button
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     Picture running = shot();
     ASSERT_EQ(running.width, 384);
@@ -257,6 +395,155 @@ TEST_F(RealWindow, CloseBoxEndsTheProgramWithOneCloseRequest) {
   EXPECT_EQ(status, 0);
   const std::string log = readFile(run.file("logfile.txt"));
   EXPECT_NE(log.find("\r\nWM_CLOSE\r\nWM_QUIT\r\n DDRAW TERM... OK!"), std::string::npos) << log;
+}
+
+// "Avbryt", Escape and the dialog's close box close the game list without
+// loading (the logo stays, exactly); Enter and a double click load the
+// selected game, which the recent games then name.
+TEST_F(RealWindow, GameListCancelsThreeWaysAndLoadsByEnterAndDoubleClick) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}, {"demo2", "Bravik Demo Two"}});
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  auto showsLogo = [&](const Picture& p) { return differences(p, logo) == 0; };
+  auto openGameList = [&] {
+    openMenu(20);               // "&Spill"
+    tap(25, openedMenuRow(0));  // "&Last"
+  };
+  const struct {
+    const char* way;
+    std::function<void()> cancel;
+  } cancels[] = {
+      {"Avbryt", [&] { tap(CANCEL_BUTTON_X, BUTTONS_Y); }},
+      {"Escape", [&] { key("Escape"); }},
+      {"close box", [&] { tap(DIALOG_CLOSE_BOX_X, DIALOG_CLOSE_BOX_Y); }},
+  };
+  for (const auto& c : cancels) {
+    SCOPED_TRACE(c.way);
+    openGameList();
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); })) << "no game list";
+    tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y);
+    c.cancel();
+    EXPECT_TRUE(waitForShot(showsLogo)) << "the list should close on the logo";
+    ASSERT_TRUE(running()) << "the program ended";
+  }
+  EXPECT_FALSE(fileExists(run.file("bravik-menu.cfg"))) << "nothing may have been loaded";
+
+  openGameList();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }));
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y);
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) {
+    return differences(p, logo) > 384 * 224 / 10 && uiPixels(p, 0, 0, 384, 224) == 0;
+  })) << "Enter should load the game";
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "recent1.driver=demo.drv\n"));
+
+  openGameList();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }));
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y + MENU_ROW, 2);  // "Bravik Demo Two"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg",
+                              "recent1.driver=demo2.drv\nrecent1.title=Bravik Demo Two\n"
+                              "recent2.driver=demo.drv\n"))
+      << readFile(run.file("bravik-menu.cfg"));
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 0, 0, 384, 224) == 0; }));
+
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// Message boxes are drawn in the window over the picture, go to the standard
+// error stream and the message log, and Enter or Escape dismisses them
+// without reaching the window (Escape there would quit), even when held.
+TEST_F(RealWindow, MessageBoxesShowInTheWindowAndEnterOrEscapeDismissThem) {
+  std::filesystem::create_directories(run.file("empty"));
+  writeFile(run.file("bravik.ini"), "Drvdir empty/\n");
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=nosuch.drv\nrecent1.title=No Such Game\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  auto showsLogo = [&](const Picture& p) { return differences(p, logo) == 0; };
+
+  openMenu(20);
+  tap(25, openedMenuRow(0));  // "&Last": no driver files
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(waitForFileText("stderr.txt", "Error: No game drivers found\n"));
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); })) << "the empty list follows";
+  key("Escape");
+  EXPECT_TRUE(waitForShot(showsLogo));
+
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // below the separator: "&1 No Such Game"
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(
+      waitForFileText("stderr.txt", "Erreur: The driver 'nosuch.drv' does not exists or cannot be opened\n"));
+  holdKey("Escape");
+  EXPECT_TRUE(waitForShot(showsLogo));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(running()) << "the Escape that dismissed the box, or its repeats, went on to the window";
+
+  ASSERT_TRUE(closeBox());
+  EXPECT_EQ(waitForEnd(), 0);
+  const std::string log = readFile(run.file("bravik.log"));
+  EXPECT_NE(log.find("Error: No game drivers found\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Erreur: The driver 'nosuch.drv' does not exists or cannot be opened\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// Pause shows over the picture, in the title and as the menu's check mark;
+// "&Bytt taster" gets its mark when chosen. The game comes from the recent
+// games of an earlier run.
+TEST_F(RealWindow, PauseAndCheckMarksAreVisible) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Bravik Demo"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the recent game should load";
+
+  // The banner: the grey only it uses, in the middle of the picture.
+  auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+  // The check mark's place at the right end of a menu entry.
+  auto mark = [&](const Picture& p, int xx, int row) {
+    return darkPixels(p, xx, openedMenuRow(row) - 6, xx + 24, openedMenuRow(row) + 6);
+  };
+  Picture plain, paused;
+  openMenu(95);  // "&PROSESSOR"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 60, 8, 170, 40) > 3000; }, &plain));
+  closeMenu();
+  EXPECT_EQ(banner(plain), 0);
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5");
+
+  key("p");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; })) << "no pause banner";
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5 - Pause");
+  openMenu(95);
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 60, 8, 170, 40) > 3000; }, &paused));
+  closeMenu();
+  EXPECT_EQ(mark(plain, 150, 0), 0) << "unpaused, \"Pause\" has no mark";
+  EXPECT_GT(mark(paused, 150, 0), 5) << "paused, \"Pause\" is checked";
+  EXPECT_EQ(mark(paused, 150, 1), 0) << "\"Tilbakestill\" is never checked";
+
+  key("Pause");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0; })) << "the Pause key resumes";
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5");
+
+  Picture before, after;
+  openMenu(170);  // "&Alternativer"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 140, 8, 370, 110) > 15000; }, &before));
+  tap(180, openedMenuRow(2));  // "&Bytt taster"
+  openMenu(170);
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 140, 8, 370, 110) > 15000; }, &after));
+  closeMenu();
+  EXPECT_EQ(mark(before, 345, 2), 0);
+  EXPECT_GT(mark(after, 345, 2), 5) << "\"Bytt taster\" should be checked";
+  EXPECT_EQ(mark(after, 345, 3), 0) << "row scrolling stays off";
+
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
 }
 
 }  // namespace

@@ -25,9 +25,10 @@ class ProgramRun : public WinTest {
       if (round == 4) headlessPostKeyDown(VK_ESCAPE_KEY, false);
     });
   }
+  // The display's own log lines, as the system always wrote them: colour depth 8.
   void SetUp() override {
     WinTest::SetUp();
-    writeFile("bravik.ini", "Throttle no\n");
+    writeFile("bravik.ini", "Throttle no\nColourDepth 8\n");
   }
 };
 
@@ -55,6 +56,24 @@ TEST_F(ProgramRun, NormalRunWritesHeaderSetUpMessagesTeardownAndFooter) {
             SET_UP + FORMAT_LINE + MODE_REPORT + "\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT" + TEARDOWN);
   EXPECT_NE(readFile("bravik.log").find("Allocating 102400 bytes for Frame buffer...Ok!\r\n"),
             std::string::npos);
+}
+
+// In full colour (the default) the display, set up at 8 bits before the
+// settings are read, is rebuilt at 32 bits at the frame loop's first pass.
+TEST_F(ProgramRun, FullColourRunRebuildsTheDisplayAtThirtyTwoBits) {
+  writeFile("bravik.ini", "Throttle no\n");
+  quitByEscape();
+  EXPECT_EQ(runProgram(), 0);
+  const std::string rebuild =
+      "\r\n DDRAW CHANGE... \r\n WINDOW CHANGE... OK!32 0xff0000 0xff00 0x00ff\r\n"
+      "OK!\r\n   Current mode:\r\n     Display mode .............. : windowed\r\n"
+      "     Pitch ..................... : 1560\r\n     Horizontal resolution ..... : 390\r\n"
+      "     Vertical resolution ....... : 268\r\n     Pixel format .............. : 32 bit (R8:G8:B8)OK!";
+  EXPECT_EQ(logBody(),
+            SET_UP + FORMAT_LINE + MODE_REPORT + rebuild + "\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT" + TEARDOWN);
+  EXPECT_NE(readFile("bravik.log").find("Allocating 409600 bytes for Frame buffer...Ok!\r\n"),
+            std::string::npos);
+  EXPECT_EQ(displayDepth, 32);
 }
 
 TEST_F(ProgramRun, FailedSetUpStepsLogTheirErrorsWriteTheFooterAndExitWithOne) {

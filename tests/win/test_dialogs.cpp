@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "tests/win/win_fixture.h"
 
 namespace {
@@ -43,23 +45,62 @@ TEST_F(Dialogs, GameListShowsSortedTitlesAndLoadsTheChosenDriver) {
 TEST_F(Dialogs, DriverNameComesFromDirectoryNotTheFileName) {
   driver("other.drv", "sf2ce", "Champion Edition");
   headlessQueueDialogSelect(IDC_GAME_LIST, 0);
-  headlessQueueDialogCloseBox();  // closing with the close box loads too
+  headlessQueueDialogClick(IDC_OK);
   command(IDM_LOAD);
   EXPECT_EQ(pendingCommand, CMD_LOAD);
   EXPECT_STREQ(selectedDriver(), "sf2ce.drv");
 }
 
-TEST_F(Dialogs, CancelLeavesTheListOpenAndDoubleClickDoesNothing) {
+// "Avbryt", Escape and the close box close the list and load nothing, also
+// with a title selected; "&Last", Enter and a double click load the
+// selected title.
+TEST_F(Dialogs, GameListCancelsThreeWaysAndLoadsThreeWays) {
   driver("a.drv", "a", "Alpha");
   driver("b.drv", "b", "Beta");
-  bool openAfterCancel = false;
-  headlessQueueDialogClick(IDC_CANCEL);
-  headlessQueueDialogDoubleClick(IDC_GAME_LIST, 1);
-  headlessQueueDialogCall([&](PlatformWindow) { openAfterCancel = dialogIsOpen() && pendingCommand == 0; });
-  headlessQueueDialogCloseBox();
-  command(IDM_LOAD);
-  EXPECT_TRUE(openAfterCancel);
-  EXPECT_STREQ(selectedDriver(), "b.drv");
+  const struct {
+    const char* way;
+    std::function<void()> close;
+    bool loads;
+  } cases[] = {
+      {"Avbryt", [] { headlessQueueDialogClick(IDC_CANCEL); }, false},
+      {"Escape", [] { headlessQueueDialogKey(VK_ESCAPE_KEY); }, false},
+      {"close box", [] { headlessQueueDialogCloseBox(); }, false},
+      {"&Last", [] { headlessQueueDialogClick(IDC_OK); }, true},
+      {"Enter", [] { headlessQueueDialogKey(VK_RETURN_KEY); }, true},
+      {"double click", [] { headlessQueueDialogDoubleClick(IDC_GAME_LIST, 1); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    pendingCommand = 0;
+    headlessQueueDialogSelect(IDC_GAME_LIST, 1);
+    c.close();
+    command(IDM_LOAD);
+    EXPECT_FALSE(dialogIsOpen());
+    EXPECT_EQ(headlessDialogStarved(), 0) << "the list should close by itself";
+    EXPECT_EQ(pendingCommand, c.loads ? CMD_LOAD : 0);
+    EXPECT_STREQ(selectedDriver(), c.loads ? "b.drv" : "");
+  }
+  EXPECT_EQ(headlessDialogsCreated().size(), std::size(cases));
+}
+
+// Enter presses the default button and Escape the close box in the dialogs
+// without a cancel button: both close the switch dialog, which applies its
+// switches, and the about box.
+TEST_F(Dialogs, EnterAndEscapeCloseTheOtherDialogs) {
+  for (int key : {VK_RETURN_KEY, VK_ESCAPE_KEY}) {
+    SCOPED_TRACE(key);
+    machineSwitches.freePlay = 0;
+    headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);
+    headlessQueueDialogSelect(IDC_CHOICE_LIST, 1);
+    headlessQueueDialogKey(key);
+    command(IDM_SWITCHES);
+    EXPECT_EQ(machineSwitches.freePlay, 1);
+    headlessQueueDialogKey(key);
+    command(IDM_ABOUT);
+    EXPECT_FALSE(dialogIsOpen());
+  }
+  EXPECT_EQ(headlessDialogStarved(), 0);
+  EXPECT_EQ(pendingCommand, 0);
 }
 
 TEST_F(Dialogs, SameTitleTwiceLoadsTheFirstEnumerated) {
@@ -138,7 +179,6 @@ TEST_F(Dialogs, FillingTheListForgetsTheEarlierChoice) {
   std::string duringFill = "unset";
   headlessQueueDialogCall([&](PlatformWindow) { duringFill = selectedDriver(); });
   headlessQueueDialogClick(IDC_CANCEL);
-  headlessQueueDialogCloseBox();
   command(IDM_LOAD);
   EXPECT_EQ(duringFill, "");
 }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "control/frame_loop.h"
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
@@ -88,6 +90,57 @@ TEST_F(Display, PresentShowsTheBackSurfaceAtTheClientOrigin) {
   headlessClientPicture(mainWindow, &width, &height);
   EXPECT_EQ(width, 768);
   EXPECT_EQ(height, 448);
+}
+
+// Depth 32: an XRGB8888 back surface whatever the desktop's format (the
+// desktop is still detected, and given its palette when it has 8 bits), shown
+// pixel for pixel; a change back to depth 8 gives the 8-bit surface again.
+TEST_F(Display, FullColourBackSurfaceIsShownAsItIs) {
+  for (uint32_t desktopBits : {32u, 8u}) {
+    SCOPED_TRACE(desktopBits);
+    headlessResetHost();
+    resetMainWindowState();
+    if (desktopBits == 8) headlessSetDesktopFormat({DDPF_RGB | DDPF_PALETTEINDEXED8, 8, 0, 0, 0});
+    diagnosticsOpen(PROGRAM_TITLE);
+    ASSERT_EQ(createMainWindow(390, 268), 1);
+    ASSERT_EQ(displaySetup(mainWindow, 390, 268, 32), 1);
+    activate();
+    EXPECT_EQ(displayDepth, 32);
+    EXPECT_EQ(pixelFormatCode, desktopBits == 8 ? 2 : 6);
+    std::string log = logBody();
+    EXPECT_NE(log.find("32 0xff0000 0xff00 0x00ff\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("     Pitch ..................... : 1560\r\n"), std::string::npos) << log;
+    int32_t pitch = 0;
+    uint8_t* surface = displayLock(&pitch);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(pitch, 1560);
+    for (int y = 0; y < 268; ++y)
+      for (int x = 0; x < 390; ++x) {
+        uint32_t pixel = uint32_t(x * 0x10101 + y * 0x3F00) & 0xFFFFFF;
+        std::memcpy(surface + y * pitch + 4 * x, &pixel, 4);
+      }
+    EXPECT_EQ(displayUnlock(), 1);
+    EXPECT_EQ(displayPresent(), 0);
+    int width = 0, height = 0;
+    const std::vector<uint8_t>& client = headlessClientPicture(mainWindow, &width, &height);
+    ASSERT_EQ(headlessClientDepth(mainWindow), 32);
+    ASSERT_EQ(client.size(), size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        uint32_t pixel;
+        std::memcpy(&pixel, &client[(size_t(y) * width + x) * 4], 4);
+        ASSERT_EQ(pixel, uint32_t(x * 0x10101 + y * 0x3F00) & 0xFFFFFF) << x << "," << y;
+      }
+    std::string before = logBody();
+    ASSERT_EQ(displayChangeMode(390, 268, 8), 1);
+    EXPECT_NE(logBody().substr(before.size()).find("8 0x0000 0x0000 0x0000\r\n"), std::string::npos);
+    EXPECT_EQ(displayDepth, 8);
+    EXPECT_EQ(surfacePitch, 392);
+    EXPECT_EQ(displayPresent(), 0);
+    EXPECT_EQ(headlessClientDepth(mainWindow), 8);
+    diagnosticsClose();
+    displayTerminate();
+  }
 }
 
 TEST_F(Display, ChangeModeRebuildsAtTheNewSize) {

@@ -1,4 +1,5 @@
 // The whole program, headless, loading the demo game from the game list.
+#include <algorithm>
 #include <filesystem>
 
 #include "control/game.h"
@@ -8,22 +9,27 @@
 
 namespace {
 
-using GameLoad = WinTest;
+// At both colour depths: the window shows the client picture in the
+// display's pixel form (one byte per pixel at 8, four at 32).
+class GameLoad : public WinTest, public testing::WithParamInterface<int32_t> {};
 
-TEST_F(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
+TEST_P(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
+  const int32_t depth = GetParam();
   const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
   if (!fileExists(archive)) GTEST_SKIP() << "the demo ROM set is not built";
   std::filesystem::create_directories("drv");
   std::filesystem::create_directories("roms");
   std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
   std::filesystem::copy_file(archive, "roms/demo.zip");
-  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\nRomdir roms/\n");
+  writeFile("bravik.ini",
+            "Throttle no\nDrvdir drv/\nRomdir roms/\nColourDepth " + std::to_string(depth) + "\n");
 
   static std::vector<uint8_t> logo, game;
-  static int32_t loadedWhileRunning;
+  static int32_t loadedWhileRunning, shownDepth;
   logo.clear();
   game.clear();
   loadedWhileRunning = 0;
+  shownDepth = 0;
   headlessQueueDialogSelectText(IDC_GAME_LIST, "Bravik Demo");
   headlessQueueDialogClick(IDC_OK);
   headlessSetPumpHook([](uint32_t round) {
@@ -36,6 +42,7 @@ TEST_F(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
     }
     if (round == 60) {
       game = headlessClientPicture(window, &width, &height);
+      shownDepth = headlessClientDepth(window);
       loadedWhileRunning = gameLoaded;
       headlessPostKeyDown(VK_ESCAPE_KEY, false);
     }
@@ -44,16 +51,54 @@ TEST_F(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
   EXPECT_EQ(loadedWhileRunning, 1);
   EXPECT_EQ(gameLoaded, 0);  // unloaded at shutdown
   EXPECT_EQ(headlessDialogsCreated(), std::vector<int32_t>{IDD_LOAD_GAME});
-  ASSERT_EQ(logo.size(), 384u * 224u);
+  const size_t pixel = depth / 8;
+  EXPECT_EQ(shownDepth, depth);
+  ASSERT_EQ(logo.size(), 384u * 224u * pixel);
   ASSERT_EQ(game.size(), logo.size());
-  std::vector<uint8_t> expectedLogo(FRAME_BUFFER_SIZE);
-  showStartupPicture(expectedLogo.data());
-  EXPECT_EQ(logo[(16 + 30) * 384 + 12 + 30], expectedLogo[(40 + 30) * 400 + 20 + 30]);  // grey banner
+  // The grey banner: byte 0x92 at depth 8, the palette's grey (0x80, 0x80, 0x80) at 32.
+  const size_t banner = ((16 + 30) * 384 + 12 + 30) * pixel;
+  if (depth == 8) {
+    std::vector<uint8_t> expectedLogo(FRAME_BUFFER_SIZE);
+    showStartupPicture(expectedLogo.data());
+    EXPECT_EQ(logo[banner], expectedLogo[(40 + 30) * 400 + 20 + 30]);
+  } else {
+    EXPECT_EQ(std::vector<uint8_t>(logo.begin() + long(banner), logo.begin() + long(banner + 4)),
+              (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x00}));
+  }
   size_t changed = 0;
-  for (size_t i = 0; i < logo.size(); ++i) changed += logo[i] != game[i];
-  EXPECT_GT(changed, logo.size() / 10) << "the game's picture should replace the logo";
+  for (size_t i = 0; i < logo.size(); i += pixel)
+    changed += !std::equal(logo.begin() + long(i), logo.begin() + long(i + pixel), game.begin() + long(i));
+  EXPECT_GT(changed, logo.size() / pixel / 10) << "the game's picture should replace the logo";
   for (const HeadlessMessageBox& box : headlessMessageBoxes())
     ADD_FAILURE() << box.caption << ": " << box.text;
+  const std::string recent = readFile("bravik-menu.cfg");
+  EXPECT_NE(recent.find("recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n"), std::string::npos) << recent;
 }
+
+// Every message box also goes into the message log, one CR-LF line each.
+TEST_F(GameLoad, MessageBoxesAlsoGoIntoTheMessageLog) {
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\n");
+  std::filesystem::create_directories("drv");
+  writeFile("drv/x.drv", "[general]\nGAMENAME \"Missing\"\nDIRECTORY missing\n");
+  headlessQueueDialogKey(VK_RETURN_KEY);
+  headlessSetPumpHook([](uint32_t round) {
+    PlatformWindow window = headlessMainWindow();
+    if (round == 1) platformPostMessage(window, WM_ACTIVATEAPP, 1, 0);
+    if (round == 3) platformPostMessage(window, WM_COMMAND, IDM_LOAD, 0);
+    if (round == 10) headlessPostKeyDown(VK_ESCAPE_KEY, false);
+  });
+  EXPECT_EQ(runProgram(), 0);
+  ASSERT_FALSE(headlessMessageBoxes().empty());
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  const std::string log = readFile("bravik.log");
+  EXPECT_NE(log.find("\r\nErreur: The driver 'missing.drv' does not exists or cannot be opened\r\n"),
+            std::string::npos)
+      << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourDepths, GameLoad, testing::Values(8, 32),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return "depth" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "tests/win/win_fixture.h"
+#include "win/recent_games.h"
 
 namespace {
 
@@ -67,6 +68,8 @@ TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   for (const LayerCase& c : LAYERS) covered.insert(c.identifier);
   for (const WindowCase& c : WINDOW_SIZES) covered.insert(c.identifier);
   for (const DialogCase& c : DIALOGS) covered.insert(c.identifier);
+  covered.insert(IDM_FULL_COLOUR);
+  for (int i = 0; i < RECENT_GAME_LIMIT; ++i) covered.insert(IDM_RECENT_GAME_1 + i);  // test_recent_games
   int items = 0;
   for (int i = 0; i < mainMenuCount; ++i)
     if (mainMenu[i].kind == MENU_ITEM) {
@@ -116,6 +119,34 @@ TEST_F(MainWindow, WindowEntriesChangeModeAndScanlines) {
     EXPECT_EQ(displayWidth, c.width);
     EXPECT_EQ(scanlineMode, c.scanlines);
   }
+}
+
+// "&Full farge" switches between depth 8 and 32 and shows the depth by its
+// check mark; the window sizes are then rebuilt at the run's depth.
+TEST_F(MainWindow, FullColourEntrySwitchesTheDepthAndShowsIt) {
+  EXPECT_EQ(displayPresent(), 0);
+  EXPECT_FALSE(headlessMenuItem(IDM_FULL_COLOUR).checked);
+  command(IDM_FULL_COLOUR);
+  EXPECT_EQ(videoColourDepth(), 32);
+  EXPECT_EQ(displayPresent(), 0);  // the present brings the check marks up to date
+  EXPECT_TRUE(headlessMenuItem(IDM_FULL_COLOUR).checked);
+  EXPECT_EQ(pendingCommand, 0);
+  command(IDM_WINDOW_2X_SCANLINES);
+  EXPECT_EQ(displayDepth, 32);
+  EXPECT_EQ(surfacePitch, 774 * 4);
+  EXPECT_EQ(scanlineMode, 1);
+  headlessPostKeyDown(VK_SUBTRACT_KEY, false);
+  EXPECT_EQ(displayPresent(), 0);
+  EXPECT_EQ(displayDepth, 32);
+  EXPECT_EQ(displayWidth, 390);
+  command(IDM_FULL_COLOUR);
+  EXPECT_EQ(videoColourDepth(), 8);
+  EXPECT_EQ(displayPresent(), 0);
+  EXPECT_FALSE(headlessMenuItem(IDM_FULL_COLOUR).checked);
+  EXPECT_FALSE(switchColourDepth(16));
+  EXPECT_EQ(videoColourDepth(), 8);
+  command(IDM_WINDOW_1X);
+  EXPECT_EQ(displayDepth, 8);
 }
 
 TEST_F(MainWindow, DialogEntriesOpenTheirDialogs) {

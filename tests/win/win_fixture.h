@@ -40,8 +40,10 @@ class WinTest : public testing::Test {
     setSelectedDriver("");
     for (int32_t& layer : video.layerEnables) layer = 1;
     scanlineMode = 0;
+    setVideoColourDepth(COLOUR_DEPTH_8);
   }
   void TearDown() override {
+    setVideoColourDepth(COLOUR_DEPTH_8);
     diagnosticsClose();
     displayTerminate();
     messageLogClose();

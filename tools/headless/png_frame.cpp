@@ -40,6 +40,13 @@ bool writeRows(FILE* file, const std::vector<uint8_t>& rgb, int width, int heigh
   return true;
 }
 
+bool writeRgbFile(const char* path, const std::vector<uint8_t>& rgb, int width, int height) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = writeRows(file, rgb, width, height);
+  return std::fclose(file) == 0 && written;
+}
+
 }  // namespace
 
 bool writeRgb332Png(const char* path, const uint8_t* pixels, int width, int height, int pitch) {
@@ -47,8 +54,17 @@ bool writeRgb332Png(const char* path, const uint8_t* pixels, int width, int heig
   std::vector<uint8_t> rgb(size_t(width) * height * 3);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) rgb332ToRgb(pixels[y * pitch + x], &rgb[(size_t(y) * width + x) * 3]);
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool written = writeRows(file, rgb, width, height);
-  return std::fclose(file) == 0 && written;
+  return writeRgbFile(path, rgb, width, height);
+}
+
+bool writeXrgbPng(const char* path, const uint32_t* pixels, int width, int height, int pitch) {
+  if (width <= 0 || height <= 0) return false;
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint32_t pixel = pixels[y * pitch + x];
+      uint8_t* out = &rgb[(size_t(y) * width + x) * 3];
+      out[0] = uint8_t(pixel >> 16), out[1] = uint8_t(pixel >> 8), out[2] = uint8_t(pixel);
+    }
+  return writeRgbFile(path, rgb, width, height);
 }

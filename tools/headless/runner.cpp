@@ -15,15 +15,18 @@ const char* const RUNNER_USAGE =
     "driver file by name, under Drvdir, and under Drvdir with \".drv\") and runs its frames\n"
     "without a display.\n"
     "  --frames N        run N frames (default 60)\n"
-    "  --png FILE        write the last frame's picture (384 x 224) as a PNG file\n"
+    "  --png FILE        write the last frame's picture (384 x 224) as an RGB PNG file\n"
     "  --png-every K DIR write every K-th frame as DIR/frame_NNNNNN.png\n"
     "  --hash            print one line per frame: the frame number and a 64-bit hash\n"
     "                    of its picture\n"
     "  --input FILE      replay key presses: lines \"FRAME KEY down|up\", frames from 1,\n"
     "                    keys LEFT RIGHT UP DOWN X C V D F G F1 F2 F3 F4\n"
-    "  --bench           print the time spent in the CPU and in rendering, then\n"
+    "  --wav FILE        write the run's sound as a 16-bit mono PCM WAV file at SampleRate\n"
+    "                    (whatever Sound says in bravik.ini)\n"
+    "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
     "  --help            show this text\n"
+    "The pictures have the colours of ColourDepth in bravik.ini (8 or 32, default 32).\n"
     "Message boxes are written to standard error; a failed load exits with status 1.\n";
 
 namespace {
@@ -89,6 +92,9 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
         return fail(error, "--png-every needs a number from 1: " + *v);
       if (!(v = value(i, "--png-every"))) return false;
       options.pngDirectory = *v;
+    } else if (a == "--wav") {
+      if (!(v = value(i, "--wav"))) return false;
+      options.wavFile = *v;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -143,19 +149,27 @@ bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, st
   return true;
 }
 
-uint64_t pictureHash(const uint8_t* frameBuffer) {
+uint64_t pictureHash(const uint8_t* frameBuffer, int32_t depth) {
   uint64_t hash = 0xcbf29ce484222325ull;
+  auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001b3ull; };
   for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    const uint8_t* row = frameBuffer + DISPLAY_OFFSET + y * FRAME_BUFFER_WIDTH;
+    size_t row = size_t(DISPLAY_OFFSET + y * FRAME_BUFFER_WIDTH);
     for (int x = 0; x < PICTURE_WIDTH; ++x) {
-      hash ^= row[x];
-      hash *= 0x100000001b3ull;
+      if (depth != 32) {
+        add(frameBuffer[row + x]);
+        continue;
+      }
+      const uint8_t* pixel = frameBuffer + 4 * (row + x);  // XRGB8888 in host order: B, G, R, X
+      add(pixel[2]), add(pixel[1]), add(pixel[0]);
     }
   }
   return hash;
 }
 
-bool writePicturePng(const char* path, const uint8_t* frameBuffer) {
+bool writePicturePng(const char* path, const uint8_t* frameBuffer, int32_t depth) {
+  if (depth == 32)
+    return writeXrgbPng(path, reinterpret_cast<const uint32_t*>(frameBuffer) + DISPLAY_OFFSET, PICTURE_WIDTH,
+                        PICTURE_HEIGHT, FRAME_BUFFER_WIDTH);
   return writeRgb332Png(path, frameBuffer + DISPLAY_OFFSET, PICTURE_WIDTH, PICTURE_HEIGHT,
                         FRAME_BUFFER_WIDTH);
 }

@@ -13,6 +13,7 @@ struct RunnerOptions {
   std::string pngDirectory;
   bool hash = false;      // --hash: one line per frame
   std::string inputFile;  // --input: key presses by frame
+  std::string wavFile;    // --wav: the run's sound
   bool bench = false;
   bool help = false;
   std::string driver;
@@ -45,6 +46,10 @@ int keyByName(std::string_view name);
 constexpr int PICTURE_WIDTH = 384;
 constexpr int PICTURE_HEIGHT = 224;
 
-// 64-bit FNV-1a hash of the displayed picture's bytes, row by row.
-uint64_t pictureHash(const uint8_t* frameBuffer);
-bool writePicturePng(const char* path, const uint8_t* frameBuffer);
+// 64-bit FNV-1a hash of the displayed picture, row by row: of each pixel's
+// byte at colour depth 8, of each pixel's red, green and blue bytes at 32
+// (the bytes its PNG holds).
+uint64_t pictureHash(const uint8_t* frameBuffer, int32_t depth = 8);
+// An RGB PNG of the displayed picture: R3:G3:B2 scaled to 8 bits at depth 8,
+// the XRGB8888 colours as they are at depth 32.
+bool writePicturePng(const char* path, const uint8_t* frameBuffer, int32_t depth = 8);

@@ -1,0 +1,203 @@
+#include "machine/game_sound.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/message_log.h"
+#include "base/tracked_alloc.h"
+#include "cpu68k/cpu68k.h"
+#include "machine/memory_map.h"
+#include "machine/rom_loader.h"
+#include "platform/platform.h"
+
+namespace {
+
+SoundBoard soundBoard;
+bool boardPresent = false;
+uint8_t* programBuffer = nullptr;
+uint8_t* sampleBuffer = nullptr;
+uint32_t sliceStartCycles = 0;
+uint32_t powerOns = 0;
+
+enum class Buffer { None, Program, Samples };
+
+// One line of [sound] as it is read, for its refusal.
+struct SoundLine {
+  DriverFile& file;
+  std::string text;
+
+  std::string token() {
+    std::string t = file.nextToken();
+    text += text.empty() ? t : " " + t;
+    return t;
+  }
+};
+
+int refuse(const char* reason, const std::string& line) {
+  refuseDriverLine(reason, line);
+  return 0;
+}
+
+// A size or offset: digits as in the other sections, but one without any,
+// a negative one or one beyond 32 bits is refused.
+bool soundNumber(const std::string& token, uint32_t& value) {
+  return hexNumber(token, value) == HexNumber::Ok;
+}
+
+bool endsSection(const DriverFile& file, const std::string& token) {
+  return (!token.empty() && token[0] == '[') || (token.empty() && file.atEnd());
+}
+
+int readBufferLine(SoundLine& line, bool program, SoundPlan& plan) {
+  uint32_t size = 0;
+  if (!soundNumber(line.token(), size))
+    return refuse("This [sound] line holds a value that is not a hexadecimal number:", line.text);
+  uint32_t& target = program ? plan.programSize : plan.sampleSize;
+  if (target)
+    return refuse("This [sound] line opens a buffer that the section has opened before:", line.text);
+  if (size == 0) return refuse("This [sound] line opens an empty buffer:", line.text);
+  if (program && size > SOUND_MAX_PROGRAM)
+    return refuse("This [sound] line asks for more Z80 program than the bank register reaches (408000):",
+                  line.text);
+  if (!program && size > OKI_ADDRESS_SPACE)
+    return refuse("This [sound] line asks for a larger sample ROM than the OKI addresses (40000):",
+                  line.text);
+  target = size;
+  return 1;
+}
+
+int readLoadLine(SoundLine& line, bool pair, Buffer buffer, SoundPlan& plan) {
+  RomLoadLine load{};
+  load.pair = pair;
+  load.file1 = line.token();
+  if (pair) load.file2 = line.token();
+  if (!soundNumber(line.token(), load.size) || !soundNumber(line.token(), load.offset))
+    return refuse("This [sound] line holds a value that is not a hexadecimal number:", line.text);
+  if (!isPlainFileName(load.file1) || (pair && !isPlainFileName(load.file2)))
+    return refuse("This [sound] line names a ROM file that is not a plain file name:", line.text);
+  if (buffer == Buffer::None)
+    return refuse("This [sound] line loads a file before Z80ROM or SAMPLEROM opened a buffer:", line.text);
+  bool program = buffer == Buffer::Program;
+  uint64_t end = uint64_t(load.offset) + uint64_t(load.size) * (pair ? 2 : 1);
+  if (end > (program ? plan.programSize : plan.sampleSize))
+    return refuse(program ? "This [sound] line reaches past the Z80 program:"
+                          : "This [sound] line reaches past the sample ROM:",
+                  line.text);
+  (program ? plan.programLoads : plan.sampleLoads).push_back(load);
+  return 1;
+}
+
+// Byte-wide ROMs: a pair puts file1 on the even addresses, file2 on the odd.
+void loadInto(const RomLoadLine& load, uint8_t* buffer) {
+  std::fputc(0xFE, stdout);
+  std::fflush(stdout);
+  if (!load.pair) {
+    loadRomCopy(load.file1.c_str(), load.size, buffer + load.offset);
+    return;
+  }
+  uint8_t* even = loadRomFile(load.file1.c_str(), load.size);
+  uint8_t* odd = loadRomFile(load.file2.c_str(), load.size);
+  for (uint32_t i = 0; i < load.size; ++i) {
+    buffer[load.offset + 2 * size_t(i)] = even[i];
+    buffer[load.offset + 2 * size_t(i) + 1] = odd[i];
+  }
+  std::free(even);
+  std::free(odd);
+}
+
+uint8_t* allocateRom(uint32_t size, const char* label) {
+  auto* block = static_cast<uint8_t*>(trackedAlloc(size, label));
+  if (!block) {
+    platformMessageBox("Not enough memory", "Erreur");
+    fatalExit();
+  }
+  std::memset(block, 0, size);
+  return block;
+}
+
+void releaseBuffers() {
+  trackedFree(programBuffer);
+  trackedFree(sampleBuffer);
+  programBuffer = sampleBuffer = nullptr;
+}
+
+uint32_t cyclesIntoSlice() { return cpuCyclesRun() - sliceStartCycles; }
+
+template <SoundLatch LATCH>
+void latchByteWrite(uint32_t address, uint32_t value, const DataRegion*) {
+  if (boardPresent && (address & 1))
+    soundBoardWriteLatch(soundBoard, LATCH, uint8_t(value), cyclesIntoSlice());
+}
+
+template <SoundLatch LATCH>
+void latchWordWrite(uint32_t, uint32_t value, const DataRegion*) {
+  if (boardPresent) soundBoardWriteLatch(soundBoard, LATCH, uint8_t(value), cyclesIntoSlice());
+}
+
+}  // namespace
+
+int readSoundSection(DriverFile& file, SoundPlan& plan) {
+  plan = SoundPlan{};
+  if (!file.seekToken("[sound]")) return 1;
+  plan.present = true;
+  Buffer buffer = Buffer::None;
+  for (std::string token = file.nextToken(); !endsSection(file, token); token = file.nextToken()) {
+    SoundLine line{file, token};
+    bool program = tokenEquals(token, "Z80ROM");
+    if (program || tokenEquals(token, "SAMPLEROM")) {
+      if (!readBufferLine(line, program, plan)) return 0;
+      buffer = program ? Buffer::Program : Buffer::Samples;
+      continue;
+    }
+    bool pair = tokenEquals(token, "LOADROMEVENODD");
+    if (!pair && !tokenEquals(token, "LOADROM") && !tokenEquals(token, "LOADROM16SWAP"))
+      return refuse("This [sound] line is not a Z80ROM, SAMPLEROM or load line:", line.text);
+    if (!readLoadLine(line, pair, buffer, plan)) return 0;
+  }
+  if (!plan.programSize) return refuse("This [sound] section has no Z80ROM line:", "[sound]");
+  return 1;
+}
+
+void loadSound(const SoundPlan& plan) {
+  dropSound();
+  releaseBuffers();
+  if (!plan.present) return;
+  programBuffer = allocateRom(plan.programSize, "Z80 rom");
+  for (const RomLoadLine& load : plan.programLoads) loadInto(load, programBuffer);
+  if (plan.sampleSize) {
+    sampleBuffer = allocateRom(plan.sampleSize, "Sample rom");
+    for (const RomLoadLine& load : plan.sampleLoads) loadInto(load, sampleBuffer);
+  }
+  soundBoardAttach(soundBoard, programBuffer, plan.programSize, sampleBuffer, plan.sampleSize);
+  boardPresent = true;
+  ++powerOns;
+}
+
+void dropSound() { boardPresent = false; }
+
+void installSoundLatches() {
+  appendDataRegion(WRITE_BYTE_TABLE, SOUND_COMMAND_FIRST, SOUND_COMMAND_LAST,
+                   {nullptr, latchByteWrite<SOUND_COMMAND_LATCH>}, nullptr);
+  appendDataRegion(WRITE_BYTE_TABLE, SOUND_FADE_FIRST, SOUND_FADE_LAST,
+                   {nullptr, latchByteWrite<SOUND_FADE_LATCH>}, nullptr);
+  appendDataRegion(WRITE_WORD_TABLE, SOUND_COMMAND_FIRST, SOUND_COMMAND_LAST,
+                   {nullptr, latchWordWrite<SOUND_COMMAND_LATCH>}, nullptr);
+  appendDataRegion(WRITE_WORD_TABLE, SOUND_FADE_FIRST, SOUND_FADE_LAST,
+                   {nullptr, latchWordWrite<SOUND_FADE_LATCH>}, nullptr);
+}
+
+SoundBoard* gameSoundBoard() { return boardPresent ? &soundBoard : nullptr; }
+
+void gameSoundReset() {
+  if (boardPresent) soundBoardReset(soundBoard);
+}
+
+void gameSoundSliceBegin() { sliceStartCycles = cpuCyclesRun(); }
+
+void gameSoundSliceEnd() {
+  if (boardPresent) soundBoardRunSlice(soundBoard, cyclesIntoSlice());
+}
+
+uint32_t gameSoundPowerOns() { return powerOns; }

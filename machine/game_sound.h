@@ -1,0 +1,39 @@
+// The loaded game's sound board: the driver's optional [sound] section, the
+// Z80 program and sample ROM it loads, the 68000's command latch at 0x800181
+// and fade latch at 0x800189, and the board run after each 68000 slice. A
+// driver without [sound] gets no board: its game runs silent, as before.
+#pragma once
+#include <cstdint>
+
+#include "base/driver_file.h"
+#include "machine/driver_plan.h"
+#include "sound/sound_board.h"
+
+// [sound], up to the next section header; plan.present stays false without
+// one. 0 after a refusal, whose message box names the line.
+int readSoundSection(DriverFile& file, SoundPlan& plan);
+// Replaces the sound ROM buffers with the plan's (tracked blocks "Z80 rom"
+// and "Sample rom") and powers the board on; without [sound] the game has no
+// board. Missing or short ROM files and exhausted memory end the program.
+void loadSound(const SoundPlan& plan);
+// No board until the next loadSound.
+void dropSound();
+
+// The two latches, first in the byte and word write tables: 0x800180-0x800187
+// the command, 0x800188-0x80018F the fade level. A byte write to an odd
+// address or a word write (its low byte) sets the latch; the latches sit on
+// the low half of the data bus, so a byte write to an even address does not.
+void installSoundLatches();
+constexpr uint32_t SOUND_COMMAND_FIRST = 0x800180, SOUND_COMMAND_LAST = 0x800187;
+constexpr uint32_t SOUND_FADE_FIRST = 0x800188, SOUND_FADE_LAST = 0x80018F;
+
+// The game's board, or null when it has none.
+SoundBoard* gameSoundBoard();
+// The board's reset line, with the 68000's reset.
+void gameSoundReset();
+// Around each 68000 slice: the latch writes are timed from the slice's start,
+// and the board then runs the same half frame.
+void gameSoundSliceBegin();
+void gameSoundSliceEnd();
+// Counts the boards powered on, so that an output stage can tell a new game.
+uint32_t gameSoundPowerOns();

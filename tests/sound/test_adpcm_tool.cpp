@@ -1,0 +1,206 @@
+// Runs of the oki-encode program: the sample ROMs it builds, played on the
+// chip, and the input it refuses.
+#ifdef OKI_ENCODE_PROGRAM
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <map>
+
+#include "tests/sound/adpcm_fixtures.h"
+#include "tests/test_support.h"
+
+using namespace adpcm_fixtures;
+
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+class OkiEncode : public testing::Test {
+ protected:
+  RunResult run(const std::string& arguments) {
+    std::string command =
+        "cd '" + dir.path() + "' && '" OKI_ENCODE_PROGRAM "' " + arguments + " > run.out 2> run.err";
+    int status = std::system(command.c_str());
+    RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(dir.file("run.out")),
+                     readFile(dir.file("run.err"))};
+    std::filesystem::remove(dir.file("run.out"));
+    std::filesystem::remove(dir.file("run.err"));
+    return result;
+  }
+  std::vector<uint8_t> image(const std::string& name) {
+    std::string bytes = readFile(dir.file(name));
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+  }
+  std::vector<std::string> files() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(OkiEncode, PhraseNIsTheNthInput) {
+  std::vector<int16_t> tone = sine(440, 20000, 3000), burst = noiseBurst(3, 4000, 1000),
+                       low = sine(150, 25000, 2001);
+  writeFile(dir.file("tone.wav"), monoWav(tone, 7576));
+  writeFile(dir.file("burst.WAV"), monoWav(burst, 7575));
+  writeFile(dir.file("low.raw"), pcmBody(low));
+  RunResult result = run("-o rom.bin --size 0x8000 tone.wav burst.WAV low.raw");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, "");
+  std::vector<uint8_t> rom = image("rom.bin");
+  ASSERT_EQ(rom.size(), 0x8000u);
+  const std::vector<int16_t>* inputs[] = {&tone, &burst, &low};
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    const std::vector<int16_t>& pcm = *inputs[n - 1];
+    std::vector<int16_t> played = playPhrase(rom, n);
+    EXPECT_EQ(played.size(), pcm.size() + (pcm.size() & 1));
+    EXPECT_GE(snrDb(pcm, played), 20.0);
+  }
+  EXPECT_EQ(std::vector<uint8_t>(&rom[32], &rom[40]), std::vector<uint8_t>(8, 0));
+  EXPECT_EQ(std::vector<uint8_t>(&rom[0], &rom[8]), std::vector<uint8_t>(8, 0));
+  EXPECT_EQ(files(), (std::vector<std::string>{"burst.WAV", "low.raw", "rom.bin", "tone.wav"}));
+}
+
+TEST_F(OkiEncode, DividerOf165TakesTheLowerRate) {
+  writeFile(dir.file("slow.wav"), monoWav(sine(300, 10000, 500, 1e6 / 165), 6061));
+  EXPECT_EQ(run("--divider 165 -o rom.bin --size 4096 slow.wav").status, 0);
+  RunResult result = run("-o rom.bin --size 4096 slow.wav");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("slow.wav: its sample rate is 6061 Hz; the chip plays 7576 Hz (1 MHz / 132)"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(OkiEncode, VerboseListsEveryPhrase) {
+  writeFile(dir.file("a.wav"), monoWav(sine(440, 20000, 1000)));
+  writeFile(dir.file("b.wav"), monoWav(sine(220, 20000, 501)));
+  RunResult result = run("-v -o rom.bin --size 2048 a.wav b.wav");
+  ASSERT_EQ(result.status, 0) << result.err;
+  double snr1 = 0, snr2 = 0;
+  ASSERT_EQ(std::sscanf(result.out.c_str(),
+                        "phrase 1: a.wav, 0x00400-0x005F3, 1000 samples, SNR %lf dB\n"
+                        "phrase 2: b.wav, 0x005F4-0x006EE, 501 samples, SNR %lf dB\n",
+                        &snr1, &snr2),
+            2)
+      << result.out;
+  EXPECT_GE(snr1, 20.0);
+  EXPECT_GE(snr2, 20.0);
+}
+
+TEST_F(OkiEncode, ReplacesAnOldImage) {
+  writeFile(dir.file("rom.bin"), "old contents");
+  writeFile(dir.file("a.wav"), monoWav(sine(440, 20000, 100)));
+  ASSERT_EQ(run("-o rom.bin --size 1100 a.wav").status, 0);
+  EXPECT_EQ(image("rom.bin").size(), 1100u);
+  mode_t mask = umask(0);
+  umask(mask);
+  struct stat info;
+  ASSERT_EQ(stat(dir.file("rom.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+// Every refusal says which input is at fault and why, exits with status 1
+// and leaves the old image alone.
+TEST_F(OkiEncode, RefusesBadInput) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> inputs;
+    const char* arguments;
+    const char* message;
+  };
+  const std::string good = monoWav(sine(440, 20000, 100));
+  const std::string big = monoWav(sine(440, 20000, 4000));
+  const Case cases[] = {
+      {"not a WAV", {{"text.wav", "hello"}}, "-o rom.bin --size 4096 text.wav", "text.wav: not a WAV file"},
+      {"stereo",
+       {{"two.wav", riff({{"fmt ", fmtBody(1, 2, 7576, 16)}, {"data", "abcd"}})}},
+       "-o rom.bin --size 4096 two.wav",
+       "two.wav: it has 2 channels; mono is needed"},
+      {"8-bit",
+       {{"byte.wav", riff({{"fmt ", fmtBody(1, 1, 7576, 8)}, {"data", "abcd"}})}},
+       "-o rom.bin --size 4096 byte.wav",
+       "byte.wav: it has 8-bit samples; 16-bit is needed"},
+      {"CD rate",
+       {{"cd.wav", monoWav(sine(440, 20000, 100), 44100)}},
+       "-o rom.bin --size 4096 cd.wav",
+       "cd.wav: its sample rate is 44100 Hz; the chip plays 7576 Hz"},
+      {"no samples",
+       {{"empty.wav", monoWav({})}},
+       "-o rom.bin --size 4096 empty.wav",
+       "empty.wav: it has no samples"},
+      {"half a raw sample",
+       {{"odd.pcm", "abc"}},
+       "-o rom.bin --size 4096 odd.pcm",
+       "odd.pcm: its length is not a whole number of 16-bit samples"},
+      {"too large for the ROM",
+       {{"a.wav", good}, {"big.wav", big}},
+       "-o rom.bin --size 2048 a.wav big.wav",
+       "big.wav: phrase 2 needs 2000 bytes; the ROM has 974 left"},
+      {"missing input",
+       {{"a.wav", good}},
+       "-o rom.bin --size 4096 a.wav gone.wav",
+       "gone.wav: No such file or directory"},
+      {"a folder", {{"a.wav", good}}, "-o rom.bin --size 4096 .", ".: not a regular file"},
+      {"no inputs", {}, "-o rom.bin --size 4096", "no input files"},
+      {"no output", {{"a.wav", good}}, "--size 4096 a.wav", "no output file (-o OUT.bin)"},
+      {"no size", {{"a.wav", good}}, "-o rom.bin a.wav", "no ROM size (--size BYTES)"},
+      {"size in kilobytes",
+       {{"a.wav", good}},
+       "-o rom.bin --size 4k a.wav",
+       "--size: '4k' is not a number of bytes"},
+      {"negative size",
+       {{"a.wav", good}},
+       "-o rom.bin --size -1 a.wav",
+       "--size: '-1' is not a number of bytes"},
+      {"size past the address space",
+       {{"a.wav", good}},
+       "-o rom.bin --size 300000 a.wav",
+       "ROM size 300000 is larger than the 262144 bytes the chip addresses"},
+      {"divider",
+       {{"a.wav", good}},
+       "-o rom.bin --size 4096 --divider 100 a.wav",
+       "--divider: '100' is neither"},
+      {"unknown option", {{"a.wav", good}}, "-o rom.bin --size 4096 --fast a.wav", "unknown option --fast"},
+      {"option without value", {{"a.wav", good}}, "a.wav -o rom.bin --size", "--size needs a value"},
+      {"output folder missing",
+       {{"a.wav", good}},
+       "-o nowhere/rom.bin --size 4096 a.wav",
+       "nowhere/rom.bin: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directory(dir.path());
+    writeFile(dir.file("rom.bin"), "old image");
+    for (const auto& [name, bytes] : c.inputs) writeFile(dir.file(name), bytes);
+    RunResult result = run(c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(std::string("oki-encode: ") + c.message), std::string::npos) << result.err;
+    EXPECT_EQ(readFile(dir.file("rom.bin")), "old image");
+    EXPECT_EQ(files().size(), c.inputs.size() + 1);
+  }
+}
+
+TEST_F(OkiEncode, RefusesAHugeInputUnread) {
+  writeFile(dir.file("huge.wav"), "RIFF");
+  std::filesystem::resize_file(dir.file("huge.wav"), 64u << 20);
+  RunResult result = run("-o rom.bin --size 4096 huge.wav");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.err.find("huge.wav: too large for a sample ROM"), std::string::npos) << result.err;
+  EXPECT_FALSE(fileExists(dir.file("rom.bin")));
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,18 @@
+// Feeds arbitrary bytes to the menu-choices parser: whatever it keeps must be
+// valid, and what it writes must read back the same without a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "win/choices_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<std::string> faults;
+  Choices choices = parseChoices(std::string_view(reinterpret_cast<const char*>(data), size), &faults);
+  for (const auto& [key, value] : choices.entries)
+    if (!isChoiceKey(key) || !isChoiceValue(value)) __builtin_trap();
+  std::vector<std::string> again;
+  Choices reread = parseChoices(formatChoices(choices), &again);
+  if (!again.empty() || reread.entries != choices.entries) __builtin_trap();
+  return 0;
+}

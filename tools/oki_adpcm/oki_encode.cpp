@@ -1,0 +1,210 @@
+// oki-encode: builds an OKI MSM6295 sample ROM from 16-bit mono sample files.
+//   oki-encode -o OUT.bin --size BYTES [--divider 132|165] [-v] INPUT...
+// Phrase n is the n-th input. Inputs are WAV files at the chip's output rate,
+// or raw 16-bit little-endian samples when named *.raw or *.pcm. Any fault is
+// reported on standard error with exit status 1, and OUT is then left as it
+// was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "sound/okim6295.h"
+#include "tools/oki_adpcm/oki_adpcm.h"
+
+namespace {
+
+// Far more than 256 KiB of ADPCM can hold (about a minute of samples).
+constexpr uintmax_t INPUT_LIMIT = 16u << 20;
+
+const char USAGE[] =
+    "usage: oki-encode -o OUT.bin --size BYTES [--divider 132|165] [-v] INPUT...\n"
+    "  Builds a sample ROM of BYTES bytes (1025 to 262144, decimal or 0x hex): the phrase\n"
+    "  table, then phrase n encoded from the n-th INPUT. INPUTs are 16-bit mono WAV files at\n"
+    "  the chip's rate (1 MHz / divider: 7576 Hz for 132, the default; 6061 Hz for 165), or\n"
+    "  raw 16-bit little-endian samples named *.raw or *.pcm.\n"
+    "  -v prints each phrase's addresses and signal-to-noise ratio.\n";
+
+struct Options {
+  std::string output;
+  size_t romSize = 0;
+  uint32_t divider = OKI_DIVIDER_PIN7_HIGH;
+  bool verbose = false;
+  std::vector<std::string> inputs;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "oki-encode: %s\n", message.c_str());
+  return 1;
+}
+
+bool parseSize(const std::string& text, size_t& size) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long value = std::strtoull(text.c_str(), &end, text.rfind("0x", 0) == 0 ? 16 : 10);
+  if (errno != 0 || *end != '\0' || end == text.c_str()) return false;
+  size = size_t(value);
+  return value == size;
+}
+
+// Empty when the command line makes sense, else what is wrong with it.
+std::string parseOptions(int argc, char** argv, Options& options) {
+  bool haveSize = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (arg == "-o" || arg == "--size" || arg == "--divider") {
+      if (!hasValue) return arg + " needs a value";
+      std::string value = argv[++i];
+      if (arg == "-o") options.output = value;
+      if (arg == "--size" && !(haveSize = parseSize(value, options.romSize)))
+        return "--size: '" + value + "' is not a number of bytes";
+      if (arg == "--divider") {
+        if (value != "132" && value != "165") return "--divider: '" + value + "' is neither 132 nor 165";
+        options.divider = value == "132" ? OKI_DIVIDER_PIN7_HIGH : OKI_DIVIDER_PIN7_LOW;
+      }
+    } else if (arg == "-v") {
+      options.verbose = true;
+    } else if (arg == "--") {
+      for (++i; i < argc; ++i) options.inputs.push_back(argv[i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return "unknown option " + arg;
+    } else {
+      options.inputs.push_back(arg);
+    }
+  }
+  if (options.output.empty()) return "no output file (-o OUT.bin)";
+  if (!haveSize) return "no ROM size (--size BYTES)";
+  if (options.inputs.empty()) return "no input files";
+  return {};
+}
+
+bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::error_code code;
+  if (!std::filesystem::is_regular_file(path, code)) {
+    error = code ? code.message() : "not a regular file";
+    return false;
+  }
+  if (std::filesystem::file_size(path, code) > INPUT_LIMIT) {
+    error = "too large for a sample ROM";
+    return false;
+  }
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  uint8_t buffer[65536];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= INPUT_LIMIT;)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  bool ok = !std::ferror(file);
+  std::fclose(file);
+  error = !ok ? "read error" : bytes.size() > INPUT_LIMIT ? "too large for a sample ROM" : "";
+  return error.empty();
+}
+
+bool isRaw(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".raw" || extension == ".pcm";
+}
+
+// The samples of one input, or an empty text and a reason in error.
+std::vector<int16_t> loadSamples(const std::string& path, const Options& options, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!readWhole(path, bytes, error)) return {};
+  PcmSamples pcm = isRaw(path) ? readRawPcm(bytes.data(), bytes.size()) : readWav(bytes.data(), bytes.size());
+  error = pcm.error;
+  double chipRate = double(OKI_CLOCK_HZ) / options.divider;
+  if (error.empty() && pcm.rate != 0 && std::fabs(pcm.rate - chipRate) >= 1.0)
+    error = "its sample rate is " + std::to_string(pcm.rate) + " Hz; the chip plays " +
+            std::to_string(int(std::lround(chipRate))) + " Hz (1 MHz / " + std::to_string(options.divider) +
+            ")";
+  if (error.empty() && pcm.samples.empty()) error = "it has no samples";
+  return error.empty() ? pcm.samples : std::vector<int16_t>{};
+}
+
+double snrDb(const std::vector<int16_t>& pcm, const std::vector<int16_t>& decoded) {
+  double signal = 0, noise = 0;
+  for (size_t i = 0; i < pcm.size(); ++i) {
+    double error = pcm[i] - decoded[i] * 16.0;
+    signal += double(pcm[i]) * pcm[i];
+    noise += error * error;
+  }
+  return noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
+}
+
+// Writes a temporary file beside the output and renames it over, so a failed
+// write never leaves half an image or harms an older one.
+bool writeImage(const std::string& path, const std::vector<uint8_t>& image, std::string& error) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  mode_t mask = umask(0);
+  umask(mask);
+  bool ok = fchmod(fd, 0666 & ~mask) == 0;
+  for (size_t done = 0; ok && done < image.size();) {
+    ssize_t wrote = write(fd, image.data() + done, image.size() - done);
+    ok = wrote > 0 || (wrote < 0 && errno == EINTR);
+    if (wrote > 0) done += size_t(wrote);
+  }
+  if (!ok) error = std::strerror(errno);
+  if (close(fd) != 0 && ok) ok = false, error = std::strerror(errno);
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = std::strerror(errno);
+  if (!ok) std::remove(temporary.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  Options options;
+  std::string problem = parseOptions(argc, argv, options);
+  if (!problem.empty()) {
+    std::fputs(USAGE, stderr);
+    return fail(problem);
+  }
+
+  std::vector<std::vector<int16_t>> inputs;
+  std::vector<std::vector<uint8_t>> phrases;
+  for (const std::string& path : options.inputs) {
+    std::string error;
+    inputs.push_back(loadSamples(path, options, error));
+    if (!error.empty()) return fail(path + ": " + error);
+    phrases.push_back(adpcmEncode(inputs.back().data(), inputs.back().size()));
+  }
+  SampleRom rom = buildSampleRom(phrases, options.romSize);
+  if (!rom.error.empty()) {
+    size_t n = size_t(rom.phrase);
+    return fail(n >= 1 && n <= options.inputs.size() ? options.inputs[n - 1] + ": " + rom.error : rom.error);
+  }
+  std::string error;
+  if (!writeImage(options.output, rom.image, error)) return fail(options.output + ": " + error);
+
+  for (size_t n = 1; options.verbose && n <= phrases.size(); ++n) {
+    const uint8_t* entry = &rom.image[n * 8];
+    std::vector<int16_t> decoded = adpcmDecode(phrases[n - 1].data(), phrases[n - 1].size());
+    std::printf("phrase %zu: %s, 0x%05X-0x%05X, %zu samples, SNR %.1f dB\n", n, options.inputs[n - 1].c_str(),
+                unsigned(entry[0] << 16 | entry[1] << 8 | entry[2]),
+                unsigned(entry[3] << 16 | entry[4] << 8 | entry[5]), inputs[n - 1].size(),
+                snrDb(inputs[n - 1], decoded));
+  }
+  return 0;
+}
