@@ -308,7 +308,7 @@ void writeLongSlow(uint32_t address, uint32_t value);
 // when no earlier entry of the table overlaps it: an access inside it is then
 // exactly what the walk would give, and goes straight to host memory. The
 // memories are forgotten whenever the current tables may have changed (mode
-// switch, context load, run entry, after any handler or callback).
+// switch, context load, run entry, and around every handler or callback).
 // The first addresses of the four memories lie side by side, so that
 // forgetting them all is one store.
 struct DirectRegionMemory {
