@@ -89,6 +89,7 @@ bool engineReset() {
 void engineShowMessages(const EngineMessages& messages) { showGameMessages(messages); }
 
 bool engineRunFrame(const EngineInput& input) {
+  if (!frameBuffer) return false;  // no run: nothing to draw into
   inputPortsSetState(input);
   lastDrawn = emulateFrame(frameBuffer);
   return lastDrawn;
@@ -96,6 +97,7 @@ bool engineRunFrame(const EngineInput& input) {
 
 EngineFrame engineFrame() {
   int32_t depth = videoColourDepth();
+  if (!frameBuffer) return EngineFrame{nullptr, 0, 0, 0, depth, false};
   int32_t pixel = int32_t(pixelBytes(depth));
   return EngineFrame{frameBuffer + size_t(DISPLAY_OFFSET) * pixel,
                      DRAW_WINDOW_WIDTH,

@@ -116,14 +116,15 @@ extern const int ENGINE_KEYBOARD_KEYS[ENGINE_KEYBOARD_KEY_COUNT];
 // Runs one frame of the loaded game with the controls (two CPU slices, the
 // sound board after each, the vertical-blank interrupt, then the frame skip's
 // decision and the render). True when the frame was drawn; false, running
-// nothing, without a game.
+// nothing, without a game or outside a run.
 bool engineRunFrame(const EngineInput& input);
 
 // The displayed picture, 384 x 232 pixels from the frame buffer's row 24,
 // column 8 (its last 8 rows are never drawn: they keep the start-up fill).
 // pitch is in bytes; a pixel is an R3:G3:B2 byte at depth 8 and an XRGB8888
 // word (0x00RRGGBB in host order) at depth 32. drawn: the last frame run was
-// drawn (a skipped frame keeps the picture before it).
+// drawn (a skipped frame keeps the picture before it). Outside a run there
+// is no picture: null, 0 x 0.
 struct EngineFrame {
   const uint8_t* pixels;
   int32_t width, height;

@@ -47,6 +47,19 @@ TEST_F(EngineRun, StartShowsTheLogoAndNothingRunsWithoutAGame) {
   EXPECT_EQ(std::memcmp(engineFrame().pixels, &logo[DISPLAY_OFFSET], 384), 0);
 }
 
+// Without a run there is no frame buffer: no picture, and a loaded game's
+// frames do not run.
+TEST_F(EngineRun, OutsideARunThereIsNoPicture) {
+  EXPECT_EQ(engineFrame().pixels, nullptr);
+  EXPECT_EQ(engineFrame().width, 0);
+  testing::internal::CaptureStdout();
+  EngineMessages loaded = engineLoadGame("stripes", EngineDirectories{"drv/", "roms/"});
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(loaded.failure) << loaded.failure.text;
+  EXPECT_FALSE(engineRunFrame(EngineInput{}));
+  EXPECT_FALSE(engineFrame().drawn);
+}
+
 // The stripes game: red and green columns, pen 1 blue while button 1 of
 // player 1 is held in the frame's controls.
 TEST_F(EngineRun, FramesRunWithTheirControlsAndDrawThePicture) {
