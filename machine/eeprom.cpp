@@ -12,7 +12,6 @@
 #include <string>
 
 #include "base/host_files.h"
-#include "base/message_log.h"
 
 SerialEeprom eeprom;
 

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "cpu68k/cpu68k.h"
 #include "machine/memory_map.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "video/video.h"
 

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "base/settings.h"
-#include "platform/keys.h"
 #include "platform/platform.h"
 #include "win/display.h"
 
