@@ -7,10 +7,10 @@
 
 #include "base/driver_file.h"
 #include "base/settings.h"
-#include "control/audio_output.h"
-#include "control/frame_loop.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
+#include "win/audio_output.h"
+#include "win/frame_loop.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "control/audio_output.h"
+#include "win/audio_output.h"
 #include "win/diagnostics_log.h"
 #include "win/main_window.h"
 

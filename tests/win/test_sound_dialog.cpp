@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "control/audio_output.h"
 #include "control/frame_sound.h"
 #include "tests/win/win_fixture.h"
+#include "win/audio_output.h"
 #include "win/choices_file.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
