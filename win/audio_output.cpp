@@ -110,8 +110,9 @@ void audioOutputStart() {
   counts = AudioOutputCounts{};
   target = audioQueueTarget(device.rate, device.bufferSamples);
   limit = audioQueueLimit(device.rate, device.bufferSamples);
-  messageLogWrite("Sound output: %u Hz, 16-bit mono, through %s with a %u-sample buffer; %u samples queued\n",
-                  device.rate, device.driver, device.bufferSamples, target);
+  messageLogWrite(
+      "Sound output: %u Hz, 16-bit mono, through %s with a %u-sample buffer; the queue kept at %u samples\n",
+      device.rate, device.driver, device.bufferSamples, target);
 }
 
 void audioOutputPass(bool heard) {
@@ -161,10 +162,7 @@ void applySoundSettings(int32_t sound, int32_t sampleRate, int32_t volume) {
   audioOutputStart();
 }
 
-void audioOutputClose() {
-  closeDevice();
-  asleep = false;
-}
+void audioOutputClose() { closeDevice(); }
 
 bool audioOutputIsOpen() { return deviceOpen; }
 const AudioDevice& audioOutputDevice() { return device; }

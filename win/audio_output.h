@@ -1,8 +1,8 @@
 // The frame's sound on the host's audio device (platform/audio.h). After each
 // pass of the frame loop that ran a frame at the board's own pace, the
-// frame's samples (engineFrameSound) go into the device's queue; a
-// gentle rate control keeps that queue at its target through the output
-// stage's rate trim, so that it neither runs dry nor grows while the frame
+// frame's samples (engineFrameSound) go into the device's queue; a gentle
+// rate control keeps that queue at its target through the engine's rate trim
+// (engineSetSoundTrim), so that it neither runs dry nor grows while the frame
 // loop paces the picture at 59.64 Hz on its own clock. A pass that is not
 // heard (paused, no game, Throttle no, fast-forward, the program asleep)
 // stops the device and drops its queue, so old sound never plays late.

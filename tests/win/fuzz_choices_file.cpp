@@ -1,10 +1,13 @@
 // Feeds arbitrary bytes to the menu-choices parser: whatever it keeps must be
-// valid, and what it writes must read back the same without a fault.
+// valid, and what it writes must read back the same without a fault. The
+// sound set-up's values taken from it always stay within their ranges.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "base/settings.h"
 #include "win/choices_file.h"
+#include "win/sound_choices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> faults;
@@ -14,5 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> again;
   Choices reread = parseChoices(formatChoices(choices), &again);
   if (!again.empty() || reread.entries != choices.entries) __builtin_trap();
+  menuChoices() = choices;
+  resetSettings();
+  takeSoundChoices();
+  if (settings.sound != 0 && settings.sound != 1) __builtin_trap();
+  if (settings.sampleRate < MIN_SAMPLE_RATE || settings.sampleRate > MAX_SAMPLE_RATE) __builtin_trap();
+  if (settings.volume < 0 || settings.volume > MAX_VOLUME) __builtin_trap();
   return 0;
 }

@@ -241,9 +241,10 @@ TEST_F(AudioFeed, PacedFramesAreQueuedInOrderAfterTheStartSilence) {
   EXPECT_EQ(audioOutputCounts().starts, 1u);
   messageLogClose();
   const std::string log = readFile("bravik.log");
-  EXPECT_NE(log.find("Sound output: 48000 Hz, 16-bit mono, through headless with a 480-sample buffer; 1477 "
-                     "samples queued\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      log.find("Sound output: 48000 Hz, 16-bit mono, through headless with a 480-sample buffer; the queue "
+               "kept at 1477 samples\r\n"),
+      std::string::npos)
       << log;
   EXPECT_NE(log.find("Sound output closed: 12 frames heard (" + std::to_string(heardSamples()) +
                      " samples), " + std::to_string(1477 - heard[0].size()) +
