@@ -9,6 +9,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
   xvfb xdotool imagemagick x11-apps libx11-dev
+  valgrind
 )
 
 missing=()
