@@ -85,8 +85,6 @@ bool readPpm(const std::string& path, Picture* picture) {
 }
 
 const std::string HEADLESS = std::string(BRAVIK_BINARY_DIR) + "/tools/headless/bravik-headless";
-// The demo with a busy sound program on its sound board (bench/soundboard).
-const std::string SOUND_GAME = std::string(BRAVIK_BINARY_DIR) + "/bench/soundboard/game";
 
 // ---- Comparing the window's sound with the headless runner's --------------
 std::vector<int16_t> samplesOf(const std::string& bytes, size_t from = 0) {
@@ -630,7 +628,7 @@ TEST_F(RealWindow, PauseAndCheckMarksAreVisible) {
   EXPECT_EQ(waitForEnd(), 0);
 }
 
-// The window plays the game's sound: with SDL's disk driver the device's
+// The window plays the demo's sound: with SDL's disk driver the device's
 // output goes to a file, which holds the headless runner's sound of the same
 // frames after the silence before the game: heard from the start, in order,
 // without a gap, the rate control's stretch within its 1%, and as long as
@@ -638,19 +636,19 @@ TEST_F(RealWindow, PauseAndCheckMarksAreVisible) {
 // a little more for each buffer, so it runs up to about 1% slow: the test
 // gives it a 40 ms buffer, where the rate control follows it.
 TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
-  if (!fileExists(HEADLESS) || !fileExists(SOUND_GAME + "/demo_sound.drv"))
-    GTEST_SKIP() << "bravik-headless or the sound game (bench/soundboard) is not built";
-  for (const char* file : {"demo_sound.drv", "demo.zip", "sound_player.bin", "sound_samples.bin"})
-    std::filesystem::copy_file(SOUND_GAME + "/" + file, run.file(file));
+  if (!fileExists(HEADLESS) || !fileExists(DEMO_ARCHIVE))
+    GTEST_SKIP() << "bravik-headless or the demo ROM set is not built";
+  std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", run.file("demo.drv"));
+  std::filesystem::copy_file(DEMO_ARCHIVE, run.file("demo.zip"));
   writeFile(run.file("bravik.ini"), "Romdir ./\nDrvdir ./\nColourDepth 8\nSampleRate 48000\n");
-  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo_sound.drv\nrecent1.title=Sound Demo\n");
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
   environment = {{"SDL_AUDIODRIVER", "disk"},
                  {"SDL_DISKAUDIOFILE", run.file("window.raw")},
                  {"SDL_AUDIO_SAMPLES", "1920"}};
-  // The scripted run: the game from the recent games, four seconds of it,
-  // Escape. A machine too busy to give SDL's audio thread its time makes the
-  // device stall, which the program's counts show as a dropped frame or an
-  // underrun; such a run is made again, up to three times in all.
+  // The scripted run: the demo from the recent games, four seconds of its
+  // title and attract mode with the music, Escape. A machine too busy to give SDL's audio thread its time
+  // makes the device stall, which the program's counts show as a dropped frame or an underrun; such a run is
+  // made again, up to three times in all.
   std::string log;
   std::smatch counts;
   const std::regex countsLine(
@@ -662,7 +660,7 @@ TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
     ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
     const std::vector<uint8_t> logo = logoFrame();
     openMenu(20);
-    tap(40, openedMenuRow(2) + 5);  // "&1 Sound Demo"
+    tap(40, openedMenuRow(2) + 5);  // "&1 Bravik Demo"
     ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
         << "the game should load";
     std::this_thread::sleep_for(std::chrono::seconds(4));
@@ -683,40 +681,46 @@ TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
   EXPECT_NE(log.find("through disk with a 1920-sample buffer"), std::string::npos) << log;
 
   ASSERT_EQ(std::system(("cd '" + run.path() + "' && '" + HEADLESS + "' --frames " + std::to_string(frames) +
-                         " --wav headless.wav demo_sound.drv > headless.out 2>&1")
+                         " --wav headless.wav demo.drv > headless.out 2>&1")
                             .c_str()),
             0);
   const std::vector<int16_t> headless = samplesOf(readFile(run.file("headless.wav")), 44);
   const std::vector<int16_t> window = samplesOf(readFile(run.file("window.raw")));
   ASSERT_EQ(headless.size(), size_t(nominal));
   const size_t onset = firstLoud(headless);
-  ASSERT_LT(onset, size_t(4800)) << "the game is heard within its first frames";
+  ASSERT_LT(onset, size_t(48000)) << "the demo is heard within its first second";
   constexpr size_t GAP = 24;  // 0.5 ms
-  ASSERT_LT(longestSilence(headless, onset, headless.size()), GAP) << "the sound program never falls silent";
+  ASSERT_LT(longestSilence(headless, onset, headless.size()), GAP) << "the music never falls silent";
 
-  // Where the headless sound starts in the window's: near its first loud
-  // sample, then to the sample by correlation.
-  const size_t windowOnset = firstLoud(window);
-  ASSERT_LT(windowOnset, window.size());
-  long lag = long(windowOnset) - long(onset), bestLag = lag;
-  double best = -2;
-  for (long d = -480; d <= 480; ++d) {
-    double c = correlation(headless, onset, window, long(onset) + lag + d, 2048);
-    if (c > best) best = c, bestLag = lag + d;
-  }
-  EXPECT_GT(best, 0.95) << "the first 43 ms agree";
   // The device played the start's silence, then every queued sample but those
-  // still waiting at the end.
-  const size_t playedEnd = size_t(bestLag + queued - unplayed);
-  ASSERT_LE(playedEnd, window.size()) << "the window's file is shorter than what was played";
-  EXPECT_LT(longestSilence(window, size_t(bestLag) + onset, playedEnd), GAP) << "a gap in the window's sound";
-  Follow f = follow(headless, window, bestLag, onset, playedEnd);
-  EXPECT_GT(f.blocks, size_t(frames) * 800 / 256 * 9 / 10) << "the comparison covers the whole run";
+  // still waiting at the end; after that the stopped device wrote silence, if
+  // anything. So the frames' sound starts where the counts say.
+  size_t end = window.size();
+  while (end > 0 && window[end - 1] == 0) --end;
+  const long played = queued - unplayed, silence = std::stol(counts[3]);
+  ASSERT_GE(long(end), played + silence) << "the window's file is shorter than what was played";
+  const long start = long(end) - played;
+  EXPECT_EQ(longestSilence(window, size_t(start - silence), size_t(start)), size_t(silence))
+      << "the start's silence";
+  // The headless sound's onset in the window's: where the counts put it,
+  // give or take the trim's stretch until then.
+  const long reach = long(onset) / 100 + 16;
+  long lag = start;
+  double best = -2;
+  for (long d = -reach; d <= reach; ++d) {
+    double c = correlation(headless, onset, window, long(onset) + start + d, 1024);
+    if (c > best) best = c, lag = start + d;
+  }
+  EXPECT_GT(best, 0.9) << "the 21 ms from the onset agree";
+  EXPECT_LT(longestSilence(window, size_t(lag) + onset, end), GAP) << "a gap in the window's sound";
+  Follow f = follow(headless, window, lag, onset, end);
+  EXPECT_GT(f.blocks, size_t(frames) * 800 / 256 * 8 / 10) << "the comparison covers the whole run";
   EXPECT_EQ(f.matched, f.blocks) << "worst block correlation " << f.worst;
-  EXPECT_LE(std::abs(f.lastLag - f.firstLag), long(nominal * 0.01) + 4)
-      << "stretched beyond the trim's reach";
-  // After the last played sample the stopped device wrote silence, if anything.
-  EXPECT_EQ(longestSilence(window, playedEnd, window.size()), window.size() - playedEnd);
+  EXPECT_LE(std::abs(f.lastLag - start), long(nominal * 0.01) + 4) << "stretched beyond the trim's reach";
+  // The last block compared lies within a block and the stretch of the end.
+  const long compared = long(onset + f.blocks * 256) + f.lastLag;
+  EXPECT_LE(compared, long(end));
+  EXPECT_LT(long(end) - compared, long(256 + nominal * 0.01));
 }
 
 }  // namespace
