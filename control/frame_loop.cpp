@@ -19,6 +19,7 @@
 
 int32_t pendingCommand = 0;
 int32_t paused = 0;
+int32_t fastForward = 0;
 
 namespace {
 
@@ -165,6 +166,8 @@ const char* selectedDriver() { return chosenDriver.c_str(); }
 
 bool setColourDepth(int32_t depth) { return setVideoColourDepth(depth); }
 
+bool frameLoopThrottled() { return settings.throttle && !fastForward; }
+
 void showStartupPicture(uint8_t* frameBuffer) {
   std::memset(frameBuffer, 0, FRAME_BUFFER_SIZE);
   for (int row = 0; row < STARTUP_IMAGE_HEIGHT; ++row)
@@ -239,7 +242,7 @@ int frameLoop(uint8_t* frameBuffer, const FrameLoopDisplay& display) {
       return 1;
     }
 
-    if (settings.throttle) {
+    if (frameLoopThrottled()) {
       int64_t wait = framePacerWait(&pacer, monotonicNanoseconds());
       if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     }

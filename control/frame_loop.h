@@ -17,6 +17,13 @@ enum Command : int32_t {
 // command before the next pass replaces the first.
 extern int32_t pendingCommand;
 extern int32_t paused;  // toggled by CMD_PAUSE, cleared by CMD_RESET and CMD_LOAD
+// Set by the host while the user holds the fast-forward key (Tab): the loop
+// then runs as fast as the host allows.
+extern int32_t fastForward;
+// Whether the loop paces this pass to the board's 59.64 frames per second:
+// Throttle is on and no fast-forward is held. Sound for the host is wanted
+// only while this holds.
+bool frameLoopThrottled();
 
 // The display as the loop reaches it; the program fills these in.
 struct FrameLoopDisplay {

@@ -188,6 +188,11 @@ int loadGame(const char* name) {
 
 bool eepromLostAtUnload() { return eepromLost; }
 
+const char* loadedSetName() {
+  const char* name = gameLoaded ? setDirectoryName() : nullptr;
+  return name ? name : "";
+}
+
 int unloadGame() {
   if (!gameLoaded) return 1;
   eepromLost = eepromSaves && !eepromStore(eepromFileName.c_str());

@@ -12,6 +12,8 @@ struct GameDriver {
 extern GameDriver gameDriver;
 extern int32_t gameLoaded;
 extern char gameName[256];
+// The loaded game's ROM set name (its driver's DIRECTORY), "" with none.
+const char* loadedSetName();
 // Cycles of each of the frame's two CPU slices: the driver's CPUCLOCK over
 // two slices of a 59.64 Hz frame, or without one 100000 (12 MHz) for "sf2"
 // drivers and 66666 (8 MHz) for the others.

@@ -187,3 +187,10 @@ bool writeChoicesFile(const std::string& path, const Choices& choices, std::stri
   std::remove(temporary.c_str());
   return false;
 }
+
+Choices& runChoices() {
+  static Choices choices;
+  return choices;
+}
+
+bool writeRunChoices(std::string* error) { return writeChoicesFile(CHOICES_FILE_NAME, runChoices(), error); }

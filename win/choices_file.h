@@ -1,5 +1,5 @@
 // The desktop's own small file of remembered menu choices, "bravik-menu.cfg"
-// in the run folder (the recent games now; later other choices). One
+// in the run folder: the recent games, the window and the picture. One
 // "key=value" line each; the settings file "bravik.ini" is never written.
 #pragma once
 #include <string>
@@ -42,3 +42,9 @@ Choices readChoicesFile(const std::string& path, std::string* fault);
 // then renamed over it. False with *error set when any step fails; the old
 // file is then left as it was.
 bool writeChoicesFile(const std::string& path, const Choices& choices, std::string* error);
+
+// The run's copy of the file, shared by everything that keeps a choice in
+// it: read at start, changed by the menus, and written whole by
+// writeRunChoices, so that each keeps the others' keys.
+Choices& runChoices();
+bool writeRunChoices(std::string* error);

@@ -1,5 +1,7 @@
 #include "win/program.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/message_log.h"
@@ -12,6 +14,7 @@
 #include "win/display.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
+#include "win/window_view.h"
 
 namespace {
 
@@ -45,15 +48,26 @@ void logMessageBox(const char* text, const char* caption) {
 }
 
 void shutdown() {
+  if (mainWindow) saveWindowViewNow();
   if (mainWindow) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
   displayTerminate();
   windowTeardown();
   diagnosticsClose();
 }
 
+// After the core started: the game, the window and the logs closed in turn.
+int endRun(uint8_t* frameBuffer, int status) {
+  unloadGame();
+  shutdown();
+  messageLogClose();
+  platformObserveMessageBoxes(nullptr);
+  trackedFree(frameBuffer);
+  return status;
+}
+
 }  // namespace
 
-int runProgram() {
+int runProgram(const char* game) {
   platformObserveMessageBoxes(logMessageBox);
   diagnosticsOpen(PROGRAM_TITLE);
   bool windowReady = createMainWindow(390, 268);
@@ -66,14 +80,29 @@ int runProgram() {
     shutdown();
     return 1;
   }
+  // The choices file is read once, with the recent games; the window's own
+  // choices come from the same copy.
   readRecentGames();
-  loadGame("");
+  restoreWindowView();
+  // A game named on the command line that does not load ends the run, once
+  // the user has seen why.
+  if (game && *game && (!loadGame(game) || !gameLoaded)) return endRun(frameBuffer, 1);
   lastPresent = 0;
   frameLoop(frameBuffer, DISPLAY);
-  unloadGame();
-  shutdown();
-  messageLogClose();
-  platformObserveMessageBoxes(nullptr);
-  trackedFree(frameBuffer);
-  return lastPresent == 2 ? 0 : 1;
+  return endRun(frameBuffer, lastPresent == 2 ? 0 : 1);
+}
+
+int runProgramWithArguments(int argc, char** argv) {
+  const char* usage =
+      "Usage: bravik32 [GAME]\n  GAME  a driver to load at start: its file name in Drvdir, with or without "
+      ".drv, or its path\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fputs(usage, stderr);
+    return 1;
+  }
+  return runProgram(argc == 2 ? argv[1] : "");
 }

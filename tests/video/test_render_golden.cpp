@@ -17,7 +17,7 @@
 
 #include "reference_render.h"
 #include "scene.h"
-#include "tools/headless/png_frame.h"
+#include "control/picture_png.h"
 
 // Test names and messages show a path by its name.
 void PrintTo(BlitPath path, std::ostream* out) { *out << blitPathName(path); }

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <utility>
 
+#include "control/picture_png.h"
 #include "platform/keys.h"
-#include "tools/headless/png_frame.h"
 #include "video/frame_buffer.h"
 
 const char* const RUNNER_USAGE =
