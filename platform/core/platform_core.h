@@ -90,7 +90,7 @@ bool backendAllows(HostCall call);
 void backendWindowCreated(WindowRecord& window);
 void backendWindowChanged(WindowRecord& window);
 void backendWindowDestroyed(WindowRecord& window);
-// The view's size or the picture's fit was set by the program.
+// The program set the view's size.
 void backendViewChanged(WindowRecord& window);
 // Enters or leaves full screen; false when the host refuses.
 bool backendSetFullScreen(WindowRecord& window, bool fullScreen);

@@ -253,8 +253,7 @@ bool platformClientSize(PlatformWindow window, int32_t* width, int32_t* height) 
 void platformSetPictureFit(PlatformWindow window, const PictureFit& fit) {
   WindowRecord* record = coreFindWindow(window);
   if (!record || record->dialogTemplate) return;
-  record->fit = fit;
-  backendViewChanged(*record);
+  record->fit = fit;  // the backend's next picture follows it
 }
 
 void platformSetWindowView(PlatformWindow window, int32_t width, int32_t height) {
