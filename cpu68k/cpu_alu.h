@@ -17,36 +17,62 @@ inline uint32_t signExtend(uint32_t v) {
     return v;
 }
 
-// d + s + carryIn with N, V, C (and X when setX); Z as ADD or, with
-// stickyZ, cleared only by a non-zero result (ADDX).
-template <int S, bool setX = true, bool stickyZ = false>
-inline uint32_t addWithFlags(uint32_t d, uint32_t s, uint32_t carryIn = 0) {
-  uint64_t full = static_cast<uint64_t>(d) + s + carryIn;
-  uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
-  rs.flagN = msb<S>(r);
-  if constexpr (stickyZ)
-    rs.notZero |= r;
-  else
-    rs.notZero = r;
-  rs.flagV = msb<S>((s ^ r) & (d ^ r));
-  rs.flagC = static_cast<uint32_t>(full >> (S * 8)) & 1;
-  if constexpr (setX) rs.flagX = rs.flagC;
-  return r;
+// d + s and d - s with N, Z, V, C (and X when setX). The operands are moved
+// to the top of the word, so that the host's 32-bit sum carries and
+// overflows exactly where the operand size does; bits above the size are
+// ignored. The result is returned at the operand size.
+template <int S, bool setX = true>
+inline uint32_t addWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), rt = dt + atTop<S>(s);
+  rs.signN = rs.notZero = rt;
+  rs.cvMinuend = rt;
+  rs.cvSubtrahend = dt;
+  if constexpr (setX) {
+    rs.xMinuend = rt;
+    rs.xSubtrahend = dt;
+  }
+  return rt >> topShift<S>;
 }
 
-template <int S, bool setX = true, bool stickyZ = false>
-inline uint32_t subWithFlags(uint32_t d, uint32_t s, uint32_t borrowIn = 0) {
-  uint64_t full = static_cast<uint64_t>(d) - s - borrowIn;
-  uint32_t r = static_cast<uint32_t>(full) & sizeMask<S>;
-  rs.flagN = msb<S>(r);
-  if constexpr (stickyZ)
-    rs.notZero |= r;
-  else
-    rs.notZero = r;
-  rs.flagV = msb<S>((s ^ d) & (r ^ d));
-  rs.flagC = static_cast<uint32_t>(full >> (S * 8)) & 1;
-  if constexpr (setX) rs.flagX = rs.flagC;
-  return r;
+template <int S, bool setX = true>
+inline uint32_t subWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s), rt = dt - st;
+  rs.signN = rs.notZero = rt;
+  rs.cvMinuend = dt;
+  rs.cvSubtrahend = st;
+  if constexpr (setX) {
+    rs.xMinuend = dt;
+    rs.xSubtrahend = st;
+  }
+  return rt >> topShift<S>;
+}
+
+// ADDX, SUBX, NEGX: X goes in as the carry, and Z is cleared only by a
+// non-zero result.
+template <int S>
+inline uint32_t addxWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s);
+  uint64_t full = static_cast<uint64_t>(dt) + st + (static_cast<uint64_t>(flagX()) << topShift<S>);
+  uint32_t rt = static_cast<uint32_t>(full);
+  uint32_t carry = static_cast<uint32_t>(full >> 32);
+  rs.signN = rt;
+  rs.notZero |= rt;
+  setCarryOverflow(carry, ((st ^ rt) & (dt ^ rt)) >> 31);
+  setExtend(carry);
+  return rt >> topShift<S>;
+}
+
+template <int S>
+inline uint32_t subxWithFlags(uint32_t d, uint32_t s) {
+  uint32_t dt = atTop<S>(d), st = atTop<S>(s);
+  uint64_t full = static_cast<uint64_t>(dt) - st - (static_cast<uint64_t>(flagX()) << topShift<S>);
+  uint32_t rt = static_cast<uint32_t>(full);
+  uint32_t borrow = static_cast<uint32_t>(full >> 32) & 1;
+  rs.signN = rt;
+  rs.notZero |= rt;
+  setCarryOverflow(borrow, ((st ^ dt) & (rt ^ dt)) >> 31);
+  setExtend(borrow);
+  return rt >> topShift<S>;
 }
 
 // Two-operand operation of the ADD/SUB/AND/OR/EOR/CMP families; returns the
@@ -93,11 +119,12 @@ struct AluEaDn {
     if (S < 4) return 4 + eaTime<S>(mode);
     return (isRegisterOrImmediate(mode) ? 8 : 6) + eaTime<S>(mode);
   }
-  static void run(uint32_t op) {
-    uint32_t s = readEa<S, mode>(op & 7);
-    uint32_t r = alu<Op, S>(D(reg) & sizeMask<S>, s);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t s = readEa<S, mode>(op & 7, pc);
+    uint32_t r = alu<Op, S>(readD<S>(reg), s);
     if constexpr (Op != OP_CMP) writeD<S>(reg, r);
     charge(cycles());
+    return pc;
   }
 };
 
@@ -106,13 +133,14 @@ struct AluDnEa {
   static constexpr int count = Op == OP_EOR ? 8 : 7;
   static constexpr int mode = Op == OP_EOR ? kDataAlterable[I % count] : kMemoryAlterable[I % count];
   static constexpr uint32_t reg = I / count;
-  static void run(uint32_t op) {
-    uint32_t s = D(reg) & sizeMask<S>;
-    modifyEa<S, mode>(op & 7, [s](uint32_t d) { return alu<Op, S>(d, s); });
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t s = readD<S>(reg);
+    modifyEa<S, mode>(op & 7, pc, [s](uint32_t d) { return alu<Op, S>(d, s); });
     if constexpr (mode == 0)
       charge(S == 4 ? 8 : 4);
     else
       charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
+    return pc;
   }
 };
 

@@ -14,9 +14,12 @@ DirectRegionMemory directMemory[TABLE_COUNT];
 // A first address no 24-bit address reaches through the span checks: every
 // offset from it is at least 0x80000000, far above any span.
 constexpr uint32_t kForgotten = 0x80000000u;
+alignas(16) uint32_t directFirst[TABLE_COUNT] = {kForgotten, kForgotten, kForgotten, kForgotten};
 
 void forgetDirectRegions() {
-  for (DirectRegionMemory& m : directMemory) m.first = kForgotten;
+  alignas(16) static constexpr uint32_t kAllForgotten[TABLE_COUNT] = {kForgotten, kForgotten, kForgotten,
+                                                                      kForgotten};
+  std::memcpy(directFirst, kAllForgotten, sizeof directFirst);
 }
 
 namespace {
@@ -33,7 +36,7 @@ bool overlaps(const DataRegion* a, const DataRegion* b) {
     if (overlaps(e, r)) return;
   uint32_t size = r->lastAddress - r->firstAddress + 1;
   DirectRegionMemory& m = directMemory[table];
-  m.first = r->firstAddress;
+  directFirst[table] = r->firstAddress;
   m.byteSpan = size;
   m.wordSpan = size - 1;
   m.longSpan = size >= 4 ? size - 3 : 0;
@@ -44,12 +47,18 @@ bool isDirect(int table, const DataRegion* r) {
   return (table == TABLE_WRITE_BYTE || table == TABLE_WRITE_WORD) ? !r->handler.write : !r->handler.read;
 }
 
-// The table walk, inlined into each access kind: first match wins.
+// The table walk, inlined into each access kind: first match wins. The
+// terminator's first address lies above every 24-bit address, so the end
+// of the table needs testing only where the address is below an entry.
 [[gnu::always_inline]] inline const DataRegion* walk(const DataRegion* start, uint32_t a) {
   if (!start) return nullptr;
   for (const DataRegion* r = start;; ++r) {
-    if (a >= r->firstAddress && a <= r->lastAddress) return r;
-    if (r->firstAddress == REGION_END) return nullptr;
+    uint32_t first = r->firstAddress;
+    if (a >= first) {
+      if (a <= r->lastAddress) return r;
+    } else if (first == REGION_END) {
+      return nullptr;
+    }
   }
 }
 // The walk, remembering the direct region it finds.
@@ -70,7 +79,7 @@ uint32_t next(uint32_t a, uint32_t by) { return (a + by) & 0xFFFFFFu; }
 uint32_t readWordIn(const DataRegion* r, uint32_t a) {
   if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
   if (a < r->lastAddress) return hostLoad16(hostOf(r, a));
-  return (readByte(a) << 8) | readByte(next(a, 1));
+  return (readByte(a, rs.pc) << 8) | readByte(next(a, 1), rs.pc);
 }
 
 void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
@@ -79,8 +88,8 @@ void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
   } else if (a < r->lastAddress) {
     hostStore16(hostOf(r, a), v);
   } else {
-    writeByte(a, (v >> 8) & 0xFF);
-    writeByte(next(a, 1), v & 0xFF);
+    writeByte(a, (v >> 8) & 0xFF, rs.pc);
+    writeByte(next(a, 1), v & 0xFF, rs.pc);
   }
 }
 
@@ -88,15 +97,18 @@ void writeWordIn(const DataRegion* r, uint32_t a, uint32_t v) {
 
 // The run state is global, so the counter, host PC and fetch base a handler
 // sees through the public operations are the ones the run goes on with.
-// A handler may change the tables; what the bus remembered of them is dropped.
+// A handler may change the tables: what the bus remembered of them is
+// dropped before the call (nothing the handler may call remembers a region),
+// so the call ends the access.
 uint32_t callReadHandler(const DataRegion* r, uint32_t a) {
-  uint32_t v = r->handler.read(a, r);
+  ReadHandler handler = r->handler.read;
   forgetDirectRegions();
-  return v;
+  return handler(a, r);
 }
 void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
-  r->handler.write(a, v, r);
+  WriteHandler handler = r->handler.write;
   forgetDirectRegions();
+  handler(a, v, r);
 }
 
 // The byte and word accesses walk the table; a direct region found is
@@ -132,11 +144,11 @@ uint32_t readLongSlow(uint32_t a) {
   if (r->handler.read) {
     uint32_t high = callReadHandler(r, a) & 0xFFFF;
     if (a + 2 <= r->lastAddress) return (high << 16) | (callReadHandler(r, a + 2) & 0xFFFF);
-    return (high << 16) | readWord(next(a, 2));
+    return (high << 16) | readWord(next(a, 2), rs.pc);
   }
   if (a + 3 <= r->lastAddress) return hostLoad32(hostOf(r, a));
   uint32_t high = readWordIn(r, a);
-  return (high << 16) | readWord(next(a, 2));
+  return (high << 16) | readWord(next(a, 2), rs.pc);
 }
 
 [[gnu::noinline]] static void writeByteDirect(const DataRegion* r, uint32_t a, uint32_t v) {
@@ -172,7 +184,7 @@ void writeWordSlow(uint32_t a, uint32_t v) {
 void writeLongSlow(uint32_t a, uint32_t v) {
   const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
   if (!r) {
-    writeWord(next(a, 2), v & 0xFFFF);
+    writeWord(next(a, 2), v & 0xFFFF, rs.pc);
     return;
   }
   if (r->handler.write) {
@@ -180,7 +192,7 @@ void writeLongSlow(uint32_t a, uint32_t v) {
     if (a + 2 <= r->lastAddress)
       callWriteHandler(r, a + 2, v & 0xFFFF);
     else
-      writeWord(next(a, 2), v & 0xFFFF);
+      writeWord(next(a, 2), v & 0xFFFF, rs.pc);
     return;
   }
   if (a + 3 <= r->lastAddress) {
@@ -188,7 +200,7 @@ void writeLongSlow(uint32_t a, uint32_t v) {
     return;
   }
   writeWordIn(r, a, v >> 16);
-  writeWord(next(a, 2), v & 0xFFFF);
+  writeWord(next(a, 2), v & 0xFFFF, rs.pc);
 }
 
 }  // namespace m68k

@@ -13,6 +13,10 @@ namespace {
 
 // Longest instruction: opcode and four extension words.
 constexpr uintptr_t kLongestInstruction = 10;
+// Cycles the dispatch loop may run before it goes through its checks (in
+// regions at least twice as large as that): a few hundred instructions, so
+// the extra passes cost next to nothing.
+constexpr uintptr_t kCounterCap = 4096;
 
 void clearFetchWindow() {
   rs.windowFirst = 0xFFFFFFFFu;
@@ -20,6 +24,9 @@ void clearFetchWindow() {
   rs.fetchBase = 0;
   rs.fastStart = UINTPTR_MAX;
   rs.fastLength = 0;
+  rs.counterCap = 0;
+  rs.zoneStart = UINTPTR_MAX;
+  rs.zoneLength = 0;
   rs.fetchStart = 0;
   rs.fetchEnd = 0;
 }
@@ -155,19 +162,39 @@ bool fetchLookup(uint32_t pc) {
     rs.fastStart = UINTPTR_MAX;
     rs.fastLength = 0;
   }
+  uintptr_t cap = rs.fastLength / 2 < kCounterCap ? rs.fastLength / 2 : kCounterCap;
+  rs.counterCap = static_cast<int32_t>(cap);
+  rs.zoneStart = rs.fastStart;
+  rs.zoneLength = rs.fastLength - cap;
   if (rs.running) limitToFastRange();
   return true;
 }
 
+void limitToFastRange() {
+  intptr_t limit = -1;
+  if (rs.pc - rs.fastStart <= rs.fastLength) {
+    uintptr_t room = rs.fastLength - (rs.pc - rs.fastStart);
+    limit = room < static_cast<uintptr_t>(rs.counterCap) ? static_cast<intptr_t>(room) : rs.counterCap;
+  }
+  if (limit < rs.counter) parkCycles(rs.counter - static_cast<int32_t>(limit));
+}
+
+// The budget leaves the count and the parked cycles come back into the
+// counter, which is then minus one minus the cycles executed since the budget
+// was last set: negative whatever came before. Taking the budget out alone
+// is not enough: cpuTakeCyclesRun after an ended run leaves a negative budget,
+// cpuInterrupt may park a negative count, and the counter would come out
+// positive, running on past the end of the fast range unchecked.
 void endRunNow() {
   if (!rs.running) return;
-  rs.counter -= rs.budget;
+  rs.counter += rs.deferred - rs.budget;
+  rs.deferred = 0;
   rs.budget = 0;
 }
 
 uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
   cpu.interruptState[0] &= 0xFE;
-  uint32_t newPc = readLong(vector * 4);
+  uint32_t newPc = readLong(vector * 4, rs.pc);
   uint32_t oldSr = packSr();
   if (!(cpu.sr & 0x2000u)) {
     swapStackPointers();
@@ -176,16 +203,17 @@ uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
   cpu.sr = static_cast<uint16_t>(((cpu.sr & 0x2700u) | 0x2000u) | (oldSr & 0xFF));
   rs.trace = false;
   uint32_t sp = cpu.addressRegisters[7];
-  writeLong(sp - 4, pushedPc);
-  writeWord(sp - 6, oldSr);
+  writeLong(sp - 4, pushedPc, rs.pc);
+  writeWord(sp - 6, oldSr, rs.pc);
   cpu.addressRegisters[7] = sp - 6;
   return newPc;
 }
 
-void raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles) {
+uintptr_t raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles, uintptr_t pc) {
+  rs.pc = pc;
   uint32_t newPc = exceptionEntry(vector, pushedPc);
-  jumpTo(newPc);
   charge(cycles);
+  return jumpTo(newPc);
 }
 
 void installSr(uint32_t value) {
@@ -197,18 +225,20 @@ void installSr(uint32_t value) {
   unpackCcr(value);
 }
 
-void resetInstruction() {
+uintptr_t resetInstruction(uintptr_t pc) {
   if (!cpu.resetCallback) {
-    rs.pc -= 2;
+    rs.pc = pc - 2;
     rs.resetStop = true;
     rs.resetAddress = currentPc() & 0xFFFFFFu;
     endRunNow();
     if (rs.counter >= 0) rs.counter = -1;
-    return;
+    return rs.pc;
   }
+  rs.pc = pc;
   cpu.resetCallback();
   forgetDirectRegions();
   charge(132);
+  return rs.pc;
 }
 
 void stopInstruction(uint32_t value) {
@@ -220,6 +250,13 @@ void stopInstruction(uint32_t value) {
   rs.deferred = 0;
 }
 
+// The sign of the counter from its top byte alone: the loop then tests it
+// with one compare against memory.
+static inline bool counterNegative() {
+  constexpr int top = std::endian::native == std::endian::little ? 3 : 0;
+  return reinterpret_cast<const signed char*>(&rs.counter)[top] < 0;
+}
+
 // Runs instructions until the counter goes negative; false on a fetch fault
 // of straight-line execution.
 static inline bool dispatchLoop() {
@@ -228,10 +265,12 @@ static inline bool dispatchLoop() {
     return false;
   }
   limitToFastRange();
+  uintptr_t pc = rs.pc;
   do {
-    uintptr_t op = fetch16();  // pointer-wide, so the table index needs no extension
-    dispatchTable[op](static_cast<uint32_t>(op));
-  } while (rs.counter >= 0);
+    uintptr_t op = hostLoad16(pc);  // pointer-wide, so the table index needs no extension
+    pc = dispatchTable[op](static_cast<uint32_t>(op), pc + 2);
+  } while (!counterNegative());
+  rs.pc = pc;
   return true;
 }
 
@@ -283,8 +322,8 @@ uint32_t cpuRun(int32_t cycles) {
       if (rs.recheck) break;
       if (rs.trace) {
         uint32_t newPc = exceptionEntry(9, currentPc());
-        jumpTo(newPc);
         charge(34);
+        rs.pc = jumpTo(newPc);
       }
       if (interruptCheck()) return finishRun(RUN_FETCH_FAULT);
       rs.counter += rs.deferred;
@@ -309,8 +348,8 @@ uint32_t cpuStep(int32_t* cyclesCharged) {
     result = RUN_FETCH_FAULT;
   } else {
     rs.trace = (cpu.sr & 0x8000u) != 0;
-    uint32_t op = fetch16();
-    dispatchTable[op](op);
+    uint32_t op = hostLoad16(rs.pc);
+    rs.pc = dispatchTable[op](op, rs.pc + 2);
     charged = -1 - (rs.counter + rs.deferred);
     if (rs.resetStop) result = rs.resetAddress;
   }

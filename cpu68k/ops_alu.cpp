@@ -11,8 +11,8 @@ template <int Op, int S, int I>
 struct AddressArith {
   static constexpr int mode = kAllModes[I % 12];
   static constexpr uint32_t reg = I / 12;
-  static void run(uint32_t op) {
-    uint32_t s = signExtend<S>(readEa<S, mode>(op & 7));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t s = signExtend<S>(readEa<S, mode>(op & 7, pc));
     if constexpr (Op == OP_ADD) {
       A(reg) += s;
       charge((S == 2 ? 8 : isRegisterOrImmediate(mode) ? 8 : 6) + eaTime<S>(mode));
@@ -23,6 +23,7 @@ struct AddressArith {
       subWithFlags<4, false>(A(reg), s);
       charge(6 + eaTime<S>(mode));
     }
+    return pc;
   }
 };
 

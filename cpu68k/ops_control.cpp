@@ -12,59 +12,61 @@ namespace m68k {
 
 namespace {
 
-CPU68K_INLINE void push32(uint32_t v) {
+CPU68K_INLINE void push32(uint32_t v, uintptr_t& pc) {
   uint32_t sp = A(7) - 4;
-  writeLong(sp, v);
+  writeLong(sp, v, pc);
   A(7) = sp;
 }
 
-CPU68K_INLINE void branchBy(uintptr_t base, uint32_t displacement) {
-  branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
+CPU68K_INLINE uintptr_t branchBy(uintptr_t base, uint32_t displacement) {
+  return branchTo(base + static_cast<uintptr_t>(static_cast<intptr_t>(static_cast<int32_t>(displacement))));
 }
 
+// Branches, jumps and returns charge their cycles before they move the PC:
+// the charge then stays one instruction on every path (after a call to the
+// limit or the lookup it would be a load, a subtraction and a store), and
+// the limit the move sets holds for the cycles that are left.
 template <int I>
 struct Bcc {
   static constexpr uint32_t cond = I / 2;
   static constexpr bool shortForm = I % 2;
-  static void run(uint32_t op) {
-    uintptr_t base = rs.pc;
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uintptr_t base = pc;
     uint32_t displacement;
     if constexpr (shortForm)
       displacement = signExtend<1>(op & 0xFF);
     else
-      displacement = signExtend<2>(fetch16());
+      displacement = signExtend<2>(fetch16(pc));
     if constexpr (cond == 1) {
-      push32(currentPc());
-      branchBy(base, displacement);
+      push32(pcAddress(pc), pc);
       charge(18);
+      return branchBy(base, displacement);
     } else if (testCondition(cond)) {
-      branchBy(base, displacement);
       charge(10);
+      return branchBy(base, displacement);
     } else {
       charge(shortForm ? 8 : 12);
+      return pc;
     }
   }
 };
 
 template <int I>
 struct Dbcc {
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     if (testCondition(I)) {
-      rs.pc += 2;
       charge(12);
-      return;
+      return pc + 2;
     }
-    uint32_t reg = op & 7;
-    uint32_t count = (D(reg) - 1) & 0xFFFF;
-    D(reg) = (D(reg) & 0xFFFF0000u) | count;
-    if (count == 0xFFFF) {
-      rs.pc += 2;
+    uint32_t* counter = cpu.dataRegisters + (op & 7);
+    uint32_t count = readLow<2>(*counter);
+    writeLow<2>(*counter, count - 1);
+    if (count == 0) {
       charge(14);
-      return;
+      return pc + 2;
     }
-    uintptr_t base = rs.pc;
-    branchBy(base, signExtend<2>(fetch16()));
     charge(10);
+    return branchBy(pc, signExtend<2>(hostLoad16(pc)));
   }
 };
 
@@ -76,62 +78,45 @@ constexpr int kPeaCycles[] = {12, 16, 20, 16, 20, 16, 20};
 
 template <int I>
 struct Jmp {
-  static void run(uint32_t op) {
-    jumpTo(eaAddress<4, kControlModes[I]>(op & 7));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     charge(kJmpCycles[I]);
+    return jumpTo(eaAddress<4, kControlModes[I]>(op & 7, pc));
   }
 };
 
 template <int I>
 struct Jsr {
-  static void run(uint32_t op) {
-    uint32_t target = eaAddress<4, kControlModes[I]>(op & 7);
-    uint32_t returnAddress = currentPc();
-    jumpTo(target);
-    push32(returnAddress);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t target = eaAddress<4, kControlModes[I]>(op & 7, pc);
+    uint32_t returnAddress = pcAddress(pc);
+    pc = jumpTo(target);
+    push32(returnAddress, pc);
     charge(kJsrCycles[I]);
+    return pc;
   }
 };
 
 template <int I>
 struct Lea {
-  static void run(uint32_t op) {
-    A(I / 7) = eaAddress<4, kControlModes[I % 7]>(op & 7);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    A(I / 7) = eaAddress<4, kControlModes[I % 7]>(op & 7, pc);
     charge(kLeaCycles[I % 7]);
+    return pc;
   }
 };
 
 template <int I>
 struct Pea {
-  static void run(uint32_t op) {
-    push32(eaAddress<4, kControlModes[I]>(op & 7));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    push32(eaAddress<4, kControlModes[I]>(op & 7, pc), pc);
     charge(kPeaCycles[I]);
+    return pc;
   }
 };
 
 // Extra time of the MOVEM addressing modes over (An).
 constexpr int movemEaTime(int mode) {
   return mode == 5 || mode == 7 || mode == 9 ? 4 : mode == 6 || mode == 10 ? 6 : mode == 8 ? 8 : 0;
-}
-
-// D0-D7 and A0-A7 lie next to each other in the record: MOVEM's register
-// number 0-15 indexes them as one file.
-static_assert(offsetof(CpuContext, addressRegisters) ==
-              offsetof(CpuContext, dataRegisters) + 8 * sizeof(uint32_t));
-CPU68K_INLINE uint32_t& registerByIndex(uint32_t index) {
-  return reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(&cpu) +
-                                     offsetof(CpuContext, dataRegisters))[index];
-}
-
-// Registers named by a MOVEM mask (std::popcount would be a library call
-// on the baseline instruction set).
-constexpr std::array<uint8_t, 256> kBitCounts = [] {
-  std::array<uint8_t, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
-  return t;
-}();
-CPU68K_INLINE int32_t maskCount(uint32_t mask) {
-  return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF];
 }
 
 // Calls f(k) for each bit k of a MOVEM mask that is set, lowest first, with
@@ -160,14 +145,52 @@ CPU68K_INLINE void hostStore(uintptr_t p, uint32_t v) {
     hostStore32(p, v);
 }
 
+// Register by register through the bus, for blocks outside a remembered
+// direct region; the run state holds the handler's PC.
+template <int S, int Mode>
+[[gnu::noinline]] void movemToMemorySlow(uint32_t mask, uint32_t reg, uint32_t address) {
+  for (uint32_t bits = mask; bits; bits &= bits - 1) {
+    if constexpr (Mode == 4) {
+      address -= S;
+      writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)), rs.pc);
+    } else {
+      writeMem<S>(address, registerByIndex(std::countr_zero(bits)), rs.pc);
+      address += S;
+    }
+  }
+  if constexpr (Mode == 4) A(reg) = address;
+}
+
+template <int S, int Mode>
+[[gnu::noinline]] void movemFromMemorySlow(uint32_t mask, uint32_t reg, uint32_t address) {
+  for (uint32_t bits = mask; bits; bits &= bits - 1) {
+    registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address, rs.pc));
+    address += S;
+  }
+  if constexpr (Mode == 3) A(reg) = address;
+}
+
+// Registers named by a MOVEM mask (std::popcount would be a library call
+// on the baseline instruction set). The count comes from the mask, not from
+// the pointer the block moves leave behind: the address register written
+// back, and through it the next MOVEM, would otherwise wait for all of them.
+constexpr std::array<uint8_t, 256> kBitCounts = [] {
+  std::array<uint8_t, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(i)));
+  return t;
+}();
+CPU68K_INLINE int32_t maskCount(uint32_t mask) {
+  return kBitCounts[mask & 0xFF] + kBitCounts[(mask >> 8) & 0xFF];
+}
+
 // A block that lies wholly in a remembered direct region is moved straight
 // to or from host memory; any other goes access by access.
 template <int I>
 struct MovemToMemory {
   static constexpr int S = I / 6 == 0 ? 2 : 4;
   static constexpr int mode = kMovemToMemory[I % 6];
-  static void run(uint32_t op) {
-    uint32_t mask = fetch16();
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t mask = fetch16(pc);
     uint32_t reg = op & 7;
     int32_t moved = maskCount(mask);
     uint32_t bytes = static_cast<uint32_t>(moved) * S;
@@ -179,29 +202,27 @@ struct MovemToMemory {
           host -= S;
           hostStore<S>(host, registerByIndex(15 - k));
         });
-        address -= bytes;
+        A(reg) = address - bytes;
       } else {
-        for (uint32_t bits = mask; bits; bits &= bits - 1) {
-          address -= S;
-          writeMem<S>(address, registerByIndex(15 - std::countr_zero(bits)));
-        }
+        rs.pc = pc;
+        movemToMemorySlow<S, mode>(mask, reg, address);
+        pc = rs.pc;
       }
-      A(reg) = address;
     } else {
-      uint32_t address = eaAddress<S, mode>(reg);
+      uint32_t address = eaAddress<S, mode>(reg, pc);
       if (uintptr_t host = directBlock<S>(TABLE_WRITE_WORD, address, bytes)) {
         forEachMaskBit(mask, [&host](uint32_t k) {
           hostStore<S>(host, registerByIndex(k));
           host += S;
         });
       } else {
-        for (uint32_t bits = mask; bits; bits &= bits - 1) {
-          writeMem<S>(address, registerByIndex(std::countr_zero(bits)));
-          address += S;
-        }
+        rs.pc = pc;
+        movemToMemorySlow<S, mode>(mask, reg, address);
+        pc = rs.pc;
       }
     }
     charge(8 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
+    return pc;
   }
 };
 
@@ -209,10 +230,10 @@ template <int I>
 struct MovemFromMemory {
   static constexpr int S = I / 8 == 0 ? 2 : 4;
   static constexpr int mode = kMovemFromMemory[I % 8];
-  static void run(uint32_t op) {
-    uint32_t mask = fetch16();
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t mask = fetch16(pc);
     uint32_t reg = op & 7;
-    uint32_t address = eaAddress<S, mode>(reg);
+    uint32_t address = eaAddress<S, mode>(reg, pc);
     int32_t moved = maskCount(mask);
     uint32_t bytes = static_cast<uint32_t>(moved) * S;
     if (uintptr_t host = directBlock<S>(TABLE_READ_WORD, address, bytes)) {
@@ -220,15 +241,14 @@ struct MovemFromMemory {
         registerByIndex(k) = signExtend<S>(hostLoad<S>(host));
         host += S;
       });
-      address += bytes;
+      if constexpr (mode == 3) A(reg) = address + bytes;
     } else {
-      for (uint32_t bits = mask; bits; bits &= bits - 1) {
-        registerByIndex(std::countr_zero(bits)) = signExtend<S>(readMem<S>(address));
-        address += S;
-      }
+      rs.pc = pc;
+      movemFromMemorySlow<S, mode>(mask, reg, address);
+      pc = rs.pc;
     }
-    if constexpr (mode == 3) A(reg) = address;
     charge(12 + moved * (S == 2 ? 4 : 8) + movemEaTime(mode));
+    return pc;
   }
 };
 
@@ -236,27 +256,28 @@ template <int I>
 struct Movep {
   static constexpr uint32_t dx = I / 4;
   static constexpr int form = I % 4;
-  static void run(uint32_t op) {
-    uint32_t address = A(op & 7) + signExtend<2>(fetch16());
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t address = A(op & 7) + signExtend<2>(fetch16(pc));
     constexpr int bytes = (form & 1) ? 4 : 2;
     if constexpr (form < 2) {
       uint32_t v = 0;
-      for (int i = 0; i < bytes; ++i) v = (v << 8) | readByte(address + 2 * i);
+      for (int i = 0; i < bytes; ++i) v = (v << 8) | readByte(address + 2 * i, pc);
       if constexpr (bytes == 2)
         writeD<2>(dx, v);
       else
         D(dx) = v;
     } else {
-      for (int i = 0; i < bytes; ++i) writeByte(address + 2 * i, D(dx) >> (8 * (bytes - 1 - i)));
+      for (int i = 0; i < bytes; ++i) writeByte(address + 2 * i, D(dx) >> (8 * (bytes - 1 - i)), pc);
     }
     charge(bytes == 2 ? 16 : 24);
+    return pc;
   }
 };
 
 template <int I>
 struct Exg {
   static constexpr uint32_t rx = I / 3;
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t ry = op & 7;
     uint32_t& a = I % 3 == 1 ? A(rx) : D(rx);
     uint32_t& b = I % 3 == 0 ? D(ry) : A(ry);
@@ -264,6 +285,7 @@ struct Exg {
     a = b;
     b = t;
     charge(6);
+    return pc;
   }
 };
 
@@ -274,25 +296,26 @@ struct Extended {
   static constexpr bool memory = I % 2;
   static uint32_t operate(uint32_t d, uint32_t s) {
     if constexpr (Add)
-      return addWithFlags<S, true, true>(d, s, rs.flagX);
+      return addxWithFlags<S>(d, s);
     else
-      return subWithFlags<S, true, true>(d, s, rs.flagX);
+      return subxWithFlags<S>(d, s);
   }
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t ry = op & 7;
     if constexpr (!memory) {
-      writeD<S>(rx, operate(D(rx) & sizeMask<S>, D(ry) & sizeMask<S>));
+      writeD<S>(rx, operate(readD<S>(rx), readD<S>(ry)));
       charge(S == 4 ? 8 : 4);
     } else {
       uint32_t sa = A(ry) - stepOf<S>(ry);
-      uint32_t s = readMem<S>(sa);
+      uint32_t s = readMem<S>(sa, pc);
       A(ry) = sa;
       uint32_t da = A(rx) - stepOf<S>(rx);
-      uint32_t d = readMem<S>(da);
-      writeMem<S>(da, operate(d, s));
+      uint32_t d = readMem<S>(da, pc);
+      writeMem<S>(da, operate(d, s), pc);
       A(rx) = da;
       charge(S == 4 ? 30 : 18);
     }
+    return pc;
   }
 };
 
@@ -300,43 +323,47 @@ template <int I>
 struct Cmpm {
   static constexpr int S = I / 8 == 0 ? 1 : I / 8 == 1 ? 2 : 4;
   static constexpr uint32_t rx = I % 8;
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t ry = op & 7;
-    uint32_t s = readMem<S>(A(ry));
+    uint32_t s = readMem<S>(A(ry), pc);
     A(ry) += stepOf<S>(ry);
-    uint32_t d = readMem<S>(A(rx));
+    uint32_t d = readMem<S>(A(rx), pc);
     A(rx) += stepOf<S>(rx);
     subWithFlags<S, false>(d, s);
     charge(S == 4 ? 20 : 12);
+    return pc;
   }
 };
 
 template <int I>
 struct MoveToSr {
   static constexpr int mode = kDataModes[I];
-  static void run(uint32_t op) {
-    if (!privileged()) return;
-    installSr(readEa<2, mode>(op & 7));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    if (!supervisor()) return privilegeViolation(pc);
+    installSr(readEa<2, mode>(op & 7, pc));
     charge(12 + eaTime<2>(mode));
     requestRecheck();
+    return pc;
   }
 };
 
 template <int I>
 struct MoveToCcr {
   static constexpr int mode = kDataModes[I];
-  static void run(uint32_t op) {
-    unpackCcr(readEa<2, mode>(op & 7));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    unpackCcr(readEa<2, mode>(op & 7, pc));
     charge(12 + eaTime<2>(mode));
+    return pc;
   }
 };
 
 template <int I>
 struct MoveFromSr {
   static constexpr int mode = kDataAlterable[I];
-  static void run(uint32_t op) {
-    writeEa<2, mode>(op & 7, packSr());
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    writeEa<2, mode>(op & 7, packSr(), pc);
     charge(mode == 0 ? 6 : 8 + eaTime<2>(mode));
+    return pc;
   }
 };
 
@@ -347,130 +374,145 @@ using Subx = Extended<false, I>;
 
 // ---- single handlers ------------------------------------------------------
 
-uint32_t opcodeAddress() { return currentPc() - 2; }
+uint32_t opcodeAddress(uintptr_t pc) { return pcAddress(pc) - 2; }
 
-void opTrap(uint32_t op) { raiseException(32 + (op & 15), currentPc(), 34); }
+uintptr_t opTrap(uint32_t op, uintptr_t pc) { return raiseException(32 + (op & 15), pcAddress(pc), 34, pc); }
 
-void opLink(uint32_t op) {
+uintptr_t opLink(uint32_t op, uintptr_t pc) {
   uint32_t reg = op & 7;
-  uint32_t displacement = signExtend<2>(fetch16());
-  push32(A(reg));
+  uint32_t displacement = signExtend<2>(fetch16(pc));
+  push32(A(reg), pc);
   A(reg) = A(7);
   A(7) += displacement;
   charge(16);
+  return pc;
 }
 
-void opUnlk(uint32_t op) {
+uintptr_t opUnlk(uint32_t op, uintptr_t pc) {
   uint32_t reg = op & 7;
   A(7) = A(reg);
-  uint32_t v = readLong(A(7));
+  uint32_t v = readLong(A(7), pc);
   A(7) += 4;
   A(reg) = v;
   charge(12);
+  return pc;
 }
 
-void opSwap(uint32_t op) {
+uintptr_t opSwap(uint32_t op, uintptr_t pc) {
   uint32_t& d = D(op & 7);
   d = (d >> 16) | (d << 16);
   setLogicFlags<4>(d);
   charge(4);
+  return pc;
 }
 
-void opExtW(uint32_t op) {
-  uint32_t v = signExtend<1>(D(op & 7)) & 0xFFFF;
+uintptr_t opExtW(uint32_t op, uintptr_t pc) {
+  uint32_t v = signExtend<1>(readD<1>(op & 7)) & 0xFFFF;
   writeD<2>(op & 7, v);
   setLogicFlags<2>(v);
   charge(4);
+  return pc;
 }
 
-void opExtL(uint32_t op) {
-  uint32_t v = signExtend<2>(D(op & 7));
+uintptr_t opExtL(uint32_t op, uintptr_t pc) {
+  uint32_t v = signExtend<2>(readD<2>(op & 7));
   D(op & 7) = v;
   setLogicFlags<4>(v);
   charge(4);
+  return pc;
 }
 
-void opMoveToUsp(uint32_t op) {
-  if (!privileged()) return;
+uintptr_t opMoveToUsp(uint32_t op, uintptr_t pc) {
+  if (!supervisor()) return privilegeViolation(pc);
   cpu.inactiveStackPointer = A(op & 7);
   charge(4);
+  return pc;
 }
 
-void opMoveFromUsp(uint32_t op) {
-  if (!privileged()) return;
+uintptr_t opMoveFromUsp(uint32_t op, uintptr_t pc) {
+  if (!supervisor()) return privilegeViolation(pc);
   A(op & 7) = cpu.inactiveStackPointer;
   charge(4);
+  return pc;
 }
 
-void opNop(uint32_t) { charge(4); }
-
-void opReset(uint32_t) {
-  if (privileged()) resetInstruction();
+uintptr_t opNop(uint32_t, uintptr_t pc) {
+  charge(4);
+  return pc;
 }
 
-void opStop(uint32_t) {
-  if (privileged()) stopInstruction(fetch16());
+uintptr_t opReset(uint32_t, uintptr_t pc) {
+  if (!supervisor()) return privilegeViolation(pc);
+  return resetInstruction(pc);
 }
 
-void opRte(uint32_t) {
-  if (!privileged()) return;
+uintptr_t opStop(uint32_t, uintptr_t pc) {
+  if (!supervisor()) return privilegeViolation(pc);
+  stopInstruction(fetch16(pc));
+  return pc;
+}
+
+uintptr_t opRte(uint32_t, uintptr_t pc) {
+  if (!supervisor()) return privilegeViolation(pc);
   uint32_t sp = A(7);
-  uint32_t newSr = readWord(sp);
-  uint32_t newPc = readLong(sp + 2);
+  uint32_t newSr = readWord(sp, pc);
+  uint32_t newPc = readLong(sp + 2, pc);
   A(7) = sp + 6;
   installSr(newSr);
-  jumpTo(newPc);
   charge(20);
+  pc = jumpTo(newPc);
   requestRecheck();
+  return pc;
 }
 
-void opRts(uint32_t) {
-  uint32_t newPc = readLong(A(7));
+uintptr_t opRts(uint32_t, uintptr_t pc) {
+  uint32_t newPc = readLong(A(7), pc);
   A(7) += 4;
-  jumpTo(newPc);
   charge(16);
+  return jumpTo(newPc);
 }
 
-void opTrapv(uint32_t) {
-  if (rs.flagV)
-    raiseException(7, currentPc(), 38);
-  else
-    charge(4);
+uintptr_t opTrapv(uint32_t, uintptr_t pc) {
+  if (flagV()) return raiseException(7, pcAddress(pc), 38, pc);
+  charge(4);
+  return pc;
 }
 
-void opRtr(uint32_t) {
-  uint32_t ccr = readWord(A(7));
+uintptr_t opRtr(uint32_t, uintptr_t pc) {
+  uint32_t ccr = readWord(A(7), pc);
   A(7) += 2;
-  uint32_t newPc = readLong(A(7));
+  uint32_t newPc = readLong(A(7), pc);
   A(7) += 4;
   unpackCcr(ccr);
-  jumpTo(newPc);
   charge(20);
+  return jumpTo(newPc);
 }
 
 template <int Op>
-void opImmediateCcr(uint32_t) {
-  uint32_t v = fetch16() & 0xFF;
+uintptr_t opImmediateCcr(uint32_t, uintptr_t pc) {
+  uint32_t v = fetch16(pc) & 0xFF;
   uint32_t ccr = packCcr();
   unpackCcr(Op == OP_OR ? ccr | v : Op == OP_AND ? ccr & v : ccr ^ v);
   charge(20);
+  return pc;
 }
 
 template <int Op>
-void opImmediateSr(uint32_t) {
-  if (!privileged()) return;
-  uint32_t v = fetch16();
+uintptr_t opImmediateSr(uint32_t, uintptr_t pc) {
+  if (!supervisor()) return privilegeViolation(pc);
+  uint32_t v = fetch16(pc);
   uint32_t sr = packSr();
   installSr(Op == OP_OR ? sr | v : Op == OP_AND ? sr & v : sr ^ v);
   charge(20);
   requestRecheck();
+  return pc;
 }
 
-void opLineA(uint32_t) { raiseException(10, opcodeAddress(), 34); }
-void opLineF(uint32_t) { raiseException(11, opcodeAddress(), 34); }
-void opIllegal(uint32_t) { raiseException(4, opcodeAddress(), 34); }
-void opIllegal4AFB(uint32_t) { raiseException(4, opcodeAddress(), 34); }
-void opIllegal4AFC(uint32_t) { raiseException(4, opcodeAddress(), 34); }
+uintptr_t opLineA(uint32_t, uintptr_t pc) { return raiseException(10, opcodeAddress(pc), 34, pc); }
+uintptr_t opLineF(uint32_t, uintptr_t pc) { return raiseException(11, opcodeAddress(pc), 34, pc); }
+uintptr_t opIllegal(uint32_t, uintptr_t pc) { return raiseException(4, opcodeAddress(pc), 34, pc); }
+uintptr_t opIllegal4AFB(uint32_t, uintptr_t pc) { return raiseException(4, opcodeAddress(pc), 34, pc); }
+uintptr_t opIllegal4AFC(uint32_t, uintptr_t pc) { return raiseException(4, opcodeAddress(pc), 34, pc); }
 
 }  // namespace
 

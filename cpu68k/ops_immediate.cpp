@@ -13,7 +13,7 @@ struct Quick {
   static constexpr int count = S == 1 ? 8 : 9;
   static constexpr int mode = S == 1 ? kDataAlterable[I % count] : kAlterable[I % count];
   static constexpr uint32_t value = (I / count) == 0 ? 8 : (I / count);
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     if constexpr (mode == 1) {
       if constexpr (Sub)
         A(op & 7) -= value;
@@ -21,7 +21,7 @@ struct Quick {
         A(op & 7) += value;
       charge((!Sub && S == 2) ? 4 : 8);
     } else {
-      modifyEa<S, mode>(op & 7, [](uint32_t d) {
+      modifyEa<S, mode>(op & 7, pc, [](uint32_t d) {
         if constexpr (Sub)
           return subWithFlags<S>(d, value);
         else
@@ -32,6 +32,7 @@ struct Quick {
       else
         charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
     }
+    return pc;
   }
 };
 
@@ -44,15 +45,16 @@ struct Immediate {
     if (mode == 0) return S == 4 ? (Op == OP_AND ? 14 : 16) : 8;
     return (S == 4 ? 20 : 12) + eaTime<S>(mode);
   }
-  static void run(uint32_t op) {
-    uint32_t s = immediate<S>();
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t s = immediate<S>(pc);
     if constexpr (Op == OP_CMP) {
-      uint32_t d = readEa<S, mode>(op & 7);
+      uint32_t d = readEa<S, mode>(op & 7, pc);
       subWithFlags<S, false>(d, s);
     } else {
-      modifyEa<S, mode>(op & 7, [s](uint32_t d) { return alu<Op, S>(d, s); });
+      modifyEa<S, mode>(op & 7, pc, [s](uint32_t d) { return alu<Op, S>(d, s); });
     }
     charge(cycles());
+    return pc;
   }
 };
 
@@ -62,24 +64,24 @@ template <int Op, int I>
 struct Unary {
   static constexpr int S = I / 8 == 0 ? 1 : I / 8 == 1 ? 2 : 4;
   static constexpr int mode = kDataAlterable[I % 8];
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t reg = op & 7;
     if constexpr (Op == U_CLR) {
       setLogicFlags<S>(0);
-      writeEa<S, mode>(reg, 0);
+      writeEa<S, mode>(reg, 0, pc);
       if constexpr (mode == 0)
         charge(S == 4 ? 8 : 4);
       else
         charge((S == 4 ? 12 : 6) + eaTime<S>(mode));
     } else if constexpr (Op == U_TST) {
-      setLogicFlags<S>(readEa<S, mode>(reg));
+      setLogicFlags<S>(readEa<S, mode>(reg, pc));
       charge(4 + eaTime<S>(mode));
     } else {
-      modifyEa<S, mode>(reg, [](uint32_t d) {
+      modifyEa<S, mode>(reg, pc, [](uint32_t d) {
         if constexpr (Op == U_NEG)
           return subWithFlags<S>(0, d);
         else if constexpr (Op == U_NEGX)
-          return subWithFlags<S, true, true>(0, d, rs.flagX);
+          return subxWithFlags<S>(0, d);
         else {
           setLogicFlags<S>(~d);
           return ~d & sizeMask<S>;
@@ -90,6 +92,7 @@ struct Unary {
       else
         charge((S == 4 ? 12 : 8) + eaTime<S>(mode));
     }
+    return pc;
   }
 };
 
@@ -97,25 +100,27 @@ template <int I>
 struct Scc {
   static constexpr uint32_t cond = I / 8;
   static constexpr int mode = kDataAlterable[I % 8];
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     bool taken = testCondition(cond);
-    writeEa<1, mode>(op & 7, taken ? 0xFF : 0);
+    writeEa<1, mode>(op & 7, taken ? 0xFF : 0, pc);
     if constexpr (mode == 0)
       charge(taken ? 6 : 4);
     else
       charge(8 + eaTime<1>(mode));
+    return pc;
   }
 };
 
 template <int I>
 struct Tas {
   static constexpr int mode = kDataAlterable[I];
-  static void run(uint32_t op) {
-    modifyEa<1, mode>(op & 7, [](uint32_t d) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    modifyEa<1, mode>(op & 7, pc, [](uint32_t d) {
       setLogicFlags<1>(d);
       return d | 0x80;
     });
     charge(mode == 0 ? 4 : 14 + eaTime<1>(mode));
+    return pc;
   }
 };
 

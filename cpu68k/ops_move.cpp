@@ -18,11 +18,12 @@ struct Move {
   static constexpr int dst = I % 50;
   static constexpr int dstMode = dst < 48 ? kMoveDestinationModes[dst / 8] : 7 + (dst - 48);
   static constexpr uint32_t dstReg = dst < 48 ? dst % 8 : 0;
-  static void run(uint32_t op) {
-    uint32_t v = readEa<S, src>(op & 7);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t v = readEa<S, src>(op & 7, pc);
     setLogicFlags<S>(v);  // the flags are out of a handler's sight: set before the write
-    writeEa<S, dstMode>(dstReg, v);
+    writeEa<S, dstMode>(dstReg, v, pc);
     charge(4 + eaTime<S>(src) + moveDestinationTime<S>(dstMode));
+    return pc;
   }
 };
 
@@ -30,19 +31,21 @@ template <int S, int I>
 struct Movea {
   static constexpr int src = I / 8;
   static constexpr uint32_t dstReg = I % 8;
-  static void run(uint32_t op) {
-    A(dstReg) = signExtend<S>(readEa<S, src>(op & 7));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    A(dstReg) = signExtend<S>(readEa<S, src>(op & 7, pc));
     charge(4 + eaTime<S>(src));
+    return pc;
   }
 };
 
 template <int I>
 struct Moveq {
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t v = signExtend<1>(op & 0xFF);
     D(I) = v;
     setLogicFlags<4>(v);
     charge(4);
+    return pc;
   }
 };
 

@@ -15,52 +15,59 @@ uint32_t shift(uint32_t v, uint32_t n) {
   constexpr uint32_t bits = S * 8;
   constexpr uint32_t mask = sizeMask<S>;
   uint32_t r = v;
-  rs.flagV = 0;
+  uint32_t carry = 0;
+  uint32_t overflow = 0;
   if (n == 0) {
-    rs.flagC = (Op == SH_ROXL || Op == SH_ROXR) ? rs.flagX : 0;
+    if constexpr (Op == SH_ROXL || Op == SH_ROXR) carry = flagX();
   } else if constexpr (Op == SH_ASL || Op == SH_LSL) {
-    uint32_t out = n > bits ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(v) >> (bits - n)) & 1);
+    carry = n > bits ? 0 : static_cast<uint32_t>((static_cast<uint64_t>(v) >> (bits - n)) & 1);
     r = n >= bits ? 0 : (v << n) & mask;
-    rs.flagC = rs.flagX = out;
+    setExtend(carry);
     if constexpr (Op == SH_ASL) {
       if (n >= bits) {
-        rs.flagV = v != 0;
+        overflow = v != 0;
       } else {
         // Every bit shifted through the sign position must equal the final sign.
         int64_t sv = static_cast<int32_t>(signExtend<S>(v));
         int64_t top = sv >> (bits - 1 - n);
-        rs.flagV = !(top == 0 || top == -1);
+        overflow = !(top == 0 || top == -1);
       }
     }
   } else if constexpr (Op == SH_ASR) {
     int64_t sv = static_cast<int32_t>(signExtend<S>(v));
     uint32_t shiftBy = n >= bits ? bits : n;
     r = static_cast<uint32_t>(sv >> shiftBy) & mask;
-    rs.flagC = rs.flagX = static_cast<uint32_t>((sv >> (shiftBy - 1)) & 1);
+    carry = static_cast<uint32_t>((sv >> (shiftBy - 1)) & 1);
+    setExtend(carry);
   } else if constexpr (Op == SH_LSR) {
     r = n >= bits ? 0 : v >> n;
-    rs.flagC = rs.flagX = n > bits ? 0 : (v >> (n - 1)) & 1;
+    carry = n > bits ? 0 : (v >> (n - 1)) & 1;
+    setExtend(carry);
   } else if constexpr (Op == SH_ROL || Op == SH_ROR) {
     uint32_t k = n % bits;
     if (k) r = Op == SH_ROL ? ((v << k) | (v >> (bits - k))) & mask : ((v >> k) | (v << (bits - k))) & mask;
-    rs.flagC = Op == SH_ROL ? r & 1 : msb<S>(r);
+    carry = Op == SH_ROL ? r & 1 : msb<S>(r);
   } else {
     uint32_t k = n % (bits + 1);
     if (k == 0) {
-      rs.flagC = rs.flagX;
+      carry = flagX();
     } else {
       constexpr uint64_t wide = (uint64_t{1} << (bits + 1)) - 1;
-      uint64_t full = (static_cast<uint64_t>(rs.flagX) << bits) | v;
+      uint64_t full = (static_cast<uint64_t>(flagX()) << bits) | v;
       if constexpr (Op == SH_ROXL)
         full = ((full << k) | (full >> (bits + 1 - k))) & wide;
       else
         full = ((full >> k) | (full << (bits + 1 - k))) & wide;
       r = static_cast<uint32_t>(full) & mask;
-      rs.flagC = rs.flagX = static_cast<uint32_t>(full >> bits) & 1;
+      carry = static_cast<uint32_t>(full >> bits) & 1;
+      setExtend(carry);
     }
   }
-  rs.flagN = msb<S>(r);
-  rs.notZero = r;
+  if constexpr (Op == SH_ASL)
+    setCarryOverflow(carry, overflow);
+  else
+    setCarry(carry);
+  setResultFlags<S>(r);
   return r;
 }
 
@@ -71,16 +78,17 @@ struct Shift {
   static constexpr bool registerCount = !memory && ((I / 8) % 2) == 1;
   static constexpr uint32_t countField = I % 8;
   static constexpr int mode = memory ? kMemoryAlterable[memory ? I - 48 : 0] : 0;
-  static void run(uint32_t op) {
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
     uint32_t reg = op & 7;
     if constexpr (memory) {
-      modifyEa<2, mode>(reg, [](uint32_t v) { return shift<Op, 2>(v, 1); });
+      modifyEa<2, mode>(reg, pc, [](uint32_t v) { return shift<Op, 2>(v, 1); });
       charge(8 + eaTime<2>(mode));
     } else {
       uint32_t n = registerCount ? D(countField) & 63 : (countField == 0 ? 8 : countField);
-      writeD<S>(reg, shift<Op, S>(D(reg) & sizeMask<S>, n));
+      writeD<S>(reg, shift<Op, S>(readD<S>(reg), n));
       charge((S == 4 ? 8 : 6) + 2 * static_cast<int32_t>(n));
     }
+    return pc;
   }
 };
 
@@ -100,14 +108,14 @@ uint32_t changeBit(uint32_t v, uint32_t bit) {
 }
 
 template <int Op, int mode>
-void bitOperation(uint32_t reg, uint32_t bit) {
+void bitOperation(uint32_t reg, uint32_t bit, uintptr_t& pc) {
   if constexpr (mode == 0) {
     uint32_t r = changeBit<Op>(D(reg), bit & 31);
     if constexpr (Op != BIT_TST) D(reg) = r;
   } else if constexpr (Op == BIT_TST) {
-    changeBit<Op>(readEa<1, mode>(reg), bit & 7);
+    changeBit<Op>(readEa<1, mode>(reg, pc), bit & 7);
   } else {
-    modifyEa<1, mode>(reg, [bit](uint32_t v) { return changeBit<Op>(v, bit & 7); });
+    modifyEa<1, mode>(reg, pc, [bit](uint32_t v) { return changeBit<Op>(v, bit & 7); });
   }
 }
 
@@ -116,27 +124,29 @@ struct BitDynamic {
   static constexpr int count = Op == BIT_TST ? 11 : 8;
   static constexpr int mode = Op == BIT_TST ? kDataModes[I % count] : kDataAlterable[I % count];
   static constexpr uint32_t bitReg = I / count;
-  static void run(uint32_t op) {
-    bitOperation<Op, mode>(op & 7, D(bitReg));
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    bitOperation<Op, mode>(op & 7, D(bitReg), pc);
     if constexpr (mode == 0)
       charge(Op == BIT_TST ? 6 : Op == BIT_CLR ? 10 : 8);
     else if constexpr (mode == 11)
       charge(10);  // BTST Dn,#imm
     else
       charge((Op == BIT_TST ? 4 : 8) + eaTime<1>(mode));
+    return pc;
   }
 };
 
 template <int Op, int I>
 struct BitStatic {
   static constexpr int mode = Op == BIT_TST ? kDataModes[I] : kDataAlterable[I];
-  static void run(uint32_t op) {
-    uint32_t bit = fetch16() & 0xFF;
-    bitOperation<Op, mode>(op & 7, bit);
+  static uintptr_t run(uint32_t op, uintptr_t pc) {
+    uint32_t bit = fetch16(pc) & 0xFF;
+    bitOperation<Op, mode>(op & 7, bit, pc);
     if constexpr (mode == 0)
       charge(Op == BIT_TST ? 10 : Op == BIT_CLR ? 14 : 12);
     else
       charge((Op == BIT_TST ? 8 : 12) + eaTime<1>(mode));
+    return pc;
   }
 };
 

@@ -21,6 +21,9 @@ struct HandlerLog {
   int interruptResult = -1;
   bool raiseInterrupt = false;
   bool endSlice = false;
+  // Callback-safe operations each write makes, in order: E cpuEndSlice,
+  // T cpuTakeCyclesRun, I cpuInterrupt (1, -1).
+  const char* writeCalls = "";
 };
 inline HandlerLog handlerLog;
 
@@ -39,6 +42,11 @@ inline void logWrite(uint32_t address, uint32_t value, const DataRegion*) {
   handlerLog.cyclesSeen = cpuCyclesRun();
   if (handlerLog.raiseInterrupt) handlerLog.interruptResult = cpuInterrupt(4, -1);
   if (handlerLog.endSlice) cpuEndSlice();
+  for (const char* call = handlerLog.writeCalls; *call; ++call) {
+    if (*call == 'E') cpuEndSlice();
+    if (*call == 'T') cpuTakeCyclesRun();
+    if (*call == 'I') cpuInterrupt(1, -1);
+  }
 }
 
 constexpr uint32_t kRamBase = 0xFF0000;

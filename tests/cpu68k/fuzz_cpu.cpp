@@ -2,7 +2,8 @@
 // and RAM in heap blocks of exactly their region's size (so AddressSanitizer
 // sees any access past a block end), a handler region whose handlers use
 // the callback-safe operations, and stack and address registers aimed at the
-// regions' edges.
+// regions' edges. A run that goes on after a handler ended its slice stops
+// the fuzzer too, wherever in the program it happens.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,24 +21,36 @@ constexpr uint32_t kPortBase = 0x800000;
 uint16_t ports[64];
 uint32_t portCalls = 0;
 
-uint32_t readPort(uint32_t address, const DataRegion*) {
-  ++portCalls;
-  if ((portCalls & 7) == 0) cpuCyclesRun();
-  return ports[(address >> 1) & 63] ^ cpuCurrentPc();
+// After cpuEndSlice a run may still finish the current instruction, take a
+// trace and an interrupt exception and, when one began the run or followed
+// a whole-SR write, run one more instruction with its checks: a few hundred
+// cycles at most.
+constexpr uint32_t kEndSliceTail = 1024;
+bool endRequested = false;
+uint32_t creditAtEnd = 0;  // cpuCyclesRun at the request, or at a later take
+
+void takeCycles() {
+  cpuTakeCyclesRun();
+  if (endRequested) creditAtEnd = 0;
 }
 
-void writePort(uint32_t address, uint32_t value, const DataRegion*) {
-  ++portCalls;
-  ports[(address >> 1) & 63] = static_cast<uint16_t>(value);
+void checkEndSliceHeld() {
+  if (endRequested && cpuCyclesRun() - creditAtEnd > kEndSliceTail) __builtin_trap();
+}
+
+// The low three bits of a value pick a callback-safe operation.
+void portAction(uint32_t value) {
   switch (value & 7) {
     case 1:
       cpuInterrupt(1 + (value >> 3) % 7, -1);
       break;
     case 2:
       cpuEndSlice();
+      endRequested = true;
+      creditAtEnd = cpuCyclesRun();
       break;
     case 3:
-      cpuTakeCyclesRun();
+      takeCycles();
       break;
     case 4:
       cpuFetchWord(value);
@@ -47,7 +60,22 @@ void writePort(uint32_t address, uint32_t value, const DataRegion*) {
   }
 }
 
-void resetDevices() { cpuCyclesRunControl(1); }
+// A write acts by its value; a read by its word's place in the port, so
+// that one MOVEM from the port makes a whole sequence of calls.
+uint32_t readPort(uint32_t address, const DataRegion*) {
+  ++portCalls;
+  if ((portCalls & 7) == 0) cpuCyclesRun();
+  portAction(address >> 1);
+  return ports[(address >> 1) & 63] ^ cpuCurrentPc();
+}
+
+void writePort(uint32_t address, uint32_t value, const DataRegion*) {
+  ++portCalls;
+  ports[(address >> 1) & 63] = static_cast<uint16_t>(value);
+  portAction(value);
+}
+
+void resetDevices() { takeCycles(); }
 
 void setLong(uint16_t* words, uint32_t a, uint32_t v) {
   words[a / 2] = static_cast<uint16_t>(v >> 16);
@@ -116,7 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cpuSetContext(&c);
     for (int round = 0; round < 6; ++round) {
       if (round == 2) cpuInterrupt(1 + data[size / 2] % 7, (data[size / 3] & 1) ? -1 : data[size / 3]);
+      endRequested = false;  // a request outside a run ends nothing
       uint32_t result = (round & 1) ? cpuStep(nullptr) : cpuRun(static_cast<int32_t>(data[round % size]) * 8);
+      checkEndSliceHeld();
       if (result == RUN_HALTED) break;
       if (result == RUN_FETCH_FAULT) cpuServiceInterrupts();
     }

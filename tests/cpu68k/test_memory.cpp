@@ -50,11 +50,16 @@ TEST_F(FetchWindow, RunningOffTheRegionIsAFetchFault) {
     std::vector<uint16_t> code;
     uint32_t faultPc;
     uint32_t cycles;
+    int nopsAtTheEnd = 0;  // NOPs filling the last bytes of program memory
   } cases[] = {
       {"straight line past the end", 0xFFFC, {0x4E71, 0x4E71}, 0x10000, 8},
       {"instruction straddling the end", 0xFFFA, {0x4E71, 0x203C, 0x1234}, 0xFFFC, 4},
       {"branch past the end", 0xF000, {0x6000, 0x2000}, 0x11002, 10},
       {"branch before the start", 0xFF0000, {0x60FC}, 0xFEFFFE, 10},
+      // Into the last bytes of the region (fewer than the cycles left), then on.
+      {"branch near the end, then on", 0xE000, {0x6000, 0x1FEE}, 0x10000, 10 + 8 * 4, 8},
+      {"jump near the end, then on", 0xE000, {0x4EF9, 0, 0xFFF0}, 0x10000, 12 + 8 * 4, 8},
+      {"return near the end, then on", 0xE000, {0x2F3C, 0, 0xFFF0, 0x4E75}, 0x10000, 20 + 16 + 8 * 4, 8},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -63,12 +68,63 @@ TEST_F(FetchWindow, RunningOffTheRegionIsAFetchFault) {
       setWord(a, w);
       a += 2;
     }
+    for (int i = 1; i <= c.nopsAtTheEnd; ++i) setWord(0x10000 - 2 * i, 0x4E71);
     boot(c.start);
     EXPECT_EQ(cpuRun(1000), RUN_FETCH_FAULT) << c.what;
     EXPECT_EQ(pc(), c.faultPc) << c.what;
     EXPECT_EQ(cpuCyclesRun(), c.cycles) << c.what;
     EXPECT_EQ(context().dataRegisters[0], 0u) << c.what;
   }
+}
+
+// The port of the fuzz harness: the low three bits of a written value pick
+// a callback-safe operation.
+void fuzzPortWrite(uint32_t, uint32_t value, const DataRegion*) {
+  if ((value & 7) == 1) cpuInterrupt(2, -1);
+  if ((value & 7) == 2) cpuEndSlice();
+  if ((value & 7) == 3) cpuTakeCyclesRun();
+}
+
+// The fuzz input that read past a fetch region's block (fuzz seed
+// self_modifying_movem.bin). MOVE.L (A5)+,(A3) and SUBQ.W #1,(A3) turn the
+// MOVEM mask in the region's last word into 0x00FE; MOVEM.L then writes
+// D1-D7 to the port, which ends the slice, takes the cycles, requests an
+// interrupt and ends the slice again. The run must stop at the region end
+// without reading the host word after it. (It ran on because the second end
+// raised the counter by the cycles run before the first: the illegal-word
+// exception and the three instructions.)
+TEST_F(FetchWindow, SelfModifyingProgramStopsAtTheRegionEnd) {
+  constexpr uint32_t kEnd = 0x10C;
+  // MOVE.L (A5)+,(A3); SUBQ.W #1,(A3); CLR.B $FA(A4); MOVEM.L A0/A1/A4/A6,(A1)
+  program(0x100, {0x269D, 0x5353, 0x422C, 0x00FA, 0x48D1, 0x5300});
+  setWord(kEnd, 0x7055);  // MOVEQ #$55,D0 in the host block, past the region
+  FetchRegion code[2] = {{0, kEnd - 1, reinterpret_cast<intptr_t>(rom.data())}, fetch[2]};
+  DataRegion reads[4] = {
+      {0, kEnd - 1, {nullptr}, rom.data()}, readRegions[1], readRegions[2], readRegions[3]};
+  DataRegion writes[4] = {reads[0], reads[1], reads[2], reads[3]};
+  writes[2].handler.write = fuzzPortWrite;
+  CpuContext c{};
+  cpuUseTablesForBothModes(c, code, reads, reads, writes, writes);
+  cpuSetContext(&c);
+  setLong(4 * 4, 0x100);  // the illegal word 0x00FA, where the run starts, leads to the program
+  boot(0x106);
+  changeContext([](CpuContext& c) {
+    c.addressRegisters[1] = kHandlerBase;
+    c.addressRegisters[3] = 0x10A;
+    c.addressRegisters[4] = 0xFF00FE;
+    c.addressRegisters[5] = 0x10B;
+    c.dataRegisters[1] = 0xFAFAFAFA;  // end, end
+    c.dataRegisters[2] = 0x53535353;  // take, take
+    c.dataRegisters[3] = 0xD1D1D1D1;  // interrupt, interrupt (refused)
+    c.dataRegisters[4] = 0x42424242;  // end, end
+  });
+  EXPECT_EQ(cpuRun(304), RUN_DONE);
+  EXPECT_EQ(wordAt(0x10A), 0x00FE);
+  EXPECT_EQ(pc(), kEnd);
+  EXPECT_EQ(context().dataRegisters[0], 0u);
+  EXPECT_EQ(cpuCyclesRun(), 8u + 7 * 8);  // the MOVEM, after the take
+  EXPECT_EQ(cpuRun(304), RUN_FETCH_FAULT);
+  EXPECT_EQ(context().dataRegisters[0], 0u);
 }
 
 TEST_F(FetchWindow, FetchWordLooksUpTheSupervisorTable) {

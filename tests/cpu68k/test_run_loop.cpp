@@ -1,4 +1,7 @@
 // The run loop, budgets, interrupts, STOP, halting, RESET and trace.
+#include <cstring>
+#include <vector>
+
 #include "tests/cpu68k/cpu_test_machine.h"
 
 namespace {
@@ -208,6 +211,24 @@ TEST_F(RunLoop, EndSliceFromAHandlerEndsTheRunAfterTheInstruction) {
   EXPECT_EQ(cpuCyclesRun(), 16u);
 }
 
+// Whatever a handler called before, cpuEndSlice ends the run after the
+// instruction; the credit counts from the run's start or from the last take.
+// (With the budget alone moved out, "ETIE" let the run go on for as many
+// cycles as it had used before the first end.)
+TEST_F(RunLoop, EndSliceHoldsAfterAnyEarlierCallbackOperations) {
+  for (const char* calls : {"E", "EIE", "TE", "ETE", "ETIE", "ETITIE", "TIETIE"}) {
+    SetUp();
+    // MOVEQ #1,D1; DIVU D1,D2 (137 cycles so far); MOVE.W D0,$800000; MOVEQ #1,D0
+    program(0x1000, {0x7201, 0x84C1, 0x33C0, 0x0080, 0x0000, 0x7001, BRA_SELF});
+    boot(0x1000);  // mask 7 holds the level-1 requests
+    handlerLog.writeCalls = calls;
+    EXPECT_EQ(cpuRun(1000), RUN_DONE) << calls;
+    EXPECT_EQ(pc(), 0x100Au) << calls;
+    EXPECT_EQ(context().dataRegisters[0], 0u) << calls;
+    EXPECT_EQ(cpuCyclesRun(), std::strchr(calls, 'T') ? 16u : 137u + 16u) << calls;
+  }
+}
+
 TEST_F(RunLoop, InterruptFromAHandlerIsTakenRightAfterTheInstruction) {
   program(0x1000, {0x33C0, 0x0080, 0x0000, 0x7001, BRA_SELF});
   program(0x4000 + 28 * 0x10, {0x7403, BRA_SELF});  // MOVEQ #3,D2
@@ -233,6 +254,53 @@ TEST_F(RunLoop, HandlerSeesTheCurrentPcAndCycles) {
   EXPECT_EQ(handlerLog.lastAddress, 0x800010u);
   EXPECT_EQ(handlerLog.pcSeen, 0x1008u);
   EXPECT_EQ(handlerLog.cyclesSeen, 4u);
+}
+
+// Every kind of access that can reach a handler shows it the PC past the
+// opcode and the extension words read so far (a push after a jump: the new
+// PC). A0 and A1 point into the handler region, and so does A7 where the
+// case says so.
+TEST_F(RunLoop, HandlerSeesThePcPastTheWordsReadSoFar) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> code;
+    bool stackInHandler;
+    uint32_t pcSeen;
+  } cases[] = {
+      {"MOVE.W D0,abs.L", {0x33C0, 0x0080, 0x0010}, false, 0x1006},
+      {"MOVE.W abs.L,D0", {0x3039, 0x0080, 0x0010}, false, 0x1006},
+      {"ADD.W D0,(A0)", {0xD150}, false, 0x1002},
+      {"MOVEM.L D0-D1,(A0)", {0x48D0, 0x0003}, false, 0x1004},
+      {"MOVEM.L (A0),D0-D1", {0x4CD0, 0x0003}, false, 0x1004},
+      {"MOVEP.W D0,2(A0)", {0x0188, 0x0002}, false, 0x1004},
+      {"CMPM.W (A0)+,(A1)+", {0xB348}, false, 0x1002},
+      {"ADDX.W -(A0),-(A1)", {0xD348}, false, 0x1002},
+      {"TAS (A0)", {0x4AD0}, false, 0x1002},
+      {"MOVE (A0),SR", {0x46D0}, false, 0x1002},
+      {"BSR.S", {0x6102}, true, 0x1002},
+      {"LINK A0,#-16", {0x4E50, 0xFFF0}, true, 0x1004},
+      {"RTS", {0x4E75}, true, 0x1002},
+      {"JSR $2000", {0x4EB9, 0x0000, 0x2000}, true, 0x2000},
+      {"TRAP #0", {0x4E40}, true, 0x1002},
+      {"DIVU #0,D0", {0x80FC, 0x0000}, true, 0x1004},
+      {"ILLEGAL", {0x4AFC}, true, 0x1002},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    uint32_t a = 0x1000;
+    for (uint16_t w : c.code) {
+      setWord(a, w);
+      a += 2;
+    }
+    boot(0x1000, c.stackInHandler ? kHandlerBase + 0x80 : kStackTop);
+    changeContext([](CpuContext& k) {
+      k.addressRegisters[0] = kHandlerBase + 0x10;
+      k.addressRegisters[1] = kHandlerBase + 0x20;
+    });
+    cpuStep(nullptr);
+    EXPECT_GT(handlerLog.reads + handlerLog.writes, 0) << c.what;
+    EXPECT_EQ(handlerLog.pcSeen, c.pcSeen) << c.what;
+  }
 }
 
 TEST_F(RunLoop, TakeCyclesRunInsideARunCountsOnlyLaterCycles) {
