@@ -68,10 +68,3 @@ void messageLogClose() {
 }
 
 bool messageLogIsOpen() { return logFile != nullptr; }
-
-void fatalExit() {
-  messageLogFlush();
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::exit(1);
-}

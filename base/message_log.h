@@ -16,7 +16,3 @@ void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2
 void messageLogFlush();
 void messageLogClose();
 bool messageLogIsOpen();
-
-// Ends the program after a fatal condition whose message has been shown:
-// flushes the message log and standard output and exits with status 1.
-[[noreturn]] void fatalExit();

@@ -17,7 +17,7 @@ struct TrackedBlock {
 TrackedBlock head{};
 uint32_t runningTotal = 0;
 uint32_t peakTotal = 0;
-bool failNextBlock = false;
+int64_t blocksBeforeFailure = -1;  // requests that still succeed; -1: no failure planned
 bool failNextRecord = false;
 
 TrackedBlock* findRecord(const void* block) {
@@ -29,7 +29,13 @@ TrackedBlock* findRecord(const void* block) {
 
 }  // namespace
 
+// The records go; the blocks they listed stay with their owners.
 void trackedReset() {
+  for (TrackedBlock* r = head.next; r;) {
+    TrackedBlock* next = r->next;
+    std::free(r);
+    r = next;
+  }
   head.next = nullptr;
   runningTotal = 0;
   peakTotal = 0;
@@ -40,8 +46,9 @@ void* trackedAlloc(uint32_t size, const char* label) { return trackedAllocPadded
 void* trackedAllocPadded(uint32_t size, uint32_t slack, const char* label) {
   messageLogWrite("Allocating %u bytes for %s...", size, label);
   size_t bytes = size_t(size) + slack;
-  void* block = failNextBlock ? nullptr : std::malloc(bytes ? bytes : 1);
-  failNextBlock = false;
+  bool fail = blocksBeforeFailure == 0;
+  if (blocksBeforeFailure >= 0) --blocksBeforeFailure;
+  void* block = fail ? nullptr : std::malloc(bytes ? bytes : 1);
   if (!block) {
     messageLogWrite("Failed\n");
     return nullptr;
@@ -89,5 +96,6 @@ bool trackedFind(const void* block, uint32_t* size, const char** label) {
   return true;
 }
 
-void trackedFailNextBlock() { failNextBlock = true; }
+void trackedFailNextBlock() { blocksBeforeFailure = 0; }
+void trackedFailBlockAfter(uint32_t requests) { blocksBeforeFailure = requests; }
 void trackedFailNextRecord() { failNextRecord = true; }

@@ -4,8 +4,9 @@
 #pragma once
 #include <cstdint>
 
-// Empties the list and zeroes the running total. Blocks still listed are not
-// released (call it once, at start-up).
+// Empties the list (its records are released) and zeroes the running total.
+// Blocks still listed are not released: they stay with their owners, and
+// trackedFree then ignores them (call it once, at start-up).
 void trackedReset();
 // A block of size bytes (contents not initialised), or null. The label is a
 // fixed text of the program and is not copied.
@@ -25,6 +26,8 @@ uint32_t trackedPeak();
 // Size and label of a listed block, or false.
 bool trackedFind(const void* block, uint32_t* size, const char** label);
 
-// Test hooks: make the next block request, or the next record, fail.
+// Test hooks: make the next block request, or the next record, fail; or the
+// request that follows the given number of successful ones.
 void trackedFailNextBlock();
+void trackedFailBlockAfter(uint32_t requests);
 void trackedFailNextRecord();

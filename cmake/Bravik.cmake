@@ -29,10 +29,11 @@ function(bravik_library name)
   endif()
 endfunction()
 
-# bravik_test(NAME SOURCES... [DEPS ...]): a GoogleTest program discovered by CTest.
-# Tests run in their own build folder; BRAVIK_TEST_DATA points at tests/.
+# bravik_test(NAME SOURCES... [DEPS ...] [ENVIRONMENT ...]): a GoogleTest program discovered by
+# CTest. Tests run in their own build folder; BRAVIK_TEST_DATA points at tests/. ENVIRONMENT
+# (NAME=value entries) is set for every test of the program.
 function(bravik_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(BRAVIK_FUZZ)
     return()
   endif()
@@ -44,7 +45,12 @@ function(bravik_test name)
     BRAVIK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BRAVIK_SHARED_DIR="${BRAVIK_SHARED_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  if(ARG_ENVIRONMENT)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # bravik_fuzzer(NAME SOURCES... [DEPS ...]): a libFuzzer target, built only with BRAVIK_FUZZ.

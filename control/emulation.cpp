@@ -14,9 +14,19 @@
 #include "video/video.h"
 
 uint8_t frameSkipCounter = 0;
+RenderTiming emulationRenderTiming;
 SoundTiming emulationSoundTiming;
 
 namespace {
+
+void render(uint8_t* frameBuffer) {
+  if (!emulationRenderTiming.on) return cpsRender(frameBuffer);
+  auto start = std::chrono::steady_clock::now();
+  cpsRender(frameBuffer);
+  emulationRenderTiming.seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ++emulationRenderTiming.frames;
+}
 
 void timed(void (*part)()) {
   if (!emulationSoundTiming.on) return part();
@@ -68,5 +78,5 @@ bool emulateFrame(uint8_t* frameBuffer) {
 void renderFrame(uint8_t* frameBuffer) {
   uint32_t pixel = pixelBytes(videoColourDepth());
   std::memset(frameBuffer + RENDER_CLEAR_OFFSET * pixel, 0, RENDER_CLEAR_SIZE * pixel);
-  if (gameDriver.render) gameDriver.render(frameBuffer);
+  render(frameBuffer);
 }

@@ -8,8 +8,15 @@
 
 extern uint8_t frameSkipCounter;
 
-// Time spent in the sound board and the output stage, summed while on is set
+// Time spent rendering and the frames rendered, summed while on is set
 // (bravik-headless --bench).
+struct RenderTiming {
+  bool on = false;
+  double seconds = 0;
+  uint32_t frames = 0;
+};
+extern RenderTiming emulationRenderTiming;
+// Time spent in the sound board and the output stage, summed the same way.
 struct SoundTiming {
   bool on = false;
   double seconds = 0;

@@ -53,6 +53,11 @@ void frameSoundEnd() {
   soundBoardClearSamples(*board);
 }
 
+void frameSoundClose() {
+  closeOutput();
+  lastFrame = SoundSamples{nullptr, 0};
+}
+
 SoundSamples frameSoundSamples() { return lastFrame; }
 uint32_t frameSoundRate() { return outputOpen ? output.rate : 0; }
 

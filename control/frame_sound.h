@@ -10,9 +10,11 @@
 #include "sound/sound_output.h"
 
 // Opens the output stage at the settings' rate and volume when Sound is on,
-// or closes it when it is off. The frame loop and the headless runner call
-// it (through emulationStart) before their first frame.
+// or closes it when it is off. The engine calls it (through emulationStart)
+// before the first frame of a run.
 void frameSoundStart();
+// Closes the output stage: the end of a run.
+void frameSoundClose();
 // After the frame's slices; the emulation step calls it.
 void frameSoundEnd();
 // The last frame's samples; none while sound is off.

@@ -13,11 +13,9 @@
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
 #include "platform/platform.h"
-#include "video/video.h"
 
-GameDriver gameDriver;
 int32_t gameLoaded = 0;
-char gameName[256];
+char gameName[ENGINE_GAME_NAME_LIMIT + 1];
 int32_t cyclesPerSlice = 66666;
 
 namespace {
@@ -30,34 +28,34 @@ EepromFileCheck eepromFile{EepromFileState::Missing, 0};
 bool eepromSaves = false;  // the unload replaces the EEPROM file
 bool eepromLost = false;
 
-int initEntry() { return cpsInit(driverFile); }
+Failure driverMissing(const char* name) {
+  return failure(FailureCause::DriverMissing,
+                 std::string("The driver '") + name + "' does not exists or cannot be opened\n", "Erreur");
+}
+
+Failure driverTooLarge(const std::string& path) {
+  return failure(FailureCause::DriverRefused,
+                 "The driver file '" + path + "' is larger than " +
+                     std::to_string(MAX_DRIVER_FILE_SIZE / 1024) +
+                     " KB: it is no driver file and was not read",
+                 "Erreur");
+}
 
 // The three names in turn; the first regular file of driver size wins. A file
-// too large to be a driver is remembered for the message.
-bool openDriver(const std::string& name, const std::string& directory, std::string& tooLarge) {
-  for (const std::string& path : {name, directory + name, directory + name + ".drv"}) {
-    if (driverFile.open(path.c_str())) return true;
-    if (driverFile.openProblem == FileProblem::TooLarge && tooLarge.empty()) tooLarge = path;
+// too large to be a driver is named in the failure.
+Failure openDriver(DriverFile& file, const char* name, const std::string& directory) {
+  std::string tooLarge;
+  for (const std::string& path : {std::string(name), directory + name, directory + name + ".drv"}) {
+    if (file.open(path.c_str())) return {};
+    if (file.openProblem == FileProblem::TooLarge && tooLarge.empty()) tooLarge = path;
   }
-  return false;
-}
-
-void reportMissingDriver(const char* name) {
-  std::string text = std::string("The driver '") + name + "' does not exists or cannot be opened\n";
-  platformMessageBox(text.c_str(), "Erreur");
-}
-
-void reportLargeDriver(const std::string& path) {
-  std::string text = "The driver file '" + path + "' is larger than " +
-                     std::to_string(MAX_DRIVER_FILE_SIZE / 1024) +
-                     " KB: it is no driver file and was not read";
-  platformMessageBox(text.c_str(), "Erreur");
+  return tooLarge.empty() ? driverMissing(name) : driverTooLarge(tooLarge);
 }
 
 // The user learns in a message box and in the message log, in the same words,
 // that the high scores of this run stay unsaved.
-void tellEepromUnsaved(const std::string& text) {
-  platformMessageBox(text.c_str(), "Message");
+void tellEepromUnsaved(EngineMessages& messages, const std::string& text) {
+  messages.notices.push_back(EngineNotice{text, "Message"});
   messageLogWrite("%s\n", text.c_str());
 }
 
@@ -86,36 +84,36 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
 
 // After a successful init: a missing file is created now (a refused load
 // leaves none), and every file the run cannot save is reported.
-void settleEepromFile() {
+void settleEepromFile(EngineMessages& messages) {
   if (eepromFile.state == EepromFileState::Missing) {
     eepromSaves = eepromCreate(eepromFileName.c_str());
     if (!eepromSaves) eepromFile.error = errno;
   }
-  if (!eepromSaves) tellEepromUnsaved(eepromProblemText(eepromFile, eepromFileName));
+  if (!eepromSaves) tellEepromUnsaved(messages, eepromProblemText(eepromFile, eepromFileName));
 }
 
-bool refuseSetName(const char* what, const std::string& value) {
-  std::string text = std::string("The driver's ") + what + " '" + value + "' is not a plain file name";
-  platformMessageBox(text.c_str(), "Erreur");
-  return false;
+Failure refuseSetName(const char* what, const std::string& value) {
+  return failure(FailureCause::DriverRefused,
+                 std::string("The driver's ") + what + " '" + value + "' is not a plain file name", "Erreur");
 }
 
 // [general] by position: GAMENAME, the display name, DIRECTORY, the set's
 // short name, then optionally PARENT and the parent's short name. Both names
 // become file names, so they are checked before anything is loaded.
-bool readGeneral(std::string& setName, std::string& parentName) {
-  driverFile.seekToken("[general]");
-  driverFile.nextToken();
-  std::printf("Loading %s \n", driverFile.nextToken().c_str());
-  driverFile.nextToken();
-  setName = driverFile.nextToken();
+Failure readGeneral(DriverFile& file, std::string& displayName, std::string& setName,
+                    std::string& parentName) {
+  file.seekToken("[general]");
+  file.nextToken();
+  displayName = file.nextToken();
+  file.nextToken();
+  setName = file.nextToken();
   parentName.clear();
-  if (tokenEquals(driverFile.nextToken(), "PARENT")) {
-    parentName = driverFile.nextToken();
+  if (tokenEquals(file.nextToken(), "PARENT")) {
+    parentName = file.nextToken();
     if (!isPlainSetName(parentName)) return refuseSetName("parent set name", parentName);
   }
   if (!isPlainSetName(setName)) return refuseSetName("ROM set name", setName);
-  return true;
+  return {};
 }
 
 void prepareSet(const std::string& setName, const std::string& parentName) {
@@ -128,16 +126,41 @@ void prepareSet(const std::string& setName, const std::string& parentName) {
   setParent(parentName.empty() ? nullptr : parentName.c_str());
 }
 
-// A driver's own clock replaces the one its name chose.
+// The name chooses the clock; a driver's own clock replaces it after init.
+void chooseClockByName() {
+  bool fast = std::strncmp(gameName, "sf2", 3) == 0;
+  cyclesPerSlice = fast ? 100000 : 66666;
+  messageLogWrite(fast ? "Switching to 12 Mhz\n" : "Switching to 8 Mhz\n");
+}
+
 void useDriverClock() {
   if (!driverCpuClock) return;
   cyclesPerSlice = sliceCyclesOfClock(driverCpuClock);
   messageLogWrite("Switching to %u Hz (CPUCLOCK)\n", driverCpuClock);
 }
 
-int finishLoad(int result) {
-  driverFile.close();
-  return result;
+// Driver, set names and machine; the driver file is open for init.
+Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
+  std::string displayName, setName, parentName;
+  Failure general = readGeneral(driverFile, displayName, setName, parentName);
+  std::printf("Loading %s \n", displayName.c_str());
+  if (general) return general;
+  prepareSet(setName, parentName);
+  installInputPorts();
+  Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName});
+  platformSetWindowTitle(PROGRAM_TITLE);
+  if (built) {
+    // A failed init left no machine, and the set's names go with it: there
+    // is no game to run.
+    gameLoaded = 0;
+    setDirectory(nullptr);
+    setParent(nullptr);
+    return built;
+  }
+  useDriverClock();
+  settleEepromFile(messages);
+  if (!cpsReset()) return failure(FailureCause::ResetFailed, "Reset failed", "Message");
+  return {};
 }
 
 }  // namespace
@@ -145,63 +168,67 @@ int finishLoad(int result) {
 // 59.64 frames a second is 1491 frames in 25 seconds: exact in integers.
 int32_t sliceCyclesOfClock(uint32_t hz) { return int32_t((uint64_t(hz) * 25 + 1491) / (2 * 1491)); }
 
-int loadGame(const char* name) {
-  if (!name || !*name) return 1;
-  if (!settings.drvdir) settings.drvdir = DEFAULT_DRIVER_DIRECTORY;
-  const std::string directory = *settings.drvdir;
+EngineMessages loadGame(const char* name, const EngineDirectories& directories) {
+  EngineMessages messages;
+  if (!name || !*name) return messages;
   if (std::strlen(name) >= sizeof gameName) {
-    reportMissingDriver(name);
-    return 0;
+    messages.failure = driverMissing(name);
+    return messages;
   }
   std::strcpy(gameName, name);
-  bool fast = std::strncmp(gameName, "sf2", 3) == 0;
-  cyclesPerSlice = fast ? 100000 : 66666;
-  messageLogWrite(fast ? "Switching to 12 Mhz\n" : "Switching to 8 Mhz\n");
-  std::string tooLarge;
-  if (!openDriver(gameName, directory, tooLarge)) {
-    if (tooLarge.empty())
-      reportMissingDriver(gameName);
-    else
-      reportLargeDriver(tooLarge);
-    return 0;
-  }
-  std::string setName, parentName;
-  if (!readGeneral(setName, parentName)) return finishLoad(0);
-  prepareSet(setName, parentName);
-  gameDriver = GameDriver{initEntry, cpsReset, cpsRender, cpsExit};
-  installInputPorts();
-  if (!gameDriver.init()) {
-    // A refused driver built nothing: there is no game to run.
-    gameLoaded = 0;
-    platformSetWindowTitle(PROGRAM_TITLE);
-    return finishLoad(0);
-  }
-  useDriverClock();
-  platformSetWindowTitle(PROGRAM_TITLE);
-  settleEepromFile();
-  if (!gameDriver.reset()) {
-    platformMessageBox("Reset failed", "Message");
-    return finishLoad(0);
-  }
-  return finishLoad(1);
+  chooseClockByName();
+  messages.failure = openDriver(driverFile, gameName, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY));
+  if (messages.failure) return messages;
+  messages.failure = buildGame(directories, messages);
+  driverFile.close();
+  return messages;
+}
+
+EngineMessages loadGame(const char* name) {
+  if (name && *name && !settings.drvdir) settings.drvdir = DEFAULT_DRIVER_DIRECTORY;
+  return loadGame(name, engineSettingsDirectories());
+}
+
+Failure checkGame(const char* name, const EngineDirectories& directories) {
+  if (!name || !*name) return {};
+  if (std::strlen(name) >= sizeof gameName) return driverMissing(name);
+  DriverFile file;
+  if (Failure f = openDriver(file, name, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY))) return f;
+  std::string displayName, setName, parentName;
+  if (Failure f = readGeneral(file, displayName, setName, parentName)) return f;
+  return cpsCheck(file, RomSet{directories.roms, setName, parentName});
 }
 
 bool eepromLostAtUnload() { return eepromLost; }
 
-const char* loadedSetName() {
-  const char* name = gameLoaded ? setDirectoryName() : nullptr;
-  return name ? name : "";
-}
-
-int unloadGame() {
-  if (!gameLoaded) return 1;
+EngineMessages unloadGame() {
+  EngineMessages messages;
+  if (!gameLoaded) return messages;
   eepromLost = eepromSaves && !eepromStore(eepromFileName.c_str());
   if (eepromLost) {
     const std::string reason = std::strerror(errno);
-    tellEepromUnsaved("The EEPROM file '" + eepromFileName + "' could not be written (" + reason +
-                      "): the high scores of this run are not saved; the file keeps what it held before.");
+    tellEepromUnsaved(messages, "The EEPROM file '" + eepromFileName + "' could not be written (" + reason +
+                                    "): the high scores of this run are not saved; the file keeps what it "
+                                    "held before.");
   }
-  gameDriver.exit();
+  cpsExit();
   gameLoaded = 0;
-  return 1;
+  return messages;
+}
+
+void releaseGameMachine() {
+  cpsRelease();
+  setDirectory(nullptr);
+  setParent(nullptr);
+}
+
+void showGameMessages(const EngineMessages& messages) {
+  for (const EngineNotice& notice : messages.notices)
+    platformMessageBox(notice.text.c_str(), notice.caption.c_str());
+  if (!messages.failure) return;
+  if (!messages.failure.console.empty()) {
+    std::fputs(messages.failure.console.c_str(), stdout);
+    std::fflush(stdout);
+  }
+  platformMessageBox(messages.failure.text.c_str(), messages.failure.caption.c_str());
 }

@@ -1,19 +1,14 @@
-// The loaded game: its driver entry points and the load and unload steps.
+// The loaded game: the load, its check and the unload, each returning what
+// the user is to be told (the records of control/engine.h); showGameMessages
+// tells it the way the emulator always has.
 #pragma once
 #include <cstdint>
 
-struct GameDriver {
-  int (*init)();                         // builds the machine from the driver file; nonzero = success
-  int (*reset)();                        // resets the 68000; nonzero = success
-  void (*render)(uint8_t* frameBuffer);  // draws one frame
-  void (*exit)();                        // releases the decoded graphics
-};
+#include "base/failure.h"
+#include "control/engine.h"
 
-extern GameDriver gameDriver;
 extern int32_t gameLoaded;
-extern char gameName[256];
-// The loaded game's ROM set name (its driver's DIRECTORY), "" with none.
-const char* loadedSetName();
+extern char gameName[ENGINE_GAME_NAME_LIMIT + 1];
 // Cycles of each of the frame's two CPU slices: the driver's CPUCLOCK over
 // two slices of a 59.64 Hz frame, or without one 100000 (12 MHz) for "sf2"
 // drivers and 66666 (8 MHz) for the others.
@@ -22,11 +17,28 @@ extern int32_t cyclesPerSlice;
 // The slice length of a 68000 clock in Hz, rounded: clock / (2 x 59.64).
 int32_t sliceCyclesOfClock(uint32_t hz);
 
-// Loads the named driver (empty name: nothing). 1 for success or the empty
-// name, 0 for failure; the reasons are shown where they happen.
-int loadGame(const char* name);
-// Saves the EEPROM file and releases the game; always 1. A save that fails is
-// reported (message box and message log).
-int unloadGame();
+// Loads the named driver (the empty name loads nothing and succeeds). The
+// driver is tried as the name itself, under drivers, and under drivers with
+// ".drv". After any failure but a failed reset no game is loaded and nothing
+// of the failed one is left; after a failed reset (ResetFailed) the game
+// stays loaded. The EEPROM notices also go to the message log.
+EngineMessages loadGame(const char* name, const EngineDirectories& directories);
+// The same with the settings' directories; an unset Drvdir becomes "./drv/"
+// in the settings, as the game list then lists it.
+EngineMessages loadGame(const char* name);
+// Whether loadGame would build the game: the driver found and every section
+// of it accepted, every ROM file present and long enough. Changes nothing:
+// the loaded game, its EEPROM and the window title stay as they are.
+Failure checkGame(const char* name, const EngineDirectories& directories);
+// Saves the EEPROM file and releases the game; with nothing loaded it does
+// nothing. A save that fails leaves a notice (also in the message log).
+EngineMessages unloadGame();
 // True when the last unload could not save the EEPROM file.
 bool eepromLostAtUnload();
+// Releases all the last game left for the next load (program ROM, memory
+// map, set names): the end of a run.
+void releaseGameMachine();
+
+// Shows the notices as message boxes, then the failure: its standard output
+// lines, then its message box.
+void showGameMessages(const EngineMessages& messages);

@@ -3,94 +3,107 @@
 #include "base/settings.h"
 #include "machine/memory_map.h"
 #include "platform/keys.h"
-#include "platform/platform.h"
 
-int32_t swapKeys = 0;
+const int ENGINE_KEYBOARD_KEYS[ENGINE_KEYBOARD_KEY_COUNT] = {
+    VK_LEFT_KEY, VK_RIGHT_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_X_KEY,  VK_C_KEY,  VK_V_KEY,
+    VK_D_KEY,    VK_F_KEY,     VK_G_KEY,  VK_F1_KEY,   VK_F2_KEY, VK_F3_KEY, VK_F4_KEY,
+};
 
 namespace {
 
-struct KeyFlags {
-  int right, left, down, up;
-  int button1, button2, button3, button4, button5, button6;
-  int f1, f2, f3, f4;
-};
-
-int keyDown(int virtualKey) { return platformAsyncKeyState(virtualKey) != 0 ? 1 : 0; }
-
-// The arrows are queried first, in the order the board's program was polled
-// with, then the letters, then the function keys.
-KeyFlags pollKeyboard() {
-  KeyFlags k{};
-  if (!swapKeys) {
-    k.left = keyDown(VK_LEFT_KEY);
-    k.right = keyDown(VK_RIGHT_KEY);
-    k.up = keyDown(VK_UP_KEY);
-    k.down = keyDown(VK_DOWN_KEY);
-  } else {
-    k.left = keyDown(VK_UP_KEY);
-    k.right = keyDown(VK_DOWN_KEY);
-    k.up = keyDown(VK_RIGHT_KEY);
-    k.down = keyDown(VK_LEFT_KEY);
-  }
-  k.button1 = keyDown(VK_X_KEY);
-  k.button2 = keyDown(VK_C_KEY);
-  k.button3 = keyDown(VK_V_KEY);
-  k.button4 = keyDown(VK_D_KEY);
-  k.button5 = keyDown(VK_F_KEY);
-  k.button6 = keyDown(VK_G_KEY);
-  k.f1 = keyDown(VK_F1_KEY);
-  k.f2 = keyDown(VK_F2_KEY);
-  k.f3 = keyDown(VK_F3_KEY);
-  k.f4 = keyDown(VK_F4_KEY);
-  return k;
-}
+EngineInput controls{};
 
 uint32_t activeLow(uint32_t pressedBits) { return ~pressedBits; }
 
-uint32_t systemBits(const KeyFlags& k) { return uint32_t(k.f2 << 5 | k.f1 << 4 | k.f4 << 1 | k.f3); }
+uint32_t bit(bool pressed, int position) { return uint32_t(pressed) << position; }
 
-uint32_t player1Bits(const KeyFlags& k) {
-  return uint32_t(k.button3 << 6 | k.button2 << 5 | k.button1 << 4 | k.up << 3 | k.down << 2 | k.left << 1 |
-                  k.right);
+// Coins on bits 0 and 1, starts on bits 4 and 5, as the boards wire them.
+uint32_t systemBits() {
+  const EnginePlayer& p1 = controls.players[0];
+  const EnginePlayer& p2 = controls.players[1];
+  return bit(p2.start, 5) | bit(p1.start, 4) | bit(p2.coin, 1) | bit(p1.coin, 0);
+}
+
+uint32_t playerBits(const EnginePlayer& p) {
+  return bit(p.buttons[2], 6) | bit(p.buttons[1], 5) | bit(p.buttons[0], 4) | bit(p.up, 3) | bit(p.down, 2) |
+         bit(p.left, 1) | bit(p.right, 0);
 }
 
 uint32_t switchBits() {
   const MachineSwitches& s = machineSwitches;
-  return uint32_t((s.testMode != 0) << 7 | (s.continueMode != 0) << 6 | (s.demoSounds != 0) << 5 |
-                  (s.videoFlip != 0) << 4 | (s.freezeScreen != 0) << 3 | (s.freePlay != 0) << 2 |
-                  (s.playerCount & 3));
+  return bit(s.testMode != 0 || controls.test, 7) | bit(s.continueMode != 0, 6) | bit(s.demoSounds != 0, 5) |
+         bit(s.videoFlip != 0, 4) | bit(s.freezeScreen != 0, 3) | bit(s.freePlay != 0, 2) |
+         uint32_t(s.playerCount & 3);
 }
 
-uint32_t readSystem() { return activeLow(systemBits(pollKeyboard())); }
-uint32_t readPlayer1() { return activeLow(player1Bits(pollKeyboard())); }
+uint32_t readSystem() { return activeLow(systemBits()); }
+uint32_t readPlayer1() { return activeLow(playerBits(controls.players[0])); }
+uint32_t readPlayer2() { return activeLow(playerBits(controls.players[1])); }
+
+// The arrows of keyboard 1 by the direction they give, unturned and turned.
+bool* arrow(EnginePlayer& p, int virtualKey, bool swapArrows) {
+  switch (virtualKey) {
+    case VK_LEFT_KEY:
+      return swapArrows ? &p.down : &p.left;
+    case VK_RIGHT_KEY:
+      return swapArrows ? &p.up : &p.right;
+    case VK_UP_KEY:
+      return swapArrows ? &p.left : &p.up;
+    case VK_DOWN_KEY:
+      return swapArrows ? &p.right : &p.down;
+    default:
+      return nullptr;
+  }
+}
+
+bool* keyControl(EngineInput& input, int virtualKey, bool swapArrows) {
+  EnginePlayer& p1 = input.players[0];
+  if (bool* direction = arrow(p1, virtualKey, swapArrows)) return direction;
+  const int buttonKeys[6] = {VK_X_KEY, VK_C_KEY, VK_V_KEY, VK_D_KEY, VK_F_KEY, VK_G_KEY};
+  for (int b = 0; b < 6; ++b)
+    if (virtualKey == buttonKeys[b]) return &p1.buttons[b];
+  switch (virtualKey) {
+    case VK_F1_KEY:
+      return &p1.start;
+    case VK_F2_KEY:
+      return &input.players[1].start;
+    case VK_F3_KEY:
+      return &p1.coin;
+    case VK_F4_KEY:
+      return &input.players[1].coin;
+    default:
+      return nullptr;
+  }
+}
 
 }  // namespace
 
+bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows) {
+  bool* control = keyControl(input, virtualKey, swapArrows);
+  if (control) *control = down;
+  return control != nullptr;
+}
+
+void inputPortsSetState(const EngineInput& input) { controls = input; }
+
 uint8_t systemPort() { return uint8_t(readSystem()); }
 uint8_t player1Port() { return uint8_t(readPlayer1()); }
-uint8_t player2Port() {
-  pollKeyboard();
-  return 0xFF;
-}
-uint8_t switchPort() {
-  pollKeyboard();
-  return uint8_t(activeLow(switchBits()));
-}
+uint8_t player2Port() { return uint8_t(readPlayer2()); }
+uint8_t switchPort() { return uint8_t(activeLow(switchBits())); }
 
 uint32_t inputPort1ReadByte(uint32_t address, const DataRegion*) {
   // (low nibble - 8) / 2: 1 player 1, 2 player 2, 3 switches; everything
   // else, including the wrapped values of nibbles below 8, the system port.
   uint32_t choice = ((address & 0xF) - 8) >> 1;
-  KeyFlags keys = pollKeyboard();
   switch (choice) {
     case 1:
-      return activeLow(player1Bits(keys));
+      return readPlayer1();
     case 2:
-      return activeLow(0);
+      return readPlayer2();
     case 3:
       return activeLow(switchBits());
     default:
-      return activeLow(systemBits(keys));
+      return readSystem();
   }
 }
 

@@ -1,15 +1,16 @@
-// The keyboard and the machine switches as the board's input ports. Every
-// read polls the keys afresh; all ports are active low (a pressed key or a
-// set switch reads 0, an unassigned bit 1).
+// The board's input ports: the controls of the frame (control/engine.h's
+// EngineInput, set before each frame) and the machine switches. All ports are
+// active low: a pressed control or a set switch reads 0, an unassigned bit 1.
 #pragma once
 #include <cstdint>
 
+#include "control/engine.h"
 #include "cpu68k/cpu68k.h"
 
-// Arrow keys turned a quarter turn (menu "&Bytt taster"); kept across loads.
-extern int32_t swapKeys;
+// The controls every port read answers from until the next call.
+void inputPortsSetState(const EngineInput& input);
 
-// Port bytes from a fresh poll.
+// Port bytes.
 uint8_t systemPort();
 uint8_t player1Port();
 uint8_t player2Port();

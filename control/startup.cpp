@@ -1,6 +1,7 @@
 #include "control/startup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,15 @@
 #include "video/video.h"
 
 namespace {
+
+// The end of a run that cannot go on (no memory for the program itself):
+// its message is shown; what is buffered is written out.
+[[noreturn]] void endProgram() {
+  messageLogFlush();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::exit(1);
+}
 
 // Given back when memory runs out, so that the message can still be shown.
 char* memoryReserve = nullptr;
@@ -25,7 +35,7 @@ void outOfMemory() {
   memoryReserve = nullptr;
   std::fputs("Not enough memory\n", stdout);
   platformMessageBox("Not enough memory", "Erreur");
-  fatalExit();
+  endProgram();
 }
 
 }  // namespace
@@ -40,7 +50,7 @@ uint8_t* allocateFrameBuffer() {
   auto* buffer = static_cast<uint8_t*>(trackedAlloc(bytes, "Frame buffer"));
   if (!buffer) {
     std::fputs(" \376 Not enough memory\n", stdout);
-    fatalExit();
+    endProgram();
   }
   std::memset(buffer, 0, bytes);
   return buffer;

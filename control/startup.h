@@ -1,10 +1,9 @@
 // The emulator's start-up steps that need no window: settings, message log,
-// allocator and frame buffer. The desktop program and the headless runner
-// both start through it.
+// allocator and frame buffer. engineStart runs them for every program.
 #pragma once
 #include <cstdint>
 
-constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
+#include "control/engine.h"  // PROGRAM_TITLE
 
 // Makes every failed allocation (operator new, so also the standard
 // library's) the "Not enough memory" end of the program: a message box, then

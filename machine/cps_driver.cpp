@@ -5,7 +5,6 @@
 #include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
-#include "platform/platform.h"
 
 uint32_t driverCpuClock = 0;
 
@@ -38,9 +37,8 @@ uint32_t fitTileCount(uint32_t configured, const TileSet& set, uint32_t classifi
 
 }  // namespace
 
-void refuseDriverLine(const char* reason, const std::string& line) {
-  std::string text = std::string(reason) + "\n" + line;
-  platformMessageBox(text.c_str(), "Erreur");
+Failure driverLineRefused(const char* reason, const std::string& line) {
+  return failure(FailureCause::DriverRefused, std::string(reason) + "\n" + line, "Erreur");
 }
 
 void readConfiguration(DriverFile& file, VideoConfig& config) {
@@ -63,20 +61,19 @@ void readConfiguration(DriverFile& file, VideoConfig& config) {
   readValue(file, config.forceScroll2);
 }
 
-int readCpuClock(DriverFile& file, uint32_t& clock) {
+Failure readCpuClock(DriverFile& file, uint32_t& clock) {
   clock = 0;
   while (!file.atEnd()) {
     std::string token = file.nextToken();
-    if (!token.empty() && token[0] == '[') return 1;
+    if (!token.empty() && token[0] == '[') return {};
     if (!tokenEquals(token, "CPUCLOCK")) continue;
     std::string value = file.nextToken();
-    if (decimalClock(value, clock) && clock >= MIN_CPU_CLOCK && clock <= MAX_CPU_CLOCK) return 1;
+    if (decimalClock(value, clock) && clock >= MIN_CPU_CLOCK && clock <= MAX_CPU_CLOCK) return {};
     clock = 0;
-    refuseDriverLine("This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:",
-                     value.empty() ? "CPUCLOCK" : "CPUCLOCK " + value);
-    return 0;
+    return driverLineRefused("This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:",
+                             value.empty() ? "CPUCLOCK" : "CPUCLOCK " + value);
   }
-  return 1;
+  return {};
 }
 
 void fitConfiguration(VideoConfig& config) {
@@ -94,34 +91,56 @@ void fitConfiguration(VideoConfig& config) {
   for (uint32_t& offset : config.priorityMaskOffsets) offset &= 0xFF;
 }
 
-int readDriverPlan(DriverFile& file, DriverPlan& plan) {
-  if (!readGraphicsSection(file, plan.graphics)) return 0;
-  if (!readProgramSection(file, plan.program)) return 0;
-  if (!readSoundSection(file, plan.sound)) return 0;
-  if (!readRegionSections(file, plan.regions, plan.sound.present)) return 0;
+Failure readDriverPlan(DriverFile& file, DriverPlan& plan) {
+  if (Failure f = readGraphicsSection(file, plan.graphics)) return f;
+  if (Failure f = readProgramSection(file, plan.program)) return f;
+  if (Failure f = readSoundSection(file, plan.sound)) return f;
+  if (Failure f = readRegionSections(file, plan.regions, plan.sound.present)) return f;
   plan.config = videoConfig;
   readConfiguration(file, plan.config);
   return readCpuClock(file, plan.cpuClock);
 }
 
-int cpsInit(DriverFile& file) {
+Failure cpsCheck(DriverFile& file, const RomSet& set) {
+  DriverPlan plan;
+  if (Failure f = readDriverPlan(file, plan)) return f;
+  if (Failure f = checkRomFiles(plan.graphics, plan.program, set)) return f;
+  return checkSoundFiles(plan.sound, set);
+}
+
+// Nothing of the previous game stays reachable while the next one is built,
+// and nothing of a game whose build failed.
+void dropMachine() {
+  dropMemoryMap();
+  releaseProgram();
+  releaseSound();
+  releaseGameGraphics();
+}
+
+Failure cpsInit(DriverFile& file, const RomSet& set) {
   alternatePixelFormat = false;
   video.rowScrollDeclared = 0;
   driverCpuClock = 0;
-  dropSound();
   DriverPlan plan;
-  if (!readDriverPlan(file, plan)) return 0;
-  if (!loadGraphics(plan.graphics)) return 0;
-  loadProgram(plan.program);
-  loadSound(plan.sound);
-  cpuInit();
-  buildMemoryMap(plan.regions);
+  if (Failure f = readDriverPlan(file, plan)) return f;
+  dropMachine();
+  Failure built = loadGraphics(plan.graphics, set);
+  if (!built) built = loadProgram(plan.program, set);
+  if (!built) built = loadSound(plan.sound, set);
+  if (!built) {
+    cpuInit();
+    built = buildMemoryMap(plan.regions);
+  }
+  if (built) {
+    dropMachine();
+    return built;
+  }
   fitConfiguration(plan.config);
   videoConfig = plan.config;
   driverCpuClock = plan.cpuClock;
   std::fputc('\n', stdout);
   std::fflush(stdout);
-  return 1;
+  return {};
 }
 
 int cpsReset() {
@@ -130,3 +149,5 @@ int cpsReset() {
 }
 
 void cpsExit() { releaseGameGraphics(); }
+
+void cpsRelease() { dropMachine(); }

@@ -3,12 +3,18 @@
 #pragma once
 #include "base/driver_file.h"
 #include "machine/driver_plan.h"
+#include "machine/rom_loader.h"
 
-// Builds the machine from the loaded game's driver file: graphics, program
-// ROM, the sound board, opcode table, memory map and video configuration. 0 when the driver
-// was refused (a message box said why; nothing of it was loaded). Missing or
-// short ROM files and exhausted memory end the program.
-int cpsInit(DriverFile& file);
+// Builds the machine from the loaded game's driver file and the ROM files of
+// its set: graphics, program ROM, the sound board, opcode table, memory map
+// and video configuration. A refused driver fails before anything changes; a
+// failure while building (a ROM file missing or short, memory exhausted, a
+// swap file) leaves no machine: no graphics, ROMs, sound board or memory map.
+Failure cpsInit(DriverFile& file, const RomSet& set);
+// What cpsInit would read and load, checked without loading anything and
+// without touching the machine: the whole driver plan, then every ROM file
+// (present, long enough).
+Failure cpsCheck(DriverFile& file, const RomSet& set);
 // The loaded driver's CPUCLOCK in Hz, set by cpsInit; 0 when it gives none
 // (the game load then chooses the clock by the driver's name).
 extern uint32_t driverCpuClock;
@@ -17,12 +23,14 @@ extern uint32_t driverCpuClock;
 int cpsReset();
 // Releases the decoded tile sets and their classes.
 void cpsExit();
+// Releases the whole machine: graphics, ROMs, sound board and memory map.
+void cpsRelease();
 
 // The [configuration] section into config (28 tokens by position).
 void readConfiguration(DriverFile& file, VideoConfig& config);
 // The optional "CPUCLOCK hz" after the 28 configuration tokens, up to the
-// next section: clock stays 0 without it. 0 after refusing a value that is
-// not a decimal from MIN_CPU_CLOCK to MAX_CPU_CLOCK (a message box names it).
-int readCpuClock(DriverFile& file, uint32_t& clock);
+// next section: clock stays 0 without it. Refuses (DriverRefused) a value
+// that is not a decimal from MIN_CPU_CLOCK to MAX_CPU_CLOCK.
+Failure readCpuClock(DriverFile& file, uint32_t& clock);
 // Cuts the configuration to what was decoded and to the register file.
 void fitConfiguration(VideoConfig& config);

@@ -2,13 +2,14 @@
 // is loaded: the [graphics] and [program] load lines, the decode lines, the
 // five region sections and [configuration]. A driver that would make the
 // machine read or write outside a buffer is refused while reading, with a
-// message box naming the line, so a refusal never leaves a half-built game.
+// failure naming the line, so a refusal never leaves a half-built game.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "base/driver_file.h"
+#include "base/failure.h"
 #include "video/video.h"
 
 struct RomLoadLine {
@@ -124,10 +125,11 @@ struct DriverPlan {
   uint32_t cpuClock = 0;  // Hz; 0 when the driver gives none
 };
 
-// Reads the whole plan; 0 after a refusal (its message box has been shown).
-// The configuration starts from the current videoConfig, so a value without
-// digits keeps the field as it was.
-int readDriverPlan(DriverFile& file, DriverPlan& plan);
+// Reads the whole plan, or fails with the refusal (DriverRefused) of its
+// first line the machine cannot take. The configuration starts from the
+// current videoConfig, so a value without digits keeps the field as it was.
+Failure readDriverPlan(DriverFile& file, DriverPlan& plan);
 
-// Shows the refusal of a driver line: caption "Erreur".
-void refuseDriverLine(const char* reason, const std::string& line);
+// The refusal of a driver line: the reason, the line on a line of its own,
+// caption "Erreur".
+Failure driverLineRefused(const char* reason, const std::string& line);

@@ -12,9 +12,7 @@
 #include <string>
 
 #include "base/host_files.h"
-#include "base/message_log.h"
 
-const EepromConfig eepromConfig = {7, 8, "0110", "0101", "0111"};
 SerialEeprom eeprom;
 
 namespace {
@@ -103,13 +101,7 @@ EepromFileCheck problemOf(const FileOpenResult& opened) {
 
 }  // namespace
 
-size_t eepromSize() { return size_t(eepromConfig.dataBits) * (size_t(1) << eepromConfig.addressBits) / 8; }
-
 void eepromInit() {
-  if (eepromSize() > EEPROM_STORAGE_SIZE) {
-    std::printf("Error: EEPROM too big");
-    fatalExit();
-  }
   std::memset(eeprom.data, 0xFF, eepromSize());
   eeprom.resetLine = 1;
   eeprom.clockLine = 1;

@@ -30,14 +30,18 @@ struct SerialEeprom {
   int readyDelay;  // status reads that still answer busy
 };
 
-extern const EepromConfig eepromConfig;
+constexpr EepromConfig eepromConfig = {7, 8, "0110", "0101", "0111"};
 extern SerialEeprom eeprom;
 
 // Bytes of the contents: dataBits x 2^addressBits / 8.
-size_t eepromSize();
+constexpr size_t eepromSize() {
+  return size_t(eepromConfig.dataBits) * (size_t(1) << eepromConfig.addressBits) / 8;
+}
+// The configuration is fixed in the program, so a device larger than its
+// storage is refused by the compiler.
+static_assert(eepromSize() <= EEPROM_STORAGE_SIZE, "EEPROM too big");
 
-// Blanks the contents (0xFF) and deselects the chip. A configuration larger
-// than the storage prints "Error: EEPROM too big" and ends the program.
+// Blanks the contents (0xFF) and deselects the chip.
 void eepromInit();
 
 // Handlers of the EEPROM region (both byte and word tables); the address is

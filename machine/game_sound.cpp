@@ -4,13 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
-#include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "cpu68k/cpu68k.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -35,10 +34,7 @@ struct SoundLine {
   }
 };
 
-int refuse(const char* reason, const std::string& line) {
-  refuseDriverLine(reason, line);
-  return 0;
-}
+Failure refuse(const char* reason, const std::string& line) { return driverLineRefused(reason, line); }
 
 // A size or offset: digits as in the other sections, but one without any,
 // a negative one or one beyond 32 bits is refused.
@@ -50,7 +46,7 @@ bool endsSection(const DriverFile& file, const std::string& token) {
   return (!token.empty() && token[0] == '[') || (token.empty() && file.atEnd());
 }
 
-int readBufferLine(SoundLine& line, bool program, SoundPlan& plan) {
+Failure readBufferLine(SoundLine& line, bool program, SoundPlan& plan) {
   uint32_t size = 0;
   if (!soundNumber(line.token(), size))
     return refuse("This [sound] line holds a value that is not a hexadecimal number:", line.text);
@@ -65,10 +61,10 @@ int readBufferLine(SoundLine& line, bool program, SoundPlan& plan) {
     return refuse("This [sound] line asks for a larger sample ROM than the OKI addresses (40000):",
                   line.text);
   target = size;
-  return 1;
+  return {};
 }
 
-int readLoadLine(SoundLine& line, bool pair, Buffer buffer, SoundPlan& plan) {
+Failure readLoadLine(SoundLine& line, bool pair, Buffer buffer, SoundPlan& plan) {
   RomLoadLine load{};
   load.pair = pair;
   load.file1 = line.token();
@@ -86,35 +82,39 @@ int readLoadLine(SoundLine& line, bool pair, Buffer buffer, SoundPlan& plan) {
                           : "This [sound] line reaches past the sample ROM:",
                   line.text);
   (program ? plan.programLoads : plan.sampleLoads).push_back(load);
-  return 1;
+  return {};
 }
 
 // Byte-wide ROMs: a pair puts file1 on the even addresses, file2 on the odd.
-void loadInto(const RomLoadLine& load, uint8_t* buffer) {
+Failure loadInto(const RomSet& set, const RomLoadLine& load, uint8_t* buffer) {
   std::fputc(0xFE, stdout);
   std::fflush(stdout);
-  if (!load.pair) {
-    loadRomCopy(load.file1.c_str(), load.size, buffer + load.offset);
-    return;
+  if (!load.pair) return loadRomCopy(set, load.file1.c_str(), load.size, buffer + load.offset);
+  uint8_t* even = nullptr;
+  uint8_t* odd = nullptr;
+  if (Failure f = loadRomFile(set, load.file1.c_str(), load.size, &even)) return f;
+  if (Failure f = loadRomFile(set, load.file2.c_str(), load.size, &odd)) {
+    std::free(even);
+    return f;
   }
-  uint8_t* even = loadRomFile(load.file1.c_str(), load.size);
-  uint8_t* odd = loadRomFile(load.file2.c_str(), load.size);
   for (uint32_t i = 0; i < load.size; ++i) {
     buffer[load.offset + 2 * size_t(i)] = even[i];
     buffer[load.offset + 2 * size_t(i) + 1] = odd[i];
   }
   std::free(even);
   std::free(odd);
+  return {};
 }
 
-uint8_t* allocateRom(uint32_t size, const char* label) {
-  auto* block = static_cast<uint8_t*>(trackedAlloc(size, label));
-  if (!block) {
-    platformMessageBox("Not enough memory", "Erreur");
-    fatalExit();
-  }
+// A zero-filled ROM buffer filled by its load lines.
+Failure loadBuffer(const RomSet& set, uint8_t*& block, uint32_t size, const char* label,
+                   const std::vector<RomLoadLine>& loads) {
+  block = static_cast<uint8_t*>(trackedAlloc(size, label));
+  if (!block) return failure(FailureCause::NoMemory, "Not enough memory", "Erreur");
   std::memset(block, 0, size);
-  return block;
+  for (const RomLoadLine& load : loads)
+    if (Failure f = loadInto(set, load, block)) return f;
+  return {};
 }
 
 void releaseBuffers() {
@@ -138,44 +138,60 @@ void latchWordWrite(uint32_t, uint32_t value, const DataRegion*) {
 
 }  // namespace
 
-int readSoundSection(DriverFile& file, SoundPlan& plan) {
+Failure readSoundSection(DriverFile& file, SoundPlan& plan) {
   plan = SoundPlan{};
-  if (!file.seekToken("[sound]")) return 1;
+  if (!file.seekToken("[sound]")) return {};
   plan.present = true;
   Buffer buffer = Buffer::None;
   for (std::string token = file.nextToken(); !endsSection(file, token); token = file.nextToken()) {
     SoundLine line{file, token};
     bool program = tokenEquals(token, "Z80ROM");
     if (program || tokenEquals(token, "SAMPLEROM")) {
-      if (!readBufferLine(line, program, plan)) return 0;
+      if (Failure f = readBufferLine(line, program, plan)) return f;
       buffer = program ? Buffer::Program : Buffer::Samples;
       continue;
     }
     bool pair = tokenEquals(token, "LOADROMEVENODD");
     if (!pair && !tokenEquals(token, "LOADROM") && !tokenEquals(token, "LOADROM16SWAP"))
       return refuse("This [sound] line is not a Z80ROM, SAMPLEROM or load line:", line.text);
-    if (!readLoadLine(line, pair, buffer, plan)) return 0;
+    if (Failure f = readLoadLine(line, pair, buffer, plan)) return f;
   }
   if (!plan.programSize) return refuse("This [sound] section has no Z80ROM line:", "[sound]");
-  return 1;
+  return {};
 }
 
-void loadSound(const SoundPlan& plan) {
-  dropSound();
-  releaseBuffers();
-  if (!plan.present) return;
-  programBuffer = allocateRom(plan.programSize, "Z80 rom");
-  for (const RomLoadLine& load : plan.programLoads) loadInto(load, programBuffer);
-  if (plan.sampleSize) {
-    sampleBuffer = allocateRom(plan.sampleSize, "Sample rom");
-    for (const RomLoadLine& load : plan.sampleLoads) loadInto(load, sampleBuffer);
+Failure checkSoundFiles(const SoundPlan& plan, const RomSet& set) {
+  for (const auto* loads : {&plan.programLoads, &plan.sampleLoads})
+    for (const RomLoadLine& load : *loads) {
+      if (Failure f = checkRomFile(set, load.file1.c_str(), load.size)) return f;
+      if (load.pair)
+        if (Failure f = checkRomFile(set, load.file2.c_str(), load.size)) return f;
+    }
+  return {};
+}
+
+Failure loadSound(const SoundPlan& plan, const RomSet& set) {
+  releaseSound();
+  if (!plan.present) return {};
+  Failure loaded = loadBuffer(set, programBuffer, plan.programSize, "Z80 rom", plan.programLoads);
+  if (!loaded && plan.sampleSize)
+    loaded = loadBuffer(set, sampleBuffer, plan.sampleSize, "Sample rom", plan.sampleLoads);
+  if (loaded) {
+    releaseBuffers();
+    return loaded;
   }
   soundBoardAttach(soundBoard, programBuffer, plan.programSize, sampleBuffer, plan.sampleSize);
   boardPresent = true;
   ++powerOns;
+  return {};
 }
 
 void dropSound() { boardPresent = false; }
+
+void releaseSound() {
+  dropSound();
+  releaseBuffers();
+}
 
 void installSoundLatches() {
   appendDataRegion(WRITE_BYTE_TABLE, SOUND_COMMAND_FIRST, SOUND_COMMAND_LAST,

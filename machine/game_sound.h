@@ -7,17 +7,23 @@
 
 #include "base/driver_file.h"
 #include "machine/driver_plan.h"
+#include "machine/rom_loader.h"
 #include "sound/sound_board.h"
 
 // [sound], up to the next section header; plan.present stays false without
-// one. 0 after a refusal, whose message box names the line.
-int readSoundSection(DriverFile& file, SoundPlan& plan);
+// one. A refusal (DriverRefused) names the line.
+Failure readSoundSection(DriverFile& file, SoundPlan& plan);
+// The ROM files of the plan's load lines, checked as checkRomFile does.
+Failure checkSoundFiles(const SoundPlan& plan, const RomSet& set);
 // Replaces the sound ROM buffers with the plan's (tracked blocks "Z80 rom"
 // and "Sample rom") and powers the board on; without [sound] the game has no
-// board. Missing or short ROM files and exhausted memory end the program.
-void loadSound(const SoundPlan& plan);
+// board. A ROM file missing or short, or a buffer that cannot be had, fails
+// the load and leaves no buffer and no board.
+Failure loadSound(const SoundPlan& plan, const RomSet& set);
 // No board until the next loadSound.
 void dropSound();
+// No board, and its ROM buffers released.
+void releaseSound();
 
 // The two latches, first in the byte and word write tables: 0x800180-0x800187
 // the command, 0x800188-0x80018F the fade level. A byte write to an odd

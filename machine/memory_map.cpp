@@ -8,7 +8,6 @@
 #include "machine/eeprom.h"
 #include "machine/game_sound.h"
 #include "machine/rom_loader.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -87,17 +86,15 @@ uint32_t fixedEntries(int section, bool soundLatches) {
   return 2;
 }
 
-uint8_t* allocateBlock(uint32_t size, int fill) {
-  auto* block = static_cast<uint8_t*>(std::malloc(size + DIRECT_BLOCK_SLACK));
-  if (!block) {
-    platformMessageBox("Not enough memory", "Erreur");
-    fatalExit();
-  }
-  std::memset(block, fill, size + DIRECT_BLOCK_SLACK);
-  return block;
+Failure noMemory() { return failure(FailureCause::NoMemory, "Not enough memory", "Erreur"); }
+
+bool allocateBlock(uint8_t*& block, uint32_t size, int fill) {
+  block = static_cast<uint8_t*>(std::malloc(size + DIRECT_BLOCK_SLACK));
+  if (block) std::memset(block, fill, size + DIRECT_BLOCK_SLACK);
+  return block != nullptr;
 }
 
-void replaceBoardBlocks() {
+void releaseBoardBlocks() {
   uint8_t** blocks[] = {&board.mainRam,      &board.scroll1Ram,     &board.scroll2Ram,
                         &board.scroll3Ram,   &board.objectRam,      &board.paletteRam,
                         &board.rowScrollRam, &board.videoRegisters, &board.colourTable};
@@ -107,16 +104,23 @@ void replaceBoardBlocks() {
   }
   std::free(board.colourTable32);
   board.colourTable32 = nullptr;
-  board.mainRam = allocateBlock(MAINRAM_SIZE, 0);
-  board.scroll1Ram = allocateBlock(SCROLL_RAM_SIZE, 0xAB);
-  board.scroll2Ram = allocateBlock(SCROLL_RAM_SIZE, 0);
-  board.scroll3Ram = allocateBlock(SCROLL_RAM_SIZE, 0);
-  board.objectRam = allocateBlock(OBJECTRAM_SIZE, 0);
-  board.paletteRam = allocateBlock(PALETTERAM_SIZE, 0);
-  board.rowScrollRam = allocateBlock(ROWSCROLLRAM_SIZE, 0);
-  board.videoRegisters = allocateBlock(VIDEO_REGISTERS_SIZE, 0);
-  board.colourTable = allocateBlock(COLOUR_TABLE_SIZE, 0);
-  board.colourTable32 = reinterpret_cast<uint32_t*>(allocateBlock(COLOUR_TABLE_SIZE * 4, 0));
+}
+
+bool replaceBoardBlocks() {
+  releaseBoardBlocks();
+  uint8_t* colours32 = nullptr;
+  bool made = allocateBlock(board.mainRam, MAINRAM_SIZE, 0) &&
+              allocateBlock(board.scroll1Ram, SCROLL_RAM_SIZE, 0xAB) &&
+              allocateBlock(board.scroll2Ram, SCROLL_RAM_SIZE, 0) &&
+              allocateBlock(board.scroll3Ram, SCROLL_RAM_SIZE, 0) &&
+              allocateBlock(board.objectRam, OBJECTRAM_SIZE, 0) &&
+              allocateBlock(board.paletteRam, PALETTERAM_SIZE, 0) &&
+              allocateBlock(board.rowScrollRam, ROWSCROLLRAM_SIZE, 0) &&
+              allocateBlock(board.videoRegisters, VIDEO_REGISTERS_SIZE, 0) &&
+              allocateBlock(board.colourTable, COLOUR_TABLE_SIZE, 0) &&
+              allocateBlock(colours32, COLOUR_TABLE_SIZE * 4, 0);
+  board.colourTable32 = reinterpret_cast<uint32_t*>(colours32);
+  return made;
 }
 
 void emptyExtraRam() {
@@ -195,8 +199,8 @@ bool fitRegion(const RegionLine& line, uint32_t blockSize, bool fromZero, uint32
 }
 
 // The first line naming an empty slot makes its block; false when the line
-// has no usable slot.
-bool prepareExtraRam(const RegionLine& line) {
+// has no usable slot, and then also noMemory when its block could not be had.
+bool prepareExtraRam(const RegionLine& line, bool& noMemory) {
   if (line.slot < 0 || line.slot >= EXTRA_RAM_SLOTS) {
     messageLogWrite("EXTRARAM slot %d is not 0 to 15: line skipped\n", line.slot);
     return false;
@@ -214,8 +218,8 @@ bool prepareExtraRam(const RegionLine& line) {
   uint32_t size = last - line.first + 1;
   slot.block = static_cast<uint8_t*>(trackedAllocPadded(size, DIRECT_BLOCK_SLACK, "Extra ram"));
   if (!slot.block) {
-    platformMessageBox("Not enough memory", "Erreur");
-    fatalExit();
+    noMemory = true;
+    return false;
   }
   std::memset(slot.block, 0, size + DIRECT_BLOCK_SLACK);
   slot.size = size;
@@ -268,18 +272,21 @@ HandlerSet handlersFor(RegionName name) {
   }
 }
 
-void mapDataLine(DataTable table, const RegionLine& line) {
-  if (line.name == RegionName::ExtraRam && !prepareExtraRam(line)) return;
+// False when an extra RAM block could not be had.
+bool mapDataLine(DataTable table, const RegionLine& line) {
+  bool noMemory = false;
+  if (line.name == RegionName::ExtraRam && !prepareExtraRam(line, noMemory)) return !noMemory;
   uint32_t size = 0;
   uint8_t* block = directBlock(line, size);
   if (isDirect(line.name)) {
     uint32_t last;
     if (block && fitRegion(line, size, false, last)) appendDataRegion(table, line.first, last, {}, block);
-    return;
+    return true;
   }
   void* hostBlock = line.name == RegionName::RowScrollRam ? board.rowScrollRam : nullptr;
   appendDataRegion(table, line.first, line.last, handlersFor(line.name).byTable[table], hostBlock);
   if (table == READ_BYTE_TABLE && line.name == RegionName::RowScrollRam) video.rowScrollDeclared = 1;
+  return true;
 }
 
 void hangIntoCpu() {
@@ -328,7 +335,7 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
 const std::vector<FetchRegion>& fetchTable() { return fetchRegions; }
 const std::vector<DataRegion>& dataTable(DataTable table) { return dataRegions[table]; }
 
-int readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches) {
+Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches) {
   plan = RegionPlan{};
   plan.soundLatches = soundLatches;
   uint32_t first = 0, last = 0;  // a value without digits keeps the previous one
@@ -343,20 +350,21 @@ int readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches) {
       int32_t slot = -1;
       if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
       if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});
-      if (lines.size() + fixedEntries(section, soundLatches) > MAX_TABLE_COUNT) {
-        refuseDriverLine("This region section has more lines than its table can hold:",
-                         SECTION_HEADERS[section]);
-        return 0;
-      }
+      if (lines.size() + fixedEntries(section, soundLatches) > MAX_TABLE_COUNT)
+        return driverLineRefused("This region section has more lines than its table can hold:",
+                                 SECTION_HEADERS[section]);
     }
   }
-  return 1;
+  return {};
 }
 
-void buildMemoryMap(const RegionPlan& plan) {
+Failure buildMemoryMap(const RegionPlan& plan) {
   emptyExtraRam();
   resetRegionTables();
-  replaceBoardBlocks();
+  if (!replaceBoardBlocks()) {
+    dropMemoryMap();
+    return noMemory();
+  }
   if (plan.soundLatches) {
     installSoundLatches();
   } else {
@@ -365,12 +373,24 @@ void buildMemoryMap(const RegionPlan& plan) {
   }
   for (const RegionLine& line : plan.sections[PROGRAM_REGIONS]) mapFetchLine(line);
   for (int table = 0; table < DATA_TABLE_COUNT; ++table) {
-    for (const RegionLine& line : plan.sections[table + 1]) mapDataLine(DataTable(table), line);
+    for (const RegionLine& line : plan.sections[table + 1]) {
+      if (mapDataLine(DataTable(table), line)) continue;
+      dropMemoryMap();
+      return noMemory();
+    }
   }
   appendDataRegion(READ_BYTE_TABLE, 0, ADDRESS_MASK, {unknownReadByte}, nullptr);
   appendDataRegion(READ_WORD_TABLE, 0, ADDRESS_MASK, {unknownReadWord}, nullptr);
   appendDataRegion(WRITE_BYTE_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteByte}, nullptr);
   appendDataRegion(WRITE_WORD_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteWord}, nullptr);
+  hangIntoCpu();
+  return {};
+}
+
+void dropMemoryMap() {
+  emptyExtraRam();
+  releaseBoardBlocks();
+  resetRegionTables();
   hangIntoCpu();
 }
 

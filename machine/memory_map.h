@@ -32,15 +32,19 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
 const std::vector<FetchRegion>& fetchTable();
 const std::vector<DataRegion>& dataTable(DataTable table);
 
-// Reads the five region sections; 0 after a refusal (a table that would
-// exceed its 16-bit count). With soundLatches the write tables begin with the
-// sound board's latches instead of the ignored writes at 0x800180-0x800183.
-int readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches = false);
+// Reads the five region sections; fails (DriverRefused) for a table that
+// would exceed its 16-bit count. With soundLatches the write tables begin
+// with the sound board's latches instead of the ignored writes at
+// 0x800180-0x800183.
+Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches = false);
 
 // Replaces the blocks and tables with new ones for the plan, over the loaded
-// program ROM, and hangs the tables into the CPU context. Ends the program
-// when a block cannot be allocated.
-void buildMemoryMap(const RegionPlan& plan);
+// program ROM, and hangs the tables into the CPU context. When a block
+// cannot be allocated it fails (NoMemory) and leaves no map (dropMemoryMap).
+Failure buildMemoryMap(const RegionPlan& plan);
+// Releases the blocks and hangs empty tables into the CPU context, so that
+// nothing of a game is reachable from it.
+void dropMemoryMap();
 
 // Extra RAM block of a slot and its size (null when the slot is empty).
 uint8_t* extraRamBlock(int slot, uint32_t* size);

@@ -1,5 +1,6 @@
 #include "machine/rom_loader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -7,7 +8,6 @@
 #include <cstring>
 
 #include "base/host_files.h"
-#include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "machine/zip_reader.h"
@@ -56,47 +56,80 @@ void progressMarks(uint32_t count) {
   std::fflush(stdout);
 }
 
-std::string romPath(const char* name) { return settings.romdir.value_or("") + name; }
-
 // Without Romdir the archives are looked for in the current directory; its
 // full path makes the "Could not open" message name the folder searched.
-std::string archivePath(const char* setName) {
-  if (settings.romdir) return *settings.romdir + setName + ".zip";
+std::string archivePath(const RomSet& set, const std::string& setName) {
+  if (set.romdir) return *set.romdir + setName + ".zip";
   char folder[4096];
-  if (!getcwd(folder, sizeof folder)) return std::string(setName) + ".zip";
+  if (!getcwd(folder, sizeof folder)) return setName + ".zip";
   return std::string(folder) + (folder[1] ? "/" : "") + setName + ".zip";
 }
 
-[[noreturn]] void romTooShort(const char* name) {
-  std::printf("\n%s [Bad size]\n", name);
-  platformMessageBox(name, "Bad size");
-  fatalExit();
+Failure romTooShort(const char* name) {
+  return failure(FailureCause::RomShort, name, "Bad size", std::string("\n") + name + " [Bad size]\n");
+}
+
+Failure romNotFound(const char* name) {
+  return failure(FailureCause::RomMissing, name, "Not found", std::string("\n") + name + " [Not found]\n");
+}
+
+Failure romNoMemory(const char* caption) {
+  return failure(FailureCause::NoMemory, "Not enough memory", caption);
 }
 
 // Only a regular file is a plain ROM file: for a folder, FIFO or device of
 // that name the archives are searched instead.
-FILE* openPlainRom(const char* name) { return openRegularFile(romPath(name).c_str()); }
+FILE* openPlainRom(const RomSet& set, const char* name) {
+  return openRegularFile((set.romdir.value_or("") + name).c_str());
+}
 
-uint8_t* readPlainRom(FILE* file, const char* name, uint32_t size) {
+// Without a buffer to fill only the file's size is looked at.
+Failure readPlainRom(FILE* file, const char* name, uint32_t size, uint8_t** bytes) {
+  if (!bytes) {
+    struct stat status;
+    bool longEnough = fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) >= size;
+    std::fclose(file);
+    return longEnough ? Failure{} : romTooShort(name);
+  }
   auto* buffer = static_cast<uint8_t*>(std::malloc(size ? size : 1));
   if (!buffer) {
     std::fclose(file);
-    platformMessageBox("Not enough memory", "erreur");
-    fatalExit();
+    return romNoMemory("erreur");
   }
   size_t got = std::fread(buffer, 1, size, file);
   std::fclose(file);
   if (got < size) {
     std::free(buffer);
-    romTooShort(name);
+    return romTooShort(name);
   }
-  return buffer;
+  *bytes = buffer;
+  return {};
 }
 
 // Only the bytes the load line uses are read or inflated.
-ZipMember findInArchive(const char* setName, const char* name, uint32_t size) {
-  if (!setName) return {};
-  return readZipMember(archivePath(setName).c_str(), name, size);
+ZipMember findInArchive(const RomSet& set, const std::string& setName, const char* name, uint32_t size) {
+  if (setName.empty()) return {};
+  return readZipMember(archivePath(set, setName).c_str(), name, size);
+}
+
+// The lookup of loadRomFile; with bytes null the file is only checked.
+Failure findRom(const RomSet& set, const char* name, uint32_t size, uint8_t** bytes) {
+  if (bytes) *bytes = nullptr;
+  if (FILE* file = openPlainRom(set, name)) return readPlainRom(file, name, size, bytes);
+  ZipMember member = findInArchive(set, set.name, name, size);
+  if (member.size == 0) {
+    // An empty member of the set's archive gives way to the parent's copy.
+    ZipMember parents = findInArchive(set, set.parent, name, size);
+    if (parents.size || !member.found) member = parents;
+  }
+  if (!member.found) return romNotFound(name);
+  if (member.size < size || !bytes) {
+    std::free(member.bytes);
+    return member.size < size ? romTooShort(name) : Failure{};
+  }
+  // A load of no bytes still gets a buffer of its own.
+  *bytes = member.bytes ? member.bytes : static_cast<uint8_t*>(std::malloc(1));
+  return *bytes ? Failure{} : romNoMemory("erreur");
 }
 
 // The tokens of one driver line as they are read: its text for a refusal,
@@ -124,19 +157,17 @@ struct LineReader {
 };
 
 // Refuses a line that holds a negative number or one beyond 32 bits.
-bool refusedNumbers(const LineReader& line, const char* kind) {
-  if (line.problem == HexNumber::Ok) return false;
+Failure refusedNumbers(const LineReader& line, const char* kind) {
+  if (line.problem == HexNumber::Ok) return {};
   std::string reason = std::string("This ") + kind +
                        (line.problem == HexNumber::Negative ? " line holds a negative number:"
                                                             : " line holds a number above FFFFFFFF:");
-  refuseDriverLine(reason.c_str(), line.text);
-  return true;
+  return driverLineRefused(reason.c_str(), line.text);
 }
 
-bool refusedSize(const LineReader& line, uint32_t size, uint32_t limit, const char* reason) {
-  if (size <= limit) return false;
-  refuseDriverLine(reason, line.text);
-  return true;
+Failure refusedSize(const LineReader& line, uint32_t size, uint32_t limit, const char* reason) {
+  if (size <= limit) return {};
+  return driverLineRefused(reason, line.text);
 }
 
 bool loadLineFits(const RomLoadLine& line, uint32_t bufferSize) {
@@ -151,9 +182,9 @@ bool endsLoop(const DriverFile& file, const std::string& token, char first) {
 }
 
 // A load line after its keyword. A missing size or offset keeps what the
-// previous line left. 0 after a refusal.
-int readLoadLine(LineReader& reader, bool pair, uint32_t (&numbers)[2], uint32_t bufferSize, const char* kind,
-                 RomLoadLine& line) {
+// previous line left.
+Failure readLoadLine(LineReader& reader, bool pair, uint32_t (&numbers)[2], uint32_t bufferSize,
+                     const char* kind, RomLoadLine& line) {
   line = RomLoadLine{};
   line.pair = pair;
   line.file1 = reader.token();
@@ -161,19 +192,17 @@ int readLoadLine(LineReader& reader, bool pair, uint32_t (&numbers)[2], uint32_t
   reader.numbers(numbers, 2);
   line.size = numbers[0];
   line.offset = numbers[1];
-  if (refusedNumbers(reader, kind)) return 0;
+  if (Failure f = refusedNumbers(reader, kind)) return f;
   std::string where = std::string("This ") + kind + " line ";
-  if (!isPlainFileName(line.file1) || (pair && !isPlainFileName(line.file2))) {
-    refuseDriverLine((where + "names a ROM file that is not a plain file name:").c_str(), reader.text);
-    return 0;
-  }
+  if (!isPlainFileName(line.file1) || (pair && !isPlainFileName(line.file2)))
+    return driverLineRefused((where + "names a ROM file that is not a plain file name:").c_str(),
+                             reader.text);
   if (!loadLineFits(line, bufferSize)) {
     bool program = std::strcmp(kind, "[program]") == 0;
     where += program ? "reaches past the program ROM:" : "reaches past the graphics image:";
-    refuseDriverLine(where.c_str(), reader.text);
-    return 0;
+    return driverLineRefused(where.c_str(), reader.text);
   }
-  return 1;
+  return {};
 }
 
 // Exclusive end of the image bytes a decoder reads, or 0 for no tiles.
@@ -198,7 +227,7 @@ bool planarFits(const GraphicsPlan& plan) {
   return lastRow + widestPlane + v[6] + 1 <= plan.imageSize;
 }
 
-int checkDecodeLines(const GraphicsPlan& plan) {
+Failure checkDecodeLines(const GraphicsPlan& plan) {
   struct Check {
     const DecodeLine* line;
     bool fits;
@@ -212,32 +241,27 @@ int checkDecodeLines(const GraphicsPlan& plan) {
   };
   for (const Check& c : checks) {
     uint32_t limit = (c.line == &plan.scroll2 && planar) ? MAX_PLANAR_COUNT : MAX_TILE_COUNT;
-    if (c.line->values[0] > limit) {
-      refuseDriverLine("The tile count of this decode line is too large:", c.line->text);
-      return 0;
-    }
-    if (!c.fits) {
-      refuseDriverLine("This decode line reads past the graphics image:", c.line->text);
-      return 0;
-    }
+    if (c.line->values[0] > limit)
+      return driverLineRefused("The tile count of this decode line is too large:", c.line->text);
+    if (!c.fits) return driverLineRefused("This decode line reads past the graphics image:", c.line->text);
   }
-  return 1;
+  return {};
 }
 
-// One decode line: its keyword is read already; 0 after a refusal.
-int readDecodeLine(DriverFile& file, const std::string& keyword, int count, DecodeLine& line) {
+// One decode line: its keyword is read already.
+Failure readDecodeLine(DriverFile& file, const std::string& keyword, int count, DecodeLine& line) {
   LineReader reader{file, keyword};
   line.keyword = keyword;
   reader.numbers(line.values, count);
   line.text = reader.text;
-  return refusedNumbers(reader, "decode") ? 0 : 1;
+  return refusedNumbers(reader, "decode");
 }
 
-int readDecodeLines(DriverFile& file, GraphicsPlan& plan, const std::string& keyword) {
-  if (!readDecodeLine(file, keyword, 3, plan.scroll1)) return 0;
+Failure readDecodeLines(DriverFile& file, GraphicsPlan& plan, const std::string& keyword) {
+  if (Failure f = readDecodeLine(file, keyword, 3, plan.scroll1)) return f;
   std::string sprites = file.nextToken();
   plan.spritesHalfFirst = tokenEquals(sprites, "DECODESPRITES");
-  if (!readDecodeLine(file, sprites, 4, plan.sprites)) return 0;
+  if (Failure f = readDecodeLine(file, sprites, 4, plan.sprites)) return f;
   std::string scroll2 = file.nextToken();
   if (tokenEquals(scroll2, "DECODESCROLL2")) {
     plan.scroll2Decoder = Scroll2Decoder::Tiles16HalfFirst;
@@ -247,31 +271,41 @@ int readDecodeLines(DriverFile& file, GraphicsPlan& plan, const std::string& key
     plan.scroll2Decoder = Scroll2Decoder::Planar;
   }
   int scroll2Values = plan.scroll2Decoder == Scroll2Decoder::Planar ? 7 : 4;
-  if (!readDecodeLine(file, scroll2, scroll2Values, plan.scroll2)) return 0;
+  if (Failure f = readDecodeLine(file, scroll2, scroll2Values, plan.scroll2)) return f;
   std::string scroll3 = file.nextToken();
   plan.scroll3HalfFirst = tokenEquals(scroll3, "DECODESCROLL3");
   return readDecodeLine(file, scroll3, 4, plan.scroll3);
 }
 
-void loadInto(const RomLoadLine& line, uint8_t* buffer) {
+Failure loadInto(const RomSet& set, const RomLoadLine& line, uint8_t* buffer) {
   if (line.pair)
-    loadRomPair(line.file1.c_str(), line.file2.c_str(), line.size, buffer + line.offset);
-  else
-    loadRomCopy(line.file1.c_str(), line.size, buffer + line.offset);
+    return loadRomPair(set, line.file1.c_str(), line.file2.c_str(), line.size, buffer + line.offset);
+  return loadRomCopy(set, line.file1.c_str(), line.size, buffer + line.offset);
 }
 
 // With useSwap the decoded set goes to disk at once, so it never shares the
 // memory with the undecoded image longer than its own decoder runs.
-void parkSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
-  if (!settings.useSwap) return;
-  writeSwapFile(swapName, set.pixels, tiles * tileBytes);
+Failure parkSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
+  if (!settings.useSwap) return {};
+  Failure written = writeSwapFile(swapName, set.pixels, tiles * tileBytes);
   trackedFree(set.pixels);
   set.pixels = nullptr;
+  return written;
 }
 
-void restoreSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
-  set.pixels = readSwapFile(swapName, tiles * tileBytes);
+Failure restoreSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
   set.count = tiles;
+  return readSwapFile(swapName, tiles * tileBytes, &set.pixels);
+}
+
+Failure restoreSets(const GraphicsPlan& plan) {
+  uint32_t n1 = plan.scroll1.values[0], ns = plan.sprites.values[0];
+  uint32_t n2 = plan.scroll2.values[0], n3 = plan.scroll3.values[0];
+  if (Failure f = parkSet(gameGraphics.scroll3, "scroll3.tmp", n3, 1024)) return f;
+  if (Failure f = restoreSet(gameGraphics.scroll1, "scroll1.tmp", n1, 64)) return f;
+  if (Failure f = restoreSet(gameGraphics.sprites, "sprites.tmp", ns, 256)) return f;
+  if (Failure f = restoreSet(gameGraphics.scroll2, "scroll2.tmp", n2, 256)) return f;
+  return restoreSet(gameGraphics.scroll3, "scroll3.tmp", n3, 1024);
 }
 
 // The swap files serve one load only: none is left behind once the sets are
@@ -281,22 +315,39 @@ void removeSwapFiles() {
   for (const char* name : {"scroll1.tmp", "sprites.tmp", "scroll2.tmp", "scroll3.tmp"}) removeStaleFile(name);
 }
 
-int decodeAll(const GraphicsPlan& plan, const GraphicsImage& image) {
+Failure decodeAll(const GraphicsPlan& plan, const GraphicsImage& image) {
   const uint32_t* v1 = plan.scroll1.values;
   const uint32_t* vs = plan.sprites.values;
   const uint32_t* v2 = plan.scroll2.values;
   const uint32_t* v3 = plan.scroll3.values;
-  if (!decodeCharacters(image, v1[0], v1[1], v1[2])) return 0;
-  parkSet(gameGraphics.scroll1, "scroll1.tmp", v1[0], 64);
-  if (!decodeTiles16(image, Tiles16Set::Sprites, vs[0], vs[1], vs[2], vs[3], plan.spritesHalfFirst)) return 0;
-  parkSet(gameGraphics.sprites, "sprites.tmp", vs[0], 256);
-  int decoded = plan.scroll2Decoder == Scroll2Decoder::Planar
-                    ? decodeTiles16Planar(image, v2[0], v2[1], v2[2], v2[3], v2[4], v2[5], v2[6])
-                    : decodeTiles16(image, Tiles16Set::Scroll2, v2[0], v2[1], v2[2], v2[3],
-                                    plan.scroll2Decoder == Scroll2Decoder::Tiles16HalfFirst);
-  if (!decoded) return 0;
-  parkSet(gameGraphics.scroll2, "scroll2.tmp", v2[0], 256);
+  if (Failure f = decodeCharacters(image, v1[0], v1[1], v1[2])) return f;
+  if (Failure f = parkSet(gameGraphics.scroll1, "scroll1.tmp", v1[0], 64)) return f;
+  if (Failure f =
+          decodeTiles16(image, Tiles16Set::Sprites, vs[0], vs[1], vs[2], vs[3], plan.spritesHalfFirst))
+    return f;
+  if (Failure f = parkSet(gameGraphics.sprites, "sprites.tmp", vs[0], 256)) return f;
+  Failure decoded = plan.scroll2Decoder == Scroll2Decoder::Planar
+                        ? decodeTiles16Planar(image, v2[0], v2[1], v2[2], v2[3], v2[4], v2[5], v2[6])
+                        : decodeTiles16(image, Tiles16Set::Scroll2, v2[0], v2[1], v2[2], v2[3],
+                                        plan.scroll2Decoder == Scroll2Decoder::Tiles16HalfFirst);
+  if (decoded) return decoded;
+  if (Failure f = parkSet(gameGraphics.scroll2, "scroll2.tmp", v2[0], 256)) return f;
   return decodeTiles32(image, v3[0], v3[1], v3[2], v3[3], plan.scroll3HalfFirst);
+}
+
+// Graphics whose load failed are released, and so are their swap files; a
+// decoder's refusal names the decode lines.
+Failure graphicsFailed(const GraphicsPlan& plan, Failure failed) {
+  releaseGameGraphics();
+  removeSwapFiles();
+  if (failed.cause == FailureCause::DriverRefused) failed.text += "\n" + plan.scroll1.keyword;
+  return failed;
+}
+
+// The ROM files of a load line, or the first failure of them.
+Failure checkLoadLine(const RomSet& set, const RomLoadLine& line) {
+  if (Failure f = checkRomFile(set, line.file1.c_str(), line.size)) return f;
+  return line.pair ? checkRomFile(set, line.file2.c_str(), line.size) : Failure{};
 }
 
 }  // namespace
@@ -318,59 +369,62 @@ bool isPlainSetName(std::string_view name) {
   return isPlainFileName(name) && name.size() <= MAX_SET_NAME_LENGTH;
 }
 
-uint8_t* loadRomFile(const char* name, uint32_t size) {
+Failure loadRomFile(const RomSet& set, const char* name, uint32_t size, uint8_t** bytes) {
   char title[1400];
   std::snprintf(title, sizeof title, "%s - %s (%u kb)", TITLE, name, size / 1024);
   platformSetWindowTitle(title);
-  if (FILE* file = openPlainRom(name)) return readPlainRom(file, name, size);
-  ZipMember member = findInArchive(setDirectoryBlock, name, size);
-  if (member.size == 0) {
-    // An empty member of the set's archive gives way to the parent's copy.
-    ZipMember parents = findInArchive(setParentBlock, name, size);
-    if (parents.size || !member.found) member = parents;
-  }
-  if (!member.found) {
-    platformMessageBox(name, "Not found");
-    std::printf("\n%s [Not found]\n", name);
-    fatalExit();
-  }
-  if (member.size < size) {
-    std::free(member.bytes);
-    romTooShort(name);
-  }
-  // A load of no bytes still gets a buffer of its own.
-  return member.bytes ? member.bytes : static_cast<uint8_t*>(std::malloc(1));
+  return findRom(set, name, size, bytes);
 }
 
-int loadRomPair(const char* file1, const char* file2, uint32_t size, uint8_t* destination) {
-  uint8_t* even = loadRomFile(file1, size);
-  uint8_t* odd = loadRomFile(file2, size);
+Failure checkRomFile(const RomSet& set, const char* name, uint32_t size) {
+  return findRom(set, name, size, nullptr);
+}
+
+Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
+                    uint8_t* destination) {
+  uint8_t* even = nullptr;
+  uint8_t* odd = nullptr;
+  if (Failure f = loadRomFile(set, file1, size, &even)) return f;
+  if (Failure f = loadRomFile(set, file2, size, &odd)) {
+    std::free(even);
+    return f;
+  }
   for (uint32_t i = 0; i < size; ++i) {
     destination[2 * size_t(i)] = odd[i];
     destination[2 * size_t(i) + 1] = even[i];
   }
   std::free(even);
   std::free(odd);
-  return 1;
+  return {};
 }
 
-int loadRomCopy(const char* file, uint32_t size, uint8_t* destination) {
-  uint8_t* bytes = loadRomFile(file, size);
+Failure loadRomCopy(const RomSet& set, const char* file, uint32_t size, uint8_t* destination) {
+  uint8_t* bytes = nullptr;
+  if (Failure f = loadRomFile(set, file, size, &bytes)) return f;
   std::memcpy(destination, bytes, size);
   std::free(bytes);
-  return 1;
+  return {};
 }
 
-int readGraphicsSection(DriverFile& file, GraphicsPlan& plan) {
+Failure checkRomFiles(const GraphicsPlan& graphics, const ProgramPlan& program, const RomSet& set) {
+  for (const RomLoadLine& line : graphics.loads)
+    if (Failure f = checkLoadLine(set, line)) return f;
+  for (const ProgramStep& step : program.steps)
+    if (!step.skipped)
+      if (Failure f = checkLoadLine(set, step.load)) return f;
+  return {};
+}
+
+Failure readGraphicsSection(DriverFile& file, GraphicsPlan& plan) {
   plan = GraphicsPlan{};
   file.seekToken("[graphics]");
   LineReader header{file, "[graphics]"};
   header.token();  // the name token is not examined
   header.number(plan.imageSize);
-  if (refusedNumbers(header, "[graphics]") ||
-      refusedSize(header, plan.imageSize, MAX_GRAPHICS_IMAGE_SIZE,
-                  "This [graphics] line asks for a graphics image larger than 64 MB:"))
-    return 0;
+  if (Failure f = refusedNumbers(header, "[graphics]")) return f;
+  if (Failure f = refusedSize(header, plan.imageSize, MAX_GRAPHICS_IMAGE_SIZE,
+                              "This [graphics] line asks for a graphics image larger than 64 MB:"))
+    return f;
   std::string token = file.nextToken();
   if (tokenEquals(token, "USEALTERNATEPIXELFORMAT")) {
     plan.alternatePixelFormat = true;
@@ -380,25 +434,26 @@ int readGraphicsSection(DriverFile& file, GraphicsPlan& plan) {
   while (!endsLoop(file, token, 'D')) {
     LineReader reader{file, token};
     RomLoadLine line;
-    if (!readLoadLine(reader, tokenEquals(token, "LOADROMEVENODD"), numbers, plan.imageSize, "[graphics]",
-                      line))
-      return 0;
+    if (Failure f = readLoadLine(reader, tokenEquals(token, "LOADROMEVENODD"), numbers, plan.imageSize,
+                                 "[graphics]", line))
+      return f;
     plan.loads.push_back(line);
     token = file.nextToken();
   }
-  if (!readDecodeLines(file, plan, token)) return 0;
+  if (Failure f = readDecodeLines(file, plan, token)) return f;
   return checkDecodeLines(plan);
 }
 
-int readProgramSection(DriverFile& file, ProgramPlan& plan) {
+Failure readProgramSection(DriverFile& file, ProgramPlan& plan) {
   plan = ProgramPlan{};
   file.seekToken("ROMSIZE");
   LineReader size{file, "ROMSIZE"};
   size.number(plan.romSize);
-  if (refusedNumbers(size, "ROMSIZE") ||
-      refusedSize(size, plan.romSize, MAX_PROGRAM_ROM_SIZE,
-                  "This ROMSIZE line asks for a program ROM larger than 16 MB, more than the 68000 reaches:"))
-    return 0;
+  if (Failure f = refusedNumbers(size, "ROMSIZE")) return f;
+  if (Failure f = refusedSize(size, plan.romSize, MAX_PROGRAM_ROM_SIZE,
+                              "This ROMSIZE line asks for a program ROM larger than 16 MB, more than the "
+                              "68000 reaches:"))
+    return f;
   file.seekToken("[program]");
   uint32_t numbers[2] = {0, 0};
   for (std::string token = file.nextToken(); !endsLoop(file, token, '['); token = file.nextToken()) {
@@ -411,55 +466,41 @@ int readProgramSection(DriverFile& file, ProgramPlan& plan) {
     }
     LineReader reader{file, token};
     RomLoadLine line;
-    if (!readLoadLine(reader, pair, numbers, plan.romSize, "[program]", line)) return 0;
+    if (Failure f = readLoadLine(reader, pair, numbers, plan.romSize, "[program]", line)) return f;
     plan.steps.push_back(ProgramStep{false, line, 0});
   }
-  return 1;
+  return {};
 }
 
-int loadGraphics(const GraphicsPlan& plan) {
+Failure loadGraphics(const GraphicsPlan& plan, const RomSet& set) {
   auto* image = static_cast<uint8_t*>(trackedAlloc(plan.imageSize, "Undecoded graphics"));
-  if (!image) {
-    platformMessageBox("Not enough memory", "Erreur");
-    fatalExit();
-  }
+  if (!image) return romNoMemory("Erreur");
   std::memset(image, 0, plan.imageSize);
   alternatePixelFormat = plan.alternatePixelFormat;
   for (const RomLoadLine& line : plan.loads) {
     progressMark();
-    loadInto(line, image);
+    if (Failure f = loadInto(set, line, image)) {
+      trackedFree(image);
+      return f;
+    }
   }
-  int decoded = decodeAll(plan, GraphicsImage{image, plan.imageSize, alternatePixelFormat});
+  Failure decoded = decodeAll(plan, GraphicsImage{image, plan.imageSize, alternatePixelFormat});
   trackedFree(image);
-  if (!decoded) {
-    releaseGameGraphics();
-    removeSwapFiles();
-    refuseDriverLine("The graphics decoders refused this driver's decode lines.", plan.scroll1.keyword);
-    return 0;
-  }
-  uint32_t n1 = plan.scroll1.values[0], ns = plan.sprites.values[0];
-  uint32_t n2 = plan.scroll2.values[0], n3 = plan.scroll3.values[0];
+  if (decoded) return graphicsFailed(plan, decoded);
   if (settings.useSwap) {
-    parkSet(gameGraphics.scroll3, "scroll3.tmp", n3, 1024);
-    restoreSet(gameGraphics.scroll1, "scroll1.tmp", n1, 64);
-    restoreSet(gameGraphics.sprites, "sprites.tmp", ns, 256);
-    restoreSet(gameGraphics.scroll2, "scroll2.tmp", n2, 256);
-    restoreSet(gameGraphics.scroll3, "scroll3.tmp", n3, 1024);
+    if (Failure f = restoreSets(plan)) return graphicsFailed(plan, f);
     removeSwapFiles();
   }
-  classifyTiles(n1, ns, n2, n3);
-  return 1;
+  Failure classified = classifyTiles(plan.scroll1.values[0], plan.sprites.values[0], plan.scroll2.values[0],
+                                     plan.scroll3.values[0]);
+  if (classified) return graphicsFailed(plan, classified);
+  return {};
 }
 
-int loadProgram(const ProgramPlan& plan) {
-  trackedFree(romBuffer);
-  romBuffer = nullptr;
-  romSize = 0;
+Failure loadProgram(const ProgramPlan& plan, const RomSet& set) {
+  releaseProgram();
   auto* buffer = static_cast<uint8_t*>(trackedAllocPadded(plan.romSize, DIRECT_BLOCK_SLACK, "Rom"));
-  if (!buffer) {
-    platformMessageBox("Not enough memory", "Erreur");
-    fatalExit();
-  }
+  if (!buffer) return romNoMemory("Erreur");
   std::memset(buffer, 0, size_t(plan.romSize) + DIRECT_BLOCK_SLACK);
   for (const ProgramStep& step : plan.steps) {
     if (step.skipped) {
@@ -467,11 +508,20 @@ int loadProgram(const ProgramPlan& plan) {
       continue;
     }
     progressMark();
-    loadInto(step.load, buffer);
+    if (Failure f = loadInto(set, step.load, buffer)) {
+      trackedFree(buffer);
+      return f;
+    }
   }
   romBuffer = buffer;
   romSize = plan.romSize;
-  return 1;
+  return {};
+}
+
+void releaseProgram() {
+  trackedFree(romBuffer);
+  romBuffer = nullptr;
+  romSize = 0;
 }
 
 uint8_t* programRom() { return romBuffer; }

@@ -3,9 +3,11 @@
 // decoders and swap files, and the program ROM buffer.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "machine/driver_plan.h"
 
 // The set's and the parent's short names (tracked blocks "Set directory" and
@@ -25,24 +27,43 @@ bool isPlainFileName(std::string_view name);
 constexpr size_t MAX_SET_NAME_LENGTH = MAX_FILE_NAME_LENGTH - 8;
 bool isPlainSetName(std::string_view name);
 
-// A buffer (std::free it) holding at least the first size bytes of the file.
-// Of an archive member only those bytes are read or inflated. Does not
-// return when the file is missing or too short (an empty member is too
-// short), or the buffer cannot be obtained: the program ends after its
-// message box.
-uint8_t* loadRomFile(const char* name, uint32_t size);
+// Where the ROM files of a set are looked for: plain files under romdir
+// (the current folder when unset), then the set's archive "name.zip", then
+// the parent's. An empty name or parent is not searched.
+struct RomSet {
+  std::optional<std::string> romdir;
+  std::string name;
+  std::string parent;
+};
+
+// A buffer (std::free it) holding at least the first size bytes of the file,
+// in *bytes. Of an archive member only those bytes are read or inflated. Fails
+// with RomMissing ("Not found"), RomShort ("Bad size": also an empty member)
+// or NoMemory, leaving *bytes null. Shows the file in the window title.
+Failure loadRomFile(const RomSet& set, const char* name, uint32_t size, uint8_t** bytes);
+// The same lookup without keeping the bytes: of a plain file only its size
+// is looked at; an archive member is inflated as far as size and dropped.
+Failure checkRomFile(const RomSet& set, const char* name, uint32_t size);
 // file1's bytes on the even offsets, file2's on the odd: 2 x size bytes.
-int loadRomPair(const char* file1, const char* file2, uint32_t size, uint8_t* destination);
-int loadRomCopy(const char* file, uint32_t size, uint8_t* destination);
+Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
+                    uint8_t* destination);
+Failure loadRomCopy(const RomSet& set, const char* file, uint32_t size, uint8_t* destination);
+// Every ROM file the load lines of the two sections name, checked as
+// checkRomFile does; the first that fails.
+Failure checkRomFiles(const GraphicsPlan& graphics, const ProgramPlan& program, const RomSet& set);
 
-// [graphics] and ROMSIZE with [program], read and checked; 0 after a refusal.
-int readGraphicsSection(DriverFile& file, GraphicsPlan& plan);
-int readProgramSection(DriverFile& file, ProgramPlan& plan);
+// [graphics] and ROMSIZE with [program], read and checked (DriverRefused).
+Failure readGraphicsSection(DriverFile& file, GraphicsPlan& plan);
+Failure readProgramSection(DriverFile& file, ProgramPlan& plan);
 
-// Loads, decodes and classifies the graphics; 0 when a decoder refused.
-int loadGraphics(const GraphicsPlan& plan);
-// Replaces the program ROM buffer with a new one filled by the load lines.
-int loadProgram(const ProgramPlan& plan);
+// Loads, decodes and classifies the graphics. On a failure nothing of them
+// is left (and no swap file); a decoder's refusal is DriverRefused.
+Failure loadGraphics(const GraphicsPlan& plan, const RomSet& set);
+// Replaces the program ROM buffer with a new one filled by the load lines;
+// on a failure there is none.
+Failure loadProgram(const ProgramPlan& plan, const RomSet& set);
+// Releases the program ROM buffer.
+void releaseProgram();
 
 extern bool alternatePixelFormat;
 

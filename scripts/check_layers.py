@@ -3,8 +3,10 @@
 
 Each folder of the engine is one library and may include only the folders
 listed for it here (docs/architecture.md draws the same picture). Core
-folders never include an SDL, ImGui or libretro header. Tools, benchmarks,
-tests and the demo may include anything.
+folders never include an SDL, ImGui or libretro header. The programs that
+drive the emulator (the desktop, the libretro core, the headless runner)
+reach control/ only through its interface, control/engine.h. Other tools,
+benchmarks, tests and the demo may include anything.
 """
 import pathlib
 import re
@@ -19,9 +21,11 @@ ALLOWED = {
     "machine": {"base", "cpu68k", "z80", "video", "sound", "platform"},
     "sound": {"base", "z80"},
     "control": {"base", "cpu68k", "z80", "video", "machine", "sound", "platform"},
-    "win": {"base", "control", "video", "platform"},
-    "libretro": {"base", "control", "video", "platform"},
+    "win": {"base", "control", "platform"},
+    "libretro": {"base", "control", "platform"},
 }
+ENGINE_USERS = ("win", "libretro", "tools/headless")
+ENGINE_HEADER = "control/engine.h"
 HOST_HEADERS = re.compile(r"^(SDL|imgui|libretro)", re.I)
 CORE = {"base", "cpu68k", "z80", "video", "machine", "sound", "control"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -47,6 +51,16 @@ def main() -> int:
                 target = name.split("/", 1)[0] if "/" in name else folder
                 if target != folder and target in ALLOWED and target not in allowed:
                     faults.append(f"{where}: {folder}/ may not include {name}")
+    for folder in ENGINE_USERS:
+        for path in sorted((root / folder).rglob("*")):
+            if path.suffix not in (".h", ".cpp") or not path.is_file():
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if match and match.group(1) == '"' and match.group(2).startswith("control/") \
+                        and match.group(2) != ENGINE_HEADER:
+                    faults.append(f"{path.relative_to(root)}:{number}: {folder}/ reaches control/ "
+                                  f"only through {ENGINE_HEADER}, not {match.group(2)}")
     for fault in faults:
         print(fault)
     if faults:

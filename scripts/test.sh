@@ -24,7 +24,8 @@ ctest --test-dir build-clang --output-on-failure -j "$jobs"
 
 echo "== sanitizer build and unit tests"
 bash scripts/build.sh asan
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# With leak detection: a block that no one holds at the end of a test fails it.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE slow
 
 echo "== fuzz targets"

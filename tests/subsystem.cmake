@@ -1,8 +1,10 @@
 # One test program per subsystem folder from its test_*.cpp files, and one
-# fuzzer per fuzz_*.cpp file. Include with TEST_NAME and TEST_DEPS set.
+# fuzzer per fuzz_*.cpp file. Include with TEST_NAME and TEST_DEPS set (and
+# TEST_ENVIRONMENT for entries every test of the program runs with).
 file(GLOB TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp)
 if(TEST_SOURCES)
-  bravik_test(${TEST_NAME} SOURCES ${TEST_SOURCES} ${TEST_EXTRA_SOURCES} DEPS ${TEST_DEPS})
+  bravik_test(${TEST_NAME} SOURCES ${TEST_SOURCES} ${TEST_EXTRA_SOURCES} DEPS ${TEST_DEPS}
+    ENVIRONMENT ${TEST_ENVIRONMENT})
 endif()
 file(GLOB FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz_*.cpp)
 foreach(source ${FUZZ_SOURCES})

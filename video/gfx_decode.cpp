@@ -1,8 +1,8 @@
 // Graphics ROM decoding: the board's bit-plane groups become one pen byte per
 // pixel, tile after tile, for the four tile sets of a game.
 #include <cstdio>
+#include <string>
 
-#include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "video/video.h"
 
@@ -36,15 +36,21 @@ void decodeGroup(const GraphicsImage& image, uint32_t g, uint32_t planeOffset, u
   writeGroup(out, b[g], b[g + 1], b[g + planeOffset], b[g + planeOffset + 1], image.alternatePixelFormat);
 }
 
-// Allocates the output of a decoder; ends the program when memory is out.
-uint8_t* allocateSet(uint64_t size, const char* label, const char* before) {
+// The output of a decoder, or null when memory is out; the failure then
+// carries the line standard output gets (after the sprite line, for a
+// sprite decoder that prints one).
+uint8_t* allocateSet(uint64_t size, const char* label, const char* before, Failure& failed) {
   auto* pixels = static_cast<uint8_t*>(trackedAlloc(uint32_t(size), label));
-  if (!pixels) {
-    if (before) std::fputs(before, stdout);
-    std::fputs("Not enough memory!\n", stdout);
-    fatalExit();
-  }
+  if (!pixels)
+    failed = failure(FailureCause::NoMemory, "Not enough memory", "Erreur",
+                     std::string(before ? before : "") + "Not enough memory!\n");
   return pixels;
+}
+
+// What a decoder says when its arguments would read past the image.
+Failure refused() {
+  return failure(FailureCause::DriverRefused, "The graphics decoders refused this driver's decode lines.",
+                 "Erreur");
 }
 
 // A new set replaces whatever the previous decode left.
@@ -56,29 +62,33 @@ void installSet(TileSet& set, uint8_t* pixels, uint32_t count) {
 
 }  // namespace
 
-int decodeCharacters(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset) {
-  if (count > MAX_TILE_COUNT) return 0;
-  if (count && !insideImage(image, uint64_t(offset) + 16ull * count + planeOffset - 1)) return 0;
-  uint8_t* pixels = allocateSet(uint64_t(count) * 64, "Decoded scroll 1", nullptr);
+Failure decodeCharacters(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset) {
+  if (count > MAX_TILE_COUNT) return refused();
+  if (count && !insideImage(image, uint64_t(offset) + 16ull * count + planeOffset - 1)) return refused();
+  Failure failed;
+  uint8_t* pixels = allocateSet(uint64_t(count) * 64, "Decoded scroll 1", nullptr, failed);
+  if (!pixels) return failed;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t start = offset + 16 * i;
     for (uint32_t r = 0; r < 8; ++r) decodeGroup(image, start + 2 * r, planeOffset, pixels + 64 * i + 8 * r);
   }
   installSet(gameGraphics.scroll1, pixels, count);
-  return 1;
+  return {};
 }
 
-int decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, uint32_t offset,
-                  uint32_t planeOffset, uint32_t halfOffset, bool halfAreaFirst) {
-  if (count > MAX_TILE_COUNT) return 0;
+Failure decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, uint32_t offset,
+                      uint32_t planeOffset, uint32_t halfOffset, bool halfAreaFirst) {
+  if (count > MAX_TILE_COUNT) return refused();
   uint64_t last = uint64_t(offset) + 32ull * count + uint64_t(halfOffset) + planeOffset - 1;
-  if (count && !insideImage(image, last)) return 0;
+  if (count && !insideImage(image, last)) return refused();
   bool sprites = set == Tiles16Set::Sprites;
   char spriteLine[96];
   std::snprintf(spriteLine, sizeof spriteLine, "\n%u sprites (16*16) for a total of %u bytes\n", count,
                 count * 256);
+  Failure failed;
   uint8_t* pixels = allocateSet(uint64_t(count) * 256, sprites ? "Decoded sprites" : "Decoded scroll 2",
-                                sprites && !halfAreaFirst ? spriteLine : nullptr);
+                                sprites && !halfAreaFirst ? spriteLine : nullptr, failed);
+  if (!pixels) return failed;
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t start = offset + 32 * i;
     for (uint32_t r = 0; r < 16; ++r) {
@@ -88,18 +98,20 @@ int decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, ui
     }
   }
   installSet(sprites ? gameGraphics.sprites : gameGraphics.scroll2, pixels, count);
-  return 1;
+  return {};
 }
 
-int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t, uint32_t plane0,
-                        uint32_t plane1, uint32_t plane2, uint32_t plane3, uint32_t leftOffset) {
-  if (count > MAX_TILE_COUNT) return 0;
+Failure decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t, uint32_t plane0,
+                            uint32_t plane1, uint32_t plane2, uint32_t plane3, uint32_t leftOffset) {
+  if (count > MAX_TILE_COUNT) return refused();
   const uint32_t planes[4] = {plane0, plane1, plane2, plane3};
   uint64_t highestPlane = 0;
   for (uint32_t p : planes) highestPlane = p > highestPlane ? p : highestPlane;
   uint64_t lastQ = PLANAR_BASE + 16ull * PLANAR_TILES - 1;
-  if (!insideImage(image, lastQ + highestPlane + leftOffset)) return 0;
-  uint8_t* pixels = allocateSet(uint64_t(PLANAR_TILES) * 256, "Decoded scroll 2", nullptr);
+  if (!insideImage(image, lastQ + highestPlane + leftOffset)) return refused();
+  Failure failed;
+  uint8_t* pixels = allocateSet(uint64_t(PLANAR_TILES) * 256, "Decoded scroll 2", nullptr, failed);
+  if (!pixels) return failed;
   const uint8_t* b = image.bytes;
   for (uint32_t i = 0; i < PLANAR_TILES; ++i) {
     for (uint32_t r = 0; r < 16; ++r) {
@@ -113,16 +125,18 @@ int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t, ui
     }
   }
   installSet(gameGraphics.scroll2, pixels, PLANAR_TILES);
-  return 1;
+  return {};
 }
 
-int decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset,
-                  uint32_t halfOffset, bool halfAreaFirst) {
-  if (count > MAX_TILE_COUNT) return 0;
+Failure decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset,
+                      uint32_t halfOffset, bool halfAreaFirst) {
+  if (count > MAX_TILE_COUNT) return refused();
   uint64_t last = uint64_t(offset) + 128ull * count + uint64_t(halfOffset) + planeOffset - 1;
-  if (count && !insideImage(image, last)) return 0;
-  uint8_t* pixels =
-      allocateSet(uint64_t(count) * 1024, halfAreaFirst ? "Decoded scroll 3" : "Decoded Scroll 3", nullptr);
+  if (count && !insideImage(image, last)) return refused();
+  Failure failed;
+  uint8_t* pixels = allocateSet(uint64_t(count) * 1024,
+                                halfAreaFirst ? "Decoded scroll 3" : "Decoded Scroll 3", nullptr, failed);
+  if (!pixels) return failed;
   // Left to right, the four groups of a row come from the half area or the
   // base area, two bytes apart for the second pair.
   uint32_t firstArea = halfAreaFirst ? halfOffset : 0;
@@ -139,7 +153,7 @@ int decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, u
     }
   }
   installSet(gameGraphics.scroll3, pixels, count);
-  return 1;
+  return {};
 }
 
 void releaseGameGraphics() {

@@ -1,43 +1,51 @@
 // Swap files: a decoded set parked on disk while the undecoded image is still
-// in memory. Every failure ends the program, since the set cannot be rebuilt.
+// in memory. A failure fails the load, since the set cannot be rebuilt.
 // A swap file is always created new: a file or link left under its name is
 // removed first, so nothing is written through a link placed there.
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "base/host_files.h"
-#include "base/message_log.h"
 #include "base/tracked_alloc.h"
 #include "video/video.h"
 
 namespace {
 
-[[noreturn]] void swapFailure(const char* format, const char* name) {
-  std::printf(format, name);
-  fatalExit();
+Failure swapFailure(const char* format, const char* name) {
+  char line[1200];
+  std::snprintf(line, sizeof line, format, name);
+  std::string text(line);
+  return failure(FailureCause::FileError, text.substr(0, text.size() - 1), "Erreur", text);
 }
 
 }  // namespace
 
-void writeSwapFile(const char* name, const uint8_t* pixels, uint32_t size) {
+Failure writeSwapFile(const char* name, const uint8_t* pixels, uint32_t size) {
   int fd = removeStaleFile(name) ? createNewFile(name) : -1;
-  if (fd < 0) swapFailure("Cannot open '%s'\n", name);
+  if (fd < 0) return swapFailure("Cannot open '%s'\n", name);
   bool written = size == 0 || writeAll(fd, pixels, size);
   bool closed = close(fd) == 0;
-  if (!written || !closed) swapFailure("Cannot write '%s'\n", name);
+  if (!written || !closed) return swapFailure("Cannot write '%s'\n", name);
+  return {};
 }
 
-uint8_t* readSwapFile(const char* name, uint32_t size) {
+Failure readSwapFile(const char* name, uint32_t size, uint8_t** pixels) {
+  *pixels = nullptr;
   auto* buffer = static_cast<uint8_t*>(trackedAlloc(size, "Swap"));
-  if (!buffer) {
-    std::fputs("Not enough memory\n", stdout);
-    fatalExit();
-  }
+  if (!buffer) return failure(FailureCause::NoMemory, "Not enough memory", "Erreur", "Not enough memory\n");
   FILE* file = openRegularFile(name);
-  if (!file) swapFailure("Cannot open '%s'\n", name);
+  if (!file) {
+    trackedFree(buffer);
+    return swapFailure("Cannot open '%s'\n", name);
+  }
   bool complete = size == 0 || std::fread(buffer, 1, size, file) == size;
   std::fclose(file);
-  if (!complete) swapFailure("Cannot read '%s'\n", name);
-  return buffer;
+  if (!complete) {
+    trackedFree(buffer);
+    return swapFailure("Cannot read '%s'\n", name);
+  }
+  *pixels = buffer;
+  return {};
 }

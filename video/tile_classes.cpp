@@ -4,7 +4,6 @@
 
 #include "base/message_log.h"
 #include "base/tracked_alloc.h"
-#include "platform/platform.h"
 #include "video/video.h"
 
 namespace {
@@ -27,18 +26,18 @@ struct ClassCounts {
 };
 
 // Classifies count tiles of the set (never more than it holds) into a new
-// class array; the count actually classified is stored beside it.
-ClassCounts classify(const TileSet& set, uint32_t count, uint32_t tileBytes, uint8_t** classes,
-                     uint32_t* classCount, const char* label, const char* caption, bool charactersOnly) {
+// class array; the count actually classified is stored beside it. A class
+// array that cannot be obtained leaves none (and a count of 0).
+Failure classify(const TileSet& set, uint32_t count, uint32_t tileBytes, uint8_t** classes,
+                 uint32_t* classCount, const char* label, const char* caption, bool charactersOnly,
+                 ClassCounts& counts) {
   if (!set.pixels || count > set.count) count = set.pixels ? set.count : 0;
   trackedFree(*classes);
+  *classCount = 0;
   *classes = static_cast<uint8_t*>(trackedAlloc(count, label));
-  if (!*classes) {
-    platformMessageBox("CPS: Not enough memory", caption);
-    fatalExit();
-  }
+  if (!*classes) return failure(FailureCause::NoMemory, "CPS: Not enough memory", caption);
   *classCount = count;
-  ClassCounts counts;
+  counts = ClassCounts{};
   for (uint32_t i = 0; i < count; ++i) {
     uint8_t tileClass = classOf(set.pixels + uint64_t(i) * tileBytes, tileBytes);
     // A character is either transparent or not: it has no opaque class.
@@ -47,27 +46,32 @@ ClassCounts classify(const TileSet& set, uint32_t count, uint32_t tileBytes, uin
     counts.transparent += tileClass == TILE_TRANSPARENT;
     counts.opaque += tileClass == TILE_OPAQUE;
   }
-  return counts;
+  return {};
 }
 
 }  // namespace
 
-void classifyTiles(uint32_t characters, uint32_t, uint32_t scroll2, uint32_t scroll3) {
+Failure classifyTiles(uint32_t characters, uint32_t, uint32_t scroll2, uint32_t scroll3) {
   GameGraphics& g = gameGraphics;
   progressMark();
   video.rowScrollEnabled = 0;
-  ClassCounts c = classify(g.scroll1, characters, 64, &g.scroll1Classes, &g.scroll1ClassCount,
-                           "Scroll 1 tile classes", "erreur", true);
+  ClassCounts c;
+  if (Failure f = classify(g.scroll1, characters, 64, &g.scroll1Classes, &g.scroll1ClassCount,
+                           "Scroll 1 tile classes", "erreur", true, c))
+    return f;
   messageLogWrite("Transparent chars: %i/%i\n", int(c.transparent), int(g.scroll1ClassCount));
   progressMark();
-  c = classify(g.scroll2, scroll2, 256, &g.scroll2Classes, &g.scroll2ClassCount, "Scroll 2 tile classes",
-               "info", false);
+  if (Failure f = classify(g.scroll2, scroll2, 256, &g.scroll2Classes, &g.scroll2ClassCount,
+                           "Scroll 2 tile classes", "info", false, c))
+    return f;
   messageLogWrite("Transparent tiles16: %i/%i\n", int(c.transparent), int(g.scroll2ClassCount));
   messageLogWrite("Opaque      tiles16: %i/%i\n", int(c.opaque), int(g.scroll2ClassCount));
   progressMark();
-  c = classify(g.scroll3, scroll3, 1024, &g.scroll3Classes, &g.scroll3ClassCount, "Scroll 3 tile classes",
-               "info", false);
+  if (Failure f = classify(g.scroll3, scroll3, 1024, &g.scroll3Classes, &g.scroll3ClassCount,
+                           "Scroll 3 tile classes", "info", false, c))
+    return f;
   messageLogWrite("Transparent tiles32: %i/%i\n", int(c.transparent), int(g.scroll3ClassCount));
   messageLogWrite("Opaque      tiles32: %i/%i\n", int(c.opaque), int(g.scroll3ClassCount));
   progressMark();
+  return {};
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base/failure.h"
 #include "cpu68k/cpu68k.h"
 
 // ---- Board memories -------------------------------------------------------
@@ -110,24 +111,26 @@ struct GraphicsImage {
 enum class Tiles16Set { Sprites, Scroll2 };
 
 // Each decoder builds its set in gameGraphics through the tracked allocator.
-// It returns 0, decoding nothing, when its arguments would read past the
-// image or the tile count is above 65535; it ends the program when its output
-// cannot be allocated.
-int decodeCharacters(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset);
-int decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, uint32_t offset,
-                  uint32_t planeOffset, uint32_t halfOffset, bool halfAreaFirst);
+// It fails (DriverRefused), decoding nothing, when its arguments would read
+// past the image or the tile count is above 65535, and (NoMemory) when its
+// output cannot be allocated.
+Failure decodeCharacters(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset);
+Failure decodeTiles16(const GraphicsImage& image, Tiles16Set set, uint32_t count, uint32_t offset,
+                      uint32_t planeOffset, uint32_t halfOffset, bool halfAreaFirst);
 // Always decodes 8192 tiles; count and second play no part in decoding.
-int decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t second, uint32_t plane0,
-                        uint32_t plane1, uint32_t plane2, uint32_t plane3, uint32_t leftOffset);
-int decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset,
-                  uint32_t halfOffset, bool halfAreaFirst);
+Failure decodeTiles16Planar(const GraphicsImage& image, uint32_t count, uint32_t second, uint32_t plane0,
+                            uint32_t plane1, uint32_t plane2, uint32_t plane3, uint32_t leftOffset);
+Failure decodeTiles32(const GraphicsImage& image, uint32_t count, uint32_t offset, uint32_t planeOffset,
+                      uint32_t halfOffset, bool halfAreaFirst);
 // Builds the class arrays (counts are cut to the tiles decoded) and logs the
-// tile statistics; clears rowScrollEnabled.
-void classifyTiles(uint32_t characters, uint32_t sprites, uint32_t scroll2, uint32_t scroll3);
+// tile statistics; clears rowScrollEnabled. Fails (NoMemory) when a class
+// array cannot be allocated.
+Failure classifyTiles(uint32_t characters, uint32_t sprites, uint32_t scroll2, uint32_t scroll3);
 // Swap files: a failed create or a short write, a missing file or a short
-// read ends the program with its message.
-void writeSwapFile(const char* name, const uint8_t* pixels, uint32_t size);
-uint8_t* readSwapFile(const char* name, uint32_t size);
+// read fails (FileError) with the line standard output gets; a buffer that
+// cannot be had fails with NoMemory. readSwapFile leaves null on failure.
+Failure writeSwapFile(const char* name, const uint8_t* pixels, uint32_t size);
+Failure readSwapFile(const char* name, uint32_t size, uint8_t** pixels);
 // Releases the four sets and the three class arrays.
 void releaseGameGraphics();
 

@@ -7,9 +7,9 @@
 
 #include "base/driver_file.h"
 #include "base/settings.h"
-#include "control/frame_loop.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
+#include "win/frame_loop.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
 

@@ -1,13 +1,12 @@
 #include "win/main_window.h"
 
-#include "control/frame_loop.h"
-#include "control/startup.h"
+#include "control/engine.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "video/video.h"
 #include "win/diagnostics_log.h"
 #include "win/dialogs.h"
 #include "win/display.h"
+#include "win/frame_loop.h"
 #include "win/recent_games.h"
 #include "win/snapshot.h"
 #include "win/window_state.h"
@@ -21,7 +20,7 @@ int32_t quitRequested = 0;
 namespace {
 
 // Window sizes are rebuilt at the run's colour depth.
-int32_t depth() { return videoColourDepth(); }
+int32_t depth() { return engineColourDepth(); }
 
 constexpr MenuEntry popup(const char* caption, uint8_t flags = 0) { return {MENU_POPUP, caption, 0, flags}; }
 constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags = 0) {
@@ -30,7 +29,8 @@ constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags 
 constexpr MenuEntry END = {MENU_END, nullptr, 0, 0};
 constexpr MenuEntry SEPARATOR = {MENU_SEPARATOR, nullptr, 0, 0};
 
-void toggleLayer(int layer) { video.layerEnables[layer] = video.layerEnables[layer] == 1 ? 0 : 1; }
+// Like the other menu commands, a layer toggle acts at the next pass.
+void toggleLayer(EngineLayer layer) { pendingCommand = CMD_LAYER_0 + int32_t(layer); }
 
 void onActivate(bool active) {
   if (active) {
@@ -118,16 +118,16 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       pendingCommand = CMD_ROWSCROLL;
       break;
     case IDM_SCROLL_1:
-      toggleLayer(LAYER_SCROLL1);
+      toggleLayer(ENGINE_SCROLL1);
       break;
     case IDM_SCROLL_2:
-      toggleLayer(LAYER_SCROLL2);
+      toggleLayer(ENGINE_SCROLL2);
       break;
     case IDM_SCROLL_3:
-      toggleLayer(LAYER_SCROLL3);
+      toggleLayer(ENGINE_SCROLL3);
       break;
     case IDM_SPRITES:
-      toggleLayer(LAYER_SPRITES);
+      toggleLayer(ENGINE_SPRITES);
       break;
     case IDM_WINDOW_1X:
       chooseWindowMode(WINDOW_1X);
@@ -145,7 +145,7 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       toggleSmooth();
       break;
     case IDM_FULL_COLOUR:
-      switchColourDepth(depth() == COLOUR_DEPTH_32 ? COLOUR_DEPTH_8 : COLOUR_DEPTH_32);
+      switchColourDepth(depth() == 32 ? 8 : 32);
       break;
     default:
       // The full-screen sizes and the recent games; the greyed entries do nothing.
@@ -330,7 +330,7 @@ void resetMainWindowState() {
   quitRequested = 0;
 }
 
-bool switchColourDepth(int32_t colourDepth) { return setColourDepth(colourDepth); }
+bool switchColourDepth(int32_t colourDepth) { return engineSetColourDepth(colourDepth); }
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {

@@ -5,40 +5,16 @@
 #include <string>
 
 #include "base/message_log.h"
-#include "base/tracked_alloc.h"
-#include "control/frame_loop.h"
-#include "control/game.h"
-#include "control/startup.h"
+#include "control/engine.h"
 #include "platform/platform.h"
 #include "win/diagnostics_log.h"
 #include "win/display.h"
+#include "win/frame_loop.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
 #include "win/window_view.h"
 
 namespace {
-
-int lastPresent = 0;
-
-int presentAndNote() {
-  lastPresent = displayPresent();
-  return lastPresent;
-}
-
-int32_t currentWidth() { return displayWidth; }
-bool currentScanlineMode() { return scanlineMode != 0; }
-int32_t currentDepth() { return displayDepth; }
-
-// The window keeps its size and scanlines when the colour depth changes.
-int rebuildAtDepth(int32_t depth) {
-  uint8_t scanlines = scanlineMode;
-  int done = displayChangeMode(displayWidth, displayHeight, depth);
-  scanlineMode = scanlines;
-  return done;
-}
-
-const FrameLoopDisplay DISPLAY = {displayLock,         displayUnlock, presentAndNote, currentWidth,
-                                  currentScanlineMode, currentDepth,  rebuildAtDepth};
 
 // Every message box also goes into the message log, as one line.
 void logMessageBox(const char* text, const char* caption) {
@@ -55,13 +31,12 @@ void shutdown() {
   diagnosticsClose();
 }
 
-// After the core started: the game, the window and the logs closed in turn.
-int endRun(uint8_t* frameBuffer, int status) {
-  unloadGame();
+// After the engine started: the game, the window and the engine closed in turn.
+int endRun(int status) {
+  engineShowMessages(engineUnloadGame());
   shutdown();
-  messageLogClose();
+  engineStop();
   platformObserveMessageBoxes(nullptr);
-  trackedFree(frameBuffer);
   return status;
 }
 
@@ -71,12 +46,7 @@ int runProgram(const char* game) {
   platformObserveMessageBoxes(logMessageBox);
   diagnosticsOpen(PROGRAM_TITLE);
   bool windowReady = createMainWindow(390, 268);
-  if (!displaySetup(windowReady ? mainWindow : 0, 390, 268, 8)) {
-    shutdown();
-    return 1;
-  }
-  uint8_t* frameBuffer = startupCore();
-  if (!frameBuffer) {
+  if (!displaySetup(windowReady ? mainWindow : 0, 390, 268, 8) || !engineStart()) {
     shutdown();
     return 1;
   }
@@ -86,10 +56,12 @@ int runProgram(const char* game) {
   restoreWindowView();
   // A game named on the command line that does not load ends the run, once
   // the user has seen why.
-  if (game && *game && (!loadGame(game) || !gameLoaded)) return endRun(frameBuffer, 1);
-  lastPresent = 0;
-  frameLoop(frameBuffer, DISPLAY);
-  return endRun(frameBuffer, lastPresent == 2 ? 0 : 1);
+  const bool named = game && *game;
+  EngineMessages loaded = engineLoadGame(named ? game : "");
+  engineShowMessages(loaded);
+  if (named && (loaded.failure || !engineGameLoaded())) return endRun(1);
+  int ended = frameLoop();
+  return endRun(ended == 2 ? 0 : 1);
 }
 
 int runProgramWithArguments(int argc, char** argv) {

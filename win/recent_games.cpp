@@ -2,17 +2,17 @@
 
 #include <strings.h>
 
-#include "control/frame_loop.h"
-#include "control/game.h"
+#include "control/engine.h"
 #include "platform/platform.h"
 #include "win/choices_file.h"
+#include "win/frame_loop.h"
 #include "win/main_window.h"
 
 namespace {
 
 // Longer titles are cut; a driver name must fit the loader's name buffer.
 constexpr size_t TITLE_LIMIT = 120;
-constexpr size_t DRIVER_NAME_LIMIT = sizeof gameName - 1;
+constexpr size_t DRIVER_NAME_LIMIT = ENGINE_GAME_NAME_LIMIT;
 
 std::vector<RecentGame> games;
 std::string noted;               // the game seen loaded at the last present
@@ -111,12 +111,12 @@ void readRecentGames() {
 void noteLoadRequest(const std::string& driver, const std::string& title) { requested = {driver, title}; }
 
 void noteLoadedGame() {
-  if (!gameLoaded) {
+  if (!engineGameLoaded()) {
     noted.clear();
     return;
   }
-  if (noted == gameName) return;
-  noted = gameName;
+  if (noted == engineGameName()) return;
+  noted = engineGameName();
   if (!isPlainDriverName(noted)) return;
   RecentGame game{noted, titleForLoaded(noted)};
   std::erase_if(games, [&](const RecentGame& old) { return old.driver == game.driver; });

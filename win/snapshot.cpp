@@ -10,17 +10,11 @@
 
 #include "base/host_files.h"
 #include "base/message_log.h"
-#include "control/game.h"
-#include "control/picture_png.h"
+#include "control/engine.h"
 #include "platform/platform.h"
-#include "video/frame_buffer.h"
-#include "win/display.h"
 #include "win/window_state.h"
 
 namespace {
-
-constexpr int PICTURE_WIDTH = DRAW_WINDOW_WIDTH;  // 384
-constexpr int PICTURE_HEIGHT = 224;
 
 std::string fileName(const std::string& set, int number) {
   char digits[16];
@@ -82,31 +76,7 @@ bool writeNew(const std::string& path, const std::vector<uint8_t>& png, bool* ta
   return false;
 }
 
-// The back surface's pixels of the displayed picture, in its own form.
-template <typename Pixel>
-std::vector<Pixel> gather(const uint8_t* surface, int32_t pitch, int step) {
-  std::vector<Pixel> picture(size_t(PICTURE_WIDTH) * PICTURE_HEIGHT);
-  for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    const uint8_t* row = surface + size_t(y) * step * pitch;
-    for (int x = 0; x < PICTURE_WIDTH; ++x)
-      std::memcpy(&picture[size_t(y) * PICTURE_WIDTH + x], row + size_t(x) * step * sizeof(Pixel),
-                  sizeof(Pixel));
-  }
-  return picture;
-}
-
 }  // namespace
-
-std::vector<uint8_t> snapshotPng(const uint8_t* surface, int32_t pitch, int32_t width, int32_t depth) {
-  const int step = width == 390 ? 1 : 2;
-  const size_t pixel = depth == 32 ? 4 : 1;
-  if (!surface || pitch < int32_t(PICTURE_WIDTH * step * pixel)) return {};
-  if (depth == 32)
-    return encodeXrgbPng(gather<uint32_t>(surface, pitch, step).data(), PICTURE_WIDTH, PICTURE_HEIGHT,
-                         PICTURE_WIDTH);
-  return encodeRgb332Png(gather<uint8_t>(surface, pitch, step).data(), PICTURE_WIDTH, PICTURE_HEIGHT,
-                         PICTURE_WIDTH);
-}
 
 SnapshotResult writeSnapshot(const std::string& folder, const std::string& set,
                              const std::vector<uint8_t>& png) {
@@ -133,18 +103,12 @@ SnapshotResult writeSnapshot(const std::string& folder, const std::string& set,
 }
 
 void takeSnapshot() {
-  const std::string set = loadedSetName();
+  const std::string set = engineGameSetName();
   if (set.empty()) {
     messageLogWrite("Snapshot: no game is loaded\n");
     return;
   }
-  int32_t pitch = 0;
-  std::vector<uint8_t> png;
-  if (uint8_t* surface = displayLock(&pitch)) {
-    png = snapshotPng(surface, pitch, displayWidth, displayDepth);
-    displayUnlock();
-  }
-  SnapshotResult result = writeSnapshot(SNAPSHOT_FOLDER, set, png);
+  SnapshotResult result = writeSnapshot(SNAPSHOT_FOLDER, set, enginePicturePng(engineFrame()));
   if (!result.written) {
     platformMessageBox(("The snapshot was not written: " + result.error).c_str(), "Error");
     return;

@@ -10,11 +10,6 @@
 constexpr const char* SNAPSHOT_FOLDER = "snaps";
 constexpr int SNAPSHOT_NUMBER_LIMIT = 9999;
 
-// The PNG of the displayed picture read back from a back surface of the
-// display (390 or 774 pixels wide, of the depth's pixels): at 2x every
-// second pixel of every second row, the rows the scanlines leave.
-std::vector<uint8_t> snapshotPng(const uint8_t* surface, int32_t pitch, int32_t displayWidth, int32_t depth);
-
 struct SnapshotResult {
   bool written = false;
   std::string path;   // the file written
@@ -25,8 +20,8 @@ struct SnapshotResult {
 SnapshotResult writeSnapshot(const std::string& folder, const std::string& set,
                              const std::vector<uint8_t>& png);
 
-// What F12 does: with a game loaded, the picture the display shows now is
-// written; the title names the file for a few seconds and the message log
+// What F12 does: with a game loaded, the picture the display shows now (the
+// engine's last drawn frame) is written; the title names the file for a few seconds and the message log
 // has a line; a failure is named in a message box. Without a game nothing
 // is written.
 void takeSnapshot();

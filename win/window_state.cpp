@@ -3,13 +3,10 @@
 #include <chrono>
 #include <string>
 
-#include "base/settings.h"
-#include "control/frame_loop.h"
-#include "control/input_ports.h"
-#include "control/startup.h"
+#include "control/engine.h"
 #include "platform/platform.h"
-#include "video/video.h"
 #include "win/display.h"
+#include "win/frame_loop.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
 #include "win/window_view.h"
@@ -48,17 +45,16 @@ void checkMenu() {
   check(IDM_PAUSE, paused != 0);
   const int32_t frameSkipEntries[] = {IDM_FRAMESKIP_0, IDM_FRAMESKIP_1, IDM_FRAMESKIP_2, IDM_FRAMESKIP_3,
                                       IDM_FRAMESKIP_4};
-  for (int n = 0; n < 5; ++n) check(frameSkipEntries[n], settings.frameskip == n);
+  for (int n = 0; n < 5; ++n) check(frameSkipEntries[n], engineFrameSkip() == n);
   check(IDM_SWAP_KEYS, swapKeys != 0);
-  check(IDM_ROW_SCROLL, video.rowScrollEnabled != 0);
-  // A layer draws whenever its value is not 0 (the toggle only ever sets 0 or 1).
-  check(IDM_SCROLL_1, video.layerEnables[LAYER_SCROLL1] != 0);
-  check(IDM_SCROLL_2, video.layerEnables[LAYER_SCROLL2] != 0);
-  check(IDM_SCROLL_3, video.layerEnables[LAYER_SCROLL3] != 0);
-  check(IDM_SPRITES, video.layerEnables[LAYER_SPRITES] != 0);
+  check(IDM_ROW_SCROLL, engineRowScroll());
+  check(IDM_SCROLL_1, engineLayer(ENGINE_SCROLL1));
+  check(IDM_SCROLL_2, engineLayer(ENGINE_SCROLL2));
+  check(IDM_SCROLL_3, engineLayer(ENGINE_SCROLL3));
+  check(IDM_SPRITES, engineLayer(ENGINE_SPRITES));
   checkWindowMode();
   checkViewEntries();
-  check(IDM_FULL_COLOUR, videoColourDepth() == COLOUR_DEPTH_32);
+  check(IDM_FULL_COLOUR, engineColourDepth() == 32);
 }
 
 }  // namespace

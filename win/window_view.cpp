@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string>
 
+#include "control/engine.h"
 #include "platform/platform.h"
 #include "platform/window.h"
-#include "video/video.h"
 #include "win/choices_file.h"
 #include "win/display.h"
 #include "win/main_window.h"
@@ -105,7 +105,7 @@ bool readLength(const std::string& key, int32_t* length, std::string* rejected) 
 
 void applyMode(WindowMode mode) {
   const ModeSize& size = modeSize(mode);
-  displayChangeMode(size.width, size.height, videoColourDepth());
+  displayChangeMode(size.width, size.height, engineColourDepth());
   scanlineMode = size.scanlines;
 }
 
@@ -126,7 +126,7 @@ void chooseWindowMode(WindowMode mode) {
 }
 
 void chooseFullScreen(int32_t identifier) {
-  switchColourDepth(identifier >= IDM_FULLSCREEN_16 ? COLOUR_DEPTH_32 : COLOUR_DEPTH_8);
+  switchColourDepth(identifier >= IDM_FULLSCREEN_16 ? 32 : 8);
   if (platformSetFullScreen(mainWindow, true)) view.fullScreenEntry = identifier;
   saveChoices();
 }

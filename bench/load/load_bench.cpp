@@ -112,7 +112,9 @@ int runChild(const char* dir, int useSwap, const char* resultPath) {
   headlessEchoMessageBoxes(stderr);
   long baseline = statusKb("VmRSS:");
   auto start = std::chrono::steady_clock::now();
-  int loaded = loadGame("bench");
+  EngineMessages messages = loadGame("bench");
+  showGameMessages(messages);
+  int loaded = messages.failure ? 0 : 1;
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   long peak = statusKb("VmHWM:");
   long trackedPeakKb = long(trackedPeak() / 1024);

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -33,7 +34,7 @@ struct DenseScene {
     makeSet(gameGraphics.sprites, pens[1], 16, 16384, random);
     makeSet(gameGraphics.scroll2, pens[2], 16, 4096, random);
     makeSet(gameGraphics.scroll3, pens[3], 32, 1024, random);
-    classifyTiles(4096, 16384, 4096, 1024);
+    if (classifyTiles(4096, 16384, 4096, 1024)) std::abort();
     std::fputc('\n', stdout);
     // Random colour words; each depth converts them into its own table.
     for (uint32_t i = 0; i < PALETTERAM_SIZE; ++i) board.paletteRam[i] = uint8_t(random());

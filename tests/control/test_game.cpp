@@ -10,6 +10,7 @@
 #include "base/host_files.h"
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "control/game.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
@@ -53,19 +54,23 @@ class GameLoad : public testing::Test {
     messageLogFlush();
     return readFile(dir.file("bravik.log"));
   }
-  // Loads with standard output captured (progress marks, "Loading ...").
+  // Loads with standard output captured (progress marks, "Loading ...") and
+  // tells the user as the program does; 1 for success, as the load's callers
+  // count it.
   static int load(const char* name) {
     testing::internal::CaptureStdout();
-    int result = loadGame(name);
+    EngineMessages messages = loadGame(name);
+    showGameMessages(messages);
     testing::internal::GetCapturedStdout();
-    return result;
+    return messages.failure ? 0 : 1;
   }
+  static void unload() { showGameMessages(unloadGame()); }
   TempDir dir;
 };
 
 TEST_F(GameLoad, EmptyNameChangesNothing) {
   settings.drvdir = "mine/";
-  EXPECT_EQ(loadGame(""), 1);
+  EXPECT_EQ(load(""), 1);
   EXPECT_EQ(gameLoaded, 0);
   EXPECT_EQ(settings.drvdir, "mine/");
   EXPECT_EQ(log().find("Switching"), std::string::npos);
@@ -76,7 +81,7 @@ TEST_F(GameLoad, FindsTheDriverUnderTheDriverDirectory) {
   EXPECT_EQ(load("plain"), 1);
   EXPECT_EQ(gameLoaded, 1);
   EXPECT_EQ(settings.drvdir, "./drv/");
-  unloadGame();
+  unload();
   EXPECT_EQ(load("plain.drv"), 1);
   EXPECT_TRUE(headlessMessageBoxes().empty());
   EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
@@ -105,13 +110,13 @@ TEST_F(GameLoad, FolderOfTheGamesNameIsNoDriverFile) {
 }
 
 TEST_F(GameLoad, MissingDriverIsReportedAndTheClockStillChanges) {
-  EXPECT_EQ(loadGame("sf2nothere"), 0);
+  EXPECT_EQ(load("sf2nothere"), 0);
   EXPECT_EQ(gameLoaded, 0);
   EXPECT_EQ(cyclesPerSlice, 100000);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].text, "The driver 'sf2nothere' does not exists or cannot be opened\n");
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
-  EXPECT_EQ(loadGame("SF2CE"), 0);
+  EXPECT_EQ(load("SF2CE"), 0);
   EXPECT_EQ(cyclesPerSlice, 66666);
   std::string text = log();
   EXPECT_NE(text.find("Switching to 12 Mhz\r\n"), std::string::npos);
@@ -167,10 +172,10 @@ TEST_F(GameLoad, EepromFileIsCreatedAtLoadAndWrittenOnceAtUnload) {
   ASSERT_EQ(load("eep"), 1);
   EXPECT_EQ(readFile("eep.EPM"), std::string(128, '\xFF'));
   eeprom.data[7] = 0x42;
-  unloadGame();
+  unload();
   EXPECT_EQ(readFile("eep.EPM")[7], '\x42');
   writeFile("eep.EPM", std::string(128, '\x11'));
-  unloadGame();  // nothing loaded: the file is not touched
+  unload();  // nothing loaded: the file is not touched
   EXPECT_EQ(readFile("eep.EPM"), std::string(128, '\x11'));
   ASSERT_EQ(load("eep"), 1);
   EXPECT_EQ(eeprom.data[0], 0x11);
@@ -198,7 +203,7 @@ TEST_P(UnsavableEeprom, IsLeftAloneAndReported) {
   EXPECT_EQ(headlessMessageBoxes()[0].text, GetParam().boxText);
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Message");
   eeprom.data[0] = 0x99;
-  unloadGame();
+  unload();
   EXPECT_EQ(headlessMessageBoxes().size(), 1u);  // no second report at unload
   EXPECT_FALSE(eepromLostAtUnload());
   EXPECT_NE(log().find(GetParam().boxText + "\r\n"), std::string::npos);
@@ -239,7 +244,7 @@ TEST_F(GameLoad, EepromFileLoadedThroughALinkIsSavedToItsTarget) {
   EXPECT_TRUE(headlessMessageBoxes().empty());
   EXPECT_EQ(eeprom.data[5], 0x42);
   eeprom.data[5] = 0x17;
-  unloadGame();
+  unload();
   EXPECT_TRUE(std::filesystem::is_symlink("eep.EPM"));
   EXPECT_EQ(readFile("saves/eep.EPM")[5], '\x17');
 }
@@ -251,7 +256,7 @@ TEST_F(GameLoad, FailedSaveAtUnloadIsReported) {
   ASSERT_EQ(load("eep"), 1);
   eeprom.data[0] = 0x01;
   hostFilesFailNextWrite(ENOSPC);
-  unloadGame();
+  unload();
   EXPECT_TRUE(eepromLostAtUnload());
   const std::string text =
       "The EEPROM file 'eep.EPM' could not be written (No space left on device): the high scores of this "
@@ -261,7 +266,7 @@ TEST_F(GameLoad, FailedSaveAtUnloadIsReported) {
   EXPECT_NE(log().find(text + "\r\n"), std::string::npos);
   EXPECT_EQ(readFile("eep.EPM"), EEPROM_RECORD);
   ASSERT_EQ(load("eep"), 1);
-  unloadGame();
+  unload();
   EXPECT_FALSE(eepromLostAtUnload());
   EXPECT_EQ(readFile("eep.EPM"), EEPROM_RECORD);
 }
@@ -282,7 +287,7 @@ TEST_F(GameLoad, EepromFileThatCannotBeCreatedIsReported) {
             "The EEPROM file 'eep.EPM' cannot be created (Input/output error): high scores will not be "
             "saved for this run.");
   EXPECT_FALSE(fileExists("eep.EPM"));
-  unloadGame();
+  unload();
   EXPECT_FALSE(fileExists("eep.EPM"));
 }
 
@@ -307,7 +312,7 @@ TEST_F(GameLoad, ParentIsClearedAtEveryLoad) {
   writeFile("drv/alone.drv", driverText("GAMENAME Alone DIRECTORY alone"));
   ASSERT_EQ(load("child"), 1);
   EXPECT_STREQ(setParentName(), "mother");
-  unloadGame();
+  unload();
   ASSERT_EQ(load("alone"), 1);
   EXPECT_EQ(setParentName(), nullptr);
   EXPECT_STREQ(setDirectoryName(), "alone");
@@ -332,7 +337,7 @@ TEST_F(GameLoad, FailedResetKeepsTheGameLoaded) {
   EXPECT_EQ(headlessMessageBoxes()[0].text, "Reset failed");
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Message");
   std::filesystem::remove("nofetch.EPM");
-  unloadGame();
+  unload();
   EXPECT_TRUE(fileExists("nofetch.EPM"));
   EXPECT_EQ(gameLoaded, 0);
 }
@@ -399,7 +404,7 @@ TEST_F(GameLoad, NextGameWithoutAClockGoesBackToTheNameRule) {
   writeFile("drv/plain.drv", driverText("GAMENAME Plain DIRECTORY plain"));
   ASSERT_EQ(load("clocked"), 1);
   EXPECT_EQ(cyclesPerSlice, 83836);
-  unloadGame();
+  unload();
   ASSERT_EQ(load("plain"), 1);
   EXPECT_EQ(cyclesPerSlice, 66666);
   std::string text = log();
@@ -407,9 +412,63 @@ TEST_F(GameLoad, NextGameWithoutAClockGoesBackToTheNameRule) {
   EXPECT_EQ(text.find("Switching to 8 Mhz\r\n", text.rfind("Switching")), text.rfind("Switching")) << text;
 }
 
-TEST_F(GameLoad, MissingRomEndsTheProgramWithStatusOne) {
+// A ROM file that is not there fails the load with its messages; the next
+// game loads in the same run.
+TEST_F(GameLoad, MissingRomFailsTheLoadAndTheNextGameLoads) {
   writeFile("drv/gone.drv", driverText("GAMENAME Gone DIRECTORY gone", "LOADROM nothere.bin 1000 0"));
-  EXPECT_EXIT(loadGame("gone"), testing::ExitedWithCode(1), "");
+  writeFile("drv/plain.drv", driverText("GAMENAME Plain DIRECTORY plain"));
+  testing::internal::CaptureStdout();
+  EngineMessages messages = loadGame("gone");
+  showGameMessages(messages);
+  std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(messages.failure.cause, FailureCause::RomMissing);
+  EXPECT_EQ(gameLoaded, 0);
+  EXPECT_NE(output.find("\nnothere.bin [Not found]\n"), std::string::npos) << output;
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "nothere.bin");
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Not found");
+  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
+  EXPECT_FALSE(fileExists("gone.EPM"));
+  EXPECT_EQ(load("plain"), 1);
+  EXPECT_EQ(gameLoaded, 1);
+  EXPECT_EQ(headlessMessageBoxes().size(), 1u);
+}
+
+// The check finds what the load would refuse or miss, and touches neither
+// the running game nor its EEPROM nor the title.
+TEST_F(GameLoad, CheckNamesTheFailureAndLeavesTheRunningGame) {
+  writeFile("drv/plain.drv", driverText("GAMENAME Plain DIRECTORY plain"));
+  writeFile("drv/gone.drv", driverText("GAMENAME Gone DIRECTORY gone", "LOADROM nothere.bin 1000 0"));
+  writeFile("drv/short.drv", driverText("GAMENAME Short DIRECTORY short", "LOADROM s.bin 1000 0"));
+  writeFile("s.bin", std::string(0xFFF, '\x5A'));
+  writeFile("drv/past.drv", driverText("GAMENAME Past DIRECTORY past", "LOADROM g.bin 1000 10"));
+  writeFile("drv/bad.drv", driverText("GAMENAME x DIRECTORY ../evil"));
+  ASSERT_EQ(load("plain"), 1);
+  eeprom.data[3] = 0x33;
+  uint32_t total = trackedTotal();
+  const uint8_t* rom = programRom();
+  testing::internal::CaptureStdout();
+  struct Case {
+    const char* name;
+    FailureCause cause;
+  };
+  const Case cases[] = {{"plain", FailureCause::None},        {"gone", FailureCause::RomMissing},
+                        {"short", FailureCause::RomShort},    {"past", FailureCause::DriverRefused},
+                        {"bad", FailureCause::DriverRefused}, {"nothere", FailureCause::DriverMissing}};
+  std::vector<FailureCause> causes;
+  for (Case c : cases) causes.push_back(checkGame(c.name, engineSettingsDirectories()).cause);
+  std::string output = testing::internal::GetCapturedStdout();
+  for (size_t i = 0; i < causes.size(); ++i) EXPECT_EQ(causes[i], cases[i].cause) << cases[i].name;
+  EXPECT_EQ(output.find("Loading"), std::string::npos) << output;
+  EXPECT_EQ(gameLoaded, 1);
+  EXPECT_STREQ(setDirectoryName(), "plain");
+  EXPECT_EQ(programRom(), rom);
+  EXPECT_EQ(trackedTotal(), total);
+  EXPECT_EQ(eeprom.data[3], 0x33);
+  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  for (const char* set : {"gone", "short", "past"})
+    EXPECT_FALSE(fileExists(std::string(set) + ".EPM")) << set;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/settings.h"
 #include "control/emulation.h"
 #include "control/game.h"
+#include "control/input_ports.h"
 #include "cpu68k/cpu68k.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -248,7 +249,7 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   buildGame(GetParam().python);
   if (HasFatalFailure()) return;
   testing::internal::CaptureStdout();
-  int loaded = loadGame("e2e");
+  int loaded = loadGame("e2e").failure ? 0 : 1;
   std::string output = testing::internal::GetCapturedStdout();
   ASSERT_EQ(loaded, 1) << output;
   EXPECT_TRUE(headlessMessageBoxes().empty());
@@ -257,8 +258,10 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   EXPECT_EQ(output.back(), '\n');
   expectDecodedTiles();
 
-  headlessSetKey(VK_F3_KEY, true);
-  headlessSetKey(VK_X_KEY, true);
+  EngineInput held{};
+  engineSetKey(held, VK_F3_KEY, true, false);
+  engineSetKey(held, VK_X_KEY, true, false);
+  inputPortsSetState(held);
   for (int slice = 0; slice < 3; ++slice) cpuRun(66666);
 
   const uint8_t* ram = board.mainRam;
@@ -328,7 +331,7 @@ TEST_P(EndToEndTimebase, SixtyFramesGiveTheirInterruptsAndCycles) {
   writeFile(std::string("drv/") + c.driverName + ".drv", std::string(DRIVER) + c.clockLine + "\n");
   settings.interruptsPerFrame = c.interruptsPerFrame;
   testing::internal::CaptureStdout();
-  int loaded = loadGame(c.driverName);
+  int loaded = loadGame(c.driverName).failure ? 0 : 1;
   std::string output = testing::internal::GetCapturedStdout();
   ASSERT_EQ(loaded, 1) << output;
   std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);

@@ -89,9 +89,9 @@ class GameSound : public testing::Test {
   }
   static int load(const char* name) {
     testing::internal::CaptureStdout();
-    int result = loadGame(name);
+    EngineMessages messages = loadGame(name);
     testing::internal::GetCapturedStdout();
-    return result;
+    return messages.failure ? 0 : 1;
   }
   // Runs frames and returns their output samples.
   std::vector<int16_t> run(int frames) {

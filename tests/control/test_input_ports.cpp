@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/settings.h"
+#include "control/engine.h"
 #include "control/input_ports.h"
-#include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 
 namespace {
@@ -12,17 +13,18 @@ namespace {
 class InputPorts : public testing::Test {
  protected:
   void SetUp() override {
-    headlessReleaseAllKeys();
     resetSettings();
-    swapKeys = 0;
+    inputPortsSetState(EngineInput{});
   }
   void TearDown() override {
-    headlessReleaseAllKeys();
     resetSettings();
-    swapKeys = 0;
+    inputPortsSetState(EngineInput{});
   }
-  static void hold(const std::vector<int>& keys) {
-    for (int k : keys) headlessSetKey(k, true);
+  // The controls keyboard 1 gives with these keys held.
+  static void hold(const std::vector<int>& keys, bool swapped = false) {
+    EngineInput input{};
+    for (int k : keys) EXPECT_TRUE(engineSetKey(input, k, true, swapped)) << k;
+    inputPortsSetState(input);
   }
 };
 
@@ -47,9 +49,9 @@ void PrintTo(const PortCase& c, std::ostream* out) { *out << c.label; }
 
 class HeldKeys : public InputPorts, public testing::WithParamInterface<PortCase> {};
 
+// Keyboard 1 gives the ports the values its keys always gave.
 TEST_P(HeldKeys, GivePortValue) {
-  swapKeys = GetParam().swapped;
-  hold(GetParam().keys);
+  hold(GetParam().keys, GetParam().swapped);
   EXPECT_EQ(GetParam().port(), GetParam().expected);
 }
 
@@ -69,13 +71,47 @@ INSTANTIATE_TEST_SUITE_P(
                     PortCase{"swapped_right_is_up", {VK_RIGHT_KEY}, true, player1Port, 0xF7},
                     PortCase{
                         "d_f_g_change_nothing", {VK_D_KEY, VK_F_KEY, VK_G_KEY}, false, player1Port, 0xFF},
-                    PortCase{"player2_always_idle", {VK_X_KEY, VK_LEFT_KEY}, false, player2Port, 0xFF}),
+                    PortCase{"keyboard_leaves_player2_idle",
+                             {VK_X_KEY, VK_LEFT_KEY, VK_F2_KEY, VK_F4_KEY},
+                             false,
+                             player2Port,
+                             0xFF}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(InputPorts, TappedKeyCountsOnceAsPressed) {
-  headlessTapKey(VK_X_KEY);
-  EXPECT_EQ(player1Port(), 0xEF);
+TEST_F(InputPorts, KeysThatAreNoControlAreRefused) {
+  EngineInput input{};
+  for (int key : {int(VK_ESCAPE_KEY), int(VK_ADD_KEY), int(VK_F10_KEY), 0, -1})
+    EXPECT_FALSE(engineSetKey(input, key, true, false)) << key;
+  EngineInput none{};
+  EXPECT_EQ(std::memcmp(&input, &none, sizeof input), 0);
+  int accepted = 0;
+  for (int key : ENGINE_KEYBOARD_KEYS) accepted += engineSetKey(input, key, true, false);
+  EXPECT_EQ(accepted, ENGINE_KEYBOARD_KEY_COUNT);
+}
+
+// Another host's second player (a pad, a script) reaches the player-2 port
+// and the system port's start and coin bits; the test control sets the
+// switch port's test bit as the testMode switch does; players 3 and 4 and
+// buttons 4-6 have no port.
+TEST_F(InputPorts, SecondPlayerAndTestSwitchFromTheRecord) {
+  EngineInput input{};
+  EnginePlayer& p2 = input.players[1];
+  p2.buttons[0] = p2.right = p2.up = true;
+  p2.start = true;
+  input.players[0].buttons[5] = true;
+  input.players[2].buttons[0] = input.players[3].coin = true;
+  input.test = true;
+  inputPortsSetState(input);
+  EXPECT_EQ(player2Port(), 0xE6);
+  EXPECT_EQ(inputPort1ReadByte(0x80000C, nullptr) & 0xFF, 0xE6u);
+  EXPECT_EQ(systemPort(), 0xDF);
   EXPECT_EQ(player1Port(), 0xFF);
+  EXPECT_EQ(switchPort(), 0x7F);
+  machineSwitches.testMode = 1;
+  input.test = false;
+  inputPortsSetState(input);
+  EXPECT_EQ(switchPort(), 0x7F);
+  machineSwitches.testMode = 0;
 }
 
 TEST_F(InputPorts, SwitchPort) {
@@ -111,7 +147,6 @@ TEST_F(InputPorts, Port1ByteAddressSelectsThePort) {
 TEST_F(InputPorts, WordReadsCarryFFInTheHighByte) {
   hold({VK_F1_KEY});
   EXPECT_EQ(inputPort1ReadWord(0x80001E, nullptr) & 0xFFFF, 0xFFEFu);
-  headlessReleaseAllKeys();
   hold({VK_X_KEY, VK_LEFT_KEY});
   EXPECT_EQ(inputPort2ReadWord(0x800018, nullptr) & 0xFFFF, 0xFFEDu);
   EXPECT_EQ(inputPort2ReadByte(0x800019, nullptr) & 0xFF, 0xEDu);

@@ -16,6 +16,7 @@
 #include "base/tracked_alloc.h"
 #include "control/emulation.h"
 #include "control/game.h"
+#include "control/input_ports.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
@@ -52,7 +53,7 @@ class DemoBoard : public testing::Test {
   void SetUp() override {
     ASSERT_NE(frameBuffer, nullptr);
     testing::internal::CaptureStdout();
-    bool loaded = loadGame("demo") && gameLoaded;
+    bool loaded = !loadGame("demo").failure && gameLoaded;
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(loaded) << "the demo did not load";
   }
@@ -129,11 +130,12 @@ class DemoFrames : public DemoBoard, public testing::WithParamInterface<int32_t>
     const Pixel* got = reinterpret_cast<const Pixel*>(frameBuffer);
     size_t next = 0;
     uint32_t rowScrolledFrames = 0;
-    headlessReleaseAllKeys();
+    EngineInput input{};
     emulationStart();
     for (uint32_t frame = 1; frame <= frames; ++frame) {
       for (; next < std::size(SCRIPT) && SCRIPT[next].frame <= frame; ++next)
-        headlessSetKey(SCRIPT[next].key, SCRIPT[next].down);
+        engineSetKey(input, SCRIPT[next].key, SCRIPT[next].down, false);
+      inputPortsSetState(input);
       ASSERT_TRUE(emulateFrame(frameBuffer)) << "frame skip is 0: every frame is drawn";
       std::fill(expected.begin(), expected.end(), 0);
       reference::render(expected);

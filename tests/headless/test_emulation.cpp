@@ -22,7 +22,7 @@ class EmulationStep : public testing::Test {
     resetSettings();
     messageLogOpen(std::nullopt);
     testing::internal::CaptureStdout();
-    loaded = loadGame("stripes.drv");
+    loaded = loadGame("stripes.drv").failure ? 0 : 1;
     testing::internal::GetCapturedStdout();
     frame.assign(FRAME_BUFFER_SIZE, 0x55);
   }

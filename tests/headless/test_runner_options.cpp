@@ -93,18 +93,23 @@ TEST(InputScript, KeyNamesOfTheKeyboardTableInAnyCase) {
     EXPECT_EQ(keyByName(unknown), -1) << unknown;
 }
 
+// The engine's picture over a frame buffer of depth 8.
+EngineFrame pictureOf(const std::vector<uint8_t>& frame) {
+  return EngineFrame{frame.data() + DISPLAY_OFFSET, 384, 232, FRAME_BUFFER_WIDTH, 8, true};
+}
+
 TEST(Picture, HashCoversExactlyTheDisplayedPart) {
   std::vector<uint8_t> frame(FRAME_BUFFER_SIZE, 0);
-  uint64_t blank = pictureHash(frame.data());
+  uint64_t blank = pictureHash(pictureOf(frame));
   // Outside the picture: row 23, row 248, column 7, column 392.
   for (int offset : {23 * 400 + 100, 248 * 400 + 100, 100 * 400 + 7, 100 * 400 + 392}) {
     frame[size_t(offset)] = 0xFF;
-    EXPECT_EQ(pictureHash(frame.data()), blank) << offset;
+    EXPECT_EQ(pictureHash(pictureOf(frame)), blank) << offset;
   }
   for (int offset : {24 * 400 + 8, 247 * 400 + 391}) {
     std::vector<uint8_t> changed(FRAME_BUFFER_SIZE, 0);
     changed[size_t(offset)] = 1;
-    EXPECT_NE(pictureHash(changed.data()), blank) << offset;
+    EXPECT_NE(pictureHash(pictureOf(changed)), blank) << offset;
   }
 }
 

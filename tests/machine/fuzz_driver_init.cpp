@@ -1,11 +1,10 @@
 // Arbitrary driver text against a fixed small ROM set. Every refusal the
 // driver reader makes is a returned failure, so the reader runs on every
-// input. Only drivers the reader accepted, whose ROM files all exist in the
-// fixed set at their sizes and whose blocks stay small, go on through the
-// whole init: that keeps the program-ending paths (ROM missing, bad size,
-// memory exhausted), which are tested by death tests, away from the fuzzer.
-// After init every mapped region is touched at its first and last address
-// the way the 68000 core reaches it, and a sound board runs a slice.
+// input. Drivers the reader accepted whose blocks stay small go on through
+// the whole init, also when a ROM file is missing or short: a failed init
+// must leave no machine behind. After a successful init every mapped region
+// is touched at its first and last address the way the 68000 core reaches
+// it, and a sound board runs a slice.
 #include <unistd.h>
 
 #include <cstddef>
@@ -24,6 +23,7 @@
 #include "machine/zip_reader.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"
+#include "video/video.h"
 
 namespace {
 
@@ -93,7 +93,10 @@ bool planIsBounded(const DriverPlan& plan) {
 
 bool safeToRun(const DriverPlan& plan) {
   if (plan.graphics.imageSize > MAX_BLOCK || plan.program.romSize > MAX_BLOCK) return false;
-  if (tileBytes(plan.graphics) > MAX_TILE_BYTES || extraRamBytes(plan.regions) > MAX_BLOCK) return false;
+  return tileBytes(plan.graphics) <= MAX_TILE_BYTES && extraRamBytes(plan.regions) <= MAX_BLOCK;
+}
+
+bool romsAvailable(const DriverPlan& plan) {
   for (const RomLoadLine& line : plan.graphics.loads) {
     if (!loadsAvailable(line)) return false;
   }
@@ -106,6 +109,11 @@ bool safeToRun(const DriverPlan& plan) {
     }
   }
   return true;
+}
+
+bool machineLeft() {
+  return programRom() || board.mainRam || gameGraphics.scroll1.pixels || gameGraphics.scroll2.pixels ||
+         gameGraphics.scroll1Classes || gameSoundBoard() || fetchTable().size() != 1;
 }
 
 volatile uint32_t sink;
@@ -177,7 +185,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  setDirectory("fz");
   return 0;
 }
 
@@ -186,10 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverFile file;
   file.openText(std::string_view(reinterpret_cast<const char*>(data), size));
   DriverPlan plan;
-  if (!readDriverPlan(file, plan)) return 0;
+  if (readDriverPlan(file, plan)) return 0;
   if (!planIsBounded(plan)) __builtin_trap();
   if (!safeToRun(plan)) return 0;
-  if (cpsInit(file)) {
+  Failure built = cpsInit(file, RomSet{settings.romdir, "fz", ""});
+  // A plan whose files the fixed set holds finds every one of them.
+  bool romFailed = built.cause == FailureCause::RomMissing || built.cause == FailureCause::RomShort;
+  if (romFailed && romsAvailable(plan)) __builtin_trap();
+  if (built && machineLeft()) __builtin_trap();
+  if (!built) {
     touchTables();
     // The sound board runs its program over the loaded ROMs, with the latch
     // writes touchTables made.

@@ -38,11 +38,11 @@ class CpsDriver : public testing::Test {
     resetSettings();
     dir.leave();
   }
-  static int init(const std::string& text) {
+  static Failure init(const std::string& text) {
     DriverFile file;
     file.openText(text);
     testing::internal::CaptureStdout();
-    int result = cpsInit(file);
+    Failure result = cpsInit(file, RomSet{});
     testing::internal::GetCapturedStdout();
     return result;
   }
@@ -50,12 +50,12 @@ class CpsDriver : public testing::Test {
 };
 
 TEST_F(CpsDriver, InitClearsTheFlagsThePreviousGameSet) {
-  ASSERT_EQ(init(driver("USEALTERNATEPIXELFORMAT", "[dataReadByteRegions] 660000 6607ff ROWSCROLLRAM [x]")),
-            1);
+  ASSERT_FALSE(
+      init(driver("USEALTERNATEPIXELFORMAT", "[dataReadByteRegions] 660000 6607ff ROWSCROLLRAM [x]")));
   EXPECT_TRUE(alternatePixelFormat);
   EXPECT_EQ(video.rowScrollDeclared, 1);
   cpsExit();
-  ASSERT_EQ(init(driver("", "[dataWriteByteRegions] 660000 6607ff ROWSCROLLRAM [x]")), 1);
+  ASSERT_FALSE(init(driver("", "[dataWriteByteRegions] 660000 6607ff ROWSCROLLRAM [x]")));
   EXPECT_FALSE(alternatePixelFormat);
   EXPECT_EQ(video.rowScrollDeclared, 0);
 }
@@ -72,12 +72,12 @@ bool logHas(const TempDir& dir, const std::string& text) {
 // The sets come back from their swap files as they were decoded, each read
 // back whole at its exact size, and the files are gone after the load.
 TEST_F(CpsDriver, SwapFilesCarryTheSetsAndAreRemovedAfterTheLoad) {
-  ASSERT_EQ(init(driver("", "")), 1);
+  ASSERT_FALSE(init(driver("", "")));
   std::string scroll1(reinterpret_cast<char*>(gameGraphics.scroll1.pixels), 16 * 64);
   std::string scroll3(reinterpret_cast<char*>(gameGraphics.scroll3.pixels), 1024);
   cpsExit();
   settings.useSwap = 1;
-  ASSERT_EQ(init(driver("", "")), 1);
+  ASSERT_FALSE(init(driver("", "")));
   ASSERT_NE(gameGraphics.scroll1.pixels, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(gameGraphics.scroll1.pixels), 16 * 64), scroll1);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(gameGraphics.scroll3.pixels), 1024), scroll3);
@@ -97,7 +97,7 @@ TEST_F(CpsDriver, PlanarScroll2WithSwapKeepsOnlyTheCountedTiles) {
   std::string text = driver("", "", planar);
   text.replace(text.find("gfx 1000"), 8, "gfx 220000");
   settings.useSwap = 1;
-  ASSERT_EQ(init(text), 1);
+  ASSERT_FALSE(init(text));
   EXPECT_TRUE(logHas(dir, "Allocating 25600 bytes for Swap...Ok!"));  // 100 tiles of 256 bytes
   EXPECT_EQ(gameGraphics.scroll2.count, 100u);
   EXPECT_EQ(gameGraphics.scroll2ClassCount, 100u);
@@ -110,7 +110,7 @@ TEST_F(CpsDriver, ConfigurationIsReadByPositionAndCutToWhatWasDecoded) {
                "[configuration] lc 1ff s1b 20 s1c 4000 s2b 30 s2c 2 s3b 40 s3c zz pm 6a 16c 6e 70 "
                "masks 1 2 4 8 x 5 fs 3");
   videoConfig.scroll3TileCount = 1;
-  ASSERT_EQ(init(text), 1);
+  ASSERT_FALSE(init(text));
   EXPECT_EQ(videoConfig.layerControlOffset, 0xFEu);  // the whole word stays in the register file
   EXPECT_EQ(videoConfig.scroll1BaseCode, 0x20u);
   EXPECT_EQ(videoConfig.scroll1TileCount, 0x10u);  // 16 characters were decoded
@@ -129,7 +129,7 @@ TEST_F(CpsDriver, ConfigurationIsReadByPositionAndCutToWhatWasDecoded) {
 TEST_F(CpsDriver, TileCountZeroStaysZeroAndPriorityMasksHaveNoPreset) {
   std::string text = driver("", "[dataWriteWordRegions] 800100 8001ff VIDEOPORTS [x]");
   text.replace(text.find("c 10"), 4, "c 0");
-  ASSERT_EQ(init(text), 1);
+  ASSERT_FALSE(init(text));
   EXPECT_EQ(videoConfig.scroll1TileCount, 0u);
   for (uint32_t i = 0; i < VIDEO_REGISTERS_SIZE; ++i) ASSERT_EQ(board.videoRegisters[i], 0) << i;
 }
@@ -138,31 +138,68 @@ TEST_F(CpsDriver, RefusedDriverLoadsNothing) {
   uint32_t before = trackedTotal();
   std::string text = driver("", "");
   text.replace(text.find("LOADROM16SWAP p.bin 1000 0"), 26, "LOADROM16SWAP p.bin 1000 2");
-  EXPECT_EQ(init(text), 0);
+  Failure f = init(text);
+  EXPECT_EQ(f.cause, FailureCause::DriverRefused);
+  EXPECT_EQ(f.caption, "Erreur");
+  EXPECT_EQ(f.text, "This [program] line reaches past the program ROM:\nLOADROM16SWAP p.bin 1000 2");
   EXPECT_EQ(trackedTotal(), before);
-  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
-  EXPECT_EQ(headlessMessageBoxes()[0].text,
-            "This [program] line reaches past the program ROM:\nLOADROM16SWAP p.bin 1000 2");
+  EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
 TEST_F(CpsDriver, ResetFollowsTheCpu) {
-  ASSERT_EQ(init(driver("", "[programRegions] 0 fff MAINROM [x]")), 1);
+  ASSERT_FALSE(init(driver("", "[programRegions] 0 fff MAINROM [x]")));
   EXPECT_EQ(cpsReset(), 1);
-  ASSERT_EQ(init(driver("", "[programRegions] 1000 1fff MAINRAM [x]")), 1);
+  ASSERT_FALSE(init(driver("", "[programRegions] 1000 1fff MAINRAM [x]")));
   EXPECT_EQ(cpsReset(), 0);
 }
 
-using CpsDriverDeath = CpsDriver;
+// Whatever block of the build cannot be had, the build fails with "Not
+// enough memory" and leaves no machine: neither the failed game's blocks nor
+// the previous game's.
+TEST_F(CpsDriver, ExhaustedMemoryAnywhereLeavesNoMachine) {
+  const std::string text = driver("", "[programRegions] 0 fff MAINROM [x]");
+  uint32_t baseline = trackedTotal(), blocks = trackedCount();
+  messageLogFlush();
+  size_t logStart = logText(dir).size();
+  ASSERT_FALSE(init(text));
+  std::string buildLog = logText(dir).substr(logStart);
+  uint32_t requests = 0;
+  for (size_t at = buildLog.find("Allocating"); at != std::string::npos;
+       at = buildLog.find("Allocating", at + 1))
+    ++requests;
+  ASSERT_GE(requests, 9u);  // image, four sets, three class arrays, program ROM
+  for (uint32_t k = 0; k < requests; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_FALSE(init(text));  // a running game to replace
+    trackedFailBlockAfter(k);
+    Failure f = init(text);
+    EXPECT_EQ(f.cause, FailureCause::NoMemory);
+    EXPECT_NE(f.text.find("Not enough memory"), std::string::npos) << f.text;
+    EXPECT_EQ(trackedTotal(), baseline);
+    EXPECT_EQ(trackedCount(), blocks);
+    EXPECT_EQ(programRom(), nullptr);
+    EXPECT_EQ(board.mainRam, nullptr);
+    EXPECT_EQ(gameGraphics.scroll1.pixels, nullptr);
+    EXPECT_EQ(gameGraphics.scroll3Classes, nullptr);
+    EXPECT_NE(cpuReset(), 0);
+  }
+  trackedFailBlockAfter(requests);
+  EXPECT_FALSE(init(text));
+  EXPECT_EQ(cpsReset(), 1);
+}
 
-TEST_F(CpsDriverDeath, ExhaustedMemoryEndsTheProgramWithStatusOne) {
-  headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(
-      {
-        trackedFailNextBlock();
-        init(driver("", ""));
-      },
-      testing::ExitedWithCode(1), "Erreur: Not enough memory");
-  headlessEchoMessageBoxes(nullptr);
+// A swap file that cannot be made fails the load with its message; no swap
+// file and no decoded set is left.
+TEST_F(CpsDriver, SwapFileThatCannotBeMadeFailsTheLoad) {
+  settings.useSwap = 1;
+  std::filesystem::create_directory("sprites.tmp");
+  uint32_t baseline = trackedTotal();
+  Failure f = init(driver("", ""));
+  EXPECT_EQ(f.cause, FailureCause::FileError);
+  EXPECT_EQ(f.console, "Cannot open 'sprites.tmp'\n");
+  EXPECT_EQ(trackedTotal(), baseline);
+  EXPECT_FALSE(fileExists("scroll1.tmp"));
+  EXPECT_EQ(gameGraphics.scroll1.pixels, nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "machine/eeprom.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
@@ -38,7 +39,7 @@ class MemoryMap : public testing::Test {
     ProgramPlan program;
     program.romSize = 0x1000;
     testing::internal::CaptureStdout();
-    loadProgram(program);
+    ASSERT_FALSE(loadProgram(program, RomSet{}));
     testing::internal::GetCapturedStdout();
     video.rowScrollDeclared = 0;
   }
@@ -50,8 +51,8 @@ class MemoryMap : public testing::Test {
     DriverFile file;
     file.openText(text);
     RegionPlan plan;
-    ASSERT_TRUE(readRegionSections(file, plan));
-    buildMemoryMap(plan);
+    ASSERT_FALSE(readRegionSections(file, plan));
+    ASSERT_FALSE(buildMemoryMap(plan));
   }
   std::string log() {
     messageLogFlush();
@@ -218,16 +219,37 @@ TEST_F(MemoryMap, TableThatWouldOverflowItsCountRefusesTheDriver) {
     for (int i = 0; i < n; ++i) text += " 0 1 MAINRAM";
     return text + " [x]";
   };
+  Failure refusals[2];
   for (int n : {65533, 65534}) {
-    headlessClearRecords();
     DriverFile file;
     file.openText(linesOf(n));
     RegionPlan plan;
-    EXPECT_EQ(readRegionSections(file, plan), n == 65533 ? 1 : 0) << n;
+    refusals[n - 65533] = readRegionSections(file, plan);
   }
-  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
-  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
-  EXPECT_NE(headlessMessageBoxes()[0].text.find("[dataReadByteRegions]"), std::string::npos);
+  EXPECT_FALSE(refusals[0]);
+  EXPECT_EQ(refusals[1].cause, FailureCause::DriverRefused);
+  EXPECT_EQ(refusals[1].caption, "Erreur");
+  EXPECT_NE(refusals[1].text.find("[dataReadByteRegions]"), std::string::npos);
+}
+
+// Without memory for a block the map fails and leaves none: no block, empty
+// tables, and a CPU that reaches nothing.
+TEST_F(MemoryMap, BlockThatCannotBeHadLeavesNoMap) {
+  build(TYPICAL);
+  DriverFile file;
+  file.openText("[dataWriteByteRegions] ff0000 ffffff MAINRAM 400000 4001ff EXTRARAM 3 [x]");
+  RegionPlan plan;
+  ASSERT_FALSE(readRegionSections(file, plan));
+  trackedFailNextBlock();
+  Failure f = buildMemoryMap(plan);
+  EXPECT_EQ(f.cause, FailureCause::NoMemory);
+  EXPECT_EQ(f.text, "Not enough memory");
+  EXPECT_EQ(f.caption, "Erreur");
+  EXPECT_EQ(board.mainRam, nullptr);
+  EXPECT_EQ(extraRamBlock(3, nullptr), nullptr);
+  EXPECT_EQ(fetchTable().size(), 1u);
+  for (int table = 0; table < DATA_TABLE_COUNT; ++table) EXPECT_EQ(dataTable(DataTable(table)).size(), 1u);
+  EXPECT_NE(cpuReset(), 0);  // no fetch region holds the reset vector
 }
 
 TEST_F(MemoryMap, SectionsEndAtTheEndOfTheFile) {

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "machine/rom_loader.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/platform.h"
 #include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
 
@@ -19,19 +21,18 @@ class RomLoader : public testing::Test {
     dir.enter();
     resetSettings();
     headlessClearRecords();
-    setDirectory("game");
-    setParent(nullptr);
   }
   void TearDown() override {
-    setDirectory(nullptr);
-    setParent(nullptr);
     resetSettings();
     dir.leave();
   }
-  static std::string loaded(const char* name, uint32_t size) {
+  // The file's first size bytes, or the failure's caption and text.
+  std::string loaded(const char* name, uint32_t size) {
     testing::internal::CaptureStdout();
-    uint8_t* bytes = loadRomFile(name, size);
+    uint8_t* bytes = nullptr;
+    Failure f = loadRomFile(set, name, size, &bytes);
     testing::internal::GetCapturedStdout();
+    if (f) return f.caption + ": " + f.text;
     std::string out(reinterpret_cast<char*>(bytes), size);
     std::free(bytes);
     return out;
@@ -49,6 +50,7 @@ class RomLoader : public testing::Test {
     return e;
   }
   TempDir dir;
+  RomSet set{std::nullopt, "game", ""};
 };
 
 TEST_F(RomLoader, PlainFileWinsOverTheArchiveAndSetsTheTitle) {
@@ -60,7 +62,7 @@ TEST_F(RomLoader, PlainFileWinsOverTheArchiveAndSetsTheTitle) {
 
 TEST_F(RomLoader, RomdirIsAPrefixOfPlainFilesAndArchives) {
   std::filesystem::create_directory("roms");
-  settings.romdir = "roms/";
+  set.romdir = "roms/";
   writeFile("roms/plain.bin", "1234");
   zipInto("roms/game.zip", {member("packed.bin", "5678")});
   EXPECT_EQ(loaded("plain.bin", 4), "1234");
@@ -97,9 +99,10 @@ TEST_F(RomLoader, ArchiveMemberIsInflatedOnlyAsFarAsTheLoadNeeds) {
 // the message says which one that is.
 TEST_F(RomLoader, WithoutRomdirTheMessageNamesTheFolderSearched) {
   zipInto("parent.zip", {member("p.bin", "p")});
-  setParent("parent");
+  set.parent = "parent";
   testing::internal::CaptureStdout();
-  uint8_t* bytes = loadRomFile("p.bin", 1);
+  uint8_t* bytes = nullptr;
+  EXPECT_FALSE(loadRomFile(set, "p.bin", 1, &bytes));
   std::string output = testing::internal::GetCapturedStdout();
   std::free(bytes);
   EXPECT_EQ(output, "Could not open zipfile " + std::filesystem::current_path().string() + "/game.zip\n");
@@ -108,7 +111,7 @@ TEST_F(RomLoader, WithoutRomdirTheMessageNamesTheFolderSearched) {
 TEST_F(RomLoader, ParentArchiveIsSearchedAfterTheGamesOwn) {
   zipInto("game.zip", {member("own.bin", "own!")});
   zipInto("parent.zip", {member("own.bin", "nope"), member("shared.bin", "from parent")});
-  setParent("parent");
+  set.parent = "parent";
   EXPECT_EQ(loaded("own.bin", 4), "own!");
   EXPECT_EQ(loaded("SHARED.BIN", 11), "from parent");
 }
@@ -118,64 +121,97 @@ TEST_F(RomLoader, PairInterleavesAndCopyKeepsByteOrder) {
   writeFile("odd.bin", "\xA1\xA2\xA3");
   uint8_t pair[6] = {};
   testing::internal::CaptureStdout();
-  loadRomPair("even.bin", "odd.bin", 3, pair);
+  EXPECT_FALSE(loadRomPair(set, "even.bin", "odd.bin", 3, pair));
   uint8_t copy[2] = {};
   writeFile("copy.bin", "\x12\x34");
-  loadRomCopy("copy.bin", 2, copy);
+  EXPECT_FALSE(loadRomCopy(set, "copy.bin", 2, copy));
   testing::internal::GetCapturedStdout();
   // Host layout: file1 holds the 68000's even bytes, which live at odd host offsets.
   EXPECT_EQ(std::string(reinterpret_cast<char*>(pair), 6), "\xA1\x01\xA2\x02\xA3\x03");
   EXPECT_EQ(copy[0] | copy[1] << 8, 0x3412);
 }
 
-using RomLoaderDeath = RomLoader;
+// A ROM file that is missing or too short fails the load with the line
+// standard output gets and the message box that names the file; the check
+// finds the same without keeping any bytes.
+struct MissingCase {
+  const char* label;
+  const char* name;
+  FailureCause cause;
+  const char* caption;
+  const char* console;
+};
 
-TEST_F(RomLoaderDeath, MissingRomEndsTheProgramAfterItsMessages) {
-  zipInto("game.zip", {member("other.bin", "x")});
-  headlessEchoMessageBoxes(stderr);
-  // Standard output joins the error stream so that both reports are seen.
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        loadRomFile("gone.bin", 4);
-      },
-      testing::ExitedWithCode(1), "Not found: gone.bin.*\ngone.bin \\[Not found\\]");
-  headlessEchoMessageBoxes(nullptr);
-}
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
 
-TEST_F(RomLoaderDeath, ShortRomEndsTheProgramWithBadSize) {
+class UnusableRom : public RomLoader, public testing::WithParamInterface<MissingCase> {};
+
+TEST_P(UnusableRom, FailsWithItsLineAndBox) {
+  const MissingCase& c = GetParam();
   writeFile("short.bin", "abc");
-  zipInto("game.zip", {member("packed.bin", "abc")});
-  headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        loadRomFile("short.bin", 4);
-      },
-      testing::ExitedWithCode(1), "Bad size: short.bin.*\nshort.bin \\[Bad size\\]");
-  EXPECT_EXIT(loadRomFile("packed.bin", 4), testing::ExitedWithCode(1), "Bad size: packed.bin");
-  headlessEchoMessageBoxes(nullptr);
+  zipInto("game.zip", {member("other.bin", "x"), member("packed.bin", "abc"), member("empty.bin", "")});
+  uint32_t blocks = trackedCount();
+  for (bool check : {false, true}) {
+    SCOPED_TRACE(check ? "check" : "load");
+    testing::internal::CaptureStdout();
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(&blocks);
+    Failure f = check ? checkRomFile(set, c.name, 4) : loadRomFile(set, c.name, 4, &bytes);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(f.cause, c.cause);
+    EXPECT_EQ(f.text, c.name);
+    EXPECT_EQ(f.caption, c.caption);
+    EXPECT_EQ(f.console, c.console);
+    if (!check) {
+      EXPECT_EQ(bytes, nullptr);
+    }
+  }
+  EXPECT_EQ(trackedCount(), blocks);
 }
 
-// An empty member is a file of the wrong size, not a missing one.
-TEST_F(RomLoaderDeath, EmptyMemberIsABadSize) {
-  zipInto("game.zip", {member("empty.bin", "")});
-  headlessEchoMessageBoxes(stderr);
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        loadRomFile("empty.bin", 4);
-      },
-      testing::ExitedWithCode(1), "Bad size: empty.bin.*\nempty.bin \\[Bad size\\]");
-  headlessEchoMessageBoxes(nullptr);
+INSTANTIATE_TEST_SUITE_P(Files, UnusableRom,
+                         testing::Values(MissingCase{"missing", "gone.bin", FailureCause::RomMissing,
+                                                     "Not found", "\ngone.bin [Not found]\n"},
+                                         MissingCase{"short_plain_file", "short.bin", FailureCause::RomShort,
+                                                     "Bad size", "\nshort.bin [Bad size]\n"},
+                                         MissingCase{"short_member", "packed.bin", FailureCause::RomShort,
+                                                     "Bad size", "\npacked.bin [Bad size]\n"},
+                                         // An empty member is a file of the wrong size, not a missing one.
+                                         MissingCase{"empty_member", "empty.bin", FailureCause::RomShort,
+                                                     "Bad size", "\nempty.bin [Bad size]\n"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RomLoader, CheckTakesWhatTheLoadTakesAndLeavesTheTitle) {
+  writeFile("plain.bin", "1234");
+  zipInto("game.zip", {member("packed.bin", "5678")});
+  zipInto("parent.zip", {member("inherited.bin", "9abc")});
+  set.parent = "parent";
+  platformSetWindowTitle("Running");
+  testing::internal::CaptureStdout();
+  for (const char* name : {"plain.bin", "packed.bin", "inherited.bin"}) {
+    EXPECT_FALSE(checkRomFile(set, name, 4)) << name;
+    EXPECT_EQ(checkRomFile(set, name, 5).cause, FailureCause::RomShort) << name;
+  }
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(headlessCurrentTitle(), "Running");
 }
 
-TEST_F(RomLoaderDeath, WithoutParentTheParentOfThePreviousGameIsNotSearched) {
+// A pair whose second file fails gives back the first file's bytes.
+TEST_F(RomLoader, PairWithAMissingHalfFails) {
+  writeFile("even.bin", "\x01\x02");
+  uint8_t pair[4] = {};
+  testing::internal::CaptureStdout();
+  Failure f = loadRomPair(set, "even.bin", "odd.bin", 2, pair);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(f.cause, FailureCause::RomMissing);
+  EXPECT_EQ(f.text, "odd.bin");
+}
+
+TEST_F(RomLoader, WithoutParentTheParentOfThePreviousGameIsNotSearched) {
   zipInto("oldparent.zip", {member("shared.bin", "xxxx")});
-  setParent("oldparent");
+  set.parent = "oldparent";
   EXPECT_EQ(loaded("shared.bin", 4), "xxxx");
-  setParent(nullptr);
-  EXPECT_EXIT(loadRomFile("shared.bin", 4), testing::ExitedWithCode(1), "");
+  set.parent.clear();
+  EXPECT_EQ(loaded("shared.bin", 4), "Not found: shared.bin");
 }
 
 TEST(SetNames, OnlyPlainComponentsPass) {
@@ -215,16 +251,16 @@ TEST_P(DriverSections, AreAcceptedOrRefused) {
   file.openText(GetParam().text);
   GraphicsPlan graphics;
   ProgramPlan program;
-  int ok = readGraphicsSection(file, graphics) && readProgramSection(file, program);
-  EXPECT_EQ(ok, GetParam().accepted ? 1 : 0);
+  Failure f = readGraphicsSection(file, graphics);
+  if (!f) f = readProgramSection(file, program);
   if (GetParam().accepted) {
-    EXPECT_TRUE(headlessMessageBoxes().empty());
+    EXPECT_FALSE(f) << f.text;
   } else {
-    ASSERT_EQ(headlessMessageBoxes().size(), 1u);
-    EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
-    EXPECT_NE(headlessMessageBoxes()[0].text.find(GetParam().boxText), std::string::npos)
-        << headlessMessageBoxes()[0].text;
+    EXPECT_EQ(f.cause, FailureCause::DriverRefused);
+    EXPECT_EQ(f.caption, "Erreur");
+    EXPECT_NE(f.text.find(GetParam().boxText), std::string::npos) << f.text;
   }
+  EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
 std::string graphics(const std::string& loads, const std::string& decodes,
@@ -321,8 +357,8 @@ TEST(DriverSections, StrayProgramTokensAreCountedNotKept) {
   file.openText(text);
   GraphicsPlan g;
   ProgramPlan p;
-  ASSERT_TRUE(readGraphicsSection(file, g));
-  ASSERT_TRUE(readProgramSection(file, p));
+  ASSERT_FALSE(readGraphicsSection(file, g));
+  ASSERT_FALSE(readProgramSection(file, p));
   ASSERT_EQ(p.steps.size(), 4u);
   EXPECT_TRUE(p.steps[1].skipped);
   EXPECT_EQ(p.steps[1].skippedTokens, 100000u);
@@ -337,8 +373,8 @@ TEST(DriverSections, PlanKeepsTheLinesAndDecoderChoices) {
       "ROMSIZE 4000 [program] junk LOADROMEVENODD e o 1000 0 LOADROM16SWAP p 2000 2000 [next]");
   GraphicsPlan g;
   ProgramPlan p;
-  ASSERT_TRUE(readGraphicsSection(file, g));
-  ASSERT_TRUE(readProgramSection(file, p));
+  ASSERT_FALSE(readGraphicsSection(file, g));
+  ASSERT_FALSE(readProgramSection(file, p));
   EXPECT_EQ(g.imageSize, 0x800000u);
   EXPECT_TRUE(g.alternatePixelFormat);
   ASSERT_EQ(g.loads.size(), 2u);

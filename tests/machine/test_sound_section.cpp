@@ -7,6 +7,7 @@
 
 #include "base/message_log.h"
 #include "base/settings.h"
+#include "base/tracked_alloc.h"
 #include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
@@ -26,7 +27,7 @@ class SoundSection : public testing::Test {
     ProgramPlan program;
     program.romSize = 0x1000;
     testing::internal::CaptureStdout();
-    loadProgram(program);
+    ASSERT_FALSE(loadProgram(program, RomSet{}));
     testing::internal::GetCapturedStdout();
   }
   void TearDown() override {
@@ -34,7 +35,7 @@ class SoundSection : public testing::Test {
     messageLogClose();
     dir.leave();
   }
-  static int read(const std::string& text, SoundPlan& plan) {
+  static Failure read(const std::string& text, SoundPlan& plan) {
     DriverFile file;
     file.openText(text);
     return readSoundSection(file, plan);
@@ -43,8 +44,8 @@ class SoundSection : public testing::Test {
     DriverFile file;
     file.openText(regions);
     RegionPlan plan;
-    ASSERT_TRUE(readRegionSections(file, plan, latches));
-    buildMemoryMap(plan);
+    ASSERT_FALSE(readRegionSections(file, plan, latches));
+    ASSERT_FALSE(buildMemoryMap(plan));
   }
   static const DataRegion* lookUp(DataTable table, uint32_t address) {
     for (const DataRegion& r : dataTable(table)) {
@@ -57,12 +58,12 @@ class SoundSection : public testing::Test {
 
 TEST_F(SoundSection, ReadsItsBuffersAndLoadLinesUpToTheNextSection) {
   SoundPlan plan;
-  ASSERT_EQ(read("[program] LOADROM16SWAP p 10 0\n"
-                 "[Sound]\nz80rom 10000\nLOADROM sf2_9.12a 10000 0\n"
-                 "SAMPLEROM 0x40000\nLOADROM sf2_18.11c 20000 0\nLOADROMEVENODD a b 10000 20000\n"
-                 "[programRegions] 0 ffff MAINROM\n",
-                 plan),
-            1);
+  ASSERT_FALSE(
+      read("[program] LOADROM16SWAP p 10 0\n"
+           "[Sound]\nz80rom 10000\nLOADROM sf2_9.12a 10000 0\n"
+           "SAMPLEROM 0x40000\nLOADROM sf2_18.11c 20000 0\nLOADROMEVENODD a b 10000 20000\n"
+           "[programRegions] 0 ffff MAINROM\n",
+           plan));
   EXPECT_TRUE(plan.present);
   EXPECT_EQ(plan.programSize, 0x10000u);
   EXPECT_EQ(plan.sampleSize, 0x40000u);
@@ -75,11 +76,11 @@ TEST_F(SoundSection, ReadsItsBuffersAndLoadLinesUpToTheNextSection) {
   EXPECT_TRUE(headlessMessageBoxes().empty());
 
   SoundPlan none;
-  ASSERT_EQ(read("[program] LOADROM16SWAP p 10 0 [programRegions]", none), 1);
+  ASSERT_FALSE(read("[program] LOADROM16SWAP p 10 0 [programRegions]", none));
   EXPECT_FALSE(none.present);
   // The section may end the file; the sample ROM is optional.
   SoundPlan last;
-  ASSERT_EQ(read("[sound] Z80ROM 8000 LOADROM16SWAP z.bin 8000 0", last), 1);
+  ASSERT_FALSE(read("[sound] Z80ROM 8000 LOADROM16SWAP z.bin 8000 0", last));
   EXPECT_EQ(last.sampleSize, 0u);
   EXPECT_EQ(last.programLoads.size(), 1u);
 }
@@ -118,12 +119,11 @@ TEST_F(SoundSection, BadSectionsAreRefusedWithTheirLine) {
        "This [sound] line is not a Z80ROM, SAMPLEROM or load line:\nLOADFILE"},
   };
   for (const Case& c : cases) {
-    headlessClearRecords();
     SoundPlan plan;
-    EXPECT_EQ(read(c.section, plan), 0) << c.section;
-    ASSERT_EQ(headlessMessageBoxes().size(), 1u) << c.section;
-    EXPECT_EQ(headlessMessageBoxes()[0].text, c.message);
-    EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+    Failure f = read(c.section, plan);
+    EXPECT_EQ(f.cause, FailureCause::DriverRefused) << c.section;
+    EXPECT_EQ(f.text, c.message);
+    EXPECT_EQ(f.caption, "Erreur");
   }
 }
 
@@ -168,9 +168,9 @@ TEST_F(SoundSection, LatchesTakeThePlaceOfTheIgnoredWrites) {
 TEST_F(SoundSection, LatchesTakeOddBytesAndTheLowByteOfWords) {
   writeFile("z.bin", std::string(0x8000, '\x76'));  // HALT
   SoundPlan plan;
-  ASSERT_EQ(read("[sound] Z80ROM 8000 LOADROM z.bin 8000 0", plan), 1);
+  ASSERT_FALSE(read("[sound] Z80ROM 8000 LOADROM z.bin 8000 0", plan));
   testing::internal::CaptureStdout();
-  loadSound(plan);
+  ASSERT_FALSE(loadSound(plan, RomSet{}));
   testing::internal::GetCapturedStdout();
   SoundBoard* board = gameSoundBoard();
   ASSERT_NE(board, nullptr);
@@ -200,12 +200,10 @@ TEST_F(SoundSection, LoadLinesFillTheBuffersTheBoardReads) {
   writeFile("odd.bin", "BDFH");
   writeFile("s.bin", "samples");
   SoundPlan plan;
-  ASSERT_EQ(
-      read("[sound] Z80ROM 9000 LOADROMEVENODD even.bin odd.bin 4 8ff8 SAMPLEROM 100 LOADROM s.bin 7 10",
-           plan),
-      1);
+  ASSERT_FALSE(read(
+      "[sound] Z80ROM 9000 LOADROMEVENODD even.bin odd.bin 4 8ff8 SAMPLEROM 100 LOADROM s.bin 7 10", plan));
   testing::internal::CaptureStdout();
-  loadSound(plan);
+  ASSERT_FALSE(loadSound(plan, RomSet{}));
   testing::internal::GetCapturedStdout();
   SoundBoard* board = gameSoundBoard();
   ASSERT_NE(board, nullptr);
@@ -216,27 +214,27 @@ TEST_F(SoundSection, LoadLinesFillTheBuffersTheBoardReads) {
   EXPECT_EQ(board->samples.size, 0x100u);
 }
 
-using SoundSectionDeath = SoundSection;
-
-TEST_F(SoundSectionDeath, MissingOrShortRomsEndTheProgramAsProgramRomsDo) {
+// A sound ROM missing or too short fails the load as a program ROM does,
+// and leaves no board and no sound ROM buffer.
+TEST_F(SoundSection, MissingOrShortRomsFailTheLoadAsProgramRomsDo) {
   writeFile("short.bin", "abc");
-  headlessEchoMessageBoxes(stderr);
+  writeFile("z.bin", std::string(0x8000, '\x76'));
   SoundPlan missing, shortFile;
-  ASSERT_EQ(read("[sound] Z80ROM 8000 LOADROM gone.bin 4 0", missing), 1);
-  ASSERT_EQ(read("[sound] Z80ROM 8000 SAMPLEROM 100 LOADROM short.bin 4 0", shortFile), 1);
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        loadSound(missing);
-      },
-      testing::ExitedWithCode(1), "Not found: gone.bin.*\ngone.bin \\[Not found\\]");
-  EXPECT_EXIT(
-      {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        loadSound(shortFile);
-      },
-      testing::ExitedWithCode(1), "Bad size: short.bin.*\nshort.bin \\[Bad size\\]");
-  headlessEchoMessageBoxes(nullptr);
+  ASSERT_FALSE(read("[sound] Z80ROM 8000 LOADROM gone.bin 4 0", missing));
+  ASSERT_FALSE(
+      read("[sound] Z80ROM 8000 LOADROM z.bin 8000 0 SAMPLEROM 100 LOADROM short.bin 4 0", shortFile));
+  uint32_t blocks = trackedCount();
+  testing::internal::CaptureStdout();
+  Failure gone = loadSound(missing, RomSet{});
+  Failure cut = loadSound(shortFile, RomSet{});
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(gone.cause, FailureCause::RomMissing);
+  EXPECT_EQ(gone.text, "gone.bin");
+  EXPECT_EQ(gone.console, "\ngone.bin [Not found]\n");
+  EXPECT_EQ(cut.cause, FailureCause::RomShort);
+  EXPECT_EQ(cut.caption, "Bad size");
+  EXPECT_EQ(gameSoundBoard(), nullptr);
+  EXPECT_EQ(trackedCount(), blocks);
 }
 
 TEST_F(SoundSection, LatchesCountInTheTablesSizeLimit) {
@@ -251,8 +249,8 @@ TEST_F(SoundSection, LatchesCountInTheTablesSizeLimit) {
     DriverFile file;
     file.openText(linesOf(n));
     RegionPlan plan;
-    EXPECT_EQ(readRegionSections(file, plan, true), n == 65531 ? 1 : 0) << n;
-    EXPECT_EQ(readRegionSections(file, plan, false), 1) << n;
+    EXPECT_EQ(bool(readRegionSections(file, plan, true)), n == 65532) << n;
+    EXPECT_FALSE(readRegionSections(file, plan, false)) << n;
   }
 }
 

@@ -63,17 +63,3 @@ inline DataRegion regionAt(uint32_t first, uint32_t last) {
   region.lastAddress = last;
   return region;
 }
-
-// Runs a statement that must end the program with status 1 (fatalExit). The
-// child's standard output, with its message boxes echoed there, goes to
-// dir/stdout.txt for fatalOutput.
-#define EXPECT_FATAL_EXIT(dir, statement)                                               \
-  EXPECT_EXIT(                                                                          \
-      {                                                                                 \
-        if (!std::freopen((dir).file("stdout.txt").c_str(), "w", stdout)) std::exit(9); \
-        headlessEchoMessageBoxes(stdout);                                               \
-        statement;                                                                      \
-      },                                                                                \
-      ::testing::ExitedWithCode(1), "")
-
-inline std::string fatalOutput(const TempDir& dir) { return readFile(dir.file("stdout.txt")); }

@@ -96,8 +96,9 @@ void buildScene(const Header& h, Pool& pool) {
   makeSet(gameGraphics.sprites, sets[1], 16, h.bytes[1] % 65, pool);
   makeSet(gameGraphics.scroll2, sets[2], 16, h.bytes[2] % 65, pool);
   makeSet(gameGraphics.scroll3, sets[3], 32, h.bytes[3] % 17, pool);
-  classifyTiles(gameGraphics.scroll1.count, gameGraphics.sprites.count, gameGraphics.scroll2.count,
-                gameGraphics.scroll3.count);
+  if (classifyTiles(gameGraphics.scroll1.count, gameGraphics.sprites.count, gameGraphics.scroll2.count,
+                    gameGraphics.scroll3.count))
+    __builtin_trap();  // the class arrays are a few kilobytes
   // Main RAM plays no part in drawing: its size only.
   const uint32_t sizes[9] = {0,
                              SCROLL_RAM_SIZE,

@@ -82,11 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* imageBytes = data + in.at;
   GraphicsImage image{imageBytes, uint32_t(size - in.at), (args[0] & 1) != 0};
   // Counts kept small so that one run stays quick; offsets are left free.
-  decodeCharacters(image, args[1] % 300, args[2], args[3]);
-  decodeTiles16(image, Tiles16Set::Sprites, args[4] % 300, args[5], args[6], args[7], args[0] & 2);
-  decodeTiles16(image, Tiles16Set::Scroll2, args[8] % 300, args[9], args[6], args[7], args[0] & 4);
-  decodeTiles32(image, args[10] % 100, args[11], args[12], args[13], args[0] & 8);
-  classifyTiles(args[14] % 400, 0, args[15] % 400, args[16] % 200);
+  // A refused decode leaves the previous set; the renderers take either.
+  (void)decodeCharacters(image, args[1] % 300, args[2], args[3]);
+  (void)decodeTiles16(image, Tiles16Set::Sprites, args[4] % 300, args[5], args[6], args[7], args[0] & 2);
+  (void)decodeTiles16(image, Tiles16Set::Scroll2, args[8] % 300, args[9], args[6], args[7], args[0] & 4);
+  (void)decodeTiles32(image, args[10] % 100, args[11], args[12], args[13], args[0] & 8);
+  if (classifyTiles(args[14] % 400, 0, args[15] % 400, args[16] % 200)) __builtin_trap();
 
   fillBoard(imageBytes, image.size);
   videoConfig = VideoConfig{in.u32(), in.u32(), in.u32(), in.u32(),

@@ -26,7 +26,7 @@ class SceneFixture : public BoardFixture {
     makeSet(spritePixels, gameGraphics.sprites, 16, 512);
     makeSet(scroll2Pixels, gameGraphics.scroll2, 16, 96);
     makeSet(scroll3Pixels, gameGraphics.scroll3, 32, 40);
-    classifyTiles(64, 512, 96, 40);
+    ASSERT_FALSE(classifyTiles(64, 512, 96, 40));
     // Each palette its own red and blue, the pen as green: pictures stay readable.
     for (uint32_t n = 0; n < COLOUR_TABLE_SIZE; ++n) {
       uint32_t palette = n >> 4, pen = n & 15;

@@ -17,7 +17,7 @@ class LayerTest : public SceneFixture {
   void setTile(TileSet& set, int size, uint32_t index, const std::function<uint8_t(int, int)>& pen) {
     for (int v = 0; v < size; ++v)
       for (int u = 0; u < size; ++u) set.pixels[(index * size + v) * size + u] = pen(u, v);
-    classifyTiles(64, 512, 96, 40);
+    ASSERT_FALSE(classifyTiles(64, 512, 96, 40));
   }
   static uint8_t penColour(uint8_t pen) { return uint8_t(0x80 | pen); }  // palette 0 of any group
 };

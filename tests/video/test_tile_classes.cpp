@@ -10,9 +10,9 @@ class TileClassTest : public BoardFixture {
   void decodeTransparent(uint32_t characters, uint32_t tiles16, uint32_t tiles32) {
     image.assign(0x10000, 0xFF);
     GraphicsImage g{image.data(), uint32_t(image.size()), false};
-    ASSERT_EQ(decodeCharacters(g, characters, 0, 0), 1);
-    ASSERT_EQ(decodeTiles16(g, Tiles16Set::Scroll2, tiles16, 0, 0, 0, true), 1);
-    ASSERT_EQ(decodeTiles32(g, tiles32, 0, 0, 0, true), 1);
+    ASSERT_FALSE(decodeCharacters(g, characters, 0, 0));
+    ASSERT_FALSE(decodeTiles16(g, Tiles16Set::Scroll2, tiles16, 0, 0, 0, true));
+    ASSERT_FALSE(decodeTiles32(g, tiles32, 0, 0, 0, true));
   }
   std::vector<uint8_t> image;
 };
@@ -25,7 +25,7 @@ TEST_F(TileClassTest, ClassesAndStatisticLines) {
   std::memset(gameGraphics.scroll2.pixels + 512, 0, 256);
   std::memset(gameGraphics.scroll3.pixels, 7, 1024);
   video.rowScrollEnabled = 1;
-  classifyTiles(3, 0, 3, 3);
+  ASSERT_FALSE(classifyTiles(3, 0, 3, 3));
   EXPECT_EQ(video.rowScrollEnabled, 0);
   const uint8_t chars[] = {TILE_TRANSPARENT, TILE_MIXED, TILE_MIXED};
   const uint8_t tiles16[] = {TILE_TRANSPARENT, TILE_MIXED, TILE_OPAQUE};
@@ -41,7 +41,7 @@ TEST_F(TileClassTest, ClassesAndStatisticLines) {
 
 TEST_F(TileClassTest, CountsAreCutToTheTilesDecoded) {
   decodeTransparent(2, 100, 0);
-  classifyTiles(50, 0, 8192, 7);
+  ASSERT_FALSE(classifyTiles(50, 0, 8192, 7));
   EXPECT_EQ(gameGraphics.scroll1ClassCount, 2u);
   EXPECT_EQ(gameGraphics.scroll2ClassCount, 100u);
   EXPECT_EQ(gameGraphics.scroll3ClassCount, 0u);
@@ -53,8 +53,8 @@ TEST_F(TileClassTest, CountsAreCutToTheTilesDecoded) {
 TEST_F(TileClassTest, PlanarSetClassifiesOnlyItsCountArgument) {
   std::vector<uint8_t> big(0x220000, 0);
   GraphicsImage g{big.data(), uint32_t(big.size()), false};
-  ASSERT_EQ(decodeTiles16Planar(g, 100, 0, 0, 0, 0, 0, 0), 1);
-  classifyTiles(0, 0, 100, 0);
+  ASSERT_FALSE(decodeTiles16Planar(g, 100, 0, 0, 0, 0, 0, 0));
+  ASSERT_FALSE(classifyTiles(0, 0, 100, 0));
   EXPECT_EQ(gameGraphics.scroll2.count, 8192u);
   EXPECT_EQ(gameGraphics.scroll2ClassCount, 100u);
   EXPECT_NE(logText().find("Opaque      tiles16: 100/100\r\n"), std::string::npos);

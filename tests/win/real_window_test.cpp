@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "control/frame_loop.h"
+#include "control/frame_picture.h"
 #include "platform/ddraw.h"
 #include "tests/test_support.h"
 #include "tests/win/x11_close_box.h"

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "control/frame_loop.h"
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
+#include "win/frame_loop.h"
 
 namespace {
 
@@ -189,7 +189,8 @@ TEST_F(Display, StalePitchFromAnEarlierModeIsNotUsedForTheCopy) {
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(reported, 0);
   std::vector<uint8_t> frame(FRAME_BUFFER_SIZE, 0x55);
-  EXPECT_FALSE(copyToSurface(frame.data(), surface, reported, displayWidth, false));
+  EngineFrame picture{frame.data() + DISPLAY_OFFSET, 384, 232, FRAME_BUFFER_WIDTH, 8, true};
+  EXPECT_FALSE(copyToSurface(picture, surface, reported, displayWidth, false));
   displayUnlock();
 }
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "control/frame_picture.h"
 #include "control/game.h"
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"

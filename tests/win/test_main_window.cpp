@@ -42,12 +42,12 @@ const CommandCase COMMANDS[] = {
 };
 struct LayerCase {
   int32_t identifier;
-  int layer;
+  EngineLayer layer;
 };
-const LayerCase LAYERS[] = {{IDM_SCROLL_1, LAYER_SCROLL1},
-                            {IDM_SCROLL_2, LAYER_SCROLL2},
-                            {IDM_SCROLL_3, LAYER_SCROLL3},
-                            {IDM_SPRITES, LAYER_SPRITES}};
+const LayerCase LAYERS[] = {{IDM_SCROLL_1, ENGINE_SCROLL1},
+                            {IDM_SCROLL_2, ENGINE_SCROLL2},
+                            {IDM_SCROLL_3, ENGINE_SCROLL3},
+                            {IDM_SPRITES, ENGINE_SPRITES}};
 struct WindowCase {
   int32_t identifier;
   int32_t width;
@@ -101,15 +101,19 @@ TEST_F(MainWindow, FrameLoopCommandsAreLeftInTheSlot) {
   }
 }
 
-TEST_F(MainWindow, LayerEntriesToggleAtOnce) {
+// A layer entry is a command like the others: the layer changes at the
+// loop's next pass, between frames; twice restores it.
+TEST_F(MainWindow, LayerEntriesToggleAtTheNextPass) {
   for (const LayerCase& c : LAYERS) {
     SCOPED_TRACE(c.identifier);
     command(c.identifier);
+    EXPECT_EQ(pendingCommand, CMD_LAYER_0 + int32_t(c.layer));
+    EXPECT_TRUE(engineLayer(c.layer));
+    runPendingCommand();
+    EXPECT_FALSE(engineLayer(c.layer));
     EXPECT_EQ(video.layerEnables[c.layer], 0);
     command(c.identifier);
-    EXPECT_EQ(video.layerEnables[c.layer], 1);
-    video.layerEnables[c.layer] = 5;  // anything but 1 becomes 1
-    command(c.identifier);
+    runPendingCommand();
     EXPECT_EQ(video.layerEnables[c.layer], 1);
     EXPECT_EQ(pendingCommand, 0);
   }

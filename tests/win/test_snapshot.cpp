@@ -1,36 +1,61 @@
-// F12's snapshots: the displayed picture read back from the back surface as
-// the headless runner's PNG would hold it, the next free snaps/SET-NNNN.png,
-// never a file written over, and every failure told.
-#include <sys/stat.h>
+// F12's snapshots: the displayed picture as the headless runner's PNG holds
+// it, the next free snaps/SET-NNNN.png, never a file written over, and every
+// failure told.
+#include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "base/host_files.h"
-#include "control/game.h"
-#include "control/picture_png.h"
 #include "tests/win/win_fixture.h"
-#include "video/frame_buffer.h"
 #include "win/snapshot.h"
 
 namespace {
 
-// A frame buffer whose every displayed pixel differs from its neighbours.
-std::vector<uint8_t> patternFrame(int32_t depth) {
-  std::vector<uint8_t> frame(frameBufferBytes(depth));
-  for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint8_t(i * 37 + (i >> 9) * 11);
-  return frame;
-}
-
-std::vector<uint8_t> headlessPng(const std::vector<uint8_t>& frame, int32_t depth) {
-  if (depth == 32)
-    return encodeXrgbPng(reinterpret_cast<const uint32_t*>(frame.data()) + DISPLAY_OFFSET, 384, 224,
-                         FRAME_BUFFER_WIDTH);
-  return encodeRgb332Png(frame.data() + DISPLAY_OFFSET, 384, 224, FRAME_BUFFER_WIDTH);
-}
-
 std::vector<uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+struct Rgb {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+// An RGB PNG read back with libpng; empty when the file is not one.
+Rgb readPng(const std::string& path) {
+  Rgb picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.pixels.data(), 0, nullptr)) return Rgb{};
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  return picture;
+}
+
+// The picture's pixels that the PNG does not hold as the headless runner's
+// PNG holds them: R3:G3:B2 fields scaled to 0-255 at depth 8, the XRGB8888
+// colours at 32.
+int mismatches(const Rgb& png, const EngineFrame& frame) {
+  int wrong = 0;
+  for (int y = 0; y < 224; ++y)
+    for (int x = 0; x < 384; ++x) {
+      const uint8_t* row = frame.pixels + size_t(y) * frame.pitch;
+      uint8_t want[3];
+      if (frame.depth == 32) {
+        uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        want[0] = uint8_t(pixel >> 16), want[1] = uint8_t(pixel >> 8), want[2] = uint8_t(pixel);
+      } else {
+        const uint8_t c = row[x];
+        want[0] = uint8_t((c >> 5) * 255 / 7), want[1] = uint8_t(((c >> 2) & 7) * 255 / 7);
+        want[2] = uint8_t((c & 3) * 255 / 3);
+      }
+      wrong += !std::equal(want, want + 3, &png.pixels[(size_t(y) * 384 + x) * 3]);
+    }
+  return wrong;
+}
 
 class Snapshot : public WinTest {
  protected:
@@ -39,42 +64,7 @@ class Snapshot : public WinTest {
     openWindow();
     activate();
   }
-  // The frame copied to the back surface as the frame loop copies it.
-  static void show(const std::vector<uint8_t>& frame) {
-    int32_t pitch = 0;
-    uint8_t* surface = displayLock(&pitch);
-    ASSERT_NE(surface, nullptr);
-    ASSERT_TRUE(copyToSurface(frame.data(), surface, pitch, displayWidth, scanlineMode != 0, displayDepth));
-    ASSERT_EQ(displayUnlock(), 1);
-  }
-  static std::vector<uint8_t> surfacePng() {
-    int32_t pitch = 0;
-    uint8_t* surface = displayLock(&pitch);
-    std::vector<uint8_t> png = snapshotPng(surface, pitch, displayWidth, displayDepth);
-    displayUnlock();
-    return png;
-  }
 };
-
-TEST_F(Snapshot, ThePictureOfEveryWindowModeAndDepthIsTheHeadlessPng) {
-  const struct {
-    int32_t entry;
-    const char* name;
-  } modes[] = {{IDM_WINDOW_1X, "1x"}, {IDM_WINDOW_2X, "2x"}, {IDM_WINDOW_2X_SCANLINES, "2x scanlines"}};
-  for (int32_t depth : {8, 32}) {
-    ASSERT_TRUE(switchColourDepth(depth));
-    const std::vector<uint8_t> frame = patternFrame(depth);
-    const std::vector<uint8_t> expected = headlessPng(frame, depth);
-    ASSERT_FALSE(expected.empty());
-    for (const auto& mode : modes) {
-      SCOPED_TRACE(testing::Message() << mode.name << " at depth " << depth);
-      command(mode.entry);
-      ASSERT_EQ(displayDepth, depth);
-      show(frame);
-      EXPECT_EQ(surfacePng(), expected);
-    }
-  }
-}
 
 TEST_F(Snapshot, NumbersFollowTheHighestAndTheFolderIsMade) {
   const std::vector<uint8_t> png = bytesOf("picture");
@@ -115,47 +105,57 @@ TEST_F(Snapshot, FailuresWriteNothingAndSayWhy) {
   EXPECT_FALSE(writeSnapshot("shots", "demo", {}).written);
 }
 
-// F12 in the window: with the demo loaded its picture goes to
-// snaps/demo-NNNN.png, named in the title and the message log; a full disk
-// is told in a message box. Without a game nothing is written.
+// F12 in the window: with the demo loaded the picture it shows goes to
+// snaps/demo-NNNN.png at either depth, named in the title and the message
+// log; a full disk is told in a message box. Without a game nothing is
+// written.
 TEST_F(Snapshot, F12WritesTheShownPictureOfTheLoadedGame) {
-  messageLogOpen(std::nullopt);
+  writeFile("bravik.ini", "Drvdir drv/\nRomdir roms/\nColourDepth 8\n");
+  ASSERT_TRUE(engineStart());
   headlessPostKeyDown(VK_F12_KEY, false);
   EXPECT_EQ(displayPresent(), 0);
   EXPECT_FALSE(fileExists(SNAPSHOT_FOLDER));
 
   const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
-  if (!fileExists(archive)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(archive)) {
+    engineStop();
+    GTEST_SKIP() << "the demo ROM set is not built";
+  }
   std::filesystem::create_directories("drv");
   std::filesystem::create_directories("roms");
   std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
   std::filesystem::copy_file(archive, "roms/demo.zip");
-  settings.drvdir = "drv/";
-  settings.romdir = "roms/";
-  ASSERT_EQ(loadGame("demo"), 1);
-  ASSERT_STREQ(loadedSetName(), "demo");
-
-  const std::vector<uint8_t> frame = patternFrame(8);
-  show(frame);
-  headlessPostKeyDown(VK_F12_KEY, false);
-  headlessPostKeyDown(VK_F12_KEY, true);  // held: one picture
-  EXPECT_EQ(displayPresent(), 0);
-  EXPECT_EQ(bytesOf(readFile("snaps/demo-0001.png")), headlessPng(frame, 8));
-  EXPECT_FALSE(fileExists("snaps/demo-0002.png"));
-  EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5 - snaps/demo-0001.png");
+  ASSERT_FALSE(engineLoadGame("demo").failure);
+  ASSERT_STREQ(engineGameSetName(), "demo");
+  engineBeginFrames();
+  for (int depth : {8, 32}) {
+    SCOPED_TRACE(depth);
+    ASSERT_TRUE(engineSetColourDepth(depth));
+    for (int frame = 0; frame < 30; ++frame) engineRunFrame(EngineInput{});
+    const std::string path = depth == 8 ? "snaps/demo-0001.png" : "snaps/demo-0002.png";
+    headlessPostKeyDown(VK_F12_KEY, false);
+    headlessPostKeyDown(VK_F12_KEY, true);  // held: one picture
+    EXPECT_EQ(displayPresent(), 0);
+    const Rgb png = readPng(path);
+    ASSERT_EQ(png.width, 384);
+    ASSERT_EQ(png.height, 224);
+    EXPECT_EQ(mismatches(png, engineFrame()), 0);
+    EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5 - " + path);
+  }
+  EXPECT_FALSE(fileExists("snaps/demo-0003.png"));
 
   hostFilesFailNextWrite(ENOSPC);
   headlessPostKeyDown(VK_F12_KEY, false);
   EXPECT_EQ(displayPresent(), 0);
-  EXPECT_FALSE(fileExists("snaps/demo-0002.png"));
+  EXPECT_FALSE(fileExists("snaps/demo-0003.png"));
   ASSERT_FALSE(headlessMessageBoxes().empty());
   EXPECT_EQ(headlessMessageBoxes().back().caption, "Error");
   EXPECT_NE(headlessMessageBoxes().back().text.find("The snapshot was not written: cannot write "
-                                                    "snaps/demo-0002.png"),
+                                                    "snaps/demo-0003.png"),
             std::string::npos)
       << headlessMessageBoxes().back().text;
-  unloadGame();
-  messageLogClose();
+  engineShowMessages(engineUnloadGame());
+  engineStop();
   EXPECT_NE(readFile("bravik.log").find("Snapshot written: snaps/demo-0001.png\r\n"), std::string::npos);
 }
 

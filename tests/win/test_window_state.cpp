@@ -72,9 +72,11 @@ TEST_F(WindowState, EachLayerEntryLosesItsMarkWhenSwitchedOff) {
   for (int32_t entry : entries) {
     SCOPED_TRACE(entry);
     command(entry);
+    runPendingCommand();
     displayPresent();
     for (int32_t other : entries) EXPECT_EQ(headlessMenuItem(other).checked, other != entry) << other;
     command(entry);
+    runPendingCommand();
     displayPresent();
     EXPECT_TRUE(headlessMenuItem(entry).checked);
   }

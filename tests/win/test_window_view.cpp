@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/host_files.h"
-#include "control/game.h"
 #include "tests/win/win_fixture.h"
 #include "win/choices_file.h"
 #include "win/recent_games.h"

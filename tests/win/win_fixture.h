@@ -8,8 +8,7 @@
 
 #include "base/message_log.h"
 #include "base/settings.h"
-#include "control/frame_loop.h"
-#include "control/startup.h"
+#include "control/engine.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "tests/test_support.h"
@@ -17,6 +16,7 @@
 #include "win/diagnostics_log.h"
 #include "win/dialogs.h"
 #include "win/display.h"
+#include "win/frame_loop.h"
 #include "win/main_window.h"
 
 inline const std::string FOOTER =
@@ -37,6 +37,7 @@ class WinTest : public testing::Test {
     machineSwitches = MachineSwitches{};
     pendingCommand = 0;
     paused = 0;
+    swapKeys = 0;
     setSelectedDriver("");
     for (int32_t& layer : video.layerEnables) layer = 1;
     scanlineMode = 0;

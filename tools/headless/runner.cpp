@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
-#include "control/picture_png.h"
 #include "platform/keys.h"
-#include "video/frame_buffer.h"
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
@@ -149,27 +148,28 @@ bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, st
   return true;
 }
 
-uint64_t pictureHash(const uint8_t* frameBuffer, int32_t depth) {
+uint64_t pictureHash(const EngineFrame& frame) {
   uint64_t hash = 0xcbf29ce484222325ull;
   auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001b3ull; };
   for (int y = 0; y < PICTURE_HEIGHT; ++y) {
-    size_t row = size_t(DISPLAY_OFFSET + y * FRAME_BUFFER_WIDTH);
+    const uint8_t* row = frame.pixels + size_t(y) * frame.pitch;
     for (int x = 0; x < PICTURE_WIDTH; ++x) {
-      if (depth != 32) {
-        add(frameBuffer[row + x]);
+      if (frame.depth != 32) {
+        add(row[x]);
         continue;
       }
-      const uint8_t* pixel = frameBuffer + 4 * (row + x);  // XRGB8888 in host order: B, G, R, X
+      const uint8_t* pixel = row + 4 * x;  // XRGB8888 in host order: B, G, R, X
       add(pixel[2]), add(pixel[1]), add(pixel[0]);
     }
   }
   return hash;
 }
 
-bool writePicturePng(const char* path, const uint8_t* frameBuffer, int32_t depth) {
-  if (depth == 32)
-    return writeXrgbPng(path, reinterpret_cast<const uint32_t*>(frameBuffer) + DISPLAY_OFFSET, PICTURE_WIDTH,
-                        PICTURE_HEIGHT, FRAME_BUFFER_WIDTH);
-  return writeRgb332Png(path, frameBuffer + DISPLAY_OFFSET, PICTURE_WIDTH, PICTURE_HEIGHT,
-                        FRAME_BUFFER_WIDTH);
+bool writePicturePng(const char* path, const EngineFrame& frame) {
+  const std::vector<uint8_t> png = enginePicturePng(frame);
+  if (png.empty()) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return std::fclose(file) == 0 && written;
 }

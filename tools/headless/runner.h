@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "control/engine.h"
+
 struct RunnerOptions {
   uint32_t frames = 60;
   std::string pngFile;    // --png: the last frame's picture
@@ -42,14 +44,15 @@ bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, st
 // D, F, G, F1-F4; any case), or -1.
 int keyByName(std::string_view name);
 
-// The displayed picture: frame-buffer rows 24-247, columns 8-391.
+// The runner's picture: the first 224 rows of the engine's displayed picture
+// (frame-buffer rows 24-247, columns 8-391).
 constexpr int PICTURE_WIDTH = 384;
 constexpr int PICTURE_HEIGHT = 224;
 
-// 64-bit FNV-1a hash of the displayed picture, row by row: of each pixel's
-// byte at colour depth 8, of each pixel's red, green and blue bytes at 32
-// (the bytes its PNG holds).
-uint64_t pictureHash(const uint8_t* frameBuffer, int32_t depth = 8);
-// An RGB PNG of the displayed picture: R3:G3:B2 scaled to 8 bits at depth 8,
-// the XRGB8888 colours as they are at depth 32.
-bool writePicturePng(const char* path, const uint8_t* frameBuffer, int32_t depth = 8);
+// 64-bit FNV-1a hash of the picture, row by row: of each pixel's byte at
+// colour depth 8, of each pixel's red, green and blue bytes at 32 (the bytes
+// its PNG holds).
+uint64_t pictureHash(const EngineFrame& frame);
+// An RGB PNG of the picture: R3:G3:B2 scaled to 8 bits at depth 8, the
+// XRGB8888 colours as they are at depth 32.
+bool writePicturePng(const char* path, const EngineFrame& frame);

@@ -1,0 +1,196 @@
+// The emulator as a library. The desktop program (win/), the headless runner
+// (tools/headless) and a libretro core drive the emulator through these plain
+// functions and records only: start and end a run, load, check and unload a
+// game, reset it, run it a frame at a time with the controls of that frame,
+// and take the frame's picture and sound. Failures come back as values; the
+// caller decides what the user sees (engineShowMessages tells it the way the
+// emulator always has).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/failure.h"
+
+constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
+
+// ---- A run ------------------------------------------------------------------
+// Reads "bravik.ini" from the current directory, opens the message log,
+// empties the tracked allocator and makes the frame buffer at the settings'
+// colour depth, showing the start-up picture. False when the message log
+// cannot be created ("Error: Cannot create the log in the current
+// directory\n" has been printed).
+bool engineStart();
+// Before the first frame of a run: the frame skip counts from Frameskip
+// again, and the sound output opens as Sound, SampleRate and Volume say.
+void engineBeginFrames();
+// Releases everything of the run: the last game's machine, the sound output,
+// the frame buffer; closes the message log. Unload the game first.
+void engineStop();
+
+// ---- Games --------------------------------------------------------------------
+// Where a load looks, as prefixes put before the names: driver files under
+// drivers ("./drv/" when unset), ROM files and archives under roms (the
+// current folder when unset).
+struct EngineDirectories {
+  std::optional<std::string> drivers;
+  std::optional<std::string> roms;
+};
+// Drvdir and Romdir of bravik.ini.
+EngineDirectories engineSettingsDirectories();
+
+// Something the user is told that does not stop the game: an EEPROM file
+// that cannot be saved this run.
+struct EngineNotice {
+  std::string text;
+  std::string caption;
+};
+
+// What a load or an unload has to say: its notices in the order they arose,
+// then its failure (none after a success).
+struct EngineMessages {
+  std::vector<EngineNotice> notices;
+  Failure failure;
+};
+
+// Loads the named driver (the empty name loads nothing and succeeds). The
+// driver is the name itself, or under drivers, or under drivers with ".drv".
+// After any failure but a failed reset no game is loaded and nothing of the
+// failed one is left, so another game loads at once; after ResetFailed the
+// game stays loaded. Unload the running game first.
+EngineMessages engineLoadGame(const char* name, const EngineDirectories& directories);
+// The same with Drvdir and Romdir; an unset Drvdir becomes "./drv/" in the
+// settings, as the game list then lists it.
+EngineMessages engineLoadGame(const char* name);
+// Whether the load would build the game: the driver found and every line of
+// it accepted, every ROM file present and long enough. Changes nothing: the
+// running game, its EEPROM file and the window title stay as they are.
+Failure engineCheckGame(const char* name, const EngineDirectories& directories);
+// Saves the EEPROM file and releases the game; nothing happens without one.
+EngineMessages engineUnloadGame();
+// True when the last unload could not save the EEPROM file.
+bool engineEepromLost();
+bool engineGameLoaded();
+// The name the loaded game was loaded by ("" without a game); a load takes
+// names of up to ENGINE_GAME_NAME_LIMIT bytes.
+const char* engineGameName();
+constexpr size_t ENGINE_GAME_NAME_LIMIT = 255;
+// The loaded game's ROM set name, its driver's DIRECTORY ("" without a
+// game): the name its EEPROM file and snapshots are named by.
+const char* engineGameSetName();
+// Resets the board as its reset line does: the sound board and the 68000.
+// False when the 68000 cannot start (no game, or no usable reset vector).
+bool engineReset();
+
+// Tells the user as the emulator always has: each notice and then the
+// failure as a message box, the failure's standard output lines first.
+void engineShowMessages(const EngineMessages& messages);
+
+// ---- Controls -----------------------------------------------------------------
+// The controls pressed this frame; the input ports read them (all ports are
+// active low). Player 1 is the player-1 port; player 2 the player-2 port;
+// the starts and coins of players 1 and 2 are on the system port (players 3
+// and 4 have no port on these boards: they are kept, and read by nothing).
+// Buttons 4-6 have no port either. test sets the switch port's test bit, as
+// the testMode switch does.
+struct EnginePlayer {
+  bool up, down, left, right;
+  bool buttons[6];
+  bool start, coin;
+};
+struct EngineInput {
+  EnginePlayer players[4];
+  bool test;
+};
+
+// Keyboard 1, the keys of platform/keys.h: the arrows (turned a quarter turn
+// with swapArrows: Up acts as left, Left as down, Down as right, Right as
+// up), X C V D F G for player 1's buttons 1-6, F1 and F2 the starts and F3
+// and F4 the coins of players 1 and 2. Sets the control the key stands for;
+// false for a key that is none.
+bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows);
+// The keys of keyboard 1, for a host that polls them.
+constexpr int ENGINE_KEYBOARD_KEY_COUNT = 14;
+extern const int ENGINE_KEYBOARD_KEYS[ENGINE_KEYBOARD_KEY_COUNT];
+
+// ---- Frames -------------------------------------------------------------------
+// Runs one frame of the loaded game with the controls (two CPU slices, the
+// sound board after each, the vertical-blank interrupt, then the frame skip's
+// decision and the render). True when the frame was drawn; false, running
+// nothing, without a game or outside a run.
+bool engineRunFrame(const EngineInput& input);
+
+// The displayed picture, 384 x 232 pixels from the frame buffer's row 24,
+// column 8 (its last 8 rows are never drawn: they keep the start-up fill).
+// pitch is in bytes; a pixel is an R3:G3:B2 byte at depth 8 and an XRGB8888
+// word (0x00RRGGBB in host order) at depth 32. drawn: the last frame run was
+// drawn (a skipped frame keeps the picture before it). Outside a run there
+// is no picture: null, 0 x 0.
+struct EngineFrame {
+  const uint8_t* pixels;
+  int32_t width, height;
+  int32_t pitch;
+  int32_t depth;
+  bool drawn;
+};
+EngineFrame engineFrame();
+// The first 224 rows of a picture in that form (the rows the board shows) as
+// an RGB PNG file's bytes: R3:G3:B2 with each field scaled to 8 bits at
+// depth 8, the XRGB8888 colours as they are at 32. Empty without a picture.
+std::vector<uint8_t> enginePicturePng(const EngineFrame& frame);
+constexpr int32_t ENGINE_PICTURE_WIDTH = 384, ENGINE_PICTURE_HEIGHT = 224;
+
+// The last frame's sound: 16-bit mono samples at rate Hz; none (count 0,
+// rate 0) while the sound is off.
+struct EngineSound {
+  const int16_t* samples;
+  uint32_t count;
+  uint32_t rate;
+};
+EngineSound engineFrameSound();
+// Sound on or off for the run (the output stage opens or closes at once).
+void engineSetSound(bool on);
+// The host audio's rate trim (a ratio close to 1) and the volume (0-100).
+void engineSetSoundTrim(double trim);
+void engineSetVolume(int32_t volume);
+
+// Cycles the 68000 gets each frame (its two slices).
+int32_t engineCyclesPerFrame();
+// Time spent rendering and in the sound board and output stage, summed while
+// measuring is on (from when it was switched on).
+struct EngineTimes {
+  double renderSeconds;
+  uint32_t framesDrawn;
+  double soundSeconds;
+};
+void engineMeasureTimes(bool on);
+EngineTimes engineTimes();
+
+// ---- Settings that matter while running ----------------------------------------
+// Frame skip (the menu's 0-4; any value the settings allow): frames left
+// undrawn after each drawn one; the next frame is drawn.
+void engineSetFrameSkip(int32_t frames);
+int32_t engineFrameSkip();
+// The video hardware's row-scroll switch.
+void engineSetRowScroll(bool on);
+bool engineRowScroll();
+// The four layers of the layer menu; all on at start, kept across loads.
+enum EngineLayer : int32_t { ENGINE_SCROLL1 = 0, ENGINE_SCROLL2 = 1, ENGINE_SCROLL3 = 2, ENGINE_SPRITES = 3 };
+void engineSetLayer(EngineLayer layer, bool on);
+bool engineLayer(EngineLayer layer);
+// The frame buffer's pixel form, 8 or 32: the picture is converted at once
+// (and drawn again with a game loaded). False, changing nothing, for another
+// depth or when the larger buffer cannot be had.
+bool engineSetColourDepth(int32_t depth);
+int32_t engineColourDepth();
+
+// ---- States in memory ------------------------------------------------------------
+// Bytes a saved state of the running game takes; 0 while states cannot be
+// saved (they are not built yet: saving and loading fail as NotAvailable).
+uint32_t engineStateSize();
+Failure engineSaveState(uint8_t* buffer, uint32_t size);
+// Refuses a state that does not fit the running game (StateRefused, the text
+// naming the cause), leaving the game as it was.
+Failure engineLoadState(const uint8_t* buffer, uint32_t size);

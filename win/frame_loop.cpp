@@ -1,0 +1,177 @@
+#include "win/frame_loop.h"
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "base/settings.h"
+#include "platform/platform.h"
+#include "win/display.h"
+
+int32_t pendingCommand = 0;
+int32_t paused = 0;
+int32_t swapKeys = 0;
+int32_t fastForward = 0;
+
+namespace {
+
+std::string chosenDriver;
+
+int32_t toggled(int32_t flag) { return flag == 0 ? 1 : 0; }
+
+void loadChosenGame() {
+  if (engineGameLoaded()) engineShowMessages(engineUnloadGame());
+  engineShowMessages(engineLoadGame(chosenDriver.c_str()));
+}
+
+void runCommand(int32_t command) {
+  switch (command) {
+    // A reset or a load starts the game afresh, so neither stays paused.
+    case CMD_RESET:
+      engineReset();  // without a game it fails, which changes nothing
+      paused = 0;
+      break;
+    case CMD_PAUSE:
+      paused = toggled(paused);
+      break;
+    case CMD_LOAD:
+      paused = 0;
+      loadChosenGame();
+      break;
+    case CMD_ROWSCROLL:
+      engineSetRowScroll(!engineRowScroll());
+      break;
+    case CMD_SWAPKEYS:
+      swapKeys = toggled(swapKeys);
+      break;
+    default:
+      if (command >= CMD_FRAMESKIP_0 && command <= CMD_FRAMESKIP_0 + 4)
+        engineSetFrameSkip(command - CMD_FRAMESKIP_0);
+      if (command >= CMD_LAYER_0 && command <= CMD_LAYER_0 + int32_t(ENGINE_SPRITES)) {
+        auto layer = EngineLayer(command - CMD_LAYER_0);
+        engineSetLayer(layer, !engineLayer(layer));
+      }
+      break;
+  }
+}
+
+template <typename Pixel>
+void doubleRow(const Pixel* source, Pixel* out, int32_t width) {
+  for (int32_t x = 0; x < width; ++x) {
+    out[2 * x] = source[x];
+    out[2 * x + 1] = source[x];
+  }
+}
+
+// Surface rows are written with memcpy: a pitch need not keep 32-bit pixels aligned.
+template <typename Pixel>
+void copyRows(const EngineFrame& frame, uint8_t* surface, int32_t pitch, bool single, bool scanlineMode) {
+  const size_t row = size_t(frame.width) * sizeof(Pixel);
+  Pixel doubled[2 * 384];
+  for (int32_t y = 0; y < frame.height; ++y) {
+    const auto* source = reinterpret_cast<const Pixel*>(frame.pixels + size_t(y) * frame.pitch);
+    if (single) {
+      std::memcpy(surface + size_t(y) * pitch, source, row);
+      continue;
+    }
+    uint8_t* first = surface + size_t(2 * y) * pitch;
+    doubleRow(source, doubled, frame.width);
+    std::memcpy(first, doubled, 2 * row);
+    if (scanlineMode)
+      std::memset(first + pitch, 0, 2 * row);
+    else
+      std::memcpy(first + pitch, doubled, 2 * row);
+  }
+}
+
+// The window keeps its size and scanlines when the colour depth changes.
+bool rebuildAtDepth(int32_t depth) {
+  uint8_t scanlines = scanlineMode;
+  int done = displayChangeMode(displayWidth, displayHeight, depth);
+  scanlineMode = scanlines;
+  return done != 0;
+}
+
+// The display follows the picture's depth, once for each depth the picture
+// takes; one that cannot rebuild sends the run back to the depth it shows.
+void matchDisplay(int32_t& depthAsked) {
+  int32_t depth = engineColourDepth();
+  if (depth == depthAsked) return;
+  depthAsked = depth;
+  if (displayDepth == depth || rebuildAtDepth(depth)) return;
+  if (displayDepth != depth) engineSetColourDepth(displayDepth);
+}
+
+void copyFrame() {
+  EngineFrame frame = engineFrame();
+  if (displayDepth != frame.depth) return;
+  int32_t pitch = 0;
+  if (uint8_t* surface = displayLock(&pitch)) {
+    copyToSurface(frame, surface, pitch, displayWidth, scanlineMode != 0);
+    displayUnlock();
+  }
+}
+
+int64_t monotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void runPendingCommand() {
+  int32_t command = pendingCommand;
+  pendingCommand = 0;
+  if (command != 0) runCommand(command);
+}
+
+bool frameLoopThrottled() { return settings.throttle && !fastForward; }
+
+void setSelectedDriver(const char* name) { chosenDriver = name ? name : ""; }
+const char* selectedDriver() { return chosenDriver.c_str(); }
+
+EngineInput keyboardInput() {
+  EngineInput input{};
+  for (int key : ENGINE_KEYBOARD_KEYS)
+    engineSetKey(input, key, platformAsyncKeyState(key) != 0, swapKeys != 0);
+  return input;
+}
+
+bool copyToSurface(const EngineFrame& frame, uint8_t* surface, int32_t pitch, int32_t displayWidth,
+                   bool scanlineMode) {
+  bool single = !scanlineMode && displayWidth == 390;
+  int32_t pixel = frame.depth == 32 ? 4 : 1;
+  int32_t rowBytes = (single ? frame.width : 2 * frame.width) * pixel;
+  if (!surface || pitch < rowBytes || frame.width > 384) return false;
+  if (frame.depth == 32)
+    copyRows<uint32_t>(frame, surface, pitch, single, scanlineMode);
+  else
+    copyRows<uint8_t>(frame, surface, pitch, single, scanlineMode);
+  return true;
+}
+
+int64_t framePacerWait(FramePacer* pacer, int64_t now) {
+  if (pacer->deadline == 0 || now - pacer->deadline > FRAME_PERIOD_NS) pacer->deadline = now;
+  int64_t wait = pacer->deadline - now;
+  pacer->deadline += FRAME_PERIOD_NS;
+  return wait > 0 ? wait : 0;
+}
+
+int frameLoop() {
+  engineBeginFrames();
+  int32_t depthAsked = displayDepth;
+  FramePacer pacer;
+  for (;;) {
+    runPendingCommand();
+    if (engineGameLoaded() && !paused) engineRunFrame(keyboardInput());
+    matchDisplay(depthAsked);
+    copyFrame();
+    if (int result = displayPresent()) return result;
+    if (frameLoopThrottled()) {
+      int64_t wait = framePacerWait(&pacer, monotonicNanoseconds());
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
+    }
+  }
+}
