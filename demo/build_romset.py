@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Packs the demo's ROM set: splits the linked program into the ROM files of
-drv/demo.drv and writes them with the graphics ROMs into a zip archive with
-deflated members.
+drv/demo.drv and writes them with the graphics and sound ROMs into a zip
+archive with deflated members.
 
   program 0x0000-0x7FFF  bdemo.p1e (68000 bytes 0, 2, 4 ...) and bdemo.p1o
                          (bytes 1, 3, 5 ...): LOADROMEVENODD 4000 0
   program 0x8000-0xFFFF  bdemo.p2, each word low byte first: LOADROM16SWAP
+  Z80 program            bdemo.z80, 32 KB from address 0 (0xFF past the code,
+                         as an erased EPROM reads)
+  sample ROM             bdemo.oki, as oki-encode made it
 
-Usage: build_romset.py PROGRAM.bin GRAPHICS_DIR OUT.zip
+Usage: build_romset.py PROGRAM.bin GRAPHICS_DIR Z80.bin SAMPLES.bin OUT.zip
 """
 import os
 import sys
@@ -15,6 +18,8 @@ import zipfile
 
 ROM_SIZE = 0x10000
 GRAPHICS = ("bdemo.g1", "bdemo.g2", "bdemo.g3")
+Z80_ROM_SIZE = 0x8000
+SAMPLE_ROM_SIZE = 0x4000
 
 
 def split_program(program):
@@ -27,8 +32,14 @@ def split_program(program):
     return {"bdemo.p1e": code[0::2], "bdemo.p1o": code[1::2], "bdemo.p2": bytes(swapped)}
 
 
+def sound_program(code):
+    if len(code) > Z80_ROM_SIZE:
+        raise ValueError("the Z80 program is %d bytes, the ROM holds %d" % (len(code), Z80_ROM_SIZE))
+    return code + b"\xff" * (Z80_ROM_SIZE - len(code))
+
+
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 6:
         print(__doc__.strip().splitlines()[-1], file=sys.stderr)
         return 2
     with open(argv[1], "rb") as f:
@@ -36,15 +47,22 @@ def main(argv):
     for name in GRAPHICS:
         with open(os.path.join(argv[2], name), "rb") as f:
             files[name] = f.read()
-    os.makedirs(os.path.dirname(os.path.abspath(argv[3])), exist_ok=True)
-    temporary = argv[3] + ".part"
+    with open(argv[3], "rb") as f:
+        files["bdemo.z80"] = sound_program(f.read())
+    with open(argv[4], "rb") as f:
+        files["bdemo.oki"] = f.read()
+    if len(files["bdemo.oki"]) != SAMPLE_ROM_SIZE:
+        raise ValueError("the sample ROM is %d bytes, not %d" % (len(files["bdemo.oki"]), SAMPLE_ROM_SIZE))
+    out = argv[5]
+    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
+    temporary = out + ".part"
     with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
         for name in sorted(files):
             member = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
             member.compress_type = zipfile.ZIP_DEFLATED
             member.external_attr = 0o644 << 16
             archive.writestr(member, files[name])
-    os.replace(temporary, argv[3])
+    os.replace(temporary, out)
     return 0
 
 

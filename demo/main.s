@@ -54,6 +54,10 @@ fade_tick:      .space 2
 seed:           .space 2
 eeprom_state:   .space 2        | 0 high score read, 1 EEPROM was blank
 eeprom_copy:    .space 8        | the record: 'B' 'D' score (4 bytes BCD) sum
+snd_queue:      .space SND_QUEUE        | sound commands to send, oldest first
+snd_count:      .space 2
+snd_toggle:     .space 2        | bit 7 of the last command sent (first byte)
+music_level:    .space 2        | the fade latch as last written
         .equ    RAM_USED, . - ticks
 
         .equ    DEFAULT_HI, 0x00001000
@@ -67,6 +71,8 @@ eeprom_copy:    .space 8        | the record: 'B' 'D' score (4 bytes BCD) sum
 reset:
         move.w  #0x2700,%sr
         lea     STACK_TOP,%sp
+        move.b  #0xFF,SOUND_COMMAND     | no command yet, the music at full
+        move.b  #MUSIC_FULL,SOUND_FADE  | level, whatever a reset left there
         moveq   #0,%d0
         lea     MAINRAM,%a0
         move.w  #(RAM_USED+3)/4-1,%d1
@@ -83,6 +89,7 @@ reset:
         bsr     build_scroll3
         bsr     build_row_scroll
         bsr     init_objects
+        move.w  #MUSIC_FULL,music_level
         bsr     load_high_score
         lea     frame_texts,%a0
         bsr     print_texts
@@ -415,7 +422,8 @@ frame:
         bsr     check_hits
         bsr     age_booms
         bsr     build_objects
-        bra     draw_status
+        bsr     draw_status
+        bra     send_sound
 
 | The ports are active low; held and new presses are kept active high.
 | Player 1: bit 0 right, 1 left, 2 down, 3 up, 4-6 buttons 1-3 (X C V).
@@ -472,8 +480,12 @@ handle_coins:
         bra     start_game
 9:      rts
 
-| d1.w credits to add (at most 9 are kept).
+| d1.w credits to add (at most 9 are kept). Keeps d0.
 add_credits:
+        move.w  %d0,-(%sp)
+        moveq   #SND_COIN,%d0
+        bsr     queue_sound
+        move.w  (%sp)+,%d0
         add.w   %d1,credits
         cmpi.w  #9,credits
         bls     1f
@@ -490,6 +502,8 @@ start_game:
         move.w  %d2,state_timer
         clr.l   score
         move.w  #ST_PLAY,state
+        moveq   #SND_MUSIC,%d0
+        bsr     queue_sound
         moveq   #5,%d6
         moveq   #27,%d7
         bra     clear_rows
@@ -497,6 +511,8 @@ start_game:
 
 start_title:
         move.w  #ST_TITLE,state
+        moveq   #SND_MUSIC,%d0
+        bsr     queue_sound
         moveq   #5,%d6
         moveq   #27,%d7
         bsr     clear_rows
@@ -524,12 +540,23 @@ run_state:
         subq.w  #1,state_timer
         beq     game_over
         rts
-2:      tst.w   state_timer
+2:      bsr     fade_music
+        tst.w   state_timer
         beq     3f
         subq.w  #1,state_timer
         bne     3f
         move.w  #-1,fade_dir            | fade out, then the title
 3:      rts
+
+| From the game over until the title the music's level falls a step a
+| frame: 0.375 dB, 67 dB over the game-over screen.
+fade_music:
+        move.w  music_level,%d0
+        subq.w  #MUSIC_FADE,%d0
+        bcs     9f
+        move.w  %d0,music_level
+        move.b  %d0,SOUND_FADE
+9:      rts
 
 game_over:
         move.w  #ST_OVER,state
@@ -652,8 +679,8 @@ fire_shot:
         move.w  %d1,2(%a0)
         move.w  #1,4(%a0)
         move.w  #8,fire_cool
-        addq.b  #1,QSOUND+1             | a sound command (no sound is played)
-        rts
+        moveq   #SND_SHOT,%d0
+        bra     queue_sound
 
 move_shots:
         lea     shots,%a0
@@ -753,6 +780,8 @@ enemy_hit:
         andi.w  #127,%d0
         addi.w  #40,%d0
         move.w  %d0,2(%a1)
+        moveq   #SND_HIT,%d0
+        bsr     queue_sound
         cmpi.w  #ST_PLAY,state
         bne     5f
         movem.l %a0-%a1,-(%sp)
@@ -875,6 +904,43 @@ marker_objects:
         move.w  #SPR_MARKER,(%a0)+
         move.w  #BLOCK_2X2+ATTR_HFLIP+ATTR_VFLIP+3,(%a0)+
         rts
+
+| ---- sound ---------------------------------------------------------------------
+| d0.b a sound command, sent in a later frame; dropped when SND_QUEUE wait.
+| Keeps every register.
+queue_sound:
+        movem.l %d1/%a0,-(%sp)
+        move.w  snd_count,%d1
+        cmp.w   #SND_QUEUE,%d1
+        bcc     9f
+        lea     snd_queue,%a0
+        move.b  %d0,(%a0,%d1.w)
+        addq.w  #1,snd_count
+9:      movem.l (%sp)+,%d1/%a0
+        rts
+
+| The oldest command waiting goes to the command latch, one a frame: the
+| sound program reads the latch 128 times a second, so it sees each one.
+| The tune's start brings its level back.
+send_sound:
+        move.w  snd_count,%d1
+        beq     9f
+        lea     snd_queue,%a0
+        move.b  (%a0),%d0
+        eori.b  #0x80,snd_toggle
+        move.b  snd_toggle,%d2
+        or.b    %d0,%d2
+        move.b  %d2,SOUND_COMMAND
+        cmpi.b  #SND_MUSIC,%d0
+        bne     1f
+        move.w  #MUSIC_FULL,music_level
+        move.b  #MUSIC_FULL,SOUND_FADE
+1:      subq.w  #1,%d1
+        move.w  %d1,snd_count
+        bra     3f
+2:      move.b  1(%a0),(%a0)+
+3:      dbra    %d1,2b
+9:      rts
 
 | ---- the status lines ----------------------------------------------------------------
 draw_status:

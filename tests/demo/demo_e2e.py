@@ -19,20 +19,32 @@ whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
   coins      the coin and start keys F1-F4 give and take credits
   duration   a one-credit game lasts 20 seconds of the board's 59.64 Hz (1,193
              frames of the game, one per frame of the board)
+  sound      the WAV of the golden input's run equals tests/golden/demo/sound.txt
+             (its SHA-256; --update rewrites it): 48,000 Hz, the run's length,
+             heard and never clipped
+  shot_sound a shot is heard: the run with one shot is the run without it
+             until the shot's frame, then louder by the laser's phrase
+  fade_sound at game over the music fades away; the title brings it back
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
 import argparse
+import array
+import hashlib
+import math
 import os
 import runpy
 import shutil
 import struct
 import subprocess
 import sys
+import wave
 import zlib
 
 WIDTH, HEIGHT = 384, 224  # the displayed picture: window lines 16-239
 GOLDEN_FRAMES = (40, 200, 400, 700, 1500)
+SOUND_FRAMES = 1700  # the golden input's run through its game over and the fade
+SAMPLE_RATE = 48000  # the output rate bravik.ini leaves at its default
 
 # Picture colours (R3:G3:B2 scaled to 8 bits) of the demo's palettes.
 YELLOW = (255, 255, 0)      # scroll 1 palette 1: numbers, titles
@@ -67,11 +79,13 @@ class RunFolder:
     def file(self, name):
         return os.path.join(self.path, name)
 
-    def run(self, frames, presses=(), png_every=0, name="run", png_last=None):
+    def run(self, frames, presses=(), png_every=0, name="run", png_last=None, wav=None):
         """Runs the demo; returns the hashes of frames 1..frames."""
         command = [self.args.runner, "--frames", str(frames), "--hash"]
         if png_last:
             command += ["--png", png_last]
+        if wav:
+            command += ["--wav", wav]
         if presses:
             with open(self.file(name + ".input"), "w") as f:
                 f.write("".join("%d %s %s\n" % press for press in presses))
@@ -101,6 +115,30 @@ def hold(key, first, last):
 
 def tap(key, frame):
     return hold(key, frame, frame + 1)
+
+
+# ---- sound ------------------------------------------------------------------
+def read_wav(path):
+    """The samples of a 16-bit mono WAV file at SAMPLE_RATE."""
+    with wave.open(path) as f:
+        check((f.getnchannels(), f.getsampwidth(), f.getframerate()) == (1, 2, SAMPLE_RATE),
+              "%s: %d channels of %d bytes at %d Hz" % (path, f.getnchannels(), f.getsampwidth(), f.getframerate()))
+        samples = array.array("h")
+        samples.frombytes(f.readframes(f.getnframes()))
+    if sys.byteorder == "big":
+        samples.byteswap()
+    return samples
+
+
+def frame_sample(frame):
+    """The first sample of a frame (frames count from 1) at 59.64 frames a second."""
+    return (frame - 1) * SAMPLE_RATE * 25 // 1491
+
+
+def rms(samples, first_frame, last_frame):
+    """The level of frames first..last."""
+    part = samples[frame_sample(first_frame):frame_sample(last_frame + 1)]
+    return math.sqrt(sum(v * v for v in part) / max(1, len(part)))
 
 
 # ---- pictures ---------------------------------------------------------------
@@ -413,8 +451,75 @@ def case_duration(args):
     check(19.8 <= seconds <= 20.2, "the game lasted %d frames, %.3f s" % (end - start + 1, seconds))
 
 
+def case_sound(args):
+    folder = RunFolder(args, "sound")
+    folder.run(SOUND_FRAMES, golden_presses(), name="sound", wav="sound.wav")
+    with open(folder.file("sound.wav"), "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    listing = os.path.join(args.source, "tests", "golden", "demo", "sound.txt")
+    if args.update:
+        with open(listing, "w") as f:
+            f.write("# frames sha256: the demo's WAV from bravik-headless --wav with tests/demo/demo_e2e.py's "
+                    "golden input\n%d %s\n" % (SOUND_FRAMES, digest))
+        print("rewrote", listing)
+        return
+    samples = read_wav(folder.file("sound.wav"))
+    check(len(samples) == SOUND_FRAMES * SAMPLE_RATE * 25 // 1491, "%d samples for %d frames" % (len(samples),
+                                                                                               SOUND_FRAMES))
+    peak = max(abs(v) for v in samples)
+    check(2000 < peak < 32000, "the sound peaks at %d" % peak)
+    check(rms(samples, 1, 60) > 300, "the title's music is not heard")
+    with open(listing) as f:
+        expected = [line.split() for line in f if line.strip() and not line.startswith("#")]
+    check(expected == [[str(SOUND_FRAMES), digest]],
+          "the WAV's SHA-256 is %s, golden %s (the file: %s)" % (digest, expected, folder.file("sound.wav")))
+
+
+def case_shot_sound(args):
+    # Frame SHOT presses fire in the title: the laser starts within a tick
+    # of the sound program (1/128 s) after the frame's command.
+    shot = 200
+    quiet = RunFolder(args, "no_shot")
+    quiet.run(shot + 60, name="quiet", wav="quiet.wav")
+    fired = RunFolder(args, "shot")
+    fired.run(shot + 60, tap("X", shot), name="fired", wav="fired.wav")
+    a, b = read_wav(quiet.file("quiet.wav")), read_wav(fired.file("fired.wav"))
+    check(len(a) == len(b), "the two runs' WAVs differ in length")
+    first = next((i for i in range(len(a)) if a[i] != b[i]), None)
+    check(first is not None, "the shot is not heard")
+    seconds = (first - frame_sample(shot)) / SAMPLE_RATE
+    check(-0.005 <= seconds <= 1 / 59.64 + 1 / 128 + 0.005,
+          "the sound changed %.3f s after the start of the shot's frame" % seconds)
+    laser = [b[i] - a[i] for i in range(first, first + int(0.15 * SAMPLE_RATE))]
+    level = math.sqrt(sum(v * v for v in laser) / len(laser))
+    check(level > 500, "the laser's level is only %.0f" % level)
+
+
+def case_fade_sound(args):
+    # A one-credit game without a shot: it ends at frame OVER, whose frame
+    # starts the fade; the title comes back 240 frames later (the game-over
+    # screen and the picture's fade out) with the tune from the top.
+    start, over = 120, 120 + 1192
+    folder = RunFolder(args, "fade")
+    folder.run(over + 420, tap("F3", 100) + tap("F1", start), name="fade", wav="fade.wav")
+    samples = read_wav(folder.file("fade.wav"))
+    playing = rms(samples, over - 300, over - 1)
+    check(playing > 500, "the music is not heard during the game (level %.0f)" % playing)
+    levels = [rms(samples, over + 30 * k, over + 30 * k + 29) for k in range(7)]
+    for k in range(1, len(levels)):
+        check(levels[k] < levels[k - 1], "the music did not fall from %d frames after the game over on: %s"
+              % (30 * k, ["%.0f" % v for v in levels]))
+    check(levels[1] < playing / 2, "half a second after the game over the music is still at %.0f of %.0f"
+          % (levels[1], playing))
+    check(levels[4] < playing / 100, "two seconds after the game over the music is still at %.0f of %.0f"
+          % (levels[4], playing))
+    title = rms(samples, over + 300, over + 419)
+    check(title > playing / 2, "the title's music did not come back (level %.0f)" % title)
+
+
 CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
-         "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll}
+         "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll,
+         "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound}
 
 
 def main(argv):
@@ -423,7 +528,7 @@ def main(argv):
     parser.add_argument("--source", required=True)
     parser.add_argument("--romset", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--update", action="store_true", help="rewrite the golden hashes and pictures")
+    parser.add_argument("--update", action="store_true", help="rewrite the golden hashes and pictures (or sound)")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args(argv[1:])
     args.work = os.path.join(args.work, args.case)

@@ -65,10 +65,8 @@ class EngineReloads : public EngineRun {
     writeFile("drv/refused.drv", demoWith("ROMSIZE 10000", "ROMSIZE 8000"));
     writeFile("drv/noreset.drv", demoWith("000000 00FFFF MAINROM\nFF0000", "001000 00FFFF MAINROM\nFF0000"));
     // The sound board's ROM is loaded after the graphics and the program.
-    writeFile("drv/nosound.drv",
-              readFile("drv/demo.drv") + "\n[sound]\nZ80ROM 8000\nLOADROM gone.z80 8000 0\n");
-    writeFile("drv/sound.drv",
-              readFile("drv/demo.drv") + "\n[sound]\nZ80ROM 8000\nLOADROM halt.z80 8000 0\n");
+    writeFile("drv/nosound.drv", demoWith("LOADROM bdemo.z80 8000 0", "LOADROM gone.z80 8000 0"));
+    writeFile("drv/sound.drv", demoWith("LOADROM bdemo.z80 8000 0", "LOADROM halt.z80 8000 0"));
     writeFile("roms/halt.z80", std::string(0x8000, '\x76'));
   }
 
@@ -110,7 +108,7 @@ class EngineReloads : public EngineRun {
     };
     // Memory that runs out at each of the demo's tracked blocks in turn (the
     // first, the set's name, is only a record: without it the load goes on).
-    for (uint32_t k = 1; k < 10; ++k)
+    for (uint32_t k = 1; k < 12; ++k)
       loads.push_back({"demo", FailureCause::NoMemory, [k] { trackedFailBlockAfter(k); }, {}});
     return loads;
   }

@@ -82,9 +82,12 @@ ${!1}"; fi
 }
 first_bytes() { xxd -p -l 8 "$1"; }
 
+# The archives of the repro folder hold the demo's ROM set from before it had
+# sound: they run with the driver's [sound] section taken out.
 archive() {
   folder
   cp "$repro/$1" "$run/roms/demo.zip"
+  sed -i '/^\[sound\]/,/^\[/{/^\[sound\]/d;/^\[/!d}' "$run/drv/demo.drv"
   play 5
 }
 
