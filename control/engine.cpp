@@ -10,9 +10,11 @@
 #include "control/frame_sound.h"
 #include "control/game.h"
 #include "control/input_ports.h"
+#include "control/picture_png.h"
 #include "control/startup.h"
 #include "cpu68k/cpu68k.h"
 #include "machine/game_sound.h"
+#include "machine/rom_loader.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -81,6 +83,11 @@ bool engineEepromLost() { return eepromLostAtUnload(); }
 bool engineGameLoaded() { return gameLoaded != 0; }
 const char* engineGameName() { return gameLoaded ? gameName : ""; }
 
+const char* engineGameSetName() {
+  const char* name = gameLoaded ? setDirectoryName() : nullptr;
+  return name ? name : "";
+}
+
 bool engineReset() {
   gameSoundReset();
   return cpuReset() == 0;
@@ -105,6 +112,14 @@ EngineFrame engineFrame() {
                      FRAME_BUFFER_WIDTH * pixel,
                      depth,
                      lastDrawn};
+}
+
+std::vector<uint8_t> enginePicturePng(const EngineFrame& frame) {
+  if (!frame.pixels || frame.width < ENGINE_PICTURE_WIDTH || frame.height < ENGINE_PICTURE_HEIGHT) return {};
+  if (frame.depth == 32)
+    return encodeXrgbPng(reinterpret_cast<const uint32_t*>(frame.pixels), ENGINE_PICTURE_WIDTH,
+                         ENGINE_PICTURE_HEIGHT, frame.pitch / 4);
+  return encodeRgb332Png(frame.pixels, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, frame.pitch);
 }
 
 EngineSound engineFrameSound() {

@@ -77,6 +77,9 @@ bool engineGameLoaded();
 // names of up to ENGINE_GAME_NAME_LIMIT bytes.
 const char* engineGameName();
 constexpr size_t ENGINE_GAME_NAME_LIMIT = 255;
+// The loaded game's ROM set name, its driver's DIRECTORY ("" without a
+// game): the name its EEPROM file and snapshots are named by.
+const char* engineGameSetName();
 // Resets the board as its reset line does: the sound board and the 68000.
 // False when the 68000 cannot start (no game, or no usable reset vector).
 bool engineReset();
@@ -133,6 +136,11 @@ struct EngineFrame {
   bool drawn;
 };
 EngineFrame engineFrame();
+// The first 224 rows of a picture in that form (the rows the board shows) as
+// an RGB PNG file's bytes: R3:G3:B2 with each field scaled to 8 bits at
+// depth 8, the XRGB8888 colours as they are at 32. Empty without a picture.
+std::vector<uint8_t> enginePicturePng(const EngineFrame& frame);
+constexpr int32_t ENGINE_PICTURE_WIDTH = 384, ENGINE_PICTURE_HEIGHT = 224;
 
 // The last frame's sound: 16-bit mono samples at rate Hz; none (count 0,
 // rate 0) while the sound is off.

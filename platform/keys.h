@@ -5,6 +5,7 @@
 
 enum VirtualKey : int {
   VK_BACK_KEY = 0x08,
+  VK_TAB_KEY = 0x09,
   VK_RETURN_KEY = 0x0D,  // both Enter keys
   VK_PAUSE_KEY = 0x13,
   VK_ESCAPE_KEY = 0x1B,
@@ -26,4 +27,5 @@ enum VirtualKey : int {
   VK_F3_KEY = 0x72,
   VK_F4_KEY = 0x73,
   VK_F10_KEY = 0x79,
+  VK_F12_KEY = 0x7B,
 };

@@ -15,10 +15,12 @@ using ProcResult = intptr_t;
 enum WindowMessage : uint32_t {
   WM_DESTROY = 0x0002,
   WM_MOVE = 0x0003,
+  WM_SIZE = 0x0005,  // the user sized the window: lParam low word the view's width, high word its height
   WM_CLOSE = 0x0010,
   WM_QUIT = 0x0012,
   WM_ACTIVATEAPP = 0x001C,  // wParam: non-zero when the application becomes active
   WM_KEYDOWN = 0x0100,      // wParam: virtual key (platform/keys.h); lParam bit 30: auto-repeat
+  WM_SYSKEYDOWN = 0x0104,   // a key pressed with Alt held; parameters as WM_KEYDOWN
   WM_COMMAND = 0x0111,      // wParam: identifier in the low 16 bits, notification in the high 16
   WM_SYSCOMMAND = 0x0112,   // wParam: one of the SC_ codes
 };
@@ -113,6 +115,37 @@ ProcResult platformDispatchMessage(const PlatformMessage* message);
 // The default handling; WM_CLOSE destroys the window.
 ProcResult platformDefWindowProc(PlatformWindow window, uint32_t message, WindowParam wParam,
                                  LongParam lParam);
+
+// ---- The picture in a window of any size --------------------------------
+// Blits fill the client picture at the window's base size (platformSetWindowSize
+// less frame, caption and menu). The window's view, the area under its menu
+// bar that the user can size, or the whole screen in full screen, shows that
+// picture scaled by the fit below, centred on black.
+struct PictureFit {
+  // Stretched: the largest rectangle of aspectWidth:aspectHeight that fits
+  // the view. Not stretched: the largest whole multiple of the picture with
+  // square pixels (a view smaller than the picture shrinks it to fit).
+  bool stretch = true;
+  bool smooth = false;  // linear filtering, else nearest neighbour
+  int32_t aspectWidth = 4, aspectHeight = 3;
+};
+struct PictureRect {
+  int32_t x, y, width, height;
+};
+// Where a picture of pictureWidth x pictureHeight pixels stands in a view.
+PictureRect fitPicture(const PictureFit& fit, int32_t pictureWidth, int32_t pictureHeight, int32_t viewWidth,
+                       int32_t viewHeight);
+
+void platformSetPictureFit(PlatformWindow window, const PictureFit& fit);
+// The size of the window's view when not in full screen, as the user leaves
+// it (WM_SIZE tells of each change) or as set here; in full screen the size
+// it comes back to. A new window's view is its client area.
+void platformSetWindowView(PlatformWindow window, int32_t width, int32_t height);
+bool platformWindowView(PlatformWindow window, int32_t* width, int32_t* height);
+// Full screen at the desktop's resolution, or back to the window; false
+// when the host refuses (the state then stays as it was).
+bool platformSetFullScreen(PlatformWindow window, bool fullScreen);
+bool platformIsFullScreen(PlatformWindow window);
 
 void platformSetThreadPriority(int priority);
 void platformSleep(uint32_t milliseconds);

@@ -8,7 +8,7 @@ PACKAGES=(
   zlib1g-dev libpng-dev libsamplerate0-dev libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
-  xvfb xdotool imagemagick x11-apps libx11-dev
+  xvfb xdotool imagemagick x11-apps x11-utils libx11-dev openbox
   valgrind
 )
 

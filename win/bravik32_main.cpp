@@ -1,4 +1,5 @@
-// The desktop program: takes no arguments and starts with no game loaded.
+// The desktop program: "bravik32 [GAME]" starts with the logo, or with GAME
+// loaded.
 #include "win/program.h"
 
-int main() { return runProgram(); }
+int main(int argc, char** argv) { return runProgramWithArguments(argc, argv); }

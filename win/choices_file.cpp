@@ -103,11 +103,6 @@ void Choices::erase(std::string_view key) {
   std::erase_if(entries, [&](const auto& entry) { return entry.first == key; });
 }
 
-Choices& menuChoices() {
-  static Choices choices;
-  return choices;
-}
-
 bool isChoiceKey(std::string_view key) {
   if (key.empty() || key.size() > 64) return false;
   for (char c : key)
@@ -192,3 +187,10 @@ bool writeChoicesFile(const std::string& path, const Choices& choices, std::stri
   std::remove(temporary.c_str());
   return false;
 }
+
+Choices& runChoices() {
+  static Choices choices;
+  return choices;
+}
+
+bool writeRunChoices(std::string* error) { return writeChoicesFile(CHOICES_FILE_NAME, runChoices(), error); }

@@ -1,6 +1,7 @@
 // The desktop's own small file of remembered menu choices, "bravik-menu.cfg"
-// in the run folder: the recent games and the sound set-up. One "key=value"
-// line each; the settings file "bravik.ini" is never written.
+// in the run folder: the recent games, the sound set-up, the window and the
+// picture. One "key=value" line each; the settings file "bravik.ini" is never
+// written.
 #pragma once
 #include <string>
 #include <string_view>
@@ -26,10 +27,6 @@ struct Choices {
 bool isChoiceKey(std::string_view key);
 bool isChoiceValue(std::string_view value);
 
-// The file's choices for the whole run, shared by every part of the menu that
-// remembers something: each rewrite of the file then keeps the others' keys.
-Choices& menuChoices();
-
 // Reads "key=value" lines (CR-LF or LF; blank lines and lines starting with
 // '#' are skipped; a later key replaces an earlier one). Each other line is
 // described in faults ("line 3: ...") and left out.
@@ -46,3 +43,9 @@ Choices readChoicesFile(const std::string& path, std::string* fault);
 // then renamed over it. False with *error set when any step fails; the old
 // file is then left as it was.
 bool writeChoicesFile(const std::string& path, const Choices& choices, std::string* error);
+
+// The run's copy of the file, shared by everything that keeps a choice in
+// it: read at start, changed by the menus, and written whole by
+// writeRunChoices, so that each keeps the others' keys.
+Choices& runChoices();
+bool writeRunChoices(std::string* error);

@@ -13,11 +13,11 @@
 int32_t pendingCommand = 0;
 int32_t paused = 0;
 int32_t swapKeys = 0;
+int32_t fastForward = 0;
 
 namespace {
 
 std::string chosenDriver;
-bool fastForwarding = false;
 
 int32_t toggled(int32_t flag) { return flag == 0 ? 1 : 0; }
 
@@ -116,9 +116,6 @@ void copyFrame() {
   }
 }
 
-// Passes at the board's own pace: only these are heard.
-bool paced() { return settings.throttle && !fastForwarding; }
-
 int64_t monotonicNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -133,11 +130,10 @@ void runPendingCommand() {
   if (command != 0) runCommand(command);
 }
 
+bool frameLoopThrottled() { return settings.throttle && !fastForward; }
+
 void setSelectedDriver(const char* name) { chosenDriver = name ? name : ""; }
 const char* selectedDriver() { return chosenDriver.c_str(); }
-
-void setFastForward(bool on) { fastForwarding = on; }
-bool fastForward() { return fastForwarding; }
 
 EngineInput keyboardInput() {
   EngineInput input{};
@@ -175,14 +171,14 @@ int frameLoop() {
     runPendingCommand();
     const bool running = engineGameLoaded() && !paused;
     if (running) engineRunFrame(keyboardInput());
-    audioOutputPass(running && paced());
+    audioOutputPass(running && frameLoopThrottled());
     matchDisplay(depthAsked);
     copyFrame();
     if (int result = displayPresent()) {
       audioOutputClose();
       return result;
     }
-    if (paced()) {
+    if (frameLoopThrottled()) {
       int64_t wait = framePacerWait(&pacer, monotonicNanoseconds());
       if (wait > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(wait));
     }

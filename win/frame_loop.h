@@ -23,6 +23,13 @@ extern int32_t pendingCommand;
 extern int32_t paused;  // toggled by CMD_PAUSE, cleared by CMD_RESET and CMD_LOAD
 // Arrow keys turned a quarter turn (menu "&Bytt taster"); kept across loads.
 extern int32_t swapKeys;
+// Set by the window while the user holds the fast-forward key (Tab): the
+// loop then runs as fast as the host allows.
+extern int32_t fastForward;
+// Whether the loop paces this pass to the board's 59.64 frames per second:
+// Throttle is on and no fast-forward is held. Sound for the host is wanted
+// only while this holds.
+bool frameLoopThrottled();
 
 // The first step of a pass: carries out the command left in the slot (any
 // other code than those above is ignored) and empties the slot.
@@ -48,11 +55,6 @@ EngineInput keyboardInput();
 // (bytes) is narrower than an output row.
 bool copyToSurface(const EngineFrame& frame, uint8_t* surface, int32_t pitch, int32_t displayWidth,
                    bool scanlineMode);
-
-// Fast-forward (the window's Tab key, held): while on, passes follow each
-// other unpaced, as with Throttle no, and are not heard.
-void setFastForward(bool on);
-bool fastForward();
 
 // The driver name the game list chose, for CMD_LOAD ("" = none).
 void setSelectedDriver(const char* name);

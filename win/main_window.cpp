@@ -8,8 +8,10 @@
 #include "win/display.h"
 #include "win/frame_loop.h"
 #include "win/recent_games.h"
+#include "win/snapshot.h"
 #include "win/sound_choices.h"
 #include "win/window_state.h"
+#include "win/window_view.h"
 
 PlatformWindow mainWindow = 0;
 PlatformMenu mainWindowMenu = 0;
@@ -53,14 +55,17 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
     case VK_ADD_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) {
         diagnosticsWrite("\r\nADD");
-        displayChangeMode(774, 492, depth());
+        chooseWindowMode(WINDOW_2X);
       }
       return true;
     case VK_SUBTRACT_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) {
         diagnosticsWrite("\r\nSUBTRACT");
-        displayChangeMode(390, 268, depth());
+        chooseWindowMode(WINDOW_1X);
       }
+      return true;
+    case VK_F12_KEY:
+      if (!(lParam & KEY_REPEAT_BIT)) takeSnapshot();
       return true;
     case VK_P_KEY:
     case VK_PAUSE_KEY:
@@ -129,22 +134,26 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       toggleLayer(ENGINE_SPRITES);
       break;
     case IDM_WINDOW_1X:
-      displayChangeMode(390, 268, depth());
-      scanlineMode = 0;
+      chooseWindowMode(WINDOW_1X);
       break;
     case IDM_WINDOW_2X:
-      displayChangeMode(774, 492, depth());
-      scanlineMode = 0;
+      chooseWindowMode(WINDOW_2X);
       break;
     case IDM_WINDOW_2X_SCANLINES:
-      displayChangeMode(774, 492, depth());
-      scanlineMode = 1;
+      chooseWindowMode(WINDOW_2X_SCANLINES);
+      break;
+    case IDM_STRETCH:
+      toggleStretch();
+      break;
+    case IDM_SMOOTH:
+      toggleSmooth();
       break;
     case IDM_FULL_COLOUR:
       switchColourDepth(depth() == 32 ? 8 : 32);
       break;
     default:
-      // The recent games; the greyed entries do nothing.
+      // The full-screen sizes and the recent games; the greyed entries do nothing.
+      if (identifier >= IDM_FULLSCREEN_8 && identifier < IDM_FULLSCREEN_16 + 4) chooseFullScreen(identifier);
       if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
         chooseRecentGame(identifier - IDM_RECENT_GAME_1);
       break;
@@ -235,20 +244,21 @@ const MenuEntry mainMenu[] = {
     SEPARATOR,
     item("2x &scanlinjer", IDM_WINDOW_2X_SCANLINES),
     END,
-    popup("&8 biter", MENU_GRAYED),
+    popup("&8 biter"),
     item("320x240", IDM_FULLSCREEN_8),
     item("400x300", IDM_FULLSCREEN_8 + 1),
     item("512x384", IDM_FULLSCREEN_8 + 2),
     item("640x480", IDM_FULLSCREEN_8 + 3),
     END,
-    popup("&16 biter", MENU_GRAYED),
+    popup("&16 biter"),
     item("320x240", IDM_FULLSCREEN_16),
     item("400x300", IDM_FULLSCREEN_16 + 1),
     item("512x384", IDM_FULLSCREEN_16 + 2),
     item("640x480", IDM_FULLSCREEN_16 + 3),
     END,
     SEPARATOR,
-    item("&Strekk", IDM_STRETCH, MENU_GRAYED | MENU_CHECKED),
+    item("&Strekk", IDM_STRETCH, MENU_CHECKED),
+    item("&Myk skalering", IDM_SMOOTH),
     item("&Full farge", IDM_FULL_COLOUR),
     END,
     popup("&Lyd"),
@@ -294,6 +304,9 @@ int windowChange(int width, int height) {
 int pumpMessages() {
   PlatformMessage message;
   while (platformPeekMessage(&message)) platformDispatchMessage(&message);
+  // Held Tab runs the game unpaced, as long as the window has the keyboard.
+  fastForward = appActive && (platformAsyncKeyState(VK_TAB_KEY) & 0x8000) ? 1 : 0;
+  settleViewChoices();
   showWindowState();
   return quitRequested ? 0 : 1;
 }
@@ -316,6 +329,8 @@ void resetMainWindowState() {
   resetWindowState();
   resetRecentGames();
   resetSoundChoices();
+  resetWindowView();
+  fastForward = 0;
   appActive = 0;
   quitRequested = 0;
 }
@@ -342,6 +357,16 @@ ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowPa
     case WM_KEYDOWN:
       if (appActive && onKey(window, wParam, lParam)) return 0;
       break;
+    case WM_SYSKEYDOWN:
+      if (appActive && wParam == VK_RETURN_KEY && !(lParam & KEY_REPEAT_BIT)) {
+        diagnosticsWrite("\r\nALT+ENTER");
+        toggleFullScreen();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      noteViewResized();
+      return 0;
     case WM_COMMAND:
       onMenu(window, int32_t(wParam & 0xFFFF));
       break;

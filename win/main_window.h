@@ -36,6 +36,7 @@ enum MenuIdentifier : int32_t {
   IDM_SOUND_SETUP = 40055,
   IDM_ABOUT = 40062,
   IDM_FULL_COLOUR = 40063,       // "&Full farge": colour depth 32 (checked) or 8
+  IDM_SMOOTH = 40064,            // "&Myk skalering": linear scaling of the picture (checked) or nearest
   IDM_RECENT_GAME_1 = 40070,     // to 40074: the recent games of "&Spill"
   IDM_RECENT_GAMES_END = 40075,  // the separator below them
 };

@@ -1,5 +1,7 @@
 #include "win/program.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "base/message_log.h"
@@ -11,6 +13,7 @@
 #include "win/main_window.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
+#include "win/window_view.h"
 
 namespace {
 
@@ -22,15 +25,25 @@ void logMessageBox(const char* text, const char* caption) {
 }
 
 void shutdown() {
+  if (mainWindow) saveWindowViewNow();
   if (mainWindow) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
   displayTerminate();
   windowTeardown();
   diagnosticsClose();
 }
 
+// After the engine started: the game, the window and the engine closed in turn.
+int endRun(int status) {
+  engineShowMessages(engineUnloadGame());
+  shutdown();
+  engineStop();
+  platformObserveMessageBoxes(nullptr);
+  return status;
+}
+
 }  // namespace
 
-int runProgram() {
+int runProgram(const char* game) {
   platformObserveMessageBoxes(logMessageBox);
   diagnosticsOpen(PROGRAM_TITLE);
   bool windowReady = createMainWindow(390, 268);
@@ -38,13 +51,32 @@ int runProgram() {
     shutdown();
     return 1;
   }
+  // The choices file is read once, with the recent games; the window's own
+  // choices come from the same copy.
   readRecentGames();
   takeSoundChoices();
-  engineShowMessages(engineLoadGame(""));
+  restoreWindowView();
+  // A game named on the command line that does not load ends the run, once
+  // the user has seen why.
+  const bool named = game && *game;
+  EngineMessages loaded = engineLoadGame(named ? game : "");
+  engineShowMessages(loaded);
+  if (named && (loaded.failure || !engineGameLoaded())) return endRun(1);
   int ended = frameLoop();
-  engineShowMessages(engineUnloadGame());
-  shutdown();
-  engineStop();
-  platformObserveMessageBoxes(nullptr);
-  return ended == 2 ? 0 : 1;
+  return endRun(ended == 2 ? 0 : 1);
+}
+
+int runProgramWithArguments(int argc, char** argv) {
+  const char* usage =
+      "Usage: bravik32 [GAME]\n  GAME  a driver to load at start: its file name in Drvdir, with or without "
+      ".drv, or its path\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
+    std::fputs(usage, stderr);
+    return 1;
+  }
+  return runProgram(argc == 2 ? argv[1] : "");
 }

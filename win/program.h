@@ -4,5 +4,10 @@
 #pragma once
 
 // Returns the exit status: 0 after the user quit, 1 when set-up or the
-// display failed.
-int runProgram();
+// display failed, or the game named failed to load. game (may be null or
+// "") names a driver to load at start, by the game load's own lookup.
+int runProgram(const char* game = "");
+// The command line of bravik32: "bravik32 [GAME]"; --help or -h prints the
+// usage (status 0), anything else that is not a game name prints it too,
+// with status 1.
+int runProgramWithArguments(int argc, char** argv);

@@ -15,10 +15,9 @@ constexpr size_t TITLE_LIMIT = 120;
 constexpr size_t DRIVER_NAME_LIMIT = ENGINE_GAME_NAME_LIMIT;
 
 std::vector<RecentGame> games;
-Choices& choices = menuChoices();  // the whole file, so its other keys survive a rewrite
-std::string noted;                 // the game seen loaded at the last present
-RecentGame requested;              // the load the user asked for last
-bool writeFailureShown = false;    // one message a run is enough
+std::string noted;               // the game seen loaded at the last present
+RecentGame requested;            // the load the user asked for last
+bool writeFailureShown = false;  // one message a run is enough
 
 std::string key(int index, const char* field) { return "recent" + std::to_string(index + 1) + "." + field; }
 
@@ -64,6 +63,7 @@ void showInMenu() {
 }
 
 void writeList() {
+  Choices& choices = runChoices();
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) {
     choices.erase(key(i, "driver"));
     choices.erase(key(i, "title"));
@@ -73,13 +73,14 @@ void writeList() {
     choices.set(key(i, "title"), games[size_t(i)].title);
   }
   std::string error;
-  if (writeChoicesFile(CHOICES_FILE_NAME, choices, &error) || writeFailureShown) return;
+  if (writeRunChoices(&error) || writeFailureShown) return;
   writeFailureShown = true;
   platformMessageBox(("The recent games could not be saved: " + error).c_str(), "Error");
 }
 
 // Entries of the file that cannot be offered: named to the user, left out.
 void takeFromFile(std::string* rejected) {
+  const Choices& choices = runChoices();
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) {
     const std::string* driver = choices.find(key(i, "driver"));
     const std::string* title = choices.find(key(i, "title"));
@@ -100,7 +101,7 @@ const std::vector<RecentGame>& recentGames() { return games; }
 void readRecentGames() {
   std::string fault, rejected;
   games.clear();
-  choices = readChoicesFile(CHOICES_FILE_NAME, &fault);
+  runChoices() = readChoicesFile(CHOICES_FILE_NAME, &fault);
   takeFromFile(&rejected);
   if (!rejected.empty()) fault += (fault.empty() ? std::string(CHOICES_FILE_NAME) + ":" : "") + rejected;
   if (!fault.empty()) platformMessageBox(fault.c_str(), "Message");
@@ -147,7 +148,7 @@ std::string recentGameCaption(int index) {
 
 void resetRecentGames() {
   games.clear();
-  choices = Choices{};
+  runChoices() = Choices{};
   noted.clear();
   requested = RecentGame{};
   writeFailureShown = false;

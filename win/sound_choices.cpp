@@ -37,7 +37,7 @@ void passOver(const char* key, const std::string& text, const char* what) {
 }
 
 void take(const char* key, bool (*parse)(const std::string&, int32_t*), const char* what, int32_t* value) {
-  const std::string* text = menuChoices().find(key);
+  const std::string* text = runChoices().find(key);
   if (text && !parse(*text, value)) passOver(key, *text, what);
 }
 
@@ -49,7 +49,7 @@ bool parseVolume(const std::string& text, int32_t* value) { return parseWhole(te
 // Keeps the value under key when it differs from bravik.ini's; true when that
 // changed the choices.
 bool keep(const char* key, int32_t value, int32_t iniValue, const std::string& text) {
-  Choices& choices = menuChoices();
+  Choices& choices = runChoices();
   const std::string* kept = choices.find(key);
   if (value == iniValue) {
     if (!kept) return false;
@@ -75,7 +75,7 @@ void keepSoundChoices(const SoundValues& values) {
   changed |= keep(RATE_KEY, values.sampleRate, fromIni.sampleRate, std::to_string(values.sampleRate));
   changed |= keep(VOLUME_KEY, values.volume, fromIni.volume, std::to_string(values.volume));
   std::string error;
-  if (!changed || writeChoicesFile(CHOICES_FILE_NAME, menuChoices(), &error)) return;
+  if (!changed || writeRunChoices(&error)) return;
   platformMessageBox(("The sound settings could not be saved: " + error).c_str(), "Error");
 }
 

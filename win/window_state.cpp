@@ -1,5 +1,6 @@
 #include "win/window_state.h"
 
+#include <chrono>
 #include <string>
 
 #include "control/engine.h"
@@ -8,15 +9,26 @@
 #include "win/frame_loop.h"
 #include "win/main_window.h"
 #include "win/recent_games.h"
+#include "win/window_view.h"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+constexpr auto NOTICE_TIME = std::chrono::seconds(3);
+
 bool asleep = false;
 std::string shownTitle = PROGRAM_TITLE;  // the window is created with it
+std::string notice;
+Clock::time_point noticeEnd;
 
-const char* wantedTitle() {
-  if (paused) return asleep ? PAUSED_SLEEPING_TITLE : PAUSED_TITLE;
-  return asleep ? SLEEPING_TITLE : PROGRAM_TITLE;
+std::string wantedTitle() {
+  std::string title;
+  if (paused)
+    title = asleep ? PAUSED_SLEEPING_TITLE : PAUSED_TITLE;
+  else
+    title = asleep ? SLEEPING_TITLE : PROGRAM_TITLE;
+  if (!notice.empty() && Clock::now() >= noticeEnd) notice.clear();
+  return notice.empty() ? title : title + " - " + notice;
 }
 
 void check(int32_t identifier, bool checked) { platformCheckMenuItem(mainWindowMenu, identifier, checked); }
@@ -41,6 +53,7 @@ void checkMenu() {
   check(IDM_SCROLL_3, engineLayer(ENGINE_SCROLL3));
   check(IDM_SPRITES, engineLayer(ENGINE_SPRITES));
   checkWindowMode();
+  checkViewEntries();
   check(IDM_FULL_COLOUR, engineColourDepth() == 32);
 }
 
@@ -59,7 +72,14 @@ void showWindowState() {
   if (shownTitle != wantedTitle()) showWindowTitle(asleep);
 }
 
+void showTitleNotice(const std::string& text) {
+  notice = text;
+  noticeEnd = Clock::now() + NOTICE_TIME;
+  showWindowTitle(asleep);
+}
+
 void resetWindowState() {
   asleep = false;
   shownTitle = PROGRAM_TITLE;
+  notice.clear();
 }

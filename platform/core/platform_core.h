@@ -46,6 +46,11 @@ struct WindowRecord {
   int clientWidth = 0, clientHeight = 0;
   int clientDepth = 8;
   std::string banner;  // shown over the client area; empty: none
+  // The view of a top-level window (its size when not in full screen), full
+  // screen, and how the client picture fills the view.
+  int32_t viewWidth = 0, viewHeight = 0;
+  bool fullScreen = false;
+  PictureFit fit;
 };
 
 // An entry's state as it stands now: the list's caption and flags, changed
@@ -79,6 +84,9 @@ void coreUserSlide(PlatformWindow dialog, int32_t control, int value);
 bool coreDialogKey(PlatformWindow dialog, int virtualKey);
 // The caption as shown: access-letter marks taken out, "&&" as "&".
 std::string coreCaptionText(const char* caption);
+// The user sized the window's view (not in full screen): recorded, and
+// WM_SIZE posted to the window.
+void coreUserResized(PlatformWindow window, int32_t width, int32_t height);
 // Hands a message box to the observer, if one is set.
 void coreObserveMessageBox(const char* text, const char* caption);
 void coreResetWindows();
@@ -92,6 +100,10 @@ bool backendAllows(HostCall call);
 void backendWindowCreated(WindowRecord& window);
 void backendWindowChanged(WindowRecord& window);
 void backendWindowDestroyed(WindowRecord& window);
+// The program set the view's size.
+void backendViewChanged(WindowRecord& window);
+// Enters or leaves full screen; false when the host refuses.
+bool backendSetFullScreen(WindowRecord& window, bool fullScreen);
 // Start of a pumping round: turn waiting host events into messages.
 void backendPumpHostEvents();
 // The message loop found nothing for filter: wait for host events (drawing

@@ -203,6 +203,8 @@ PlatformWindow platformCreateWindow(const char* className, const char* title, in
   record.width = width;
   record.height = height;
   record.menu = menu;
+  record.viewWidth = std::max(0, width - WINDOW_FRAME_WIDTH);
+  record.viewHeight = std::max(0, height - WINDOW_FRAME_HEIGHT);
   return addWindow(std::move(record));
 }
 
@@ -269,6 +271,52 @@ bool platformClientSize(PlatformWindow window, int32_t* width, int32_t* height) 
   *width = std::max(0, record->width - WINDOW_FRAME_WIDTH);
   *height = std::max(0, record->height - WINDOW_FRAME_HEIGHT);
   return true;
+}
+
+void platformSetPictureFit(PlatformWindow window, const PictureFit& fit) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || record->dialogTemplate) return;
+  record->fit = fit;  // the backend's next picture follows it
+}
+
+void platformSetWindowView(PlatformWindow window, int32_t width, int32_t height) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || record->dialogTemplate || width <= 0 || height <= 0) return;
+  record->viewWidth = width;
+  record->viewHeight = height;
+  backendViewChanged(*record);
+}
+
+bool platformWindowView(PlatformWindow window, int32_t* width, int32_t* height) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || record->dialogTemplate) return false;
+  *width = record->viewWidth;
+  *height = record->viewHeight;
+  return true;
+}
+
+bool platformSetFullScreen(PlatformWindow window, bool fullScreen) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || record->dialogTemplate) return false;
+  if (record->fullScreen == fullScreen) return true;
+  if (!backendSetFullScreen(*record, fullScreen)) return false;
+  record->fullScreen = fullScreen;
+  return true;
+}
+
+bool platformIsFullScreen(PlatformWindow window) {
+  WindowRecord* record = coreFindWindow(window);
+  return record && record->fullScreen;
+}
+
+void coreUserResized(PlatformWindow window, int32_t width, int32_t height) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record || record->dialogTemplate || width <= 0 || height <= 0) return;
+  if (record->viewWidth == width && record->viewHeight == height) return;
+  record->viewWidth = width;
+  record->viewHeight = height;
+  platformPostMessage(window, WM_SIZE, 0,
+                      LongParam((uint32_t(height) & 0xFFFF) << 16 | (uint32_t(width) & 0xFFFF)));
 }
 
 void platformPostMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam) {

@@ -73,7 +73,7 @@ namespace {
 constexpr DdPixelFormat DEFAULT_DESKTOP = {DDPF_RGB, 32, 0xFF0000, 0x00FF00, 0x0000FF};
 
 struct HostState {
-  bool failLoadMenu = false, failRegisterClass = false, failCreateWindow = false;
+  bool failLoadMenu = false, failRegisterClass = false, failCreateWindow = false, failFullScreen = false;
   DdResult ddFailures[DD_CALL_COUNT] = {};
   DdPixelFormat desktop = DEFAULT_DESKTOP;
   bool lockReportsPitch = true;
@@ -121,6 +121,8 @@ void backendWindowCreated(WindowRecord& window) {
 }
 void backendWindowChanged(WindowRecord&) {}
 void backendWindowDestroyed(WindowRecord&) {}
+void backendViewChanged(WindowRecord&) {}
+bool backendSetFullScreen(WindowRecord&, bool) { return !host.failFullScreen; }
 
 void backendPumpHostEvents() {
   ++host.rounds;
@@ -179,6 +181,7 @@ void headlessResetHost() {
 void headlessFailLoadMenu(bool fail) { host.failLoadMenu = fail; }
 void headlessFailRegisterClass(bool fail) { host.failRegisterClass = fail; }
 void headlessFailCreateWindow(bool fail) { host.failCreateWindow = fail; }
+void headlessFailFullScreen(bool fail) { host.failFullScreen = fail; }
 void headlessFailDdCall(DdCall call, DdResult code) {
   if (call >= 0 && call < DD_CALL_COUNT) host.ddFailures[call] = code;
 }
@@ -284,4 +287,13 @@ HeadlessMenuItem headlessMenuItem(int32_t identifier) {
 std::string headlessBanner() {
   WindowRecord* window = coreFindWindow(headlessMainWindow());
   return window ? window->banner : "";
+}
+
+void headlessUserResize(int32_t width, int32_t height) {
+  coreUserResized(headlessMainWindow(), width, height);
+}
+
+PictureFit headlessPictureFit() {
+  WindowRecord* window = coreFindWindow(headlessMainWindow());
+  return window ? window->fit : PictureFit{};
 }

@@ -43,6 +43,8 @@ void headlessResetHost();
 void headlessFailLoadMenu(bool fail);
 void headlessFailRegisterClass(bool fail);
 void headlessFailCreateWindow(bool fail);
+// Full screen is refused (platformSetFullScreen returns false).
+void headlessFailFullScreen(bool fail);
 // Every call of that kind fails with code until cleared (code 0 clears).
 void headlessFailDdCall(DdCall call, DdResult code);
 // The primary surface's pixel format (default: 32 bits, masks 0xFF0000,
@@ -100,6 +102,11 @@ struct HeadlessMenuItem {
 HeadlessMenuItem headlessMenuItem(int32_t identifier);
 // The text shown over the main window's picture ("" for none).
 std::string headlessBanner();
+
+// The user drags the main window's view to this size (WM_SIZE follows).
+void headlessUserResize(int32_t width, int32_t height);
+// How the main window's picture fills its view.
+PictureFit headlessPictureFit();
 
 // ---- Audio ----------------------------------------------------------------
 #include "platform/audio.h"

@@ -1,10 +1,15 @@
 // The desktop backend. One SDL window holds the menu bar (drawn by ImGui) and,
-// below it, the client area where blits show the back surface: an 8-bit one
-// through the fixed R3:G3:B2 palette, a 32-bit one as it is. Dialogs are ImGui windows centred on the client
-// area; their buttons, list boxes, check boxes and sliders post the messages
-// the dialog procedures expect. The audio output is in sdl_audio.cpp. Message boxes are ImGui modal windows
-// over the picture, each run by a loop of its own until dismissed. Host events become messages at the start
-// of each pumping round.
+// below it, the view where the client picture that blits leave is shown,
+// scaled to the view by the window's picture fit: an 8-bit picture through
+// the fixed R3:G3:B2 palette, a 32-bit one as it is. The user may size the
+// window; in full screen (at the desktop's resolution) the view is the whole
+// screen and the menu bar shows over the picture while the pointer is on it
+// or a menu is open. Dialogs are ImGui windows centred on the client area;
+// their buttons, list boxes, check boxes and sliders post the messages the
+// dialog procedures expect. The audio output is in sdl_audio.cpp. Message
+// boxes are ImGui modal windows over the picture, each run by a loop of its
+// own until dismissed. Host events become messages at the start of each
+// pumping round.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -32,6 +37,9 @@ constexpr ImU32 BANNER_BACKGROUND = IM_COL32(0x30, 0x30, 0x30, 0xFF);
 constexpr ImU32 BANNER_TEXT = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 constexpr float BANNER_FONT_SIZE = 26.0f;
 
+// Half the 1x picture: the smallest view the window can be sized to.
+constexpr int MINIMUM_VIEW_WIDTH = 192, MINIMUM_VIEW_HEIGHT = 112;
+
 struct ShownMessageBox {
   std::string text, caption;
   int number = 0;          // makes each box's window a new one
@@ -47,7 +55,7 @@ struct SdlState {
   int textureWidth = 0, textureHeight = 0;
   PlatformWindow main = 0;
   int menuHeight = 19;
-  int clientWidth = 0, clientHeight = 0;
+  int clientWidth = 0, clientHeight = 0;  // the client picture (the window's base size)
   std::vector<std::string> menuLabels;
   uint32_t menuLabelsChanges = 0;
   bool keyDown[256] = {};
@@ -64,6 +72,8 @@ int virtualKeyOf(const SDL_Keysym& key) {
   switch (key.sym) {
     case SDLK_BACKSPACE:
       return VK_BACK_KEY;
+    case SDLK_TAB:
+      return VK_TAB_KEY;
     case SDLK_ESCAPE:
       return VK_ESCAPE_KEY;
     case SDLK_RETURN:
@@ -93,6 +103,8 @@ int virtualKeyOf(const SDL_Keysym& key) {
       return VK_F4_KEY;
     case SDLK_F10:
       return VK_F10_KEY;
+    case SDLK_F12:
+      return VK_F12_KEY;
     default:
       break;
   }
@@ -261,7 +273,45 @@ void drawControl(WindowRecord& dialog, const DialogControl& control, float top) 
   }
 }
 
-ImVec2 clientCentre() { return ImVec2(sdl.clientWidth / 2.0f, sdl.menuHeight + sdl.clientHeight / 2.0f); }
+WindowRecord* mainRecord() { return coreFindWindow(sdl.main); }
+bool fullScreen() {
+  WindowRecord* main = mainRecord();
+  return main && main->fullScreen;
+}
+
+// The area the picture is shown in: under the menu bar, or in full screen
+// the whole screen.
+SDL_Rect viewArea() {
+  int width = 0, height = 0;
+  if (sdl.renderer) SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
+  const int top = fullScreen() ? 0 : sdl.menuHeight;
+  return {0, top, width, std::max(0, height - top)};
+}
+
+ImVec2 clientCentre() {
+  SDL_Rect view = viewArea();
+  return ImVec2(view.x + view.w / 2.0f, view.y + view.h / 2.0f);
+}
+
+// In full screen the menu bar covers the picture only while it is wanted.
+bool menuBarWanted() {
+  if (!fullScreen()) return true;
+  if (ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return true;
+  return SDL_GetMouseFocus() == sdl.window && ImGui::GetIO().MousePos.y >= 0 &&
+         ImGui::GetIO().MousePos.y < sdl.menuHeight;
+}
+
+void drawPicture() {
+  WindowRecord* main = mainRecord();
+  if (!sdl.texture || !main) return;
+  SDL_Rect view = viewArea();
+  PictureRect shown = fitPicture(main->fit, sdl.clientWidth, sdl.clientHeight, view.w, view.h);
+  if (shown.width <= 0 || shown.height <= 0) return;
+  SDL_SetTextureScaleMode(sdl.texture, main->fit.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_Rect source{0, 0, sdl.clientWidth, sdl.clientHeight};
+  SDL_Rect dest{view.x + shown.x, view.y + shown.y, shown.width, shown.height};
+  SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &dest);
+}
 
 void drawDialogs() {
   for (WindowRecord* dialog : coreWindows()) {
@@ -352,17 +402,13 @@ void drawFrame() {
   }
   ImGui::NewFrame();
   drawBanner();
-  drawMenuBar();
+  if (menuBarWanted()) drawMenuBar();
   drawDialogs();
   drawMessageBox();
   ImGui::Render();
   SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
   SDL_RenderClear(sdl.renderer);
-  if (sdl.texture) {
-    SDL_Rect source{0, 0, sdl.clientWidth, sdl.clientHeight};
-    SDL_Rect dest{0, sdl.menuHeight, sdl.clientWidth, sdl.clientHeight};
-    SDL_RenderCopy(sdl.renderer, sdl.texture, &source, &dest);
-  }
+  drawPicture();
   ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
   SDL_RenderPresent(sdl.renderer);
 }
@@ -406,6 +452,11 @@ void onKey(const SDL_KeyboardEvent& event) {
     platformPostMessage(sdl.main, WM_SYSCOMMAND, SC_KEYMENU, 0);
     return;
   }
+  const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
+  if (alt) {
+    platformPostMessage(sdl.main, WM_SYSKEYDOWN, WindowParam(key), event.repeat ? KEY_REPEAT_BIT : 0);
+    return;
+  }
   platformPostMessage(sdl.main, WM_KEYDOWN, WindowParam(key), event.repeat ? KEY_REPEAT_BIT : 0);
 }
 
@@ -425,6 +476,12 @@ void onWindowEvent(const SDL_WindowEvent& event) {
       platformPostMessage(sdl.main, WM_MOVE, 0, 0);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
+      drawFrame();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      // Full screen's own size is not the window's.
+      if (!fullScreen() && event.data2 > sdl.menuHeight)
+        coreUserResized(sdl.main, event.data1, event.data2 - sdl.menuHeight);
       drawFrame();
       break;
     default:
@@ -484,12 +541,6 @@ void updateTexture(const WindowRecord& window) {
   SDL_UnlockTexture(sdl.texture);
 }
 
-void resizeWindow(const WindowRecord& window) {
-  sdl.clientWidth = window.width - WINDOW_FRAME_WIDTH;
-  sdl.clientHeight = window.height - WINDOW_FRAME_HEIGHT;
-  SDL_SetWindowSize(sdl.window, sdl.clientWidth, sdl.clientHeight + sdl.menuHeight);
-}
-
 }  // namespace
 
 // ---- Hooks of the shared code ---------------------------------------------
@@ -501,20 +552,21 @@ void backendWindowCreated(WindowRecord& window) {
   sdl.clientWidth = window.width - WINDOW_FRAME_WIDTH;
   sdl.clientHeight = window.height - WINDOW_FRAME_HEIGHT;
   sdl.window = SDL_CreateWindow(window.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                sdl.clientWidth, sdl.clientHeight + sdl.menuHeight, SDL_WINDOW_HIDDEN);
+                                sdl.clientWidth, sdl.clientHeight + sdl.menuHeight,
+                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!sdl.window) return;
+  SDL_SetWindowMinimumSize(sdl.window, MINIMUM_VIEW_WIDTH, MINIMUM_VIEW_HEIGHT + sdl.menuHeight);
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   ImGui_ImplSDL2_InitForSDLRenderer(sdl.window);
   ImGui_ImplSDLRenderer_Init(sdl.renderer);
 }
 
+// A new base size makes a new client picture; the window keeps the size of
+// its view (the program sets that apart).
 void backendWindowChanged(WindowRecord& window) {
   if (window.id != sdl.main || !sdl.window) return;
-  int width = 0, height = 0;
-  SDL_GetWindowSize(sdl.window, &width, &height);
-  if (width != window.width - WINDOW_FRAME_WIDTH ||
-      height != window.height - WINDOW_FRAME_HEIGHT + sdl.menuHeight)
-    resizeWindow(window);
+  sdl.clientWidth = window.width - WINDOW_FRAME_WIDTH;
+  sdl.clientHeight = window.height - WINDOW_FRAME_HEIGHT;
   // Hiding around a resize would hand the focus away and back; the window
   // stays mapped once shown.
   if (window.visible && !(SDL_GetWindowFlags(sdl.window) & SDL_WINDOW_SHOWN)) {
@@ -533,6 +585,25 @@ void backendWindowDestroyed(WindowRecord& window) {
   SDL_DestroyWindow(sdl.window);
   SDL_Quit();
   sdl = SdlState{};
+}
+
+// In full screen this sets the size the window comes back to.
+void backendViewChanged(WindowRecord& window) {
+  if (window.id != sdl.main || !sdl.window) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(sdl.window, &width, &height);
+  if (window.fullScreen || width != window.viewWidth || height != window.viewHeight + sdl.menuHeight)
+    SDL_SetWindowSize(sdl.window, window.viewWidth, window.viewHeight + sdl.menuHeight);
+  drawFrame();
+}
+
+bool backendSetFullScreen(WindowRecord& window, bool on) {
+  if (window.id != sdl.main || !sdl.window) return false;
+  if (SDL_SetWindowFullscreen(sdl.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    SDL_Log("SDL_SetWindowFullscreen: %s", SDL_GetError());
+    return false;
+  }
+  return true;
 }
 
 void backendPumpHostEvents() {

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <tuple>
 
+#include "control/picture_png.h"
 #include "reference_render.h"
 #include "scene.h"
-#include "tools/headless/png_frame.h"
 
 // Test names and messages show a path by its name.
 void PrintTo(BlitPath path, std::ostream* out) { *out << blitPathName(path); }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> again;
   Choices reread = parseChoices(formatChoices(choices), &again);
   if (!again.empty() || reread.entries != choices.entries) __builtin_trap();
-  menuChoices() = choices;
+  runChoices() = choices;
   resetSettings();
   takeSoundChoices();
   if (settings.sound != 0 && settings.sound != 1) __builtin_trap();

@@ -3,6 +3,7 @@
 // menu and game list worked with synthetic mouse clicks, and its sound
 // written by SDL's disk audio driver.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -168,6 +170,10 @@ class RealWindow : public testing::Test {
       kill(program, SIGKILL);
       waitpid(program, nullptr, 0);
     }
+    if (windowManager > 0) {
+      kill(windowManager, SIGTERM);
+      waitpid(windowManager, nullptr, 0);
+    }
     if (server > 0) {
       kill(server, SIGTERM);
       waitpid(server, nullptr, 0);
@@ -209,7 +215,33 @@ class RealWindow : public testing::Test {
     return capture("DISPLAY=" + display + " timeout 5 " + command + " 2>/dev/null");
   }
 
-  void startProgram() {
+  // Full screen is the window manager's to give: these tests run one.
+  void startWindowManager() {
+    if (!onPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+    windowManager = fork();
+    if (windowManager == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      setenv("DISPLAY", display.c_str(), 1);
+      if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Its check for a running manager answers once it has taken the screen.
+    for (int tries = 0; tries < 50; ++tries) {
+      if (x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FAIL() << "openbox did not start";
+  }
+
+  // The window's picture is shown 1:1 (no stretching), as the tests of the
+  // other features compare it with the frame buffer pixel for pixel.
+  void showUnstretched() {
+    std::string choices = readFile(run.file("bravik-menu.cfg"));
+    writeFile(run.file("bravik-menu.cfg"), choices + "picture.stretch=no\n");
+  }
+
+  void startProgram(const std::string& game = "") {
     program = fork();
     if (program == 0) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -220,7 +252,10 @@ class RealWindow : public testing::Test {
       prctl(PR_SET_TIMERSLACK, 1UL);
       if (chdir(run.path().c_str()) != 0) _exit(126);
       if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
-      execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+      if (game.empty())
+        execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+      else
+        execl(PROGRAM.c_str(), PROGRAM.c_str(), game.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     for (int tries = 0; tries < 100 && window.empty(); ++tries) {
@@ -388,13 +423,90 @@ class RealWindow : public testing::Test {
     // palette, whose colours only the 8-bit picture keeps to.
     writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 8\n");
   }
-  // Starts the program and waits for its logo; notes the menu bar's height.
+  // Starts the program and waits for its logo (shown 1:1); notes the menu
+  // bar's height.
   void startAtTheLogo() {
+    showUnstretched();
     ASSERT_NO_FATAL_FAILURE(startProgram());
     const std::vector<uint8_t> logo = logoFrame();
     Picture first;
     ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) == 0; }, &first));
     menu = first.height - 224;
+  }
+
+  // ---- Helpers of the picture tests ----------------------------------------
+  struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+  Geometry geometry() {
+    Geometry g;
+    const std::string info = x("xwininfo -id " + window);
+    auto field = [&](const char* name) {
+      size_t at = info.find(name);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    g.x = field("Absolute upper-left X:");
+    g.y = field("Absolute upper-left Y:");
+    g.width = field("Width:");
+    g.height = field("Height:");
+    return g;
+  }
+  bool waitForGeometry(const Geometry& wanted, Geometry* last) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
+      *last = geometry();
+      if (*last == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // Screenshots of any size until one passes the check (about three seconds).
+  bool waitForPicture(const std::function<bool(const Picture&)>& check, Picture* last = nullptr) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
+      Picture picture = shot();
+      bool passed = picture.width > 0 && check(picture);
+      if (last) *last = picture;
+      if (passed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Pixels of the rectangle (window coordinates) that show no displayed
+  // pixel of the frame near where a scaling of the picture to the rectangle
+  // puts it: nearest-neighbour scaling may round a position either way.
+  static int scaledMisses(const Picture& picture, const PictureRect& rect,
+                          const std::vector<uint8_t>& frame) {
+    int misses = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+      for (int xx = rect.x; xx < rect.x + rect.width; ++xx) {
+        const uint8_t* p = picture.at(xx, y);
+        const int sx = (xx - rect.x) * 384 / rect.width, sy = (y - rect.y) * 224 / rect.height;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) {
+            const int fx = std::clamp(sx + dx, 0, 383), fy = std::clamp(sy + dy, 0, 223);
+            uint8_t r, g, b;
+            paletteColour(frame[(24 + fy) * FRAME_BUFFER_WIDTH + 8 + fx], &r, &g, &b);
+            found = p[0] == r && p[1] == g && p[2] == b;
+          }
+        misses += !found;
+      }
+    return misses;
+  }
+  // Pixels of the view (below top) outside the rectangle that are not black.
+  static int litOutside(const Picture& picture, int top, const PictureRect& rect) {
+    int lit = 0;
+    for (int y = top; y < picture.height; ++y)
+      for (int xx = 0; xx < picture.width; ++xx) {
+        if (xx >= rect.x && xx < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height) continue;
+        const uint8_t* p = picture.at(xx, y);
+        lit += p[0] || p[1] || p[2];
+      }
+    return lit;
+  }
+  void hover(int xx, int y) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(menu + y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
   TempDir run;
@@ -403,7 +515,7 @@ class RealWindow : public testing::Test {
   std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
   int menu = 19;
   std::string display, window;
-  pid_t server = -1, program = -1;
+  pid_t server = -1, program = -1, windowManager = -1;
   int endStatus = 0;
 };
 
@@ -417,6 +529,7 @@ TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
     std::filesystem::copy_file(archive, run.file("roms/demo.zip"));
   }
   writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n");
+  showUnstretched();
   ASSERT_NO_FATAL_FAILURE(startProgram());
 
   std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
@@ -509,7 +622,8 @@ TEST_F(RealWindow, GameListCancelsThreeWaysAndLoadsByEnterAndDoubleClick) {
     EXPECT_TRUE(waitForShot(showsLogo)) << "the list should close on the logo";
     ASSERT_TRUE(running()) << "the program ended";
   }
-  EXPECT_FALSE(fileExists(run.file("bravik-menu.cfg"))) << "nothing may have been loaded";
+  EXPECT_EQ(readFile(run.file("bravik-menu.cfg")).find("recent1"), std::string::npos)
+      << "nothing may have been loaded";
 
   openGameList();
   ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }));
@@ -721,6 +835,187 @@ TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
   const long compared = long(onset + f.blocks * 256) + f.lastLag;
   EXPECT_LE(compared, long(end));
   EXPECT_LT(long(end) - compared, long(256 + nominal * 0.01));
+}
+
+// The window sized by the user: the picture follows, stretched to 4:3 on
+// black at first, then ("&Strekk" unchecked) at the largest whole multiple,
+// centred; "&Myk skalering" blends its pixels. The size and the choices are
+// in bravik-menu.cfg once the size has settled.
+TEST_F(RealWindow, ResizedWindowScalesThePictureStretchedOrByWholeMultiples) {
+  writeFile(run.file("bravik.ini"), "ColourDepth 8\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture first;
+  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 224; }, &first));
+  menu = first.height - 224;
+  Picture last;
+  // At the 1x size, stretched: 298 x 224 in the middle.
+  const PictureRect narrow{43, menu, 298, 224};
+  EXPECT_TRUE(waitForPicture(
+      [&](const Picture& p) {
+        return p.height == menu + 224 && scaledMisses(p, narrow, logo) == 0 &&
+               litOutside(p, menu, narrow) == 0;
+      },
+      &last))
+      << "the 1x window should show the picture at 4:3: misses " << scaledMisses(last, narrow, logo)
+      << ", lit " << litOutside(last, menu, narrow);
+
+  // Where it stands the window could not grow past the screen's edge.
+  x("xdotool windowmove --sync " + window + " 0 0 windowsize --sync " + window + " 800 " +
+    std::to_string(menu + 500));
+  const PictureRect stretched{67, menu, 666, 500};
+  EXPECT_TRUE(waitForPicture(
+      [&](const Picture& p) {
+        return p.width == 800 && p.height == menu + 500 && scaledMisses(p, stretched, logo) == 0 &&
+               litOutside(p, menu, stretched) == 0;
+      },
+      &last))
+      << last.width << " x " << last.height << ": misses " << scaledMisses(last, stretched, logo);
+
+  openMenu(262);                   // "&Video"
+  tap(270, openedMenuRow(3) + 5);  // "&Strekk", below the separator
+  const PictureRect whole{16, menu + 26, 768, 448};
+  auto twiceTheLogo = [&](const Picture& p) {
+    for (int y = 0; y < whole.height; ++y)
+      for (int xx = 0; xx < whole.width; ++xx) {
+        uint8_t r, g, b;
+        paletteColour(logo[(24 + y / 2) * FRAME_BUFFER_WIDTH + 8 + xx / 2], &r, &g, &b);
+        const uint8_t* shown = p.at(whole.x + xx, whole.y + y);
+        if (shown[0] != r || shown[1] != g || shown[2] != b) return false;
+      }
+    return litOutside(p, menu, whole) == 0;
+  };
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 800 && twiceTheLogo(p); }))
+      << "unstretched, the picture is the logo twice its size, centred";
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "window.width=800\nwindow.height=500\n"))
+      << readFile(run.file("bravik-menu.cfg"));
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("picture.stretch=no\n"), std::string::npos);
+
+  openMenu(262);
+  tap(270, openedMenuRow(4) + 5);  // "&Myk skalering"
+  auto blended = [&](const Picture& p) {
+    int n = 0;
+    for (int y = whole.y; y < whole.y + whole.height; ++y)
+      for (int xx = whole.x; xx < whole.x + whole.width; ++xx) n += !isPaletteColour(p.at(xx, y));
+    return n;
+  };
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 800 && blended(p) > 1000; }))
+      << "smooth scaling mixes the colours of neighbouring pixels";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("picture.smooth=yes\n"), std::string::npos);
+}
+
+// Alt+Enter makes the window the whole screen, the picture stretched over
+// it and the menu bar out of the way, and gives the window back at its size;
+// "&16 biter" -> "640x480" goes to full screen at depth 32, and "&Vindu" ->
+// "&1x", from the menu bar shown over the picture, comes back.
+TEST_F(RealWindow, AltEnterAndTheFullScreenEntriesTakeTheWholeScreenAndGiveItBack) {
+  ASSERT_NO_FATAL_FAILURE(startWindowManager());
+  writeFile(run.file("bravik.ini"), "ColourDepth 8\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture first;
+  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 224; }, &first));
+  menu = first.height - 224;
+  const Geometry windowed = geometry();
+  ASSERT_EQ(windowed.width, 384);
+  ASSERT_EQ(windowed.height, menu + 224);
+  const Geometry screen{0, 0, 1024, 768};
+  Geometry last;
+
+  x("xdotool mousemove 512 400");
+  key("alt+Return");
+  EXPECT_TRUE(waitForGeometry(screen, &last))
+      << last.x << "," << last.y << " " << last.width << "x" << last.height;
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) {
+    return p.width == 1024 && p.height == 768 && scaledMisses(p, {0, 0, 1024, 768}, logo) == 0;
+  })) << "the picture should fill the 4:3 screen, the menu bar hidden";
+  key("alt+Return");
+  EXPECT_TRUE(waitForGeometry(windowed, &last)) << last.width << "x" << last.height;
+
+  openMenu(262);                              // "&Video"
+  hover(270, openedMenuRow(2));               // "&16 biter"
+  tap(190, openedMenuRow(2) + 3 * MENU_ROW);  // "640x480", opened to the left
+  EXPECT_TRUE(waitForGeometry(screen, &last)) << last.width << "x" << last.height;
+  EXPECT_TRUE(waitForFileText("logfile.txt", "32 0xff0000 0xff00 0x00ff")) << "rebuilt at depth 32";
+
+  x("xdotool mousemove --window " + window + " 262 " + std::to_string(menu / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) {
+    return p.width == 1024 && uiPixels(p, 0, -menu, 400, 0) > 1000;
+  })) << "the menu bar shows while the pointer is on it";
+  openMenu(262);
+  hover(270, openedMenuRow(0));  // "&Vindu"
+  tap(400, openedMenuRow(0));    // "&1x", opened to the right
+  EXPECT_TRUE(waitForGeometry(windowed, &last)) << last.width << "x" << last.height;
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("window.fullscreen=no\n"), std::string::npos);
+}
+
+// An RGB PNG read back with libpng; empty when the file is not one.
+Picture readPng(const std::string& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  return picture;
+}
+
+// "bravik32 demo" starts the demo; F12 writes what the window shows (the
+// full-colour picture, the pause banner aside) as snaps/demo-0001.png and
+// the title names it. A game that does not load ends the program with
+// status 1 once its message box is dismissed.
+TEST_F(RealWindow, CommandLineGameAndF12SnapshotOfThePicture) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture shown;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown))
+      << "the demo should run at once";
+  menu = shown.height - 224;
+  key("p");
+  auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }));
+  key("F12");
+  const std::string snapshot = run.file("snaps/demo-0001.png");
+  for (int tries = 0; tries < 40 && !fileExists(snapshot); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5 - Pause - snaps/demo-0001.png");
+  const Picture png = readPng(snapshot);
+  ASSERT_EQ(png.width, 384);
+  ASSERT_EQ(png.height, 224);
+  const Picture now = shot();
+  ASSERT_EQ(now.width, 384);
+  int compared = 0, wrong = 0;
+  for (int y = 0; y < 224; ++y)
+    for (int xx = 0; xx < 384; ++xx) {
+      if (xx >= 100 && xx < 284 && y >= 70 && y < 154) continue;  // the banner and its surround
+      ++compared;
+      wrong += !std::equal(png.at(xx, y), png.at(xx, y) + 3, now.at(xx, menu + y));
+    }
+  EXPECT_EQ(compared, 384 * 224 - 184 * 84);
+  EXPECT_EQ(wrong, 0) << "the snapshot should be the picture shown";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+
+  window.clear();
+  ASSERT_NO_FATAL_FAILURE(startProgram("nosuch"));
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(
+      waitForFileText("stderr.txt", "Erreur: The driver 'nosuch' does not exists or cannot be opened\n"));
+  key("Return");
+  EXPECT_EQ(waitForEnd(), 1);
 }
 
 }  // namespace

@@ -163,13 +163,13 @@ class AudioFeed : public WinTest {
     openWindow();
     activate();
     ASSERT_TRUE(engineStart());
-    setFastForward(false);
+    headlessSetKey(VK_TAB_KEY, false);
   }
   void TearDown() override {
     headlessSetPumpHook(nullptr);
     engineShowMessages(engineUnloadGame());
     engineStop();
-    setFastForward(false);
+    headlessSetKey(VK_TAB_KEY, false);
     audioOutputSetAsleep(false);
     WinTest::TearDown();
   }
@@ -303,7 +303,12 @@ TEST_F(AudioFeed, UnpacedOrSilencedPassesQueueNothing) {
     bool loads;
   } cases[] = {
       {"Throttle no", [] { settings.throttle = 0; }, true},
-      {"fast-forward", [] { setFastForward(true); }, true},
+      {"fast-forward",
+       [] {
+         headlessSetKey(VK_TAB_KEY, true);
+         displayPresent();  // where the window polls the key
+       },
+       true},
       {"asleep",
        [] {
          platformSendMessage(mainWindow, WM_ACTIVATEAPP, 0, 0);
@@ -329,7 +334,7 @@ TEST_F(AudioFeed, UnpacedOrSilencedPassesQueueNothing) {
     EXPECT_EQ(headlessAudio().queuedTotal, 0u);
     EXPECT_EQ(headlessAudio().opens, c.what == std::string("Sound no") ? 0u : 1u);
     engineShowMessages(engineUnloadGame());
-    setFastForward(false);
+    headlessSetKey(VK_TAB_KEY, false);
     activate();
   }
 }
@@ -342,8 +347,8 @@ TEST_F(AudioFeed, FastForwardAndSleepStopTheSoundUntilTheyEnd) {
   std::vector<bool> running;
   duringPresent = [&](int pass) {
     running.push_back(headlessAudio().running);
-    if (pass == 2) setFastForward(true);
-    if (pass == 4) setFastForward(false);
+    if (pass == 2) headlessSetKey(VK_TAB_KEY, true);
+    if (pass == 4) headlessSetKey(VK_TAB_KEY, false);
     if (pass == 5) platformSendMessage(mainWindow, WM_ACTIVATEAPP, 0, 0);
     if (pass == 7) activate();
   };

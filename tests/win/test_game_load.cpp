@@ -97,6 +97,62 @@ TEST_F(GameLoad, MessageBoxesAlsoGoIntoTheMessageLog) {
       << log;
 }
 
+// "bravik32 GAME": the game named is loaded before the first frame, by the
+// load's own lookup (here the name without ".drv"); one that does not load
+// ends the run with status 1 once its message has been shown.
+TEST(CommandLine, NamedGameLoadsAtStartOrEndsTheRun) {
+  TempDir dir;
+  dir.enter();
+  headlessResetHost();
+  headlessClearRecords();
+  resetMainWindowState();
+  resetSettings();
+  std::filesystem::create_directories("drv");
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\nRomdir roms/\nColourDepth 8\n");
+  EXPECT_EQ(runProgram("nosuch"), 1);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "The driver 'nosuch' does not exists or cannot be opened\n");
+  EXPECT_NE(readFile("logfile.txt").find(" DDRAW TERM... OK!"), std::string::npos) << "the window is closed";
+
+  const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+  if (!fileExists(archive)) GTEST_SKIP() << "the demo ROM set is not built";
+  std::filesystem::create_directories("roms");
+  std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+  std::filesystem::copy_file(archive, "roms/demo.zip");
+  headlessResetHost();
+  headlessClearRecords();
+  resetMainWindowState();
+  resetSettings();
+  static int32_t loadedAtFirstRound;
+  loadedAtFirstRound = -1;
+  headlessSetPumpHook([](uint32_t round) {
+    if (round == 1) loadedAtFirstRound = gameLoaded;
+    if (round == 3) platformPostMessage(headlessMainWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(runProgram("demo"), 0);
+  EXPECT_EQ(loadedAtFirstRound, 1);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  headlessResetHost();
+  dir.leave();
+}
+
+TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
+  char program[] = "bravik32", help[] = "--help", option[] = "-x", one[] = "a", two[] = "b";
+  char* helpArguments[] = {program, help};
+  char* optionArguments[] = {program, option};
+  char* twoGames[] = {program, one, two};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runProgramWithArguments(2, helpArguments), 0);
+  EXPECT_EQ(runProgramWithArguments(2, optionArguments), 1);
+  EXPECT_EQ(runProgramWithArguments(3, twoGames), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.find("Usage: bravik32 [GAME]"), 0u) << out;
+  EXPECT_EQ(err.find("Usage: bravik32 [GAME]\n"), 0u) << err;
+  EXPECT_NE(err.find("Usage: bravik32 [GAME]\n", 1), std::string::npos) << "once for each refusal";
+}
+
 INSTANTIATE_TEST_SUITE_P(ColourDepths, GameLoad, testing::Values(8, 32),
                          [](const testing::TestParamInfo<int32_t>& info) {
                            return "depth" + std::to_string(info.param);

@@ -15,12 +15,14 @@ class MainWindow : public WinTest {
 };
 
 const std::set<int32_t> GREYED_IDENTIFIERS = {
-    IDM_DUMP_RAM,      IDM_DUMP_RAM + 1,      IDM_DUMP_RAM + 2,      IDM_DUMP_RAM + 3,
-    IDM_DUMP_RAM + 4,  IDM_DUMP_RAM + 5,      IDM_SAVE_STATE,        IDM_LOAD_STATE,
-    IDM_PLAYER_1,      IDM_PLAYER_1 + 1,      IDM_PLAYER_1 + 2,      IDM_PLAYER_1 + 3,
-    IDM_FULLSCREEN_8,  IDM_FULLSCREEN_8 + 1,  IDM_FULLSCREEN_8 + 2,  IDM_FULLSCREEN_8 + 3,
-    IDM_FULLSCREEN_16, IDM_FULLSCREEN_16 + 1, IDM_FULLSCREEN_16 + 2, IDM_FULLSCREEN_16 + 3,
-    IDM_STRETCH};
+    IDM_DUMP_RAM,   IDM_DUMP_RAM + 1, IDM_DUMP_RAM + 2, IDM_DUMP_RAM + 3, IDM_DUMP_RAM + 4, IDM_DUMP_RAM + 5,
+    IDM_SAVE_STATE, IDM_LOAD_STATE,   IDM_PLAYER_1,     IDM_PLAYER_1 + 1, IDM_PLAYER_1 + 2, IDM_PLAYER_1 + 3};
+// The picture's entries (test_window_view).
+const std::set<int32_t> VIEW_IDENTIFIERS = {IDM_FULLSCREEN_8,      IDM_FULLSCREEN_8 + 1,
+                                            IDM_FULLSCREEN_8 + 2,  IDM_FULLSCREEN_8 + 3,
+                                            IDM_FULLSCREEN_16,     IDM_FULLSCREEN_16 + 1,
+                                            IDM_FULLSCREEN_16 + 2, IDM_FULLSCREEN_16 + 3,
+                                            IDM_STRETCH,           IDM_SMOOTH};
 
 struct CommandCase {
   int32_t identifier;
@@ -71,6 +73,7 @@ TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   for (const WindowCase& c : WINDOW_SIZES) covered.insert(c.identifier);
   for (const DialogCase& c : DIALOGS) covered.insert(c.identifier);
   covered.insert(IDM_FULL_COLOUR);
+  covered.insert(VIEW_IDENTIFIERS.begin(), VIEW_IDENTIFIERS.end());
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) covered.insert(IDM_RECENT_GAME_1 + i);  // test_recent_games
   int items = 0;
   for (int i = 0; i < mainMenuCount; ++i)
@@ -87,8 +90,7 @@ TEST_F(MainWindow, GreyedAndCheckedEntriesAreTheResourcesOwn) {
     if (mainMenu[i].flags & MENU_GRAYED) greyed.insert(mainMenu[i].caption);
     if (mainMenu[i].flags & MENU_CHECKED) checked.insert(mainMenu[i].caption);
   }
-  EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "&Spar status", "&Last status", "&Inntak", "&8 biter",
-                                           "&16 biter", "&Strekk"}));
+  EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "&Spar status", "&Last status", "&Inntak"}));
   EXPECT_EQ(checked, std::set<std::string>{"&Strekk"});
 }
 

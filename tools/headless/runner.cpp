@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <utility>
 
 #include "platform/keys.h"
-#include "tools/headless/png_frame.h"
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
@@ -166,8 +166,10 @@ uint64_t pictureHash(const EngineFrame& frame) {
 }
 
 bool writePicturePng(const char* path, const EngineFrame& frame) {
-  if (frame.depth == 32)
-    return writeXrgbPng(path, reinterpret_cast<const uint32_t*>(frame.pixels), PICTURE_WIDTH, PICTURE_HEIGHT,
-                        frame.pitch / 4);
-  return writeRgb332Png(path, frame.pixels, PICTURE_WIDTH, PICTURE_HEIGHT, frame.pitch);
+  const std::vector<uint8_t> png = enginePicturePng(frame);
+  if (png.empty()) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  return std::fclose(file) == 0 && written;
 }
