@@ -56,9 +56,9 @@ uint8_t* allocateFrameBuffer() {
   return buffer;
 }
 
-uint8_t* startupCore() {
-  installOutOfMemoryHandler();
-  readSettings("bravik.ini");
+namespace {
+
+uint8_t* openRun() {
   if (!messageLogOpen(settings.logdir)) {
     std::fputs("Error: Cannot create the log in the current directory\n", stdout);
     return nullptr;
@@ -67,4 +67,19 @@ uint8_t* startupCore() {
   trackedReset();
   setVideoColourDepth(settings.colourDepth);
   return allocateFrameBuffer();
+}
+
+}  // namespace
+
+uint8_t* startupCore() {
+  installOutOfMemoryHandler();
+  readSettings("bravik.ini");
+  return openRun();
+}
+
+uint8_t* startupCore(const Settings& given) {
+  installOutOfMemoryHandler();
+  resetSettings();
+  settings = given;
+  return openRun();
 }

@@ -16,6 +16,9 @@ void installOutOfMemoryHandler();
 // Returns the frame buffer, or null when the message log cannot be created
 // (after printing "Error: Cannot create the log in the current directory\n").
 uint8_t* startupCore();
+// The same with the given settings in place of the file's: nothing is read.
+struct Settings;
+uint8_t* startupCore(const Settings& given);
 
 // Allocates the zero-filled frame buffer of the current colour depth
 // (102,400 bytes at 8, 409,600 at 32) through the tracked allocator with the
