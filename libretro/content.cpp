@@ -1,9 +1,9 @@
 #include "libretro/content.h"
 
+#include <libretro.h>
+
 #include <algorithm>
 #include <cstring>
-
-#include <libretro.h>
 
 DriverPath splitDriverPath(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -26,8 +26,9 @@ std::vector<std::string> romFolders(const DriverPath& driver, const std::string&
   return folders;
 }
 
-const unsigned PAD_BUTTONS[6] = {RETRO_DEVICE_ID_JOYPAD_Y, RETRO_DEVICE_ID_JOYPAD_X, RETRO_DEVICE_ID_JOYPAD_L,
-                                 RETRO_DEVICE_ID_JOYPAD_B, RETRO_DEVICE_ID_JOYPAD_A, RETRO_DEVICE_ID_JOYPAD_R};
+const unsigned PAD_BUTTONS[6] = {RETRO_DEVICE_ID_JOYPAD_Y, RETRO_DEVICE_ID_JOYPAD_X,
+                                 RETRO_DEVICE_ID_JOYPAD_L, RETRO_DEVICE_ID_JOYPAD_B,
+                                 RETRO_DEVICE_ID_JOYPAD_A, RETRO_DEVICE_ID_JOYPAD_R};
 
 void readPad(unsigned port, PadState pressed, EnginePlayer& player) {
   player.up = pressed(port, RETRO_DEVICE_ID_JOYPAD_UP);
@@ -43,7 +44,8 @@ namespace {
 
 // An R3:G3:B2 byte with each field scaled to 0-255.
 uint32_t xrgbOf332(uint8_t colour) {
-  uint32_t red = (colour >> 5) * 255 / 7, green = ((colour >> 2) & 7) * 255 / 7, blue = (colour & 3) * 255 / 3;
+  uint32_t red = (colour >> 5) * 255 / 7, green = ((colour >> 2) & 7) * 255 / 7,
+           blue = (colour & 3) * 255 / 3;
   return red << 16 | green << 8 | blue;
 }
 

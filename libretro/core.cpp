@@ -4,6 +4,8 @@
 // defaults with the options' values, its message log and the set's EEPROM
 // file go to the frontend's save folder (the system folder, else the
 // driver's folder, when it has none).
+#include <libretro.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include <libretro.h>
 
 #include "control/engine.h"
 #include "libretro/content.h"
@@ -27,10 +27,10 @@ retro_input_poll_t inputPoll = nullptr;
 retro_input_state_t inputState = nullptr;
 retro_log_printf_t frontendLog = nullptr;
 
-bool running = false;  // the engine's run, with a game loaded
-std::vector<uint32_t> converted;   // the depth-8 picture as XRGB8888
-std::vector<int16_t> stereo;       // the frame's mono sound on both channels
-bool rowScrollOption = false;      // the option's last value, applied when it changes
+bool running = false;             // the engine's run, with a game loaded
+std::vector<uint32_t> converted;  // the depth-8 picture as XRGB8888
+std::vector<int16_t> stereo;      // the frame's mono sound on both channels
+bool rowScrollOption = false;     // the option's last value, applied when it changes
 // The engine makes a failed allocation end the program; the frontend's own
 // handler comes back when the core's run ends, so that nothing points into
 // the core once the frontend closes it.
@@ -98,7 +98,8 @@ bool rowScrollOptionValue() {
 // since the game may switch it itself and every load switches it off.
 void applyOptions(bool atLoad) {
   engineSetFrameSkip(frameSkipOption());
-  if (!engineSetColourDepth(colourDepthOption())) coreLog(RETRO_LOG_WARN, "the colour depth could not be changed");
+  if (!engineSetColourDepth(colourDepthOption()))
+    coreLog(RETRO_LOG_WARN, "the colour depth could not be changed");
   bool rowScroll = rowScrollOptionValue();
   if (atLoad || rowScroll != rowScrollOption) engineSetRowScroll(rowScroll);
   rowScrollOption = rowScroll;
@@ -111,29 +112,33 @@ std::string frontendFolder(unsigned command) {
 }
 
 void logMessages(const EngineMessages& messages) {
-  for (const EngineNotice& notice : messages.notices) coreLog(RETRO_LOG_WARN, "%s", plain(notice.text).c_str());
+  for (const EngineNotice& notice : messages.notices)
+    coreLog(RETRO_LOG_WARN, "%s", plain(notice.text).c_str());
   if (messages.failure)
-    coreLog(RETRO_LOG_ERROR, "%s [%s]", plain(messages.failure.text).c_str(), messages.failure.caption.c_str());
+    coreLog(RETRO_LOG_ERROR, "%s [%s]", plain(messages.failure.text).c_str(),
+            messages.failure.caption.c_str());
 }
 
 bool isRomFailure(const Failure& f) {
   return f.cause == FailureCause::RomMissing || f.cause == FailureCause::RomShort;
 }
 
-// The first folder the whole set is found in. Without one, each folder's
-// failure is logged and the last failure returned.
-Failure chooseRomFolder(const DriverPath& driver, const std::vector<std::string>& folders, std::string& chosen) {
+// The first folder the whole set is found in. Without one, what each folder
+// lacked is logged and the last failure returned.
+Failure chooseRomFolder(const DriverPath& driver, const std::vector<std::string>& folders,
+                        std::string& chosen) {
   Failure last;
+  std::vector<std::string> lacked;
   for (const std::string& folder : folders) {
-    last = engineCheckGame(driver.name.c_str(), EngineDirectories{driver.folder, folder, std::nullopt});
+    last = engineCheckGame(driver.name.c_str(), EngineDirectories{driver.folder, folder});
     if (!last) {
       chosen = folder;
       return {};
     }
     if (!isRomFailure(last)) return last;  // the driver itself is at fault: no folder helps
-    coreLog(RETRO_LOG_ERROR, "%s: %s [%s] in %s", driver.name.c_str(), plain(last.text).c_str(),
-            last.caption.c_str(), folder.c_str());
+    lacked.push_back(driver.name + ": " + plain(last.text) + " [" + last.caption + "] in " + folder);
   }
+  for (const std::string& line : lacked) coreLog(RETRO_LOG_ERROR, "%s", line.c_str());
   return last;
 }
 
@@ -148,7 +153,7 @@ bool startRun(const std::string& saves) {
   if (engineStart(given)) return true;
   std::set_new_handler(frontendNewHandler);
   coreLog(RETRO_LOG_ERROR, "the message log bravik.log cannot be created in %s or the current folder",
-      saves.empty() ? "the save folder" : saves.c_str());
+          saves.empty() ? "the save folder" : saves.c_str());
   return false;
 }
 
@@ -170,7 +175,8 @@ bool loadDriver(const char* path) {
   std::vector<std::string> folders = romFolders(driver, system);
   std::string romFolder;
   if (Failure refused = chooseRomFolder(driver, folders, romFolder)) {
-    coreLog(RETRO_LOG_ERROR, "cannot load %s: %s [%s]", path, plain(refused.text).c_str(), refused.caption.c_str());
+    coreLog(RETRO_LOG_ERROR, "cannot load %s: %s [%s]", path, plain(refused.text).c_str(),
+            refused.caption.c_str());
     if (isRomFailure(refused)) {
       std::string looked;
       for (const std::string& folder : folders) looked += (looked.empty() ? "" : ", ") + folder;
@@ -180,7 +186,8 @@ bool loadDriver(const char* path) {
     endRun();
     return false;
   }
-  EngineMessages loaded = engineLoadGame(driver.name.c_str(), EngineDirectories{driver.folder, romFolder, saves});
+  EngineMessages loaded =
+      engineLoadGame(driver.name.c_str(), EngineDirectories{driver.folder, romFolder, saves});
   logMessages(loaded);
   if (loaded.failure || !engineGameLoaded()) {
     showOnScreen("Bravik32: " + plain(loaded.failure.text));
@@ -201,7 +208,8 @@ void sendPicture() {
     return;
   }
   pictureToXrgb(frame, converted);
-  videoRefresh(converted.data(), ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, size_t(ENGINE_PICTURE_WIDTH) * 4);
+  videoRefresh(converted.data(), ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT,
+               size_t(ENGINE_PICTURE_WIDTH) * 4);
 }
 
 void sendSound() {
@@ -278,20 +286,21 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     return false;
   }
   static const retro_input_descriptor descriptors[] = {
-#define PAD_KEYS(port)                                                          \
-  {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},          \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up"},          \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},      \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"},    \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Button 1"},     \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Button 2"},     \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_L, "Button 3"},     \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Button 4"},     \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Button 5"},     \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_R, "Button 6"},     \
-      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Coin"},    \
+#define PAD_KEYS(port)                                                       \
+  {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},       \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up"},       \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},   \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"}, \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Button 1"},  \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Button 2"},  \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_L, "Button 3"},  \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Button 4"},  \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Button 5"},  \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_R, "Button 6"},  \
+      {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_SELECT, "Coin"}, \
       {port, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_START, "Start"}
-      PAD_KEYS(0), PAD_KEYS(1),
+      PAD_KEYS(0),
+      PAD_KEYS(1),
 #undef PAD_KEYS
       {0, 0, 0, 0, nullptr},
   };

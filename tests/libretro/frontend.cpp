@@ -38,7 +38,8 @@ bool environment(unsigned command, void* data) {
       frontend.format = *static_cast<const retro_pixel_format*>(data);
       return frontend.format == RETRO_PIXEL_FORMAT_XRGB8888 || frontend.format == RETRO_PIXEL_FORMAT_RGB565;
     case RETRO_ENVIRONMENT_SET_VARIABLES:
-      for (auto* v = static_cast<const retro_variable*>(data); v->key; ++v) frontend.declaredOptions.push_back(v->key);
+      for (auto* v = static_cast<const retro_variable*>(data); v->key; ++v)
+        frontend.declaredOptions.push_back(v->key);
       return true;
     case RETRO_ENVIRONMENT_GET_VARIABLE: {
       auto* v = static_cast<retro_variable*>(data);
@@ -121,8 +122,8 @@ bool openCore(const std::string& path, CoreApi& core, std::string& error) {
     return false;
   }
   void* h = core.handle;
-  bool found = find(h, "retro_api_version", core.api_version, error) && find(h, "retro_init", core.init, error) &&
-               find(h, "retro_deinit", core.deinit, error) &&
+  bool found = find(h, "retro_api_version", core.api_version, error) &&
+               find(h, "retro_init", core.init, error) && find(h, "retro_deinit", core.deinit, error) &&
                find(h, "retro_set_environment", core.set_environment, error) &&
                find(h, "retro_set_video_refresh", core.set_video_refresh, error) &&
                find(h, "retro_set_audio_sample", core.set_audio_sample, error) &&
@@ -132,8 +133,8 @@ bool openCore(const std::string& path, CoreApi& core, std::string& error) {
                find(h, "retro_get_system_info", core.get_system_info, error) &&
                find(h, "retro_get_system_av_info", core.get_system_av_info, error) &&
                find(h, "retro_load_game", core.load_game, error) &&
-               find(h, "retro_unload_game", core.unload_game, error) && find(h, "retro_run", core.run, error) &&
-               find(h, "retro_reset", core.reset, error) &&
+               find(h, "retro_unload_game", core.unload_game, error) &&
+               find(h, "retro_run", core.run, error) && find(h, "retro_reset", core.reset, error) &&
                find(h, "retro_serialize_size", core.serialize_size, error) &&
                find(h, "retro_serialize", core.serialize, error) &&
                find(h, "retro_unserialize", core.unserialize, error);

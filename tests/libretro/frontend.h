@@ -44,10 +44,10 @@ struct Frontend {
   std::vector<std::string> screenMessages;
   bool pads[2][16] = {};
   // What the core sent.
-  std::vector<uint64_t> hashes;          // one per frame
-  std::vector<uint32_t> picture;         // the last frame, 384 x 224 XRGB8888
+  std::vector<uint64_t> hashes;   // one per frame
+  std::vector<uint32_t> picture;  // the last frame, 384 x 224 XRGB8888
   unsigned width = 0, height = 0;
-  std::vector<int16_t> left, right;      // the sound's channels
+  std::vector<int16_t> left, right;  // the sound's channels
   int polls = 0;
 };
 

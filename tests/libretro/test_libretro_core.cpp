@@ -61,7 +61,8 @@ HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& 
   fs::copy_file(DEMO_ARCHIVE, dir.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
   writeFile(dir.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n" + ini);
   std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
-                        std::to_string(frames) + " --input '" + DEMO_INPUT + "' --wav run.wav demo 2>/dev/null";
+                        std::to_string(frames) + " --input '" + DEMO_INPUT +
+                        "' --wav run.wav demo 2>/dev/null";
   HeadlessRun run;
   FILE* output = popen(command.c_str(), "r");
   if (!output) return run;
@@ -178,7 +179,8 @@ TEST_F(LibretroCore, DemoPlayedOnThePadsIsTheHeadlessRunnersRun) {
   // 59.64 frames a second at 48,000 Hz: 48000 x 25 / 1491 samples a frame.
   EXPECT_EQ(frontend.left.size(), size_t(uint64_t(FRAMES) * 48000 * 25 / 1491));
   // The run was heard, not silence.
-  EXPECT_NE(std::count(frontend.left.begin(), frontend.left.end(), int16_t(0)), ptrdiff_t(frontend.left.size()));
+  EXPECT_NE(std::count(frontend.left.begin(), frontend.left.end(), int16_t(0)),
+            ptrdiff_t(frontend.left.size()));
 }
 
 TEST_F(LibretroCore, FrameSkipOptionSkipsAsTheSettingDoes) {
@@ -230,7 +232,8 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
   frontend.optionsChanged = true;
   frontend.hashes.clear();
   runFrames(SWITCH + 1, FRAMES - SWITCH, events);
-  EXPECT_EQ(frontend.hashes, std::vector<uint64_t>(expected32.hashes.begin() + SWITCH, expected32.hashes.end()));
+  EXPECT_EQ(frontend.hashes,
+            std::vector<uint64_t>(expected32.hashes.begin() + SWITCH, expected32.hashes.end()));
 }
 
 // Where the ROM set may be: the driver's folder, the system folder, roms/
