@@ -196,6 +196,38 @@ TEST_F(LibretroCore, FrameSkipOptionSkipsAsTheSettingDoes) {
   EXPECT_EQ(frontend.hashes[5], frontend.hashes[3]);
 }
 
+// The row-scroll option switches scroll 2's wave while it is on, from the
+// frame it changed in; switched off again the pictures are the runner's.
+// (The demo writes the switch itself only when its own wave flips, at frame
+// 512 at the earliest.)
+TEST_F(LibretroCore, RowScrollOptionSwitchesTheWaveFromTheFrameItChanged) {
+  constexpr uint32_t FRAMES = 200, ON = 50, OFF = 100;
+  TempDir headlessDir;
+  HeadlessRun expected = runHeadless(headlessDir, FRAMES, "");
+  ASSERT_EQ(expected.hashes.size(), FRAMES);
+  ASSERT_TRUE(load(demoContent()));
+  std::vector<InputEvent> events = demoInput();
+  runFrames(1, ON - 1, events);
+  frontend.options["bravik32_row_scroll"] = "enabled";
+  frontend.optionsChanged = true;
+  runFrames(ON, OFF - ON, events);
+  frontend.options["bravik32_row_scroll"] = "disabled";
+  frontend.optionsChanged = true;
+  runFrames(OFF, FRAMES - OFF + 1, events);
+  for (uint32_t frame = 1; frame <= FRAMES; ++frame) {
+    bool waved = frame >= ON && frame < OFF;
+    EXPECT_EQ(frontend.hashes[frame - 1] != expected.hashes[frame - 1], waved) << "frame " << frame;
+  }
+  // Enabled at load, the wave is on once the title shows scroll 2.
+  core.unload_game();
+  frontend.hashes.clear();
+  frontend.options["bravik32_row_scroll"] = "enabled";
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, ON, events);
+  for (uint32_t frame = 20; frame <= ON; ++frame)
+    EXPECT_NE(frontend.hashes[frame - 1], expected.hashes[frame - 1]) << "frame " << frame;
+}
+
 // R3:G3:B2 from a colour whose fields were scaled to 8 bits.
 uint8_t rgb332(uint32_t xrgb) {
   uint32_t red = ((xrgb >> 16 & 0xff) * 7 + 127) / 255, green = ((xrgb >> 8 & 0xff) * 7 + 127) / 255,
