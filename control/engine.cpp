@@ -80,6 +80,7 @@ void engineStop() {
   frameBuffer = nullptr;
   frameCapacity = 0;
   messageLogClose();
+  removeOutOfMemoryHandler();
 }
 
 EngineDirectories engineSettingsDirectories() { return EngineDirectories{settings.drvdir, settings.romdir}; }

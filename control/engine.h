@@ -40,7 +40,8 @@ struct EngineRunSettings {
 // these. False when the message log cannot be created.
 bool engineStart(const EngineRunSettings& given);
 // Releases everything of the run: the last game's machine, the sound output,
-// the frame buffer; closes the message log. Unload the game first.
+// the frame buffer; closes the message log; gives back the allocation
+// handler the host had before engineStart. Unload the game first.
 void engineStop();
 
 // ---- Games --------------------------------------------------------------------

@@ -9,6 +9,10 @@
 // library's) the "Not enough memory" end of the program: a message box, then
 // exit status 1. startupCore installs it.
 void installOutOfMemoryHandler();
+// The end of a run: the handler before it comes back and the memory kept for
+// the message is freed, so that nothing of the run is left in a host that
+// goes on (a frontend that closes the libretro core).
+void removeOutOfMemoryHandler();
 
 // Reads "bravik.ini" from the current directory, opens the message log (and
 // writes the settings' notes into it), empties the tracked allocator, takes

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,6 @@ bool running = false;             // the engine's run, with a game loaded
 std::vector<uint32_t> converted;  // the depth-8 picture as XRGB8888
 std::vector<int16_t> stereo;      // the frame's mono sound on both channels
 bool rowScrollOption = false;     // the option's last value, applied when it changes
-// The engine makes a failed allocation end the program; the frontend's own
-// handler comes back when the core's run ends, so that nothing points into
-// the core once the frontend closes it.
-std::new_handler frontendNewHandler = nullptr;
 
 constexpr const char* FRAME_SKIP_KEY = "bravik32_frameskip";
 constexpr const char* ROW_SCROLL_KEY = "bravik32_row_scroll";
@@ -149,17 +144,11 @@ bool startRun(const std::string& saves) {
   given.colourDepth = colourDepthOption();
   given.sound = true;
   given.sampleRate = SAMPLE_RATE;
-  frontendNewHandler = std::get_new_handler();
   if (engineStart(given)) return true;
-  std::set_new_handler(frontendNewHandler);
+  engineStop();  // the handler and the memory the start took
   coreLog(RETRO_LOG_ERROR, "the message log bravik.log cannot be created in %s or the current folder",
           saves.empty() ? "the save folder" : saves.c_str());
   return false;
-}
-
-void endRun() {
-  engineStop();
-  std::set_new_handler(frontendNewHandler);
 }
 
 bool loadDriver(const char* path) {
@@ -183,7 +172,7 @@ bool loadDriver(const char* path) {
       coreLog(RETRO_LOG_ERROR, "the ROM set was looked for as files and as a .zip in: %s", looked.c_str());
     }
     showOnScreen("Bravik32: " + plain(refused.text) + " [" + refused.caption + "]");
-    endRun();
+    engineStop();
     return false;
   }
   EngineMessages loaded =
@@ -192,7 +181,7 @@ bool loadDriver(const char* path) {
   if (loaded.failure || !engineGameLoaded()) {
     showOnScreen("Bravik32: " + plain(loaded.failure.text));
     logMessages(engineUnloadGame());
-    endRun();
+    engineStop();
     return false;
   }
   coreLog(RETRO_LOG_INFO, "%s loaded, ROM set from %s", driver.name.c_str(), romFolder.c_str());
@@ -318,7 +307,7 @@ RETRO_API void retro_unload_game() {
   if (!running) return;
   running = false;
   logMessages(engineUnloadGame());
-  endRun();
+  engineStop();
 }
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <new>
 #include <utility>
 
 #include "platform/keys.h"
@@ -356,13 +357,18 @@ TEST_F(LibretroCore, WritesItsLogAndEepromToTheSaveFolder) {
   EXPECT_TRUE(fileExists(content.file("system/demo.EPM")));
 }
 
-// Reloads and a closed and reopened core start the same run again.
+void frontendsOwnHandler() { std::abort(); }
+
+// Reloads and a closed and reopened core start the same run again; the
+// frontend's allocation handler is its own again once the game is unloaded.
 TEST_F(LibretroCore, ReloadedAndReopenedCoreRunsTheSameFrames) {
+  std::new_handler before = std::set_new_handler(frontendsOwnHandler);
   std::string path = demoContent();
   ASSERT_TRUE(load(path));
   runFrames(1, 120, demoInput());
   std::vector<uint64_t> first = frontend.hashes;
   core.unload_game();
+  EXPECT_EQ(std::get_new_handler(), frontendsOwnHandler);
   fs::remove(content.file("saves/demo.EPM"));
   closeCore(core);
   frontend.hashes.clear();
@@ -371,6 +377,9 @@ TEST_F(LibretroCore, ReloadedAndReopenedCoreRunsTheSameFrames) {
   ASSERT_TRUE(load(path));
   runFrames(1, 120, demoInput());
   EXPECT_EQ(frontend.hashes, first);
+  core.unload_game();
+  EXPECT_EQ(std::get_new_handler(), frontendsOwnHandler);
+  std::set_new_handler(before);
 }
 
 // A state saved mid-game brings back the same frames and sound; a state cut
