@@ -7,8 +7,11 @@
 
 DriverPath splitDriverPath(const std::string& path) {
   size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return DriverPath{"./", path};
-  return DriverPath{path.substr(0, slash + 1), path.substr(slash + 1)};
+  DriverPath driver = slash == std::string::npos
+                          ? DriverPath{"./", path, "./" + path}
+                          : DriverPath{path.substr(0, slash + 1), path.substr(slash + 1), path};
+  if (driver.load.size() > ENGINE_GAME_NAME_LIMIT) driver.load = driver.name;
+  return driver;
 }
 
 std::string folderPrefix(const char* folder) {

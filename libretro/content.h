@@ -10,10 +10,15 @@
 #include "control/engine.h"
 
 // The content path split into the folder (a prefix ending in "/", "./" for
-// a bare name) and the driver's file name.
+// a bare name) and the driver's file name; load is the name the engine
+// loads it by. The engine tries a name as it stands before it tries it under
+// the driver folder, so a bare file name could open a driver of the same name
+// in the current folder: the whole path is loaded instead, and only a path
+// longer than a load takes falls back to the file name under its folder.
 struct DriverPath {
   std::string folder;
   std::string name;
+  std::string load;
 };
 DriverPath splitDriverPath(const std::string& path);
 

@@ -125,7 +125,7 @@ Failure chooseRomFolder(const DriverPath& driver, const std::vector<std::string>
   Failure last;
   std::vector<std::string> lacked;
   for (const std::string& folder : folders) {
-    last = engineCheckGame(driver.name.c_str(), EngineDirectories{driver.folder, folder});
+    last = engineCheckGame(driver.load.c_str(), EngineDirectories{driver.folder, folder});
     if (!last) {
       chosen = folder;
       return {};
@@ -176,7 +176,7 @@ bool loadDriver(const char* path) {
     return false;
   }
   EngineMessages loaded =
-      engineLoadGame(driver.name.c_str(), EngineDirectories{driver.folder, romFolder, saves});
+      engineLoadGame(driver.load.c_str(), EngineDirectories{driver.folder, romFolder, saves});
   logMessages(loaded);
   if (loaded.failure || !engineGameLoaded()) {
     showOnScreen("Bravik32: " + plain(loaded.failure.text));

@@ -332,6 +332,10 @@ TEST_F(LibretroCore, RefusesBrokenDriversAndLoadsTheNextGood) {
     EXPECT_FALSE(frontend.logLines.empty());
   }
   EXPECT_FALSE(load(content.file("absent.drv")));
+  // A driver of the same name in the current folder is not the content.
+  writeFile(cwd.file("broken.drv"), readFile(DEMO_DRIVER));
+  EXPECT_FALSE(load(content.file("broken.drv")));
+  fs::remove(cwd.file("broken.drv"));
   EXPECT_FALSE(load(content.path()));  // a folder
   EXPECT_FALSE(core.load_game(nullptr));
   core.run();  // nothing loaded: nothing runs, nothing is sent
