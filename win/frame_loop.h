@@ -56,6 +56,10 @@ EngineInput keyboardInput();
 bool copyToSurface(const EngineFrame& frame, uint8_t* surface, int32_t pitch, int32_t displayWidth,
                    bool scanlineMode);
 
+// Loads the named game (engineLoadGame with bravik.ini's folders) with the
+// window's progress bar following the load's progress marks.
+EngineMessages loadShowingProgress(const char* name);
+
 // The driver name the game list chose, for CMD_LOAD ("" = none).
 void setSelectedDriver(const char* name);
 const char* selectedDriver();

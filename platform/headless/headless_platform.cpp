@@ -88,6 +88,7 @@ struct HostState {
   std::deque<std::function<void(PlatformWindow)>> dialogScript;
   int starved = 0;
   std::vector<int32_t> dialogsCreated;
+  std::vector<HeadlessProgress> progress;
 };
 
 HostState host;
@@ -153,6 +154,9 @@ DdResult backendDdFailure(DdCall call) {
 }
 DdPixelFormat backendDesktopFormat() { return host.desktop; }
 void backendShowClient(WindowRecord&) { ++host.blits; }
+void backendShowProgress(WindowRecord& window) {
+  host.progress.push_back({window.progressDone, window.progressTotal});
+}
 
 void backendAdjustLock(DdSurfaceDesc* desc) {
   if (host.lockPitchOverride) desc->pitch = host.lockPitchOverride;
@@ -283,6 +287,8 @@ HeadlessMenuItem headlessMenuItem(int32_t identifier) {
   }
   return {};
 }
+
+const std::vector<HeadlessProgress>& headlessProgress() { return host.progress; }
 
 std::string headlessBanner() {
   WindowRecord* window = coreFindWindow(headlessMainWindow());

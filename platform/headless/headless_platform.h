@@ -102,6 +102,11 @@ struct HeadlessMenuItem {
 HeadlessMenuItem headlessMenuItem(int32_t identifier);
 // The text shown over the main window's picture ("" for none).
 std::string headlessBanner();
+// Every state the progress bar was shown in, in order (total 0: removed).
+struct HeadlessProgress {
+  uint32_t done, total;
+};
+const std::vector<HeadlessProgress>& headlessProgress();
 
 // The user drags the main window's view to this size (WM_SIZE follows).
 void headlessUserResize(int32_t width, int32_t height);

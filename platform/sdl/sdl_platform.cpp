@@ -35,6 +35,8 @@ constexpr float DIALOG_UNIT_Y = 1.6f;
 // cannot show, so it never blends into a game's picture.
 constexpr ImU32 BANNER_BACKGROUND = IM_COL32(0x30, 0x30, 0x30, 0xFF);
 constexpr ImU32 BANNER_TEXT = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
+// The progress bar's done part: a blue no picture of the fixed palette has.
+constexpr ImU32 PROGRESS_FILL = IM_COL32(0x3C, 0x9A, 0xE0, 0xFF);
 constexpr float BANNER_FONT_SIZE = 26.0f;
 
 // Half the 1x picture: the smallest view the window can be sized to.
@@ -353,6 +355,21 @@ void drawBanner() {
                 text);
 }
 
+// The load's progress bar along the bottom of the picture: the part done
+// filled, the rest in the banner's grey, behind every ImGui window.
+void drawProgress() {
+  WindowRecord* main = coreFindWindow(sdl.main);
+  if (!main || main->progressTotal == 0) return;
+  SDL_Rect view = viewArea();
+  const float left = view.x + 16.0f, right = view.x + view.w - 16.0f;
+  const float bottom = view.y + view.h - 12.0f, top = bottom - 12.0f;
+  if (right <= left + 4) return;
+  const float part = std::min(1.0f, float(main->progressDone) / float(main->progressTotal));
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRectFilled(ImVec2(left - 2, top - 2), ImVec2(right + 2, bottom + 2), BANNER_BACKGROUND);
+  draw->AddRectFilled(ImVec2(left, top), ImVec2(left + (right - left) * part, bottom), PROGRESS_FILL);
+}
+
 // The top message box: its caption as title, the text, an OK button.
 void drawMessageBox() {
   if (sdl.messageBoxes.empty()) return;
@@ -402,6 +419,7 @@ void drawFrame() {
   }
   ImGui::NewFrame();
   drawBanner();
+  drawProgress();
   if (menuBarWanted()) drawMenuBar();
   drawDialogs();
   drawMessageBox();
@@ -649,6 +667,10 @@ void backendShowClient(WindowRecord& window) {
   if (window.id != sdl.main || !sdl.renderer) return;
   updateTexture(window);
   drawFrame();
+}
+
+void backendShowProgress(WindowRecord& window) {
+  if (window.id == sdl.main) drawFrame();
 }
 
 void backendAdjustLock(DdSurfaceDesc*) {}

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/settings.h"
@@ -133,13 +134,15 @@ TEST_F(RomLoader, PairInterleavesAndCopyKeepsByteOrder) {
 
 // A ROM file that is missing or too short fails the load with the line
 // standard output gets and the message box that names the file; the check
-// finds the same without keeping any bytes.
+// finds the same without keeping any bytes, and its message also names the
+// set and where the file was looked for.
 struct MissingCase {
   const char* label;
   const char* name;
   FailureCause cause;
   const char* caption;
   const char* console;
+  const char* checkText;  // before "\nSearched in the folder '<cwd>/': "
 };
 
 void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
@@ -158,7 +161,9 @@ TEST_P(UnusableRom, FailsWithItsLineAndBox) {
     Failure f = check ? checkRomFile(set, c.name, 4) : loadRomFile(set, c.name, 4, &bytes);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(f.cause, c.cause);
-    EXPECT_EQ(f.text, c.name);
+    const std::string searched = "\nSearched in the folder '" + std::filesystem::current_path().string() +
+                                 "/': " + c.name + ", game.zip";
+    EXPECT_EQ(f.text, check ? c.checkText + searched : std::string(c.name));
     EXPECT_EQ(f.caption, c.caption);
     EXPECT_EQ(f.console, c.console);
     if (!check) {
@@ -170,14 +175,22 @@ TEST_P(UnusableRom, FailsWithItsLineAndBox) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnusableRom,
                          testing::Values(MissingCase{"missing", "gone.bin", FailureCause::RomMissing,
-                                                     "Not found", "\ngone.bin [Not found]\n"},
+                                                     "Not found", "\ngone.bin [Not found]\n",
+                                                     "The set 'game' needs the ROM file 'gone.bin', which "
+                                                     "was not found."},
                                          MissingCase{"short_plain_file", "short.bin", FailureCause::RomShort,
-                                                     "Bad size", "\nshort.bin [Bad size]\n"},
+                                                     "Bad size", "\nshort.bin [Bad size]\n",
+                                                     "The set 'game' needs the ROM file 'short.bin' of 4 "
+                                                     "bytes, but the one found is shorter."},
                                          MissingCase{"short_member", "packed.bin", FailureCause::RomShort,
-                                                     "Bad size", "\npacked.bin [Bad size]\n"},
+                                                     "Bad size", "\npacked.bin [Bad size]\n",
+                                                     "The set 'game' needs the ROM file 'packed.bin' of 4 "
+                                                     "bytes, but the one found is shorter."},
                                          // An empty member is a file of the wrong size, not a missing one.
                                          MissingCase{"empty_member", "empty.bin", FailureCause::RomShort,
-                                                     "Bad size", "\nempty.bin [Bad size]\n"}),
+                                                     "Bad size", "\nempty.bin [Bad size]\n",
+                                                     "The set 'game' needs the ROM file 'empty.bin' of 4 "
+                                                     "bytes, but the one found is shorter."}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(RomLoader, CheckTakesWhatTheLoadTakesAndLeavesTheTitle) {
