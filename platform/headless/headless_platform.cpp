@@ -98,6 +98,9 @@ int32_t listIndexOf(PlatformWindow dialog, int32_t control, const std::string& t
   std::vector<std::string> items = headlessListBoxItems(dialog, control);
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i] == text) return int32_t(i);
+  // A user reads an entry of two columns by its first.
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].substr(0, items[i].find('\t')) == text) return int32_t(i);
   return -1;
 }
 

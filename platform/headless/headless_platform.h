@@ -77,6 +77,7 @@ void headlessPostKeyDown(int virtualKey, bool autoRepeat);
 // Scripted dialog actions, run one by one while a dialog's message loop waits,
 // on the dialog created last. Selecting as a user would notifies the dialog.
 void headlessQueueDialogSelect(int32_t control, int index);
+// By the entry's whole text, or else by its first column (the text before a tab).
 void headlessQueueDialogSelectText(int32_t control, const std::string& text);
 void headlessQueueDialogDoubleClick(int32_t control, int index);
 void headlessQueueDialogClick(int32_t control);

@@ -39,6 +39,9 @@ constexpr ImU32 BANNER_TEXT = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 constexpr ImU32 PROGRESS_FILL = IM_COL32(0x3C, 0x9A, 0xE0, 0xFF);
 constexpr float BANNER_FONT_SIZE = 26.0f;
 
+// Where a list entry's second column starts, as a part of the list's width.
+constexpr float LIST_NOTE_COLUMN = 0.5f;
+
 // Half the 1x picture: the smallest view the window can be sized to.
 constexpr int MINIMUM_VIEW_WIDTH = 192, MINIMUM_VIEW_HEIGHT = 112;
 
@@ -199,10 +202,18 @@ void drawListBox(WindowRecord& dialog, const DialogControl& control, const ImVec
   std::string id = "##list" + std::to_string(control.identifier);
   if (!ImGui::BeginListBox(id.c_str(), size)) return;
   for (size_t i = 0; i < list.items.size(); ++i) {
-    std::string label = list.items[i] + "##" + std::to_string(i);
+    // A second column, after a tab, from the list's middle on.
+    const std::string& item = list.items[i];
+    const size_t tab = item.find('\t');
+    std::string label = item.substr(0, tab) + "##" + std::to_string(i);
     if (ImGui::Selectable(label.c_str(), int(i) == list.selection))
       coreUserSelect(dialog.id, control.identifier, int(i), LBN_SELCHANGE);
-    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0))
+    const bool hovered = ImGui::IsItemHovered();
+    if (tab != std::string::npos) {
+      ImGui::SameLine(size.x * LIST_NOTE_COLUMN);
+      ImGui::TextUnformatted(item.c_str() + tab + 1);
+    }
+    if (hovered && ImGui::IsMouseDoubleClicked(0))
       platformPostMessage(dialog.id, WM_COMMAND, commandParam(uint32_t(control.identifier), LBN_DBLCLK), 0);
     if (int(i) == list.selection && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
   }

@@ -208,6 +208,40 @@ TEST_F(RomLoader, CheckTakesWhatTheLoadTakesAndLeavesTheTitle) {
   EXPECT_EQ(headlessCurrentTitle(), "Running");
 }
 
+// Where a file stands in its set is found without reading it: a plain file
+// by its size, a member by its archive's directory, so a member whose data
+// would not even inflate still counts as there. The lookup's order holds:
+// the plain file first, an empty member gives way to the parent's copy.
+TEST_F(RomLoader, PresenceIsFoundWithoutReadingAFile) {
+  writeFile("plain.bin", "1234");
+  writeFile("tiny.bin", "12");
+  ZipEntryLayout broken = member("broken.bin", "5678");
+  broken.payload = "\xFF\xFF\xFF\xFF";
+  broken.usePayload = true;
+  zipInto("game.zip", {member("packed.bin", "5678"), broken, member("empty.bin", ""), member("cut.bin", "56"),
+                       member("tiny.bin", "5678")});
+  zipInto("parent.zip", {member("inherited.bin", "9abc"), member("empty.bin", "9abc")});
+  set.parent = "parent";
+  const struct {
+    const char* name;
+    RomPresence presence;
+  } cases[] = {
+      {"plain.bin", RomPresence::Found},  {"packed.bin", RomPresence::Found},
+      {"broken.bin", RomPresence::Found}, {"inherited.bin", RomPresence::Found},
+      {"empty.bin", RomPresence::Found},  {"cut.bin", RomPresence::Short},
+      {"tiny.bin", RomPresence::Short},  // the plain file wins over the member
+      {"gone.bin", RomPresence::Missing},
+  };
+  testing::internal::CaptureStdout();
+  for (const auto& c : cases) EXPECT_EQ(romPresence(set, c.name, 4), c.presence) << c.name;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  set.parent.clear();
+  EXPECT_EQ(romPresence(set, "empty.bin", 4), RomPresence::Short);
+  EXPECT_EQ(romPresence(set, "inherited.bin", 4), RomPresence::Missing);
+  set.name = "nosuchset";
+  EXPECT_EQ(romPresence(set, "packed.bin", 4), RomPresence::Missing);
+}
+
 // A pair whose second file fails gives back the first file's bytes.
 TEST_F(RomLoader, PairWithAMissingHalfFails) {
   writeFile("even.bin", "\x01\x02");
