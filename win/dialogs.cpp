@@ -247,9 +247,10 @@ void chooseSelectedGame(PlatformWindow dialog) {
   const std::string first = std::string(listed).substr(0, std::string(listed).find('\t'));
   const char* chosen = first.c_str();
   for (const UnusableDriver& unusable : driverList.unusable)
-    if (selection >= 0 && unusable.file == first) {
-      platformMessageBox(("The driver file '" + unusable.file + "' " + unusable.problem + ".").c_str(),
-                         "Erreur");
+    if (selection >= 0 && unusable.file + "\t" + unusable.problem == listed) {
+      const std::string text =
+          "The driver file '" + unusable.file + "' cannot be loaded (" + unusable.problem + ").";
+      platformMessageBox(text.c_str(), "Erreur");
       return;
     }
   size_t entry = 0;

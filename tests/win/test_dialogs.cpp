@@ -135,8 +135,9 @@ TEST_F(Dialogs, UnreadableDriverIsListedByItsFileNameAndLoadsNothing) {
   EXPECT_EQ(titles()[1], "Good Game");
   EXPECT_EQ(pendingCommand, 0);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
-  EXPECT_EQ(headlessMessageBoxes()[0].text,
-            "The driver file 'a.drv' cannot be read: a link to a file that does not exist.");
+  EXPECT_EQ(
+      headlessMessageBoxes()[0].text,
+      "The driver file 'a.drv' cannot be loaded (cannot be read: a link to a file that does not exist).");
 }
 
 TEST_F(Dialogs, DirectoryThatLeadsOutOfTheDriverFolderIsNotOffered) {
