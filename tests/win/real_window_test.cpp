@@ -26,6 +26,7 @@
 
 #include "control/frame_picture.h"
 #include "platform/ddraw.h"
+#include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
 #include "tests/win/x11_close_box.h"
 #include "video/frame_buffer.h"
@@ -729,6 +730,53 @@ TEST_F(RealWindow, AGameWithAMissingRomLeavesTheDemoRunning) {
   EXPECT_NE(out.find("Loading Bravik Demo"), std::string::npos) << out;
   EXPECT_NE(out.find("\u25A0\u25A0\u25A0"), std::string::npos) << out;
   EXPECT_EQ(out.find('\xFE'), std::string::npos) << out;
+}
+
+// A load long enough to watch (the demo's driver, its graphics image filled
+// 600 times over from a megabyte that must be inflated each time, the
+// demo's own files found in its set as the parent's): the window shows the
+// progress bar part-filled, and then the game without it.
+TEST_F(RealWindow, ALoadShowsItsProgressBar) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  std::string slow = readFile(run.file("drv/demo.drv"));
+  slow.replace(slow.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"Slow\"");
+  slow.replace(slow.find("DIRECTORY demo"), 14, "DIRECTORY slow PARENT demo");
+  slow.replace(slow.find("IMAGE 10000"), 11, "IMAGE 1000000");
+  std::string lines;
+  for (int i = 0; i < 600; ++i) lines += "LOADROM big.bin 100000 10000\n";
+  slow.insert(slow.find("DECODECHARS"), lines);
+  writeFile(run.file("drv/slow.drv"), slow);
+  ZipEntryLayout big;
+  big.name = "big.bin";
+  big.method = 8;
+  uint32_t seed = 1;
+  for (int i = 0; i < 0x100000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    big.data += char('a' + (seed >> 16) % 4);
+  }
+  ZipArchiveLayout layout;
+  layout.entries = {big};
+  writeFile(run.file("roms/slow.zip"), buildZip(layout));
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=slow.drv\nrecent1.title=Slow\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  // The bar's filled part, in the blue only it uses, along the picture's bottom.
+  auto filled = [&](const Picture& p) { return pixelsOf(p, 0, 190, 384, 224, 0x3C, 0x9A, 0xE0); };
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Slow"
+  Picture partly;
+  bool seen = false;
+  for (int tries = 0; tries < 1500 && !seen && running(); ++tries) {
+    partly = shot();
+    seen = partly.width == 384 && filled(partly) > 400 && filled(partly) < 3800;
+  }
+  EXPECT_TRUE(seen) << "no part-filled progress bar was seen";
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the game should load";
+  EXPECT_EQ(filled(shot()), 0) << "the bar goes with the load";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
 }
 
 // Message boxes are drawn in the window over the picture, go to the standard
