@@ -72,7 +72,8 @@ Failure engineCheckGame(const char* name, const EngineDirectories& directories);
 // file read at its path (no lookup), then every ROM file its load lines
 // name, looked up as the load looks them up but without reading any: a
 // plain file by its size, an archive member by the size its archive lists.
-// Changes nothing, and writes nothing to the standard output.
+// Changes nothing; the standard output gets nothing but the zip reader's
+// report of a damaged archive.
 struct EngineSetStatus {
   Failure driver;                     // the driver cannot be read or is refused; nothing below is known
   std::string setName;                // the set's short name (DIRECTORY, by position)
