@@ -205,13 +205,22 @@ void drawListBox(WindowRecord& dialog, const DialogControl& control, const ImVec
     // A second column, after a tab, from the list's middle on.
     const std::string& item = list.items[i];
     const size_t tab = item.find('\t');
-    std::string label = item.substr(0, tab) + "##" + std::to_string(i);
+    std::string first = item.substr(0, tab);
+    // A first column too long for its room ends in "..." before the second.
+    const float room = size.x * LIST_NOTE_COLUMN - ImGui::GetStyle().ItemSpacing.x * 2;
+    if (tab != std::string::npos && ImGui::CalcTextSize(first.c_str()).x > room) {
+      while (!first.empty() && ImGui::CalcTextSize((first + "...").c_str()).x > room) first.pop_back();
+      first += "...";
+    }
+    std::string label = first + "##" + std::to_string(i);
     if (ImGui::Selectable(label.c_str(), int(i) == list.selection))
       coreUserSelect(dialog.id, control.identifier, int(i), LBN_SELCHANGE);
     const bool hovered = ImGui::IsItemHovered();
     if (tab != std::string::npos) {
       ImGui::SameLine(size.x * LIST_NOTE_COLUMN);
       ImGui::TextUnformatted(item.c_str() + tab + 1);
+      // The whole entry, for a note longer than the list is wide.
+      if (hovered) ImGui::SetTooltip("%s\n%s", item.substr(0, tab).c_str(), item.c_str() + tab + 1);
     }
     if (hovered && ImGui::IsMouseDoubleClicked(0))
       platformPostMessage(dialog.id, WM_COMMAND, commandParam(uint32_t(control.identifier), LBN_DBLCLK), 0);
