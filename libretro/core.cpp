@@ -131,7 +131,8 @@ Failure chooseRomFolder(const DriverPath& driver, const std::vector<std::string>
       return {};
     }
     if (!isRomFailure(last)) return last;  // the driver itself is at fault: no folder helps
-    lacked.push_back(driver.name + ": " + plain(last.text) + " [" + last.caption + "] in " + folder);
+    lacked.push_back(driver.name + ", ROM set in " + folder + ": " + plain(last.text) + " [" + last.caption +
+                     "]");
   }
   for (const std::string& line : lacked) coreLog(RETRO_LOG_ERROR, "%s", line.c_str());
   return last;

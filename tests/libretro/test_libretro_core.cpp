@@ -296,9 +296,11 @@ TEST_F(LibretroCore, MissingRomSetIsLoggedWithEveryFolderLookedIn) {
   std::string path = demoContent();
   fs::remove(content.file("roms/demo.zip"));
   EXPECT_FALSE(load(path));
-  EXPECT_TRUE(logHas("bdemo.g1 [Not found] in " + content.path() + "/"));
-  EXPECT_TRUE(logHas(content.path() + "/system/"));
-  EXPECT_TRUE(logHas(content.path() + "/roms/"));
+  for (const std::string& folder :
+       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/"})
+    EXPECT_TRUE(logHas("demo.drv, ROM set in " + folder + ": ")) << folder;
+  EXPECT_TRUE(logHas("bdemo.g1")) << frontend.logLines.front();
+  EXPECT_TRUE(logHas("[Not found]")) << frontend.logLines.front();
   ASSERT_FALSE(frontend.screenMessages.empty());
   // A short ROM file, as plain files beside the driver, is named as such.
   writeFile(content.file("bdemo.g1"), "short");
