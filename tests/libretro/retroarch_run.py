@@ -9,6 +9,8 @@ HOME of its own, so no user's configuration is read or written.
            screenshot at the end; scaled back to 384 x 224 (nearest pixel, as
            the frontend scales it without smoothing) it is bravik-headless's
            picture of that frame, and not that of a frame 10 earlier or later
+  depth8   the same with the core's colour-depth option at 8 in the options
+           file: the runner's picture at ColourDepth 8
   broken   a broken driver file is refused: RetroArch ends without a crash and
            its log has the core's line naming the fault
 
@@ -103,14 +105,14 @@ def retroarch(args, work, content, extra):
     return done.returncode, log
 
 
-def headless_picture(args, work, frames, e2e):
+def headless_picture(args, work, frames, e2e, depth):
     run = os.path.join(work, "headless")
     os.makedirs(os.path.join(run, "drv"), exist_ok=True)
     os.makedirs(os.path.join(run, "roms"), exist_ok=True)
     shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(run, "drv"))
     shutil.copy(args.romset, os.path.join(run, "roms"))
     with open(os.path.join(run, "bravik.ini"), "w") as f:
-        f.write("Drvdir drv/\nRomdir roms/\n")
+        f.write("Drvdir drv/\nRomdir roms/\nColourDepth %d\n" % depth)
     png = os.path.join(run, "frame_%d.png" % frames)
     done = subprocess.run([args.runner, "--frames", str(frames), "--png", png, "demo"], cwd=run,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -129,9 +131,11 @@ def matching(a, b):
     return sum(1 for row_a, row_b in zip(a, b) for p, q in zip(row_a, row_b) if p == q) / (WIDTH * HEIGHT)
 
 
-def case_demo(args):
+def case_demo(args, depth=32):
     e2e = demo_e2e(args.source)
-    work = prepare(args, "demo")
+    work = prepare(args, "demo%d" % depth)
+    with open(os.path.join(work, "options.cfg"), "w") as f:
+        f.write('bravik32_colour_depth = "%d"\n' % depth)
     shot_path = os.path.join(work, "shot.png")
     status, log = retroarch(args, work, os.path.join(work, "content", "demo.drv"),
                             ["--max-frames=%d" % args.frames, "--max-frames-ss",
@@ -146,9 +150,13 @@ def case_demo(args):
     check(abs(len(shot[0]) / len(shot) - 4 / 3) < 0.01, "the screenshot is not 4:3: %d x %d"
           % (len(shot[0]), len(shot)))
     seen = scaled_back(shot)
-    here = matching(seen, headless_picture(args, work, args.frames, e2e))
-    before = matching(seen, headless_picture(args, work, args.frames - 10, e2e))
-    after = matching(seen, headless_picture(args, work, args.frames + 10, e2e))
+    here = matching(seen, headless_picture(args, work, args.frames, e2e, depth))
+    before = matching(seen, headless_picture(args, work, args.frames - 10, e2e, depth))
+    after = matching(seen, headless_picture(args, work, args.frames + 10, e2e, depth))
+    if depth == 8:
+        other = matching(seen, headless_picture(args, work, args.frames, e2e, 32))
+        print("pixels matching the full-colour picture: %.4f" % other)
+        check(other < here, "the screenshot is no nearer the 8-bit picture than the full-colour one")
     print("pixels matching: frame %d %.4f, frame %d %.4f, frame %d %.4f"
           % (args.frames, here, args.frames - 10, before, args.frames + 10, after))
     check(here >= 0.99, "the screenshot is not the headless picture of frame %d (%.4f of the pixels match)"
@@ -169,7 +177,7 @@ def case_broken(args):
     check(not os.path.exists(os.path.join(work, "outside.EPM")), "a file was written outside the folders")
 
 
-CASES = {"demo": case_demo, "broken": case_broken}
+CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "broken": case_broken}
 
 
 def main(argv):
