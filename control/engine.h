@@ -37,7 +37,9 @@ struct EngineRunSettings {
   int32_t sampleRate = 48000;  // clamped to 8,000-192,000
 };
 // engineStart without reading any file: the settings are the defaults with
-// these. False when the message log cannot be created.
+// these. The log goes under logdir and nowhere else (the current directory
+// only when logdir is unset). False, printing nothing, when it cannot be
+// created there; end the run with engineStop all the same.
 bool engineStart(const EngineRunSettings& given);
 // Releases everything of the run: the last game's machine, the sound output,
 // the frame buffer; closes the message log; gives back the allocation

@@ -69,9 +69,10 @@ uint8_t* allocateFrameBuffer() {
 
 namespace {
 
-uint8_t* openRun() {
-  if (!messageLogOpen(settings.logdir)) {
-    std::fputs("Error: Cannot create the log in the current directory\n", stdout);
+// A host's own settings name the only folder the log may go to.
+uint8_t* openRun(bool hostSettings) {
+  if (!messageLogOpen(settings.logdir, !hostSettings)) {
+    if (!hostSettings) std::fputs("Error: Cannot create the log in the current directory\n", stdout);
     return nullptr;
   }
   for (const std::string& note : settingsNotes()) messageLogWrite("%s", note.c_str());
@@ -85,12 +86,12 @@ uint8_t* openRun() {
 uint8_t* startupCore() {
   installOutOfMemoryHandler();
   readSettings("bravik.ini");
-  return openRun();
+  return openRun(false);
 }
 
 uint8_t* startupCore(const Settings& given) {
   installOutOfMemoryHandler();
   resetSettings();
   settings = given;
-  return openRun();
+  return openRun(true);
 }

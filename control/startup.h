@@ -20,7 +20,9 @@ void removeOutOfMemoryHandler();
 // Returns the frame buffer, or null when the message log cannot be created
 // (after printing "Error: Cannot create the log in the current directory\n").
 uint8_t* startupCore();
-// The same with the given settings in place of the file's: nothing is read.
+// The same with the given settings in place of the file's: nothing is read,
+// and the log goes under their Logdir only (the current directory when it
+// is unset); null, printing nothing, when it cannot be created there.
 struct Settings;
 uint8_t* startupCore(const Settings& given);
 

@@ -3,7 +3,8 @@
 // core options. The engine gets no bravik.ini: its run starts from the
 // defaults with the options' values, its message log and the set's EEPROM
 // file go to the frontend's save folder (the system folder, else the
-// driver's folder, when it has none).
+// driver's folder, when it has none or it takes no file), never to the
+// frontend's current folder.
 #include <libretro.h>
 
 #include <cstdarg>
@@ -138,17 +139,25 @@ Failure chooseRomFolder(const DriverPath& driver, const std::vector<std::string>
   return last;
 }
 
-bool startRun(const std::string& saves) {
+// The run starts with its log in the first of the folders that takes it;
+// that folder is the one the EEPROM file goes to as well.
+bool startRun(const std::vector<std::string>& candidates, std::string& saves) {
   EngineRunSettings given;
-  given.logdir = saves.empty() ? std::nullopt : std::optional<std::string>(saves);
   given.frameskip = frameSkipOption();
   given.colourDepth = colourDepthOption();
   given.sound = true;
   given.sampleRate = SAMPLE_RATE;
-  if (engineStart(given)) return true;
-  engineStop();  // the handler and the memory the start took
-  coreLog(RETRO_LOG_ERROR, "the message log bravik.log cannot be created in %s or the current folder",
-          saves.empty() ? "the save folder" : saves.c_str());
+  for (const std::string& folder : candidates) {
+    if (folder.empty()) continue;
+    given.logdir = folder;
+    if (engineStart(given)) {
+      saves = folder;
+      return true;
+    }
+    engineStop();  // the handler and the memory the start took
+    coreLog(RETRO_LOG_WARN, "the message log bravik.log cannot be created in %s", folder.c_str());
+  }
+  coreLog(RETRO_LOG_ERROR, "no folder takes the message log and the EEPROM file: the game is not loaded");
   return false;
 }
 
@@ -159,9 +168,9 @@ bool loadDriver(const char* path) {
   }
   DriverPath driver = splitDriverPath(path);
   std::string system = frontendFolder(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY);
-  std::string saves = frontendFolder(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY);
-  if (saves.empty()) saves = system.empty() ? driver.folder : system;
-  if (!startRun(saves)) return false;
+  std::string saves;
+  if (!startRun({frontendFolder(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY), system, driver.folder}, saves))
+    return false;
   std::vector<std::string> folders = romFolders(driver, system);
   std::string romFolder;
   if (Failure refused = chooseRomFolder(driver, folders, romFolder)) {

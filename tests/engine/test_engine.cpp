@@ -209,6 +209,14 @@ TEST_F(EngineRun, HostSettingsReplaceTheSettingsFile) {
   engineBeginFrames();
   engineRunFrame(EngineInput{});
   EXPECT_EQ(engineFrameSound().rate, 192000u);
+  EXPECT_FALSE(engineUnloadGame().failure);
+  engineStop();
+  // A Logdir that takes no file is the failure: no log in the current folder.
+  given.logdir = "missing/";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(engineStart(given));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(fileExists("bravik.log"));
 }
 
 TEST_F(EngineRun, StatesAreNotAvailableYet) {

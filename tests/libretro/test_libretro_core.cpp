@@ -348,7 +348,8 @@ TEST_F(LibretroCore, RefusesBrokenDriversAndLoadsTheNextGood) {
 }
 
 // The message log and the EEPROM file go to the save folder (the system
-// folder when the frontend has none); the high score survives the next load.
+// folder when the frontend has none, the driver's folder when neither takes
+// a file), never to the current folder.
 TEST_F(LibretroCore, WritesItsLogAndEepromToTheSaveFolder) {
   std::string path = demoContent();
   ASSERT_TRUE(load(path));
@@ -361,6 +362,16 @@ TEST_F(LibretroCore, WritesItsLogAndEepromToTheSaveFolder) {
   core.unload_game();
   EXPECT_TRUE(fileExists(content.file("system/bravik.log")));
   EXPECT_TRUE(fileExists(content.file("system/demo.EPM")));
+  // A save folder that is no folder, then neither: the driver's folder.
+  fs::remove_all(content.file("saves"));
+  writeFile(content.file("saves"), "");
+  frontend.saveFolder = content.file("saves");
+  frontend.systemFolder = content.file("saves");
+  ASSERT_TRUE(load(path));
+  core.unload_game();
+  EXPECT_TRUE(fileExists(content.file("bravik.log")));
+  EXPECT_TRUE(fileExists(content.file("demo.EPM")));
+  EXPECT_TRUE(logHas("cannot be created in " + content.file("saves") + "/"));
 }
 
 void frontendsOwnHandler() { std::abort(); }
