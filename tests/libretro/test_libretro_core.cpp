@@ -347,6 +347,35 @@ TEST_F(LibretroCore, RefusesBrokenDriversAndLoadsTheNextGood) {
   EXPECT_EQ(frontend.hashes.size(), 40u);
 }
 
+// The hostile inputs of the shared repro folder, as content or as the set's
+// archive: each is refused (or, for the archives that hold the files after
+// all, loaded) without a crash, a hang or a file outside the folders.
+TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
+  const std::string repro = std::string(BRAVIK_SHARED_DIR) + "/repro/";
+  if (!fs::exists(repro)) GTEST_SKIP() << "no " << repro;
+  std::string good = demoContent();
+  for (const char* driver :
+       {"drv-negative-image-size-allocates-4GiB.drv", "drv-romname-escapes-romdir.drv"}) {
+    SCOPED_TRACE(driver);
+    fs::copy_file(repro + driver, content.file(driver));
+    frontend.logLines.clear();
+    EXPECT_FALSE(load(content.file(driver)));
+    EXPECT_FALSE(frontend.logLines.empty());
+  }
+  for (const char* archive :
+       {"zip-deflate-bomb-4GiB-member.zip", "zip-deflate-bomb-6x1GiB.zip", "zip-empty-says-span-disks.zip",
+        "zip-false-not-enough-memory.zip", "zip-zero-length-member-says-not-found.zip",
+        "fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip"}) {
+    SCOPED_TRACE(archive);
+    fs::copy_file(repro + archive, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    frontend.logLines.clear();
+    EXPECT_FALSE(load(good));
+    EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+  }
+  fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(load(good));
+}
+
 // The message log and the EEPROM file go to the save folder (the system
 // folder when the frontend has none, the driver's folder when neither takes
 // a file), never to the current folder.
