@@ -31,6 +31,11 @@ bool running = false;             // the engine's run, with a game loaded
 std::vector<uint32_t> converted;  // the depth-8 picture as XRGB8888
 std::vector<int16_t> stereo;      // the frame's mono sound on both channels
 bool rowScrollOption = false;     // the option's last value, applied when it changes
+// A frame the frame skip left undrawn is sent as a repeat (no picture) when
+// the frontend takes repeats and has the picture it repeats: one sent since
+// the load and the last option change (a depth switch converts the picture).
+bool canDupe = false;
+bool pictureSent = false;
 
 constexpr const char* FRAME_SKIP_KEY = "bravik32_frameskip";
 constexpr const char* ROW_SCROLL_KEY = "bravik32_row_scroll";
@@ -202,6 +207,11 @@ bool padPressed(unsigned port, unsigned id) { return inputState(port, RETRO_DEVI
 
 void sendPicture() {
   EngineFrame frame = engineFrame();
+  if (!frame.drawn && canDupe && pictureSent) {
+    videoRefresh(nullptr, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, 0);
+    return;
+  }
+  pictureSent = true;
   if (frame.depth == 32) {
     videoRefresh(frame.pixels, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, size_t(frame.pitch));
     return;
@@ -304,6 +314,9 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
       {0, 0, 0, 0, nullptr},
   };
   environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(descriptors));
+  canDupe = false;
+  if (!environment(RETRO_ENVIRONMENT_GET_CAN_DUPE, &canDupe)) canDupe = false;
+  pictureSent = false;
   if (!loadDriver(game ? game->path : nullptr)) return false;
   applyOptions(true);
   engineBeginFrames();
@@ -329,7 +342,10 @@ RETRO_API void retro_reset() {
 RETRO_API void retro_run() {
   if (!running) return;
   bool updated = false;
-  if (environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) applyOptions(false);
+  if (environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) {
+    applyOptions(false);
+    pictureSent = false;
+  }
   inputPoll();
   EngineInput input{};
   readPad(0, padPressed, input.players[0]);

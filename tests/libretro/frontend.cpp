@@ -54,6 +54,9 @@ bool environment(unsigned command, void* data) {
     case RETRO_ENVIRONMENT_SET_MESSAGE:
       frontend.screenMessages.push_back(static_cast<const retro_message*>(data)->msg);
       return true;
+    case RETRO_ENVIRONMENT_GET_CAN_DUPE:
+      *static_cast<bool*>(data) = frontend.canDupe;
+      return true;
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
     case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO:
       return true;
@@ -78,6 +81,7 @@ void videoRefresh(const void* data, unsigned width, unsigned height, size_t pitc
   frontend.width = width;
   frontend.height = height;
   if (!data) {  // a repeated frame
+    ++frontend.repeats;
     frontend.hashes.push_back(frontend.hashes.empty() ? 0 : frontend.hashes.back());
     return;
   }

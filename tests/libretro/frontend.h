@@ -49,6 +49,8 @@ struct Frontend {
   unsigned width = 0, height = 0;
   std::vector<int16_t> left, right;  // the sound's channels
   int polls = 0;
+  bool canDupe = true;  // the frontend takes repeated frames (no picture)
+  int repeats = 0;
 };
 
 extern Frontend frontend;

@@ -192,9 +192,21 @@ TEST_F(LibretroCore, FrameSkipOptionSkipsAsTheSettingDoes) {
   ASSERT_TRUE(load(demoContent()));
   runFrames(1, FRAMES, demoInput());
   EXPECT_EQ(frontend.hashes, expected.hashes);
-  // Two of every three frames repeat the one before.
+  // Two of every three frames repeat the one before, sent as repeats.
   EXPECT_EQ(frontend.hashes[4], frontend.hashes[3]);
   EXPECT_EQ(frontend.hashes[5], frontend.hashes[3]);
+  EXPECT_EQ(frontend.repeats, int(FRAMES / 3 * 2));
+  // A frontend that takes no repeats gets every picture.
+  core.unload_game();
+  frontend.canDupe = false;
+  frontend.hashes.clear();
+  frontend.repeats = 0;
+  std::memset(frontend.pads, 0, sizeof frontend.pads);
+  fs::remove(content.file("saves/demo.EPM"));
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, FRAMES, demoInput());
+  EXPECT_EQ(frontend.hashes, expected.hashes);
+  EXPECT_EQ(frontend.repeats, 0);
 }
 
 // The row-scroll option switches scroll 2's wave while it is on, from the
@@ -415,6 +427,12 @@ TEST_F(LibretroCore, ReloadedAndReopenedCoreRunsTheSameFrames) {
   std::vector<uint64_t> first = frontend.hashes;
   core.unload_game();
   EXPECT_EQ(std::get_new_handler(), frontendsOwnHandler);
+  fs::remove(content.file("saves/demo.EPM"));
+  frontend.hashes.clear();
+  ASSERT_TRUE(load(path));
+  runFrames(1, 120, demoInput());
+  EXPECT_EQ(frontend.hashes, first) << "reloaded in the same core";
+  core.unload_game();
   fs::remove(content.file("saves/demo.EPM"));
   closeCore(core);
   frontend.hashes.clear();
