@@ -14,7 +14,8 @@ bool plausible(const Okim6295& c) {
     if (v.playing > 1 || v.attenuation > 15 || v.lowNibble > 1) return false;
     // A phrase's addresses are 18 bits and it plays from its start to its end.
     if (v.end >= OKI_ADDRESS_SPACE || v.address > v.end) return false;
-    if (v.adpcm.signal < OKI_SAMPLE_MIN || v.adpcm.signal > OKI_SAMPLE_MAX || v.adpcm.stepIndex >= OKI_STEP_COUNT)
+    if (v.adpcm.signal < OKI_SAMPLE_MIN || v.adpcm.signal > OKI_SAMPLE_MAX ||
+        v.adpcm.stepIndex >= OKI_STEP_COUNT)
       return false;
   }
   return true;

@@ -71,13 +71,15 @@ bool within(uint64_t value, uint64_t first, uint64_t last) { return value >= fir
 bool plausible(const SoundBoardState& s) {
   if (s.pendingCount > SOUND_PENDING_LATCH_WRITES || s.okiCarryCount > 2) return false;
   for (uint32_t i = 0; i < s.pendingCount; ++i)
-    if (s.pending[i].latch > SOUND_FADE_LATCH || (i && s.pending[i].cycle < s.pending[i - 1].cycle)) return false;
+    if (s.pending[i].latch > SOUND_FADE_LATCH || (i && s.pending[i].cycle < s.pending[i - 1].cycle))
+      return false;
   for (uint32_t i = 0; i < s.okiCarryCount; ++i)
     if (s.okiCarry[i].index >= SOUND_SLICE_YM_SAMPLES) return false;
   if (s.sliceRemainder >= SOUND_SLICE_T_DENOMINATOR) return false;
   if (s.sliceEnd > UINT64_MAX / 2) return false;  // centuries of sound: no board has run that long
   const uint64_t end = s.sliceEnd;
-  if (!within(s.z80.tStates, end, end + CLOCK_SLACK) || !within(s.okiAt, end, end + CLOCK_SLACK)) return false;
+  if (!within(s.z80.tStates, end, end + CLOCK_SLACK) || !within(s.okiAt, end, end + CLOCK_SLACK))
+    return false;
   if (!within(s.ymSamples, end / YM2151_CLOCKS_PER_SAMPLE, (end + CLOCK_SLACK) / YM2151_CLOCKS_PER_SAMPLE))
     return false;
   return s.okiPhase < uint64_t(okiClocksPerSample(s.oki)) * SOUND_CLOCK_HZ;
@@ -115,7 +117,8 @@ bool soundBoardLoadState(SoundBoard& board, const uint8_t* in, uint32_t size) {
   r.at += YM2151_STATE_SIZE;
   if (!readHeader(r, TAG_OKI, OKI_STATE_SIZE) || !okiLoadState(s.oki, r.at, OKI_STATE_SIZE)) return false;
   r.at += OKI_STATE_SIZE;
-  if (!readHeader(r, TAG_BOARD, BOARD_PART_SIZE) || !readBoardPart(board, r, s) || !plausible(s)) return false;
+  if (!readHeader(r, TAG_BOARD, BOARD_PART_SIZE) || !readBoardPart(board, r, s) || !plausible(s))
+    return false;
   soundBoardSetState(board, s);
   soundBoardClearSamples(board);
   return true;

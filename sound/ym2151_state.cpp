@@ -17,14 +17,16 @@ constexpr int32_t BUSY_LIMIT = (1 << 30) + int32_t(YM2151_BUSY_CLOCKS);
 // within its phases and levels. The rest (registers, phases, feedback) may
 // take any value.
 bool plausible(const Ym2151& c) {
-  if (c.timerFlags > 3 || c.amd > 0x7F || c.pmd > 0x7F || c.floatingPointDac > 1 || c.csmKeyOn > 1) return false;
+  if (c.timerFlags > 3 || c.amd > 0x7F || c.pmd > 0x7F || c.floatingPointDac > 1 || c.csmKeyOn > 1)
+    return false;
   if (c.envelopeDivider > 2 || c.timerBPrescaler < 1 || c.timerBPrescaler > 16) return false;
   if (c.timerA > 1024 || c.timerB > 256 || c.busyClocks < 0 || c.busyClocks > BUSY_LIMIT) return false;
-  if (c.noiseShift == 0 || c.noiseShift >= NOISE_LIMIT || c.noiseCounter < 1 || c.noiseCounter > 32) return false;
+  if (c.noiseShift == 0 || c.noiseShift >= NOISE_LIMIT || c.noiseCounter < 1 || c.noiseCounter > 32)
+    return false;
   if (c.lfoCounter >= LFO_LIMIT) return false;
   for (const Ym2151Operator& op : c.operators)
-    if (op.attenuation > MAX_ATTENUATION || op.envelopePhase > YM2151_RELEASE || op.key > (KEY_REGISTER | KEY_CSM) ||
-        op.rate > 63)
+    if (op.attenuation > MAX_ATTENUATION || op.envelopePhase > YM2151_RELEASE ||
+        op.key > (KEY_REGISTER | KEY_CSM) || op.rate > 63)
       return false;
   return true;
 }
@@ -63,7 +65,8 @@ bool ym2151LoadState(Ym2151& chip, const uint8_t* in, uint32_t size) {
   c.busyClocks = r.i32();
   c.envelopeCounter = r.u32(), c.noiseShift = r.u32(), c.noiseCounter = r.u32();
   c.lfoCounter = r.u64();
-  for (Ym2151Channel& ch : c.channels) ch.feedback[0] = r.i16(), ch.feedback[1] = r.i16(), ch.vibrato = r.i16();
+  for (Ym2151Channel& ch : c.channels)
+    ch.feedback[0] = r.i16(), ch.feedback[1] = r.i16(), ch.vibrato = r.i16();
   for (Ym2151Operator& op : c.operators) {
     op.phase = r.u32(), op.increment = r.u32(), op.attenuation = r.u16();
     op.envelopePhase = r.u8(), op.key = r.u8(), op.rate = r.u8();

@@ -42,9 +42,10 @@ uint32_t z80StateSize() { return Z80_STATE_SIZE; }
 void z80SaveState(const Z80State& s, uint8_t* out) {
   Writer w{out};
   w.u8(s.a), w.u8(s.f);
-  for (uint16_t pair : {s.bc, s.de, s.hl, s.af2, s.bc2, s.de2, s.hl2, s.ix, s.iy, s.sp, s.pc, s.wz}) w.u16(pair);
-  for (uint8_t byte : {s.i, s.r, s.im, s.iff1, s.iff2, s.eiDelay, s.q, s.p, s.halted, s.nmiPending, s.intLine,
-                       s.intData})
+  for (uint16_t pair : {s.bc, s.de, s.hl, s.af2, s.bc2, s.de2, s.hl2, s.ix, s.iy, s.sp, s.pc, s.wz})
+    w.u16(pair);
+  for (uint8_t byte :
+       {s.i, s.r, s.im, s.iff1, s.iff2, s.eiDelay, s.q, s.p, s.halted, s.nmiPending, s.intLine, s.intData})
     w.u8(byte);
   w.u64(s.tStates);
 }
@@ -55,7 +56,8 @@ bool z80LoadState(Z80State& s, const uint8_t* in, uint32_t size) {
   std::memset(&d, 0, sizeof d);
   Reader r{in};
   d.a = r.u8(), d.f = r.u8();
-  for (uint16_t* pair : {&d.bc, &d.de, &d.hl, &d.af2, &d.bc2, &d.de2, &d.hl2, &d.ix, &d.iy, &d.sp, &d.pc, &d.wz})
+  for (uint16_t* pair :
+       {&d.bc, &d.de, &d.hl, &d.af2, &d.bc2, &d.de2, &d.hl2, &d.ix, &d.iy, &d.sp, &d.pc, &d.wz})
     *pair = r.u16();
   for (uint8_t* byte : {&d.i, &d.r, &d.im, &d.iff1, &d.iff2, &d.eiDelay, &d.q, &d.p, &d.halted, &d.nmiPending,
                         &d.intLine, &d.intData})

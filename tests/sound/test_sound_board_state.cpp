@@ -29,7 +29,8 @@ struct PlayerRoms {
   explicit PlayerRoms(std::vector<uint8_t> code) : program(std::move(code)) {
     if (program.empty()) return;
     program.resize(0x18000);
-    for (size_t i = 0x8000; i < program.size(); ++i) program[i] = uint8_t(0x20 + ((i * 5 + (i >> 14)) % 0x50));
+    for (size_t i = 0x8000; i < program.size(); ++i)
+      program[i] = uint8_t(0x20 + ((i * 5 + (i >> 14)) % 0x50));
   }
   TestBoard board() const { return TestBoard(program, program.size(), samples); }
 };
@@ -155,8 +156,11 @@ TEST(SoundBoardState, DamagedBytesAreRefusedLeavingTheBoard) {
       {"OKI phrase 128", [](SoundBoardState& s) { s.oki.phrase = 128; }},
       {"33 latch writes waiting", [](SoundBoardState& s) { s.pendingCount = 33; }},
       {"a latch write to latch 2",
-       [](SoundBoardState& s) { s.pendingCount = 1, s.pending[0] = SoundLatchWrite{0, 2, 0, {0, 0}}; }},
-      {"slice fraction of a whole T-state", [](SoundBoardState& s) { s.sliceRemainder = SOUND_SLICE_T_DENOMINATOR; }},
+       [](SoundBoardState& s) {
+         s.pendingCount = 1, s.pending[0] = SoundLatchWrite{0, 2, 0, {0, 0}};
+       }},
+      {"slice fraction of a whole T-state",
+       [](SoundBoardState& s) { s.sliceRemainder = SOUND_SLICE_T_DENOMINATOR; }},
       {"Z80 far past the slice's end", [](SoundBoardState& s) { s.z80.tStates = s.sliceEnd + 65; }},
       {"Z80 before the slice's end", [](SoundBoardState& s) { s.z80.tStates = s.sliceEnd - 1; }},
       {"YM2151 behind the slice's end", [](SoundBoardState& s) { s.ymSamples = s.sliceEnd / 64 - 1; }},
