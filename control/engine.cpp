@@ -90,6 +90,7 @@ const char* engineGameSetName() {
 
 bool engineReset() {
   gameSoundReset();
+  inputPortsClearLatches();
   return cpuReset() == 0;
 }
 
