@@ -1,5 +1,7 @@
 #include "win/main_window.h"
 
+#include <string>
+
 #include "control/engine.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
@@ -7,6 +9,7 @@
 #include "win/dialogs.h"
 #include "win/display.h"
 #include "win/frame_loop.h"
+#include "win/player_input.h"
 #include "win/recent_games.h"
 #include "win/snapshot.h"
 #include "win/sound_choices.h"
@@ -91,6 +94,9 @@ void onMenu(PlatformWindow window, int32_t identifier) {
     case IDM_SOUND_SETUP:
       runSoundDialog();
       break;
+    case IDM_KEY_SETUP:
+      runKeySetup();
+      break;
     case IDM_EXIT:
       platformSendMessage(window, WM_CLOSE, 0, 0);
       break;
@@ -156,6 +162,8 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       if (identifier >= IDM_FULLSCREEN_8 && identifier < IDM_FULLSCREEN_16 + 4) chooseFullScreen(identifier);
       if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
         chooseRecentGame(identifier - IDM_RECENT_GAME_1);
+      if (identifier >= IDM_PLAYER_1 && identifier < IDM_PLAYER_1 + PLAYER_COUNT)
+        choosePlayerDevice(identifier - IDM_PLAYER_1);
       break;
   }
 }
@@ -215,11 +223,13 @@ const MenuEntry mainMenu[] = {
     item("&Last status", IDM_LOAD_STATE, MENU_GRAYED),
     END,
     popup("&Alternativer"),
-    popup("&Inntak", MENU_GRAYED),
+    popup("&Inntak"),
     item("Spiller 1: tastatur 1", IDM_PLAYER_1),
     item("Spiller 2: tastatur 2", IDM_PLAYER_1 + 1),
     item("Spiller 3: ingen", IDM_PLAYER_1 + 2),
     item("Spiller 4: ingen", IDM_PLAYER_1 + 3),
+    SEPARATOR,
+    item("&Tastoppsett", IDM_KEY_SETUP),
     END,
     popup("&Rammehopp"),
     item("0", IDM_FRAMESKIP_0),
@@ -329,6 +339,7 @@ void resetMainWindowState() {
   resetWindowState();
   resetRecentGames();
   resetSoundChoices();
+  resetPlayerInput();
   resetWindowView();
   fastForward = 0;
   appActive = 0;
@@ -336,6 +347,23 @@ void resetMainWindowState() {
 }
 
 bool switchColourDepth(int32_t colourDepth) { return engineSetColourDepth(colourDepth); }
+
+void showPlayerDevices() {
+  if (!mainWindowMenu) return;
+  for (int player = 0; player < PLAYER_COUNT; ++player) {
+    std::string caption =
+        "Spiller " + std::to_string(player + 1) + ": " + deviceCaption(inputSetup().devices[player]);
+    platformSetMenuItemCaption(mainWindowMenu, IDM_PLAYER_1 + player, caption.c_str());
+  }
+}
+
+void choosePlayerDevice(int player) {
+  if (player < 0 || player >= PLAYER_COUNT) return;
+  InputDevice& device = inputSetup().devices[player];
+  device = InputDevice((device + 1) % DEVICE_COUNT);
+  showPlayerDevices();
+  keepInputChoices();
+}
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {

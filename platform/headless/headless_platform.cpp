@@ -120,7 +120,10 @@ void headlessDisconnectPad(int slot) {
 
 void headlessSetPadButton(int slot, int button, bool down) {
   if (!validPadButton(slot, button) || !pads[slot].connected) return;
-  if (down && !pads[slot].down[button]) ++pads[slot].presses[button];
+  if (down && !pads[slot].down[button]) {
+    ++pads[slot].presses[button];
+    corePadPressed(slot, button);
+  }
   pads[slot].down[button] = down;
 }
 

@@ -127,7 +127,10 @@ PadSlot* padOf(SDL_JoystickID instance) {
 void settlePad(PadSlot& pad) {
   for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
     bool down = pad.buttons[b] || (b <= PAD_RIGHT && pad.stick[b]);
-    if (down && !pad.down[b]) ++pad.presses[b];
+    if (down && !pad.down[b]) {
+      ++pad.presses[b];
+      corePadPressed(int(&pad - pads), b);
+    }
     pad.down[b] = down;
   }
 }

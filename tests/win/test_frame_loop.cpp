@@ -13,6 +13,7 @@
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
 #include "win/frame_loop.h"
+#include "win/player_input.h"
 
 namespace {
 
@@ -125,15 +126,15 @@ TEST_F(Keyboard, EveryKeyOnceAFrameAndTapsCountOnce) {
   headlessTapKey(VK_X_KEY);
   headlessSetKey(VK_UP_KEY, true);
   headlessSetKey(VK_F4_KEY, true);
-  EngineInput first = keyboardInput();
+  EngineInput first = playerInput(swapKeys != 0);
   EXPECT_TRUE(first.players[0].buttons[0]);
   EXPECT_TRUE(first.players[0].up);
   EXPECT_TRUE(first.players[1].coin);
-  EngineInput second = keyboardInput();
+  EngineInput second = playerInput(swapKeys != 0);
   EXPECT_FALSE(second.players[0].buttons[0]);
   EXPECT_TRUE(second.players[0].up);
   swapKeys = 1;
-  EngineInput turned = keyboardInput();
+  EngineInput turned = playerInput(swapKeys != 0);
   swapKeys = 0;
   EXPECT_FALSE(turned.players[0].up);
   EXPECT_TRUE(turned.players[0].left);  // Up acts as left
