@@ -147,18 +147,19 @@ const KeyNameEntry KEY_NAMES[] = {
 // The names of the keys made of a letter, a digit or a number.
 char madeNames[256][12];
 
-const char* const PAD_BUTTON_NAMES[PAD_BUTTON_COUNT] = {"Up", "Down", "Left", "Right", "A", "B",
+const char* const PAD_BUTTON_NAMES[PAD_BUTTON_COUNT] = {"Up", "Down", "Left", "Right", "A",     "B",
                                                         "X",  "Y",    "LB",   "RB",    "Start", "Back"};
 const char* const CONTROL_KEYS[PLAYER_CONTROL_COUNT] = {"up",      "down",    "left",    "right",
                                                         "button1", "button2", "button3", "button4",
                                                         "button5", "button6", "start",   "coin"};
-const char* const CONTROL_CAPTIONS[PLAYER_CONTROL_COUNT] = {
-    "Opp", "Ned", "Venstre", "Høyre", "Knapp 1", "Knapp 2", "Knapp 3", "Knapp 4", "Knapp 5", "Knapp 6", "Start",
-    "Mynt"};
+const char* const CONTROL_CAPTIONS[PLAYER_CONTROL_COUNT] = {"Opp",     "Ned",     "Venstre", "Høyre",
+                                                            "Knapp 1", "Knapp 2", "Knapp 3", "Knapp 4",
+                                                            "Knapp 5", "Knapp 6", "Start",   "Mynt"};
 const char* const DEVICE_CAPTIONS[DEVICE_COUNT] = {
-    "tastatur 1",      "tastatur 2",      "spillkontroll 1", "spillkontroll 2",
-    "spillkontroll 3", "spillkontroll 4", "ingen"};
-const char* const DEVICE_KEYS[DEVICE_COUNT] = {"keyboard1", "keyboard2", "pad1", "pad2", "pad3", "pad4", "none"};
+    "tastatur 1",      "tastatur 2", "spillkontroll 1", "spillkontroll 2", "spillkontroll 3",
+    "spillkontroll 4", "ingen"};
+const char* const DEVICE_KEYS[DEVICE_COUNT] = {"keyboard1", "keyboard2", "pad1", "pad2",
+                                               "pad3",      "pad4",      "none"};
 const char* const SET_KEYS[BINDING_SET_COUNT] = {"keyboard1", "keyboard2", "pad"};
 
 std::string playerKey(int player) { return "player" + std::to_string(player + 1) + ".device"; }
@@ -187,10 +188,11 @@ InputSetup defaultInputSetup() {
   const int32_t keyboard1[PLAYER_CONTROL_COUNT] = {VK_UP_KEY, VK_DOWN_KEY, VK_LEFT_KEY, VK_RIGHT_KEY,
                                                    VK_X_KEY,  VK_C_KEY,    VK_V_KEY,    VK_D_KEY,
                                                    VK_F_KEY,  VK_G_KEY,    VK_F1_KEY,   VK_F3_KEY};
-  const int32_t keyboard2[PLAYER_CONTROL_COUNT] = {'I', 'K', 'J', 'L', 'A', 'S', 'Q', 'W', 'E', 'R', VK_F2_KEY,
-                                                   VK_F4_KEY};
-  const int32_t pad[PLAYER_CONTROL_COUNT] = {PAD_UP, PAD_DOWN, PAD_LEFT,          PAD_RIGHT,          PAD_A,     PAD_B,
-                                             PAD_X,  PAD_Y,    PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER, PAD_START, PAD_BACK};
+  const int32_t keyboard2[PLAYER_CONTROL_COUNT] = {'I', 'K', 'J', 'L', 'A',       'S',
+                                                   'Q', 'W', 'E', 'R', VK_F2_KEY, VK_F4_KEY};
+  const int32_t pad[PLAYER_CONTROL_COUNT] = {
+      PAD_UP, PAD_DOWN, PAD_LEFT,          PAD_RIGHT,          PAD_A,     PAD_B,
+      PAD_X,  PAD_Y,    PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER, PAD_START, PAD_BACK};
   std::memcpy(s.bindings[SET_KEYBOARD_1], keyboard1, sizeof keyboard1);
   std::memcpy(s.bindings[SET_KEYBOARD_2], keyboard2, sizeof keyboard2);
   std::memcpy(s.bindings[SET_PAD], pad, sizeof pad);

@@ -57,19 +57,22 @@ TEST_F(Players, DefaultKeySetsAreKeyboardOneAsEverAndASecondThatCollidesWithNoth
     EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
   }
   const InputSetup setup = defaultInputSetup();
-  std::set<int> keyboard1(std::begin(setup.bindings[SET_KEYBOARD_1]), std::end(setup.bindings[SET_KEYBOARD_1]));
+  std::set<int> keyboard1(std::begin(setup.bindings[SET_KEYBOARD_1]),
+                          std::end(setup.bindings[SET_KEYBOARD_1]));
   for (int key : setup.bindings[SET_KEYBOARD_2]) {
     EXPECT_FALSE(keyboard1.count(key)) << keyName(key);
     EXPECT_FALSE(isProgramKey(key)) << keyName(key);
     EXPECT_STRNE(keyName(key), "");
   }
-  EXPECT_EQ(std::set<int>(std::begin(setup.bindings[SET_KEYBOARD_2]), std::end(setup.bindings[SET_KEYBOARD_2]))
-                .size(),
-            size_t(PLAYER_CONTROL_COUNT));
+  EXPECT_EQ(
+      std::set<int>(std::begin(setup.bindings[SET_KEYBOARD_2]), std::end(setup.bindings[SET_KEYBOARD_2]))
+          .size(),
+      size_t(PLAYER_CONTROL_COUNT));
   // Keyboard 2's stick and buttons move player 2 only.
   for (int key : {'I', 'L', 'A', 'R'}) headlessSetKey(key, true);
   EngineInput two = playerInput(false);
-  EXPECT_TRUE(two.players[1].up && two.players[1].right && two.players[1].buttons[0] && two.players[1].buttons[5]);
+  EXPECT_TRUE(two.players[1].up && two.players[1].right && two.players[1].buttons[0] &&
+              two.players[1].buttons[5]);
   EXPECT_FALSE(two.players[0].up || two.players[0].right || two.players[0].buttons[0]);
 }
 
@@ -87,10 +90,18 @@ TEST_F(Players, PadsPlayForTheirPlayerAndNoneIsNothing) {
     int buttonIndex;  // -1: field
   };
   const PadCase cases[] = {
-      {PAD_UP, &EnginePlayer::up, -1},     {PAD_DOWN, &EnginePlayer::down, -1},   {PAD_LEFT, &EnginePlayer::left, -1},
-      {PAD_RIGHT, &EnginePlayer::right, -1}, {PAD_START, &EnginePlayer::start, -1}, {PAD_BACK, &EnginePlayer::coin, -1},
-      {PAD_A, nullptr, 0},                 {PAD_B, nullptr, 1},                   {PAD_X, nullptr, 2},
-      {PAD_Y, nullptr, 3},                 {PAD_LEFT_SHOULDER, nullptr, 4},       {PAD_RIGHT_SHOULDER, nullptr, 5},
+      {PAD_UP, &EnginePlayer::up, -1},
+      {PAD_DOWN, &EnginePlayer::down, -1},
+      {PAD_LEFT, &EnginePlayer::left, -1},
+      {PAD_RIGHT, &EnginePlayer::right, -1},
+      {PAD_START, &EnginePlayer::start, -1},
+      {PAD_BACK, &EnginePlayer::coin, -1},
+      {PAD_A, nullptr, 0},
+      {PAD_B, nullptr, 1},
+      {PAD_X, nullptr, 2},
+      {PAD_Y, nullptr, 3},
+      {PAD_LEFT_SHOULDER, nullptr, 4},
+      {PAD_RIGHT_SHOULDER, nullptr, 5},
   };
   for (const PadCase& c : cases) {
     SCOPED_TRACE(padButtonName(c.button));
@@ -130,7 +141,8 @@ TEST_F(Players, EveryTapReachesTheGameAsAPressOfItsOwn) {
   for (int tap = 0; tap < 5; ++tap) headlessTapKey(VK_F3_KEY);
   std::vector<bool> coin;
   for (int frame = 0; frame < 12; ++frame) coin.push_back(playerInput(false).players[0].coin);
-  EXPECT_EQ(coin, (std::vector<bool>{true, false, true, false, true, false, true, false, true, false, false, false}));
+  EXPECT_EQ(coin, (std::vector<bool>{true, false, true, false, true, false, true, false, true, false, false,
+                                     false}));
 
   headlessTapKey(VK_X_KEY);
   headlessSetKey(VK_X_KEY, true);  // pressed again, and held
@@ -165,7 +177,8 @@ TEST_F(Players, PlayerEntriesStepThroughTheDevicesAndAreRemembered) {
   EXPECT_EQ(inputSetup().devices[1], DEVICE_PAD_1);
   EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, "Spiller 2: spillkontroll 1");
   EXPECT_NE(readFile(CHOICES_FILE_NAME).find("player2.device=pad1\n"), std::string::npos);
-  const char* const expected[] = {"spillkontroll 2", "spillkontroll 3", "spillkontroll 4", "ingen", "tastatur 1"};
+  const char* const expected[] = {"spillkontroll 2", "spillkontroll 3", "spillkontroll 4", "ingen",
+                                  "tastatur 1"};
   for (const char* caption : expected) {
     command(IDM_PLAYER_1 + 1);
     EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, std::string("Spiller 2: ") + caption);
@@ -205,8 +218,9 @@ TEST_F(Players, ChoicesFileValuesAreTakenOrPassedOver) {
   EXPECT_TRUE(playerInput(false).players[0].buttons[0]);
   command(IDM_PLAYER_1);  // any change writes the file whole
   std::string file = readFile(CHOICES_FILE_NAME);
-  for (const char* line : {"keyboard1.button1=Space\n", "keyboard2.coin=Keypad 7\n", "keyboard2.start=none\n",
-                           "pad.coin=Start\n", "player3.device=pad2\n", "player1.device=keyboard2\n", "other.key=1\n"})
+  for (const char* line :
+       {"keyboard1.button1=Space\n", "keyboard2.coin=Keypad 7\n", "keyboard2.start=none\n",
+        "pad.coin=Start\n", "player3.device=pad2\n", "player1.device=keyboard2\n", "other.key=1\n"})
     EXPECT_NE(file.find(line), std::string::npos) << line;
   // Every key with a name reads back as itself.
   for (int key = 1; key < 256; ++key)
@@ -223,7 +237,8 @@ TEST_F(Players, KeySetupAssignsKeysAndPadButtons) {
   std::vector<std::string> shown;
   headlessQueueDialogSelect(IDC_KEY_CONTROL_LIST, CONTROL_BUTTON_1);
   headlessQueueDialogClick(IDC_KEY_CHOOSE);
-  headlessQueueDialogCall([&](PlatformWindow dialog) { shown = headlessListBoxItems(dialog, IDC_KEY_CONTROL_LIST); });
+  headlessQueueDialogCall(
+      [&](PlatformWindow dialog) { shown = headlessListBoxItems(dialog, IDC_KEY_CONTROL_LIST); });
   headlessQueueDialogKey(VK_F5_KEY);  // the program's: not taken, still waiting
   headlessQueueDialogKey('Z');
   headlessQueueDialogDoubleClick(IDC_KEY_CONTROL_LIST, CONTROL_BUTTON_1 + 1);
@@ -255,7 +270,8 @@ TEST_F(Players, KeySetupAssignsKeysAndPadButtons) {
   EXPECT_EQ(setup.bindings[SET_KEYBOARD_1][CONTROL_BUTTON_1 + 2], VK_Z_KEY);
   EXPECT_EQ(setup.bindings[SET_PAD][CONTROL_COIN], PAD_Y);
   std::string file = readFile(CHOICES_FILE_NAME);
-  for (const char* line : {"keyboard1.button1=V\n", "keyboard1.button3=Z\n", "pad.coin=Y\n", "pad.button4=Back\n"})
+  for (const char* line :
+       {"keyboard1.button1=V\n", "keyboard1.button3=Z\n", "pad.coin=Y\n", "pad.button4=Back\n"})
     EXPECT_NE(file.find(line), std::string::npos) << line;
   EXPECT_EQ(file.find("keyboard1.button2"), std::string::npos);
   headlessReleaseAllKeys();
