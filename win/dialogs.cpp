@@ -65,13 +65,13 @@ const DialogControl soundControls[] = {
 };
 
 const DialogControl keysControls[] = {
-    {CONTROL_TEXT, -1, "Oppsett:", 5, 5, 70, 9, 0, nullptr},
-    {CONTROL_LISTBOX, IDC_KEY_SET_LIST, nullptr, 5, 15, 70, 34, 0, nullptr},
-    {CONTROL_LISTBOX, IDC_KEY_CONTROL_LIST, nullptr, 80, 5, 125, 126, 0, nullptr},
+    {CONTROL_TEXT, -1, "Oppsett:", 5, 5, 78, 9, 0, nullptr},
+    {CONTROL_LISTBOX, IDC_KEY_SET_LIST, nullptr, 5, 15, 78, 34, 0, nullptr},
+    {CONTROL_LISTBOX, IDC_KEY_CONTROL_LIST, nullptr, 88, 5, 117, 134, 0, nullptr},
     {CONTROL_BUTTON, IDC_OK, "&Lukk", 210, 5, 35, 14, CONTROL_DEFAULT, nullptr},
     {CONTROL_BUTTON, IDC_KEY_CHOOSE, "&Velg", 210, 25, 35, 13, 0, nullptr},
     {CONTROL_BUTTON, IDC_NORMAL, "&Normal", 210, 45, 35, 13, 0, nullptr},
-    {CONTROL_TEXT, -1, "Velg en kontroll og trykk Velg, så tasten eller knappen. Escape avbryter.", 5, 136,
+    {CONTROL_TEXT, -1, "Velg en kontroll og trykk Velg, så tasten eller knappen. Escape avbryter.", 5, 144,
      240, 18, 0, nullptr},
 };
 
