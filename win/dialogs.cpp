@@ -112,6 +112,7 @@ void runDialog(const DialogTemplate& resource, WindowProcedure procedure, void (
   // A quit that ended the loop leaves no dialog behind.
   if (platformIsWindow(dialog)) platformDestroyWindow(dialog);
   dialogOpen = false;
+  dropWaitingPresses();  // the keys the dialog had are no taps for the game
 }
 
 // The part every dialog shares; false when the message is the dialog's own.
@@ -388,7 +389,6 @@ void fillKeys(PlatformWindow dialog) {
 void closeKeys(PlatformWindow) {
   if (keySetup.changed) keepInputChoices();
   keySetup = KeySetupState{};
-  dropWaitingPresses();  // the keys given to the dialog are no taps for the game
 }
 
 void startWaiting(PlatformWindow dialog) {

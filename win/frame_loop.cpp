@@ -166,7 +166,11 @@ int frameLoop() {
   for (;;) {
     runPendingCommand();
     const bool running = engineGameLoaded() && !paused;
-    if (running) engineRunFrame(playerInput(swapKeys != 0));
+    // Keys pressed while paused (or with no game) are no taps for later.
+    if (running)
+      engineRunFrame(playerInput(swapKeys != 0));
+    else
+      dropWaitingPresses();
     audioOutputPass(running && frameLoopThrottled());
     matchDisplay(depthAsked);
     copyFrame();

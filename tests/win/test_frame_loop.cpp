@@ -229,6 +229,20 @@ TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
   EXPECT_EQ(headlessBlitCount() - blits, 6);  // the paused frames are still shown; pass 7 closes
 }
 
+// Taps while paused are no presses for later: when the game goes on, none of
+// them is waiting.
+TEST_F(FrameLoop, TapsWhilePausedAreDropped) {
+  loadTestGame();
+  duringPresent = [](int pass) {
+    if (pass == 2) pendingCommand = CMD_PAUSE;
+    if (pass == 4)
+      for (int tap = 0; tap < 3; ++tap) headlessTapKey(VK_F3_KEY);
+  };
+  run(6);
+  EXPECT_EQ(paused, 1);
+  EXPECT_FALSE(playerInput(false).players[0].coin);
+}
+
 // A reset or a load starts afresh, paused or not; a failed load ends the
 // pause too.
 TEST_F(FrameLoop, AResetOrALoadEndsThePause) {

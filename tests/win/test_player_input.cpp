@@ -168,6 +168,19 @@ TEST_F(Players, EveryTapReachesTheGameAsAPressOfItsOwn) {
   EXPECT_FALSE(anyPressed(playerInput(false)));
 }
 
+// Keys typed in a dialog (a game list's letters, arrows) are the dialog's:
+// the game gets none of them once it closes.
+TEST_F(Players, KeysOfADialogAreNoTapsForTheGame) {
+  headlessQueueDialogCall([](PlatformWindow) {
+    headlessTapKey(VK_F3_KEY);
+    headlessTapKey(VK_LEFT_KEY);
+  });
+  headlessQueueDialogClick(IDC_OK);
+  command(IDM_ABOUT);
+  EXPECT_EQ(headlessDialogStarved(), 0);
+  EXPECT_FALSE(anyPressed(playerInput(false)));
+}
+
 // "Spiller N: ..." steps the player through the devices and back; the
 // caption shows the device, and the choice is in the file for the next run.
 TEST_F(Players, PlayerEntriesStepThroughTheDevicesAndAreRemembered) {
