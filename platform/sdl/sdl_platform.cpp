@@ -193,7 +193,6 @@ void onPadAxis(const SDL_ControllerAxisEvent& event) {
 // without it still runs, with no pads.
 void startPads() {
   if (padsStarted) return;
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
     SDL_Log("SDL_InitSubSystem(GAMECONTROLLER): %s", SDL_GetError());
     return;
