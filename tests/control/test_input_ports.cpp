@@ -3,9 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/driver_file.h"
 #include "base/settings.h"
 #include "control/engine.h"
 #include "control/input_ports.h"
+#include "machine/memory_map.h"
 #include "platform/keys.h"
 
 namespace {
@@ -239,6 +241,38 @@ TEST_F(InputPorts, PressesStayLatchedUntilTheirPortIsRead) {
   inputPortsClearLatches();
   EXPECT_EQ(systemPort(), 0xFF);
   EXPECT_EQ(player1Port(), 0xFF);
+}
+
+// A driver that maps INPUTPORT3 for byte and word reads gets the
+// extra-buttons port there from the handlers the game load hands over.
+TEST_F(InputPorts, DriverRegionInputPort3ReadsTheExtraButtons) {
+  installInputPorts();
+  DriverFile file;
+  file.openText(
+      "[dataReadByteRegions] 800000 80001f INPUTPORT1 800020 800021 INPUTPORT3 [dataReadWordRegions] 800020 "
+      "800021 INPUTPORT3 [x]");
+  RegionPlan plan;
+  ASSERT_FALSE(readRegionSections(file, plan));
+  ASSERT_FALSE(buildMemoryMap(plan));
+  auto regionAt = [](DataTable table, uint32_t address) -> const DataRegion* {
+    for (const DataRegion& r : dataTable(table)) {
+      if (r.firstAddress <= address && address <= r.lastAddress) return &r;
+      if (r.firstAddress == REGION_END) break;
+    }
+    return nullptr;
+  };
+  const DataRegion* bytes = regionAt(READ_BYTE_TABLE, 0x800021);
+  const DataRegion* words = regionAt(READ_WORD_TABLE, 0x800020);
+  ASSERT_TRUE(bytes && bytes->handler.read && words && words->handler.read);
+  EngineInput input{};
+  input.players[0].buttons[4] = true;  // player 1's button 5
+  input.players[1].buttons[5] = true;  // player 2's button 6
+  inputPortsSetState(input);
+  EXPECT_EQ(bytes->handler.read(0x800021, bytes) & 0xFF, 0xBDu);
+  EXPECT_EQ(words->handler.read(0x800020, words) & 0xFFFF, 0xFFBDu);
+  EXPECT_EQ(regionAt(READ_BYTE_TABLE, 0x800001)->handler.read(0x800001, nullptr) & 0xFF,
+            0xFFu);  // the system port
+  resetRegionTables();
 }
 
 }  // namespace
