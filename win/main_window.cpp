@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/engine.h"
+#include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "win/diagnostics_log.h"
@@ -25,6 +26,15 @@ namespace {
 
 // Window sizes are rebuilt at the run's colour depth.
 int32_t depth() { return engineColourDepth(); }
+
+// The pad slots in use when the players' entries were last shown.
+uint32_t shownPads = 0;
+
+uint32_t connectedPads() {
+  uint32_t pads = 0;
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) pads |= uint32_t(platformPadConnected(slot)) << slot;
+  return pads;
+}
 
 constexpr MenuEntry popup(const char* caption, uint8_t flags = 0) { return {MENU_POPUP, caption, 0, flags}; }
 constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags = 0) {
@@ -316,6 +326,8 @@ int pumpMessages() {
   while (platformPeekMessage(&message)) platformDispatchMessage(&message);
   // Held Tab runs the game unpaced, as long as the window has the keyboard.
   fastForward = appActive && (platformAsyncKeyState(VK_TAB_KEY) & 0x8000) ? 1 : 0;
+  // A pad plugged in or pulled out shows in the players' entries.
+  if (connectedPads() != shownPads) showPlayerDevices();
   settleViewChoices();
   showWindowState();
   return quitRequested ? 0 : 1;
@@ -340,6 +352,7 @@ void resetMainWindowState() {
   resetRecentGames();
   resetSoundChoices();
   resetPlayerInput();
+  shownPads = 0;
   resetWindowView();
   fastForward = 0;
   appActive = 0;
@@ -349,10 +362,13 @@ void resetMainWindowState() {
 bool switchColourDepth(int32_t colourDepth) { return engineSetColourDepth(colourDepth); }
 
 void showPlayerDevices() {
+  shownPads = connectedPads();
   if (!mainWindowMenu) return;
   for (int player = 0; player < PLAYER_COUNT; ++player) {
-    std::string caption =
-        "Spiller " + std::to_string(player + 1) + ": " + deviceCaption(inputSetup().devices[player]);
+    InputDevice device = inputSetup().devices[player];
+    std::string caption = "Spiller " + std::to_string(player + 1) + ": " + deviceCaption(device);
+    const bool pad = device >= DEVICE_PAD_1 && device < DEVICE_PAD_1 + PAD_SLOT_COUNT;
+    if (pad && !(shownPads >> (device - DEVICE_PAD_1) & 1)) caption += " (ikke tilkoblet)";
     platformSetMenuItemCaption(mainWindowMenu, IDM_PLAYER_1 + player, caption.c_str());
   }
 }

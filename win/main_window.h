@@ -72,7 +72,8 @@ void resetMainWindowState();
 bool switchColourDepth(int32_t depth);
 
 // The "&Inntak" entries of players 1-4 show each player's device
-// ("Spiller 1: tastatur 1"); choosing one gives the player the next device
+// ("Spiller 1: tastatur 1"; a pad slot with no pad in it "(ikke tilkoblet)",
+// followed as pads come and go); choosing one gives the player the next device
 // (keyboard 1, keyboard 2, gamepads 1-4, none, and round again), kept in the
 // choices file.
 void showPlayerDevices();

@@ -188,10 +188,17 @@ TEST_F(Players, PlayerEntriesStepThroughTheDevicesAndAreRemembered) {
   EXPECT_FALSE(headlessMenuItem(IDM_PLAYER_1 + 1).grayed);
   command(IDM_PLAYER_1 + 1);
   EXPECT_EQ(inputSetup().devices[1], DEVICE_PAD_1);
+  EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, "Spiller 2: spillkontroll 1 (ikke tilkoblet)");
+  // The entry follows the pad as it is plugged in and pulled out.
+  int slot = headlessConnectPad("Test pad");
+  pumpMessages();
   EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, "Spiller 2: spillkontroll 1");
+  headlessDisconnectPad(slot);
+  pumpMessages();
+  EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, "Spiller 2: spillkontroll 1 (ikke tilkoblet)");
   EXPECT_NE(readFile(CHOICES_FILE_NAME).find("player2.device=pad1\n"), std::string::npos);
-  const char* const expected[] = {"spillkontroll 2", "spillkontroll 3", "spillkontroll 4", "ingen",
-                                  "tastatur 1"};
+  const char* const expected[] = {"spillkontroll 2 (ikke tilkoblet)", "spillkontroll 3 (ikke tilkoblet)",
+                                  "spillkontroll 4 (ikke tilkoblet)", "ingen", "tastatur 1"};
   for (const char* caption : expected) {
     command(IDM_PLAYER_1 + 1);
     EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, std::string("Spiller 2: ") + caption);
@@ -222,7 +229,7 @@ TEST_F(Players, ChoicesFileValuesAreTakenOrPassedOver) {
   EXPECT_EQ(setup.bindings[SET_KEYBOARD_2][CONTROL_START], 0);
   EXPECT_EQ(setup.bindings[SET_PAD][CONTROL_COIN], PAD_START);
   EXPECT_EQ(setup.bindings[SET_PAD][CONTROL_START], PAD_START);
-  EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 2).caption, "Spiller 3: spillkontroll 2");
+  EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 2).caption, "Spiller 3: spillkontroll 2 (ikke tilkoblet)");
   std::string text = log();
   for (const char* line : {"player4.device=joystick is no device", "keyboard1.up=Escape is no key",
                            "pad.start=Turbo is no pad button"})
