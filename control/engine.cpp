@@ -97,6 +97,7 @@ const char* engineGameSetName() {
 
 bool engineReset() {
   gameSoundReset();
+  inputPortsClearLatches();
   return cpuReset() == 0;
 }
 
