@@ -118,6 +118,7 @@ const char* engineGameSetName() {
 
 bool engineReset() {
   gameSoundReset();
+  inputPortsClearLatches();
   return cpuReset() == 0;
 }
 

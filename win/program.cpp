@@ -11,6 +11,7 @@
 #include "win/display.h"
 #include "win/frame_loop.h"
 #include "win/main_window.h"
+#include "win/player_input.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
 #include "win/window_view.h"
@@ -55,6 +56,8 @@ int runProgram(const char* game) {
   // choices come from the same copy.
   readRecentGames();
   takeSoundChoices();
+  takeInputChoices();
+  showPlayerDevices();
   restoreWindowView();
   // A game named on the command line that does not load ends the run, once
   // the user has seen why: the check first, whose message names the set,
