@@ -1182,7 +1182,7 @@ TEST_F(RealWindow, CommandLineGameAndF12SnapshotOfThePicture) {
 
 // ---- Players, pads and keys ------------------------------------------------
 // SDL's game-controller buttons and axes, as the virtual pad takes them.
-constexpr int PAD_BACK = 4, PAD_DPAD_RIGHT = 14, PAD_DPAD_LEFT = 13, PAD_LEFT_X = 0;
+constexpr int PAD_DPAD_RIGHT = 14, PAD_LEFT_X = 0;
 
 // The demo's ship is the only thing drawn in magenta (its palette's colour
 // 0xFF0F, at full colour and the brightness of the demo's fade): the mean
