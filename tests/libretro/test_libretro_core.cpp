@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -446,8 +448,8 @@ TEST_F(LibretroCore, ReloadedAndReopenedCoreRunsTheSameFrames) {
   std::set_new_handler(before);
 }
 
-// A state saved mid-game brings back the same frames; a state cut short is
-// refused and the game goes on.
+// A state saved mid-game brings back the same frames and sound; a state cut
+// short is refused and the game goes on.
 TEST_F(LibretroCore, SerializeRunUnserializeRunGivesTheSameFrames) {
   ASSERT_TRUE(load(demoContent()));
   std::vector<InputEvent> events = demoInput();
@@ -474,9 +476,19 @@ TEST_F(LibretroCore, SerializeRunUnserializeRunGivesTheSameFrames) {
   frontend.left.clear();
   runFrames(301, 200, events);
   EXPECT_EQ(frontend.hashes, hashes);
-  // The sound goes on at the same pace (the output stage starts again from
-  // silence after a load, so the samples themselves are not compared).
-  EXPECT_EQ(frontend.left.size(), sound.size());
+  // The same sound at the same pace: the output stage starts again after a
+  // load, so its samples fall a fraction of a sample apart (the frame's share
+  // of a sample too), but the board plays the same music from the same
+  // place; a board left as it was would not.
+  ASSERT_NEAR(double(frontend.left.size()), double(sound.size()), 1.0);
+  double difference = 0, signal = 0;
+  for (size_t i = 0; i < std::min(sound.size(), frontend.left.size()); ++i) {
+    double d = double(sound[i]) - frontend.left[i];
+    difference += d * d;
+    signal += double(sound[i]) * sound[i];
+  }
+  EXPECT_GT(signal, 0.0);
+  EXPECT_LT(std::sqrt(difference), 0.1 * std::sqrt(signal));
   EXPECT_FALSE(core.unserialize(state.data(), state.size() / 2));
   frontend.hashes.clear();
   core.run();
