@@ -85,6 +85,7 @@ bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows
 }
 
 void inputPortsSetState(const EngineInput& input) { controls = input; }
+const EngineInput& inputPortsState() { return controls; }
 
 uint8_t systemPort() { return uint8_t(readSystem()); }
 uint8_t player1Port() { return uint8_t(readPlayer1()); }

@@ -9,6 +9,8 @@
 
 // The controls every port read answers from until the next call.
 void inputPortsSetState(const EngineInput& input);
+// The controls the ports read now (a saved state keeps them).
+const EngineInput& inputPortsState();
 
 // Port bytes.
 uint8_t systemPort();

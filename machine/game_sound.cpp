@@ -217,3 +217,7 @@ void gameSoundSliceEnd() {
 }
 
 uint32_t gameSoundPowerOns() { return powerOns; }
+
+uint32_t gameSoundStateSize() { return 0; }
+void gameSoundSaveState(uint8_t*) {}
+bool gameSoundLoadState(const uint8_t*, uint32_t) { return false; }

@@ -43,3 +43,11 @@ void gameSoundSliceBegin();
 void gameSoundSliceEnd();
 // Counts the boards powered on, so that an output stage can tell a new game.
 uint32_t gameSoundPowerOns();
+
+// The board in a saved state: its bytes, 0 without a board. A load is false,
+// changing nothing, without a board or for bytes the board refuses. (The
+// board's own state bytes are still to come: until then it has none, and a
+// state holds no sound board part.)
+uint32_t gameSoundStateSize();
+void gameSoundSaveState(uint8_t* out);
+bool gameSoundLoadState(const uint8_t* in, uint32_t size);
