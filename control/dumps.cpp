@@ -113,8 +113,8 @@ bool engineCanDump(EngineDump what) {
 }
 
 Failure engineDump(EngineDump what, const char* folder, std::string* path) {
-  const std::string name = std::string(folder ? folder : ENGINE_DUMP_FOLDER) + "/" + engineGameSetName() + "-" +
-                           engineDumpFileName(what);
+  const std::string name = std::string(folder ? folder : ENGINE_DUMP_FOLDER) + "/" + engineGameSetName() +
+                           "-" + engineDumpFileName(what);
   if (path) *path = name;
   if (!engineCanDump(what))
     return failure(FailureCause::NotAvailable, "There is nothing to dump into '" + name + "'.", CAPTION);
@@ -144,6 +144,7 @@ Failure engineDump(EngineDump what, const char* folder, std::string* path) {
   }
   std::error_code error;
   std::filesystem::create_directories(folder ? folder : ENGINE_DUMP_FOLDER, error);
-  if (!replaceFile(name.c_str(), bytes.data(), bytes.size(), 0644)) return notWritten(name, std::strerror(errno));
+  if (!replaceFile(name.c_str(), bytes.data(), bytes.size(), 0644))
+    return notWritten(name, std::strerror(errno));
   return {};
 }

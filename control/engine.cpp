@@ -178,3 +178,9 @@ bool engineSetColourDepth(int32_t depth) {
 }
 
 int32_t engineColourDepth() { return videoColourDepth(); }
+
+void engineRedraw() {
+  if (!frameBuffer || !gameLoaded) return;
+  renderFrame(frameBuffer);
+  lastDrawn = true;
+}

@@ -203,6 +203,9 @@ Failure engineSaveState(uint8_t* buffer, uint32_t size);
 // leaving the game exactly as it was: everything is checked before anything
 // changes.
 Failure engineLoadState(const uint8_t* buffer, uint32_t size);
+// Draws the running game's picture again from its memories (a state loaded
+// while the desktop is paused shows at once); nothing without a game.
+void engineRedraw();
 // Frames run since the game was loaded (a state carries it).
 uint64_t engineFrameCount();
 

@@ -158,9 +158,12 @@ struct Block {
   bool words;  // directly mapped: 68000 words in host order
 };
 constexpr Block BLOCKS[] = {
-    {&BoardMemory::mainRam, MAINRAM_SIZE, true},         {&BoardMemory::objectRam, OBJECTRAM_SIZE, true},
-    {&BoardMemory::scroll1Ram, SCROLL_RAM_SIZE, true},   {&BoardMemory::scroll2Ram, SCROLL_RAM_SIZE, true},
-    {&BoardMemory::scroll3Ram, SCROLL_RAM_SIZE, true},   {&BoardMemory::paletteRam, PALETTERAM_SIZE, false},
+    {&BoardMemory::mainRam, MAINRAM_SIZE, true},
+    {&BoardMemory::objectRam, OBJECTRAM_SIZE, true},
+    {&BoardMemory::scroll1Ram, SCROLL_RAM_SIZE, true},
+    {&BoardMemory::scroll2Ram, SCROLL_RAM_SIZE, true},
+    {&BoardMemory::scroll3Ram, SCROLL_RAM_SIZE, true},
+    {&BoardMemory::paletteRam, PALETTERAM_SIZE, false},
     {&BoardMemory::rowScrollRam, ROWSCROLLRAM_SIZE, false},
 };
 
@@ -188,7 +191,8 @@ uint32_t videoLength(int) { return VIDEO_LENGTH; }
 
 void videoSave(Out& out, int) {
   out.bytes(board.videoRegisters, VIDEO_REGISTERS_SIZE);
-  for (int16_t v : {video.scroll1X, video.scroll1Y, video.scroll2X, video.scroll2Y, video.scroll3X, video.scroll3Y})
+  for (int16_t v :
+       {video.scroll1X, video.scroll1Y, video.scroll2X, video.scroll2Y, video.scroll3X, video.scroll3Y})
     out.u16(uint16_t(v));
   out.u16(video.rowScrollOffset);
   out.u8(uint8_t(video.rowScrollEnabled != 0));
@@ -201,8 +205,8 @@ const char* videoCheck(const uint8_t* payload, int) {
 
 void videoLoad(In& in, int) {
   in.bytes(board.videoRegisters, VIDEO_REGISTERS_SIZE);
-  for (int16_t* v : {&video.scroll1X, &video.scroll1Y, &video.scroll2X, &video.scroll2Y, &video.scroll3X,
-                     &video.scroll3Y})
+  for (int16_t* v :
+       {&video.scroll1X, &video.scroll1Y, &video.scroll2X, &video.scroll2Y, &video.scroll3X, &video.scroll3Y})
     *v = int16_t(in.u16());
   video.rowScrollOffset = in.u16();
   video.rowScrollEnabled = in.u8();
@@ -366,7 +370,8 @@ std::vector<Unit> gameUnits() {
   units.push_back({"EEPR", eepromLength, eepromSave, eepromCheck, eepromLoadUnit, 0});
   units.push_back({"INPT", inputLength, inputSave, inputCheck, inputLoad, 0});
   units.push_back({"FRAM", framesLength, framesSave, noCheck, framesLoad, 0});
-  if (gameSoundBoard() && gameSoundStateSize()) units.push_back({"SND ", soundLength, soundSave, noCheck, soundLoad, 0});
+  if (gameSoundBoard() && gameSoundStateSize())
+    units.push_back({"SND ", soundLength, soundSave, noCheck, soundLoad, 0});
   return units;
 }
 
@@ -404,7 +409,8 @@ Failure checkImage(const uint8_t* image, uint32_t size, const std::vector<Unit>&
                    std::string(PROGRAM_TITLE) + " reads format " + std::to_string(STATE_FORMAT_VERSION));
   uint32_t total = readLe32(image + 12);
   if (size < total)
-    return refused("it is cut short (" + std::to_string(size) + " of its " + std::to_string(total) + " bytes)");
+    return refused("it is cut short (" + std::to_string(size) + " of its " + std::to_string(total) +
+                   " bytes)");
   if (size > total || total < STATE_HEADER_SIZE + STATE_CRC_SIZE)
     return refused("its length (" + std::to_string(size) + " bytes) is not the " + std::to_string(total) +
                    " bytes it says");
@@ -422,14 +428,16 @@ Failure checkImage(const uint8_t* image, uint32_t size, const std::vector<Unit>&
     if (end - at < STATE_CHUNK_HEADER_SIZE)
       return refused(std::string("its part '") + u.tag + "' is missing");
     if (std::memcmp(image + at, u.tag, 4) != 0)
-      return refused("its part " + quoted(image + at) + " stands where this game has its part '" + u.tag + "'");
+      return refused("its part " + quoted(image + at) + " stands where this game has its part '" + u.tag +
+                     "'");
     uint32_t length = readLe32(image + at + 4);
     uint32_t wanted = u.length(u.index);
     if (length != wanted || end - at - STATE_CHUNK_HEADER_SIZE < length)
       return refused(std::string("its part '") + u.tag + "' has " + std::to_string(length) +
                      " bytes, and this game's has " + std::to_string(wanted));
     const uint8_t* payload = image + at + STATE_CHUNK_HEADER_SIZE;
-    if (const char* why = u.check(payload, u.index)) return refused(std::string("in its part '") + u.tag + "' " + why);
+    if (const char* why = u.check(payload, u.index))
+      return refused(std::string("in its part '") + u.tag + "' " + why);
     payloads.push_back(payload);
     at += STATE_CHUNK_HEADER_SIZE + length;
   }
@@ -437,7 +445,9 @@ Failure checkImage(const uint8_t* image, uint32_t size, const std::vector<Unit>&
   return {};
 }
 
-Failure noGame() { return failure(FailureCause::NotAvailable, "No game is running: there is no state", CAPTION); }
+Failure noGame() {
+  return failure(FailureCause::NotAvailable, "No game is running: there is no state", CAPTION);
+}
 
 }  // namespace
 
@@ -449,8 +459,8 @@ Failure engineSaveState(uint8_t* buffer, uint32_t size) {
   uint32_t total = imageSize(units);
   if (!buffer || size < total)
     return failure(FailureCause::NotAvailable,
-                   "The state takes " + std::to_string(total) + " bytes, more than the " + std::to_string(size) +
-                       " given",
+                   "The state takes " + std::to_string(total) + " bytes, more than the " +
+                       std::to_string(size) + " given",
                    CAPTION);
   Out out{buffer};
   out.bytes(STATE_MAGIC, sizeof STATE_MAGIC);

@@ -26,6 +26,10 @@ enum VirtualKey : int {
   VK_F2_KEY = 0x71,
   VK_F3_KEY = 0x72,
   VK_F4_KEY = 0x73,
+  VK_F5_KEY = 0x74,
+  VK_F6_KEY = 0x75,
+  VK_F7_KEY = 0x76,
+  VK_F8_KEY = 0x77,
   VK_F10_KEY = 0x79,
   VK_F12_KEY = 0x7B,
 };

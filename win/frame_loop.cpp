@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "win/audio_output.h"
 #include "win/display.h"
+#include "win/state_slots.h"
 
 int32_t pendingCommand = 0;
 int32_t paused = 0;
@@ -47,6 +48,14 @@ void runCommand(int32_t command) {
       break;
     case CMD_SWAPKEYS:
       swapKeys = toggled(swapKeys);
+      break;
+    case CMD_SAVE_STATE:
+      saveStateToSlot();
+      break;
+    // The loaded moment's sound starts afresh, as after a reset.
+    case CMD_LOAD_STATE:
+      audioOutputClear();
+      loadStateFromSlot();
       break;
     default:
       if (command >= CMD_FRAMESKIP_0 && command <= CMD_FRAMESKIP_0 + 4)

@@ -13,6 +13,7 @@
 #include "win/main_window.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
+#include "win/state_slots.h"
 #include "win/window_view.h"
 
 namespace {
@@ -55,6 +56,7 @@ int runProgram(const char* game) {
   // choices come from the same copy.
   readRecentGames();
   takeSoundChoices();
+  takeStateSlot();
   restoreWindowView();
   // A game named on the command line that does not load ends the run, once
   // the user has seen why.

@@ -101,6 +101,14 @@ int virtualKeyOf(const SDL_Keysym& key) {
       return VK_F3_KEY;
     case SDLK_F4:
       return VK_F4_KEY;
+    case SDLK_F5:
+      return VK_F5_KEY;
+    case SDLK_F6:
+      return VK_F6_KEY;
+    case SDLK_F7:
+      return VK_F7_KEY;
+    case SDLK_F8:
+      return VK_F8_KEY;
     case SDLK_F10:
       return VK_F10_KEY;
     case SDLK_F12:

@@ -86,7 +86,8 @@ size_t chunkAt(const std::vector<uint8_t>& state, const char* tag) {
   size_t at = STATE_HEADER_SIZE + state[16];
   while (at + STATE_CHUNK_HEADER_SIZE <= state.size() - STATE_CRC_SIZE) {
     if (std::memcmp(&state[at], tag, 4) == 0) return at;
-    uint32_t length = uint32_t(state[at + 4] | state[at + 5] << 8 | state[at + 6] << 16 | state[at + 7] << 24);
+    uint32_t length =
+        uint32_t(state[at + 4] | state[at + 5] << 8 | state[at + 6] << 16 | state[at + 7] << 24);
     at += STATE_CHUNK_HEADER_SIZE + length;
   }
   return 0;
@@ -238,7 +239,8 @@ TEST_F(States, AStateThatDoesNotFitIsRefusedAndTheGameRunsOnUnchanged) {
   ASSERT_FALSE(load("demo").failure);
   ASSERT_FALSE(engineLoadState(now.data(), uint32_t(now.size())));
   Failure other = engineLoadStateFile("states/stripes.s1");
-  EXPECT_NE(other.text.find("belongs to the game 'stripes', and the running game is 'demo'"), std::string::npos)
+  EXPECT_NE(other.text.find("belongs to the game 'stripes', and the running game is 'demo'"),
+            std::string::npos)
       << other.text;
   EXPECT_EQ(saveState(), now);
   EXPECT_EQ(runFrames(210, 30).pictures, expected.pictures) << "the game does not run on as before";
@@ -337,10 +339,12 @@ TEST_F(States, DumpsHoldTheMemoriesTheyCopy) {
   std::vector<uint8_t> qsound(qsound1Memory, qsound1Memory + QSOUND_SIZE);
   qsound.insert(qsound.end(), qsound2Memory, qsound2Memory + QSOUND_SIZE);
   EXPECT_EQ(dumped(ENGINE_DUMP_QSOUND_RAM), qsound);
-  EXPECT_EQ(dumped(ENGINE_DUMP_EEPROM), std::vector<uint8_t>(eepromContents(), eepromContents() + eepromSize()));
+  EXPECT_EQ(dumped(ENGINE_DUMP_EEPROM),
+            std::vector<uint8_t>(eepromContents(), eepromContents() + eepromSize()));
   const SoundBoard* sound = gameSoundBoard();
   ASSERT_NE(sound, nullptr);
-  EXPECT_EQ(dumped(ENGINE_DUMP_Z80_RAM), std::vector<uint8_t>(sound->state.ram, sound->state.ram + SOUND_RAM_SIZE));
+  EXPECT_EQ(dumped(ENGINE_DUMP_Z80_RAM),
+            std::vector<uint8_t>(sound->state.ram, sound->state.ram + SOUND_RAM_SIZE));
   std::vector<uint8_t> messages = dumped(ENGINE_DUMP_MESSAGES);
   std::string logText = log();
   EXPECT_EQ(std::string(messages.begin(), messages.end()), logText);
