@@ -57,7 +57,8 @@ class StateSlots : public WinTest {
 
 TEST_F(StateSlots, EntriesAreGreyedUntilAGameCanUseThem) {
   showWindowState();
-  const int32_t gameEntries[] = {IDM_SAVE_STATE, IDM_LOAD_STATE, IDM_DUMP_MENU, IDM_DUMP_RAM, IDM_DUMP_RAM + 5};
+  const int32_t gameEntries[] = {IDM_SAVE_STATE, IDM_LOAD_STATE, IDM_DUMP_MENU, IDM_DUMP_RAM,
+                                 IDM_DUMP_RAM + 5};
   for (int32_t id : gameEntries) {
     EXPECT_TRUE(headlessMenuItem(id).found) << id;
     EXPECT_TRUE(headlessMenuItem(id).grayed) << id;
