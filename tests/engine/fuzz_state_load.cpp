@@ -35,7 +35,8 @@ std::vector<uint8_t> saved() {
 bool startGame() {
   static bool started = false;
   if (started) return true;
-  std::string folder = std::filesystem::temp_directory_path() / ("fuzz_state_load." + std::to_string(getpid()));
+  std::string folder =
+      std::filesystem::temp_directory_path() / ("fuzz_state_load." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   if (chdir(folder.c_str()) != 0) return false;
   static std::string made = folder;
