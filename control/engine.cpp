@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/message_log.h"
+#include "base/progress_marks.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "control/emulation.h"
@@ -79,6 +80,12 @@ EngineMessages engineLoadGame(const char* name) {
 Failure engineCheckGame(const char* name, const EngineDirectories& directories) {
   return checkGame(name, directories);
 }
+
+EngineSetStatus engineSetStatus(const char* driverPath, const EngineDirectories& directories) {
+  return gameSetStatus(driverPath, directories);
+}
+
+void engineObserveLoadProgress(void (*observer)(uint32_t done, uint32_t total)) { progressObserve(observer); }
 
 EngineMessages engineUnloadGame() { return unloadGame(); }
 bool engineEepromLost() { return eepromLostAtUnload(); }

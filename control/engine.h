@@ -68,6 +68,24 @@ EngineMessages engineLoadGame(const char* name);
 // it accepted, every ROM file present and long enough. Changes nothing: the
 // running game, its EEPROM file and the window title stay as they are.
 Failure engineCheckGame(const char* name, const EngineDirectories& directories);
+// What a driver file's ROM set has, as a game list shows it: the driver
+// file read at its path (no lookup), then every ROM file its load lines
+// name, looked up as the load looks them up but without reading any: a
+// plain file by its size, an archive member by the size its archive lists.
+// Changes nothing; the standard output gets nothing but the zip reader's
+// report of a damaged archive.
+struct EngineSetStatus {
+  Failure driver;                     // the driver cannot be read or is refused; nothing below is known
+  std::string setName;                // the set's short name (DIRECTORY, by position)
+  std::vector<std::string> missing;   // files found nowhere, each once, in the load's order
+  std::vector<std::string> tooShort;  // files shorter than their load line
+  bool complete() const { return !driver && missing.empty() && tooShort.empty(); }
+};
+EngineSetStatus engineSetStatus(const char* driverPath, const EngineDirectories& directories);
+// Called while a game loads, with the load's progress marks written so far
+// and the number it will write (null: none). The marks are on the standard
+// output as before.
+void engineObserveLoadProgress(void (*observer)(uint32_t done, uint32_t total));
 // Saves the EEPROM file and releases the game; nothing happens without one.
 EngineMessages engineUnloadGame();
 // True when the last unload could not save the EEPROM file.

@@ -199,6 +199,24 @@ Failure checkGame(const char* name, const EngineDirectories& directories) {
   return cpsCheck(file, RomSet{directories.roms, setName, parentName});
 }
 
+EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories) {
+  EngineSetStatus status;
+  DriverFile file;
+  if (!path || !file.open(path)) {
+    status.driver = failure(FailureCause::DriverMissing,
+                            std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
+    return status;
+  }
+  std::string displayName, parentName;
+  status.driver = readGeneral(file, displayName, status.setName, parentName);
+  if (status.driver) return status;
+  SetFiles files;
+  status.driver = cpsSetFiles(file, RomSet{directories.roms, status.setName, parentName}, files);
+  status.missing = std::move(files.missing);
+  status.tooShort = std::move(files.tooShort);
+  return status;
+}
+
 bool eepromLostAtUnload() { return eepromLost; }
 
 EngineMessages unloadGame() {

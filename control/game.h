@@ -30,6 +30,8 @@ EngineMessages loadGame(const char* name);
 // of it accepted, every ROM file present and long enough. Changes nothing:
 // the loaded game, its EEPROM and the window title stay as they are.
 Failure checkGame(const char* name, const EngineDirectories& directories);
+// The set status of the driver file at path (engineSetStatus).
+EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories);
 // Saves the EEPROM file and releases the game; with nothing loaded it does
 // nothing. A save that fails leaves a notice (also in the message log).
 EngineMessages unloadGame();

@@ -1,7 +1,9 @@
 #include "machine/cps_driver.h"
 
+#include <cstdint>
 #include <cstdio>
 
+#include "base/progress_marks.h"
 #include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
@@ -108,6 +110,45 @@ Failure cpsCheck(DriverFile& file, const RomSet& set) {
   return checkSoundFiles(plan.sound, set);
 }
 
+namespace {
+
+// The marks a load of the plan writes: one per graphics, program and sound
+// load line, one per stray program token, and the tile classes' four.
+uint32_t progressTotal(const DriverPlan& plan) {
+  uint64_t total =
+      plan.graphics.loads.size() + 4 + plan.sound.programLoads.size() + plan.sound.sampleLoads.size();
+  for (const ProgramStep& step : plan.program.steps) total += step.skipped ? step.skippedTokens : 1;
+  return total > UINT32_MAX ? UINT32_MAX : uint32_t(total);
+}
+
+void noteFile(const RomSet& set, const std::string& name, uint32_t size, SetFiles& files) {
+  for (const auto* known : {&files.missing, &files.tooShort})
+    for (const std::string& file : *known)
+      if (file == name) return;
+  RomPresence presence = romPresence(set, name.c_str(), size);
+  if (presence == RomPresence::Missing) files.missing.push_back(name);
+  if (presence == RomPresence::Short) files.tooShort.push_back(name);
+}
+
+void noteLoad(const RomSet& set, const RomLoadLine& line, SetFiles& files) {
+  noteFile(set, line.file1, line.size, files);
+  if (line.pair) noteFile(set, line.file2, line.size, files);
+}
+
+}  // namespace
+
+Failure cpsSetFiles(DriverFile& file, const RomSet& set, SetFiles& files) {
+  files = SetFiles{};
+  DriverPlan plan;
+  if (Failure f = readDriverPlan(file, plan)) return f;
+  for (const RomLoadLine& line : plan.graphics.loads) noteLoad(set, line, files);
+  for (const ProgramStep& step : plan.program.steps)
+    if (!step.skipped) noteLoad(set, step.load, files);
+  for (const auto* loads : {&plan.sound.programLoads, &plan.sound.sampleLoads})
+    for (const RomLoadLine& line : *loads) noteLoad(set, line, files);
+  return {};
+}
+
 // Nothing of the previous game stays reachable while the next one is built,
 // and nothing of a game whose build failed.
 void dropMachine() {
@@ -123,6 +164,7 @@ Failure cpsInit(DriverFile& file, const RomSet& set) {
   driverCpuClock = 0;
   DriverPlan plan;
   if (Failure f = readDriverPlan(file, plan)) return f;
+  progressExpect(progressTotal(plan));
   dropMachine();
   Failure built = loadGraphics(plan.graphics, set);
   if (!built) built = loadProgram(plan.program, set);

@@ -1,6 +1,9 @@
 // The driver-file machine: the init, reset and exit entry points every game
 // runs with (render is the video's cpsRender).
 #pragma once
+#include <string>
+#include <vector>
+
 #include "base/driver_file.h"
 #include "machine/driver_plan.h"
 #include "machine/rom_loader.h"
@@ -15,6 +18,14 @@ Failure cpsInit(DriverFile& file, const RomSet& set);
 // without touching the machine: the whole driver plan, then every ROM file
 // (present, long enough).
 Failure cpsCheck(DriverFile& file, const RomSet& set);
+// The ROM files of a driver's load lines that its set lacks, each named once
+// in the order the load reads them, found without reading any file
+// (romPresence). Fails only when the driver itself is refused.
+struct SetFiles {
+  std::vector<std::string> missing;
+  std::vector<std::string> tooShort;
+};
+Failure cpsSetFiles(DriverFile& file, const RomSet& set, SetFiles& files);
 // The loaded driver's CPUCLOCK in Hz, set by cpsInit; 0 when it gives none
 // (the game load then chooses the clock by the driver's name).
 extern uint32_t driverCpuClock;

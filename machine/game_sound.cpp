@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/progress_marks.h"
 #include "base/tracked_alloc.h"
 #include "cpu68k/cpu68k.h"
 #include "machine/memory_map.h"
@@ -87,8 +88,7 @@ Failure readLoadLine(SoundLine& line, bool pair, Buffer buffer, SoundPlan& plan)
 
 // Byte-wide ROMs: a pair puts file1 on the even addresses, file2 on the odd.
 Failure loadInto(const RomSet& set, const RomLoadLine& load, uint8_t* buffer) {
-  std::fputc(0xFE, stdout);
-  std::fflush(stdout);
+  progressMarks();
   if (!load.pair) return loadRomCopy(set, load.file1.c_str(), load.size, buffer + load.offset);
   uint8_t* even = nullptr;
   uint8_t* odd = nullptr;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/host_files.h"
+#include "base/progress_marks.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "machine/zip_reader.h"
@@ -38,24 +39,6 @@ void storeName(char*& block, const char* name, const char* label) {
   if (block) std::memcpy(block, name, length);
 }
 
-void progressMark() {
-  std::fputc(0xFE, stdout);
-  std::fflush(stdout);
-}
-
-// The marks of a run of skipped tokens, written in blocks rather than one
-// flush each: the same bytes, without a system call per token.
-void progressMarks(uint32_t count) {
-  char marks[4096];
-  std::memset(marks, 0xFE, sizeof marks);
-  for (uint32_t left = count; left > 0;) {
-    uint32_t n = left < sizeof marks ? left : uint32_t(sizeof marks);
-    std::fwrite(marks, 1, n, stdout);
-    left -= n;
-  }
-  std::fflush(stdout);
-}
-
 // Without Romdir the archives are looked for in the current directory; its
 // full path makes the "Could not open" message name the folder searched.
 std::string archivePath(const RomSet& set, const std::string& setName) {
@@ -75,6 +58,45 @@ Failure romNotFound(const char* name) {
 
 Failure romNoMemory(const char* caption) {
   return failure(FailureCause::NoMemory, "Not enough memory", caption);
+}
+
+// The folder the set's files are looked for in, as a full path ending in a
+// separator: Romdir (under the current folder when relative), or the current
+// folder.
+std::string romFolder(const RomSet& set) {
+  std::string folder = set.romdir.value_or("");
+  if (!folder.empty() && folder[0] == '/') return folder;
+  char current[4096];
+  if (!getcwd(current, sizeof current)) return folder.empty() ? "./" : folder;
+  std::string full = std::string(current) + (current[1] ? "/" : "") + folder;
+  if (full.back() != '/') full += '/';
+  return full;
+}
+
+// The names a lookup tries in the folder: the file itself, then the set's
+// archive and the parent's.
+std::string searchedNames(const RomSet& set, const char* name) {
+  std::string names = name;
+  for (const std::string* archive : {&set.name, &set.parent})
+    if (!archive->empty()) names += ", " + *archive + ".zip";
+  return names;
+}
+
+// A check's failure tells the user where to put the file: the set, the file
+// and the folder searched with each name tried there. The load's own
+// failures keep the file's name alone.
+Failure checkFailure(const RomSet& set, Failure failed, uint32_t size) {
+  const std::string name = failed.text;
+  const std::string setName = set.name.empty() ? std::string() : " '" + set.name + "'";
+  if (failed.cause == FailureCause::RomMissing)
+    failed.text = "The set" + setName + " needs the ROM file '" + name + "', which was not found.";
+  else if (failed.cause == FailureCause::RomShort)
+    failed.text = "The set" + setName + " needs the ROM file '" + name + "' of " + std::to_string(size) +
+                  " bytes, but the one found is shorter.";
+  else
+    return failed;
+  failed.text += "\nSearched in the folder '" + romFolder(set) + "': " + searchedNames(set, name.c_str());
+  return failed;
 }
 
 // Only a regular file is a plain ROM file: for a folder, FIFO or device of
@@ -377,7 +399,26 @@ Failure loadRomFile(const RomSet& set, const char* name, uint32_t size, uint8_t*
 }
 
 Failure checkRomFile(const RomSet& set, const char* name, uint32_t size) {
-  return findRom(set, name, size, nullptr);
+  return checkFailure(set, findRom(set, name, size, nullptr), size);
+}
+
+RomPresence romPresence(const RomSet& set, const char* name, uint32_t size) {
+  if (FILE* file = openPlainRom(set, name)) {
+    struct stat status;
+    bool longEnough = fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) >= size;
+    std::fclose(file);
+    return longEnough ? RomPresence::Found : RomPresence::Short;
+  }
+  uint32_t found = 0, parents = 0;
+  bool listed = !set.name.empty() && zipMemberListed(archivePath(set, set.name).c_str(), name, &found);
+  // As the lookup does: an empty member of the set's archive gives way to the parent's copy.
+  if (found == 0 && !set.parent.empty() &&
+      zipMemberListed(archivePath(set, set.parent).c_str(), name, &parents) && (parents || !listed)) {
+    listed = true;
+    found = parents;
+  }
+  if (!listed) return RomPresence::Missing;
+  return found >= size ? RomPresence::Found : RomPresence::Short;
 }
 
 Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
@@ -478,7 +519,7 @@ Failure loadGraphics(const GraphicsPlan& plan, const RomSet& set) {
   std::memset(image, 0, plan.imageSize);
   alternatePixelFormat = plan.alternatePixelFormat;
   for (const RomLoadLine& line : plan.loads) {
-    progressMark();
+    progressMarks();
     if (Failure f = loadInto(set, line, image)) {
       trackedFree(image);
       return f;
@@ -507,7 +548,7 @@ Failure loadProgram(const ProgramPlan& plan, const RomSet& set) {
       progressMarks(step.skippedTokens);
       continue;
     }
-    progressMark();
+    progressMarks();
     if (Failure f = loadInto(set, step.load, buffer)) {
       trackedFree(buffer);
       return f;

@@ -43,7 +43,13 @@ struct RomSet {
 Failure loadRomFile(const RomSet& set, const char* name, uint32_t size, uint8_t** bytes);
 // The same lookup without keeping the bytes: of a plain file only its size
 // is looked at; an archive member is inflated as far as size and dropped.
+// Its failure's text names the set, the file and the folder searched with
+// the names tried there (the load's names the file alone).
 Failure checkRomFile(const RomSet& set, const char* name, uint32_t size);
+// Where a ROM file stands without reading any of it: a plain file by its
+// size, an archive member by the size its archive's directory lists.
+enum class RomPresence { Found, Missing, Short };
+RomPresence romPresence(const RomSet& set, const char* name, uint32_t size);
 // file1's bytes on the even offsets, file2's on the odd: 2 x size bytes.
 Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
                     uint8_t* destination);

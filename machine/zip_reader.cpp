@@ -424,3 +424,21 @@ ZipMember readZipMemberFromBytes(const uint8_t* archive, size_t archiveSize, con
   source.byteCount = archive ? archiveSize : 0;
   return readFromSource(source, source.byteCount, memberName, wanted);
 }
+
+bool zipMemberListed(const char* archivePath, const char* memberName, uint32_t* size) {
+  ZipSource source;
+  source.file = openRegularFile(archivePath);
+  if (!source.file) return false;
+  bool listed = false;
+  off_t length = -1;
+  if (fseeko(source.file, 0, SEEK_END) == 0) length = ftello(source.file);
+  EndRecord end{};
+  MemberEntry entry{};
+  if (length >= 0 && findEndRecord(source, uint64_t(length), end) && endRecordUsable(source, end) &&
+      findMember(source, uint64_t(length), end, memberName, entry)) {
+    listed = true;
+    *size = entry.size;
+  }
+  std::fclose(source.file);
+  return listed;
+}

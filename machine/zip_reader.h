@@ -23,3 +23,8 @@ ZipMember readZipMember(const char* archivePath, const char* memberName, uint32_
 // The same lookup on archive bytes already in memory.
 ZipMember readZipMemberFromBytes(const uint8_t* archive, size_t archiveSize, const char* memberName,
                                  uint32_t wanted = WHOLE_MEMBER);
+
+// Whether the archive's directory lists a usable member of that name, and the
+// uncompressed size it gives (in *size), without reading the member. Quiet
+// about an archive that is not there; a damaged one is reported as a read is.
+bool zipMemberListed(const char* archivePath, const char* memberName, uint32_t* size);

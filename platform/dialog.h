@@ -51,7 +51,9 @@ PlatformWindow platformCreateDialog(const DialogTemplate* dialogTemplate, Platfo
                                     WindowProcedure procedure);
 
 // List boxes. Adding to a sorted list inserts in order; the index of the new
-// entry is returned (-1 for no such list). Selecting does not notify.
+// entry is returned (-1 for no such list). Selecting does not notify. An
+// entry's text may hold a second column after a tab ("title\tnote"): the
+// note is shown beside the title, in a column of its own.
 int platformListBoxAdd(PlatformWindow dialog, int32_t control, const char* text);
 void platformListBoxClear(PlatformWindow dialog, int32_t control);
 int platformListBoxCount(PlatformWindow dialog, int32_t control);

@@ -103,6 +103,10 @@ bool platformClientSize(PlatformWindow window, int32_t* width, int32_t* height);
 // A short text shown over the middle of the window's client area, above the
 // picture and below menus and dialogs; null or "" removes it.
 void platformSetWindowBanner(PlatformWindow window, const char* text);
+// A progress bar along the bottom of the window's picture: done of total
+// steps, shown at once (the caller's loop stands still meanwhile, so the
+// window is drawn again here, without taking any message). Total 0 removes it.
+void platformSetWindowProgress(PlatformWindow window, uint32_t done, uint32_t total);
 
 void platformPostMessage(PlatformWindow window, uint32_t message, WindowParam wParam, LongParam lParam);
 void platformPostQuitMessage(int exitCode);

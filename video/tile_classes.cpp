@@ -1,17 +1,11 @@
 // Tile classes of the three scroll sets, so that the layer renderers skip a
 // fully transparent tile with one byte test.
-#include <cstdio>
-
 #include "base/message_log.h"
+#include "base/progress_marks.h"
 #include "base/tracked_alloc.h"
 #include "video/video.h"
 
 namespace {
-
-void progressMark() {
-  std::fputc(0xFE, stdout);
-  std::fflush(stdout);
-}
 
 uint8_t classOf(const uint8_t* pens, uint32_t size) {
   uint32_t transparent = 0;
@@ -53,25 +47,25 @@ Failure classify(const TileSet& set, uint32_t count, uint32_t tileBytes, uint8_t
 
 Failure classifyTiles(uint32_t characters, uint32_t, uint32_t scroll2, uint32_t scroll3) {
   GameGraphics& g = gameGraphics;
-  progressMark();
+  progressMarks();
   video.rowScrollEnabled = 0;
   ClassCounts c;
   if (Failure f = classify(g.scroll1, characters, 64, &g.scroll1Classes, &g.scroll1ClassCount,
                            "Scroll 1 tile classes", "erreur", true, c))
     return f;
   messageLogWrite("Transparent chars: %i/%i\n", int(c.transparent), int(g.scroll1ClassCount));
-  progressMark();
+  progressMarks();
   if (Failure f = classify(g.scroll2, scroll2, 256, &g.scroll2Classes, &g.scroll2ClassCount,
                            "Scroll 2 tile classes", "info", false, c))
     return f;
   messageLogWrite("Transparent tiles16: %i/%i\n", int(c.transparent), int(g.scroll2ClassCount));
   messageLogWrite("Opaque      tiles16: %i/%i\n", int(c.opaque), int(g.scroll2ClassCount));
-  progressMark();
+  progressMarks();
   if (Failure f = classify(g.scroll3, scroll3, 1024, &g.scroll3Classes, &g.scroll3ClassCount,
                            "Scroll 3 tile classes", "info", false, c))
     return f;
   messageLogWrite("Transparent tiles32: %i/%i\n", int(c.transparent), int(g.scroll3ClassCount));
   messageLogWrite("Opaque      tiles32: %i/%i\n", int(c.opaque), int(g.scroll3ClassCount));
-  progressMark();
+  progressMarks();
   return {};
 }

@@ -7,6 +7,7 @@
 
 #include "base/driver_file.h"
 #include "base/settings.h"
+#include "control/engine.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/audio_output.h"
@@ -159,39 +160,99 @@ std::vector<std::string> driverFiles(const std::filesystem::path& folder) {
   return names;
 }
 
+std::string openProblemText(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::Missing:
+      return "cannot be read: it has gone";
+    case FileProblem::DanglingLink:
+      return "cannot be read: a link to a file that does not exist";
+    case FileProblem::NotRegular:
+      return "cannot be read: not a regular file";
+    case FileProblem::TooLarge:
+      return "cannot be read: larger than " + std::to_string(MAX_DRIVER_FILE_SIZE / 1024) + " KB";
+    default:
+      return "cannot be read";
+  }
+}
+
+// Why the file cannot be offered for loading ("" when it can): it cannot be
+// read, or its DIRECTORY or GAMENAME is missing, or its DIRECTORY would lead
+// out of the driver folder.
+std::string listingProblem(DriverFile& driver, const std::string& path, std::string& shortName,
+                           std::string& title) {
+  if (!driver.open(path.c_str())) return openProblemText(driver.openProblem);
+  const bool hasDirectory = driver.seekToken("DIRECTORY");
+  shortName = driver.nextToken();
+  const bool hasTitle = driver.seekToken("GAMENAME");
+  title = driver.nextToken();
+  driver.close();
+  if (!hasDirectory || shortName.empty()) return "no DIRECTORY";
+  if (!hasTitle || title.empty()) return "no GAMENAME";
+  if (!isFileName(shortName)) return "its DIRECTORY '" + shortName + "' is not a plain file name";
+  return "";
+}
+
+// Up to three names, then how many more.
+std::string someNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
+  return text;
+}
+
+// The set's state beside its title: complete, or the files it lacks.
+std::string setStatusText(const EngineSetStatus& status) {
+  if (status.driver) {
+    std::string reason = status.driver.text.substr(0, status.driver.text.find('\n'));
+    return "driver refused: " + reason;
+  }
+  if (status.complete()) return "complete";
+  std::string text;
+  if (!status.missing.empty()) text = "missing " + someNames(status.missing);
+  if (!status.tooShort.empty())
+    text += (text.empty() ? "" : "; ") + std::string("too short ") + someNames(status.tooShort);
+  return text;
+}
+
 void fillGameList(PlatformWindow dialog) {
   driverList = DriverList{};
   setSelectedDriver("");
   const std::filesystem::path folder = driverFolder();
   std::vector<std::string> files = driverFiles(folder);
   if (files.empty()) platformMessageBox("No game drivers found", "Error");
+  const EngineDirectories directories = engineSettingsDirectories();
   for (const std::string& file : files) {
     DriverFile driver;
-    if (!driver.open((folder / file).c_str())) {
-      platformListBoxAdd(dialog, IDC_GAME_LIST, "eh non");
+    std::string shortName, title;
+    const std::string path = (folder / file).string();
+    std::string problem = listingProblem(driver, path, shortName, title);
+    if (!problem.empty()) {
+      platformListBoxAdd(dialog, IDC_GAME_LIST, (file + "\t" + problem).c_str());
+      driverList.unusable.push_back({file, problem});
       continue;
     }
-    driver.seekToken("DIRECTORY");
-    std::string shortName = driver.nextToken();
-    if (!isFileName(shortName)) {
-      platformListBoxAdd(dialog, IDC_GAME_LIST, "eh non");
-      continue;
-    }
-    driver.seekToken("GAMENAME");
-    std::string title = driver.nextToken();
-    platformListBoxAdd(dialog, IDC_GAME_LIST, title.c_str());
+    const std::string status = setStatusText(engineSetStatus(path.c_str(), directories));
+    platformListBoxAdd(dialog, IDC_GAME_LIST, (title + "\t" + status).c_str());
     driverList.driverNames.push_back(shortName + ".drv");
     driverList.titles.push_back(title);
-    driver.close();
   }
 }
 
-// The selected title's driver, or entry 0's when no title matches or
-// nothing is selected.
+// The selected title's driver, or entry 0's when nothing is selected. A
+// driver file that cannot be offered loads nothing: the user is told why.
 void chooseSelectedGame(PlatformWindow dialog) {
-  char chosen[1024];
+  char listed[2048];
   int selection = platformListBoxSelection(dialog, IDC_GAME_LIST);
-  if (!platformListBoxText(dialog, IDC_GAME_LIST, selection, chosen, sizeof chosen)) chosen[0] = 0;
+  if (!platformListBoxText(dialog, IDC_GAME_LIST, selection, listed, sizeof listed)) listed[0] = 0;
+  const std::string first = std::string(listed).substr(0, std::string(listed).find('\t'));
+  const char* chosen = first.c_str();
+  for (const UnusableDriver& unusable : driverList.unusable)
+    if (selection >= 0 && unusable.file + "\t" + unusable.problem == listed) {
+      const std::string text =
+          "The driver file '" + unusable.file + "' cannot be loaded (" + unusable.problem + ").";
+      platformMessageBox(text.c_str(), "Erreur");
+      return;
+    }
   size_t entry = 0;
   bool matched = false;
   for (size_t i = 0; i < driverList.titles.size() && !matched && selection >= 0; ++i)

@@ -23,10 +23,17 @@ enum DialogControlId : int32_t {
 
 constexpr int SWITCH_COUNT = 8;
 
-// Filled each time the game list opens.
+// Filled each time the game list opens. Each title is listed with its set's
+// state beside it ("complete", or the files missing or too short); a file
+// that cannot be offered is listed by its file name with the reason.
+struct UnusableDriver {
+  std::string file;     // the driver file's name in the folder
+  std::string problem;  // "no GAMENAME", "cannot be read: ...", ...
+};
 struct DriverList {
   std::vector<std::string> driverNames;  // "%s.drv" of each file's DIRECTORY
   std::vector<std::string> titles;       // GAMENAME, as listed
+  std::vector<UnusableDriver> unusable;
 };
 extern DriverList driverList;
 

@@ -7,8 +7,10 @@
 
 #include "base/settings.h"
 #include "platform/platform.h"
+#include "platform/window.h"
 #include "win/audio_output.h"
 #include "win/display.h"
+#include "win/main_window.h"
 #include "win/state_slots.h"
 
 int32_t pendingCommand = 0;
@@ -20,11 +22,38 @@ namespace {
 
 std::string chosenDriver;
 
+int64_t monotonicNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 int32_t toggled(int32_t flag) { return flag == 0 ? 1 : 0; }
 
+// The load's progress bar, drawn again at most every 20 ms and at the end.
+int64_t lastProgressShown = 0;
+
+void showLoadProgress(uint32_t done, uint32_t total) {
+  const int64_t now = monotonicNanoseconds();
+  if (done != 0 && done < total && now - lastProgressShown < 20000000) return;
+  lastProgressShown = now;
+  platformSetWindowProgress(mainWindow, done, total);
+}
+
+// The chosen game's driver and ROM files are checked before the running game
+// is unloaded: a game that cannot load leaves the running one (or the logo)
+// as it was, with the message saying why. The load starts the game afresh,
+// so it ends a pause.
 void loadChosenGame() {
+  if (chosenDriver.empty()) return;
+  if (Failure checked = engineCheckGame(chosenDriver.c_str(), engineSettingsDirectories())) {
+    engineShowMessages(EngineMessages{{}, checked});
+    return;
+  }
+  paused = 0;
+  audioOutputClear();
   if (engineGameLoaded()) engineShowMessages(engineUnloadGame());
-  engineShowMessages(engineLoadGame(chosenDriver.c_str()));
+  engineShowMessages(loadShowingProgress(chosenDriver.c_str()));
 }
 
 void runCommand(int32_t command) {
@@ -39,8 +68,6 @@ void runCommand(int32_t command) {
       paused = toggled(paused);
       break;
     case CMD_LOAD:
-      paused = 0;
-      audioOutputClear();
       loadChosenGame();
       break;
     case CMD_ROWSCROLL:
@@ -125,13 +152,15 @@ void copyFrame() {
   }
 }
 
-int64_t monotonicNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
+
+EngineMessages loadShowingProgress(const char* name) {
+  engineObserveLoadProgress(showLoadProgress);
+  EngineMessages loaded = engineLoadGame(name);
+  engineObserveLoadProgress(nullptr);
+  platformSetWindowProgress(mainWindow, 0, 0);
+  return loaded;
+}
 
 void runPendingCommand() {
   int32_t command = pendingCommand;

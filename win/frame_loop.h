@@ -22,7 +22,9 @@ enum Command : int32_t {
 // Left by the window procedure and the dialogs; 0 = none. One slot: a second
 // command before the next pass replaces the first.
 extern int32_t pendingCommand;
-extern int32_t paused;  // toggled by CMD_PAUSE, cleared by CMD_RESET and CMD_LOAD
+// Toggled by CMD_PAUSE, cleared by CMD_RESET and by a CMD_LOAD whose game
+// passes its check (a game that cannot load leaves the running one as it is).
+extern int32_t paused;
 // Arrow keys turned a quarter turn (menu "&Bytt taster"); kept across loads.
 extern int32_t swapKeys;
 // Set by the window while the user holds the fast-forward key (Tab): the
@@ -57,6 +59,10 @@ EngineInput keyboardInput();
 // (bytes) is narrower than an output row.
 bool copyToSurface(const EngineFrame& frame, uint8_t* surface, int32_t pitch, int32_t displayWidth,
                    bool scanlineMode);
+
+// Loads the named game (engineLoadGame with bravik.ini's folders) with the
+// window's progress bar following the load's progress marks.
+EngineMessages loadShowingProgress(const char* name);
 
 // The driver name the game list chose, for CMD_LOAD ("" = none).
 void setSelectedDriver(const char* name);

@@ -59,9 +59,16 @@ int runProgram(const char* game) {
   takeStateSlot();
   restoreWindowView();
   // A game named on the command line that does not load ends the run, once
-  // the user has seen why.
+  // the user has seen why: the check first, whose message names the set,
+  // the file and the folder searched.
   const bool named = game && *game;
-  EngineMessages loaded = engineLoadGame(named ? game : "");
+  if (named) {
+    if (Failure checked = engineCheckGame(game, engineSettingsDirectories())) {
+      engineShowMessages(EngineMessages{{}, checked});
+      return endRun(1);
+    }
+  }
+  EngineMessages loaded = loadShowingProgress(named ? game : "");
   engineShowMessages(loaded);
   if (named && (loaded.failure || !engineGameLoaded())) return endRun(1);
   int ended = frameLoop();

@@ -45,7 +45,8 @@ struct WindowRecord {
   std::vector<uint8_t> clientPicture;
   int clientWidth = 0, clientHeight = 0;
   int clientDepth = 8;
-  std::string banner;  // shown over the client area; empty: none
+  std::string banner;                            // shown over the client area; empty: none
+  uint32_t progressDone = 0, progressTotal = 0;  // the progress bar; total 0: none
   // The view of a top-level window (its size when not in full screen), full
   // screen, and how the client picture fills the view.
   int32_t viewWidth = 0, viewHeight = 0;
@@ -115,5 +116,7 @@ DdPixelFormat backendDesktopFormat();
 // A blit changed the window's client picture (clientWidth x clientHeight
 // pixels of clientDepth bits).
 void backendShowClient(WindowRecord& window);
+// The window's progress bar changed: draw it now.
+void backendShowProgress(WindowRecord& window);
 // Lock descriptions may be altered by a test backend (no pitch, other pitch).
 void backendAdjustLock(DdSurfaceDesc* desc);

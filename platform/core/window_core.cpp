@@ -261,6 +261,14 @@ void platformSetWindowBanner(PlatformWindow window, const char* text) {
   if (WindowRecord* record = coreFindWindow(window)) record->banner = text ? text : "";
 }
 
+void platformSetWindowProgress(PlatformWindow window, uint32_t done, uint32_t total) {
+  WindowRecord* record = coreFindWindow(window);
+  if (!record) return;
+  record->progressDone = total ? done : 0;
+  record->progressTotal = total;
+  backendShowProgress(*record);
+}
+
 bool platformClientToScreen(PlatformWindow window, int32_t* x, int32_t* y) {
   WindowRecord* record = coreFindWindow(window);
   if (!record) return false;

@@ -88,6 +88,7 @@ struct HostState {
   std::deque<std::function<void(PlatformWindow)>> dialogScript;
   int starved = 0;
   std::vector<int32_t> dialogsCreated;
+  std::vector<HeadlessProgress> progress;
 };
 
 HostState host;
@@ -97,6 +98,9 @@ int32_t listIndexOf(PlatformWindow dialog, int32_t control, const std::string& t
   std::vector<std::string> items = headlessListBoxItems(dialog, control);
   for (size_t i = 0; i < items.size(); ++i)
     if (items[i] == text) return int32_t(i);
+  // A user reads an entry of two columns by its first.
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].substr(0, items[i].find('\t')) == text) return int32_t(i);
   return -1;
 }
 
@@ -153,6 +157,9 @@ DdResult backendDdFailure(DdCall call) {
 }
 DdPixelFormat backendDesktopFormat() { return host.desktop; }
 void backendShowClient(WindowRecord&) { ++host.blits; }
+void backendShowProgress(WindowRecord& window) {
+  host.progress.push_back({window.progressDone, window.progressTotal});
+}
 
 void backendAdjustLock(DdSurfaceDesc* desc) {
   if (host.lockPitchOverride) desc->pitch = host.lockPitchOverride;
@@ -283,6 +290,8 @@ HeadlessMenuItem headlessMenuItem(int32_t identifier) {
   }
   return {};
 }
+
+const std::vector<HeadlessProgress>& headlessProgress() { return host.progress; }
 
 std::string headlessBanner() {
   WindowRecord* window = coreFindWindow(headlessMainWindow());

@@ -77,6 +77,7 @@ void headlessPostKeyDown(int virtualKey, bool autoRepeat);
 // Scripted dialog actions, run one by one while a dialog's message loop waits,
 // on the dialog created last. Selecting as a user would notifies the dialog.
 void headlessQueueDialogSelect(int32_t control, int index);
+// By the entry's whole text, or else by its first column (the text before a tab).
 void headlessQueueDialogSelectText(int32_t control, const std::string& text);
 void headlessQueueDialogDoubleClick(int32_t control, int index);
 void headlessQueueDialogClick(int32_t control);
@@ -102,6 +103,11 @@ struct HeadlessMenuItem {
 HeadlessMenuItem headlessMenuItem(int32_t identifier);
 // The text shown over the main window's picture ("" for none).
 std::string headlessBanner();
+// Every state the progress bar was shown in, in order (total 0: removed).
+struct HeadlessProgress {
+  uint32_t done, total;
+};
+const std::vector<HeadlessProgress>& headlessProgress();
 
 // The user drags the main window's view to this size (WM_SIZE follows).
 void headlessUserResize(int32_t width, int32_t height);

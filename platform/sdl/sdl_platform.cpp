@@ -35,7 +35,12 @@ constexpr float DIALOG_UNIT_Y = 1.6f;
 // cannot show, so it never blends into a game's picture.
 constexpr ImU32 BANNER_BACKGROUND = IM_COL32(0x30, 0x30, 0x30, 0xFF);
 constexpr ImU32 BANNER_TEXT = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
+// The progress bar's done part: a blue no picture of the fixed palette has.
+constexpr ImU32 PROGRESS_FILL = IM_COL32(0x3C, 0x9A, 0xE0, 0xFF);
 constexpr float BANNER_FONT_SIZE = 26.0f;
+
+// Where a list entry's second column starts, as a part of the list's width.
+constexpr float LIST_NOTE_COLUMN = 0.5f;
 
 // Half the 1x picture: the smallest view the window can be sized to.
 constexpr int MINIMUM_VIEW_WIDTH = 192, MINIMUM_VIEW_HEIGHT = 112;
@@ -205,10 +210,27 @@ void drawListBox(WindowRecord& dialog, const DialogControl& control, const ImVec
   std::string id = "##list" + std::to_string(control.identifier);
   if (!ImGui::BeginListBox(id.c_str(), size)) return;
   for (size_t i = 0; i < list.items.size(); ++i) {
-    std::string label = list.items[i] + "##" + std::to_string(i);
+    // A second column, after a tab, from the list's middle on.
+    const std::string& item = list.items[i];
+    const size_t tab = item.find('\t');
+    std::string first = item.substr(0, tab);
+    // A first column too long for its room ends in "..." before the second.
+    const float room = size.x * LIST_NOTE_COLUMN - ImGui::GetStyle().ItemSpacing.x * 2;
+    if (tab != std::string::npos && ImGui::CalcTextSize(first.c_str()).x > room) {
+      while (!first.empty() && ImGui::CalcTextSize((first + "...").c_str()).x > room) first.pop_back();
+      first += "...";
+    }
+    std::string label = first + "##" + std::to_string(i);
     if (ImGui::Selectable(label.c_str(), int(i) == list.selection))
       coreUserSelect(dialog.id, control.identifier, int(i), LBN_SELCHANGE);
-    if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(0))
+    const bool hovered = ImGui::IsItemHovered();
+    if (tab != std::string::npos) {
+      ImGui::SameLine(size.x * LIST_NOTE_COLUMN);
+      ImGui::TextUnformatted(item.c_str() + tab + 1);
+      // The whole entry, for a note longer than the list is wide.
+      if (hovered) ImGui::SetTooltip("%s\n%s", item.substr(0, tab).c_str(), item.c_str() + tab + 1);
+    }
+    if (hovered && ImGui::IsMouseDoubleClicked(0))
       platformPostMessage(dialog.id, WM_COMMAND, commandParam(uint32_t(control.identifier), LBN_DBLCLK), 0);
     if (int(i) == list.selection && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
   }
@@ -361,6 +383,21 @@ void drawBanner() {
                 text);
 }
 
+// The load's progress bar along the bottom of the picture: the part done
+// filled, the rest in the banner's grey, behind every ImGui window.
+void drawProgress() {
+  WindowRecord* main = coreFindWindow(sdl.main);
+  if (!main || main->progressTotal == 0) return;
+  SDL_Rect view = viewArea();
+  const float left = view.x + 16.0f, right = view.x + view.w - 16.0f;
+  const float bottom = view.y + view.h - 12.0f, top = bottom - 12.0f;
+  if (right <= left + 4) return;
+  const float part = std::min(1.0f, float(main->progressDone) / float(main->progressTotal));
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRectFilled(ImVec2(left - 2, top - 2), ImVec2(right + 2, bottom + 2), BANNER_BACKGROUND);
+  draw->AddRectFilled(ImVec2(left, top), ImVec2(left + (right - left) * part, bottom), PROGRESS_FILL);
+}
+
 // The top message box: its caption as title, the text, an OK button.
 void drawMessageBox() {
   if (sdl.messageBoxes.empty()) return;
@@ -410,6 +447,7 @@ void drawFrame() {
   }
   ImGui::NewFrame();
   drawBanner();
+  drawProgress();
   if (menuBarWanted()) drawMenuBar();
   drawDialogs();
   drawMessageBox();
@@ -657,6 +695,10 @@ void backendShowClient(WindowRecord& window) {
   if (window.id != sdl.main || !sdl.renderer) return;
   updateTexture(window);
   drawFrame();
+}
+
+void backendShowProgress(WindowRecord& window) {
+  if (window.id == sdl.main) drawFrame();
 }
 
 void backendAdjustLock(DdSurfaceDesc*) {}

@@ -2,6 +2,7 @@
 // core use it: a run, a game's frames with their controls, the picture and
 // the sound, and the settings that matter while running.
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "base/tracked_alloc.h"
@@ -192,7 +193,9 @@ TEST_F(EngineRun, CheckBeforeUnloadingTheRunningGame) {
   EXPECT_FALSE(engineCheckGame("stripes", engineSettingsDirectories()));
   Failure missing = engineCheckGame("gone", engineSettingsDirectories());
   EXPECT_EQ(missing.cause, FailureCause::RomMissing);
-  EXPECT_EQ(missing.text, "x.bin");
+  EXPECT_EQ(missing.text,
+            "The set 'stripes' needs the ROM file 'x.bin', which was not found.\nSearched in the folder '" +
+                std::filesystem::current_path().string() + "/roms/': x.bin, stripes.zip");
   EXPECT_EQ(engineCheckGame("stripes", EngineDirectories{"drv/", "elsewhere/"}).cause,
             FailureCause::RomMissing);
   EXPECT_TRUE(engineGameLoaded());

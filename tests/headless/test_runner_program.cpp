@@ -3,8 +3,11 @@
 #ifdef BRAVIK_HEADLESS_PROGRAM
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +89,41 @@ TEST_F(RunnerProgram, PngShowsTheGamesPicture) {
   for (uint32_t y : {0u, 111u, 223u})
     for (uint32_t x = 0; x < 384; ++x)
       ASSERT_EQ(picture.at(x, y), (x / 8) % 2 ? GREEN : RED) << x << "," << y;
+}
+
+// The command's standard output on a terminal of its own (stderr to a
+// file), read until the command ends; the terminal's CR-LF line ends are
+// given back as LF.
+std::string onTerminal(const std::string& command) {
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  if (child < 0) return out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+  close(terminal);
+  waitpid(child, nullptr, 0);
+  for (size_t at; (at = out.find("\r\n")) != std::string::npos;) out.erase(at, 1);
+  return out;
+}
+
+// The load's progress marks: the byte 0xFE into a file, as always; on a
+// terminal the same marks as UTF-8 "■". Nothing else of the output differs.
+TEST_F(RunnerProgram, ProgressMarksAreUtf8OnlyOnATerminal) {
+  RunResult file = run("--frames 2 --hash stripes.drv");
+  ASSERT_EQ(file.status, 0) << file.err;
+  const std::string shown = onTerminal(
+      "cd '" + dir.path() + "' && '" BRAVIK_HEADLESS_PROGRAM "' --frames 2 --hash stripes.drv 2>/dev/null");
+  EXPECT_EQ(std::count(file.out.begin(), file.out.end(), '\xFE'), 6) << file.out;
+  EXPECT_EQ(shown.find('\xFE'), std::string::npos) << shown;
+  std::string expected = file.out;
+  for (size_t at; (at = expected.find('\xFE')) != std::string::npos;) expected.replace(at, 1, "\u25A0");
+  EXPECT_EQ(shown, expected);
+  EXPECT_NE(shown.find("\xE2\x96\xA0\xE2\x96\xA0\xE2\x96\xA0"), std::string::npos) << shown;
 }
 
 TEST_F(RunnerProgram, HashesAreStableAcrossRuns) {

@@ -196,10 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (readDriverPlan(file, plan)) return 0;
   if (!planIsBounded(plan)) __builtin_trap();
   if (!safeToRun(plan)) return 0;
+  // What the game list shows, found without reading a file, is what the load finds.
+  SetFiles files;
+  if (cpsSetFiles(file, RomSet{settings.romdir, "fz", ""}, files)) __builtin_trap();
+  const bool complete = files.missing.empty() && files.tooShort.empty();
   Failure built = cpsInit(file, RomSet{settings.romdir, "fz", ""});
   // A plan whose files the fixed set holds finds every one of them.
   bool romFailed = built.cause == FailureCause::RomMissing || built.cause == FailureCause::RomShort;
   if (romFailed && romsAvailable(plan)) __builtin_trap();
+  if ((romFailed && complete) || (!built && !complete)) __builtin_trap();
   if (built && machineLeft()) __builtin_trap();
   if (!built) {
     touchTables();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/settings.h"
@@ -133,13 +134,15 @@ TEST_F(RomLoader, PairInterleavesAndCopyKeepsByteOrder) {
 
 // A ROM file that is missing or too short fails the load with the line
 // standard output gets and the message box that names the file; the check
-// finds the same without keeping any bytes.
+// finds the same without keeping any bytes, and its message also names the
+// set and where the file was looked for.
 struct MissingCase {
   const char* label;
   const char* name;
   FailureCause cause;
   const char* caption;
   const char* console;
+  const char* checkText;  // before "\nSearched in the folder '<cwd>/': "
 };
 
 void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
@@ -158,7 +161,9 @@ TEST_P(UnusableRom, FailsWithItsLineAndBox) {
     Failure f = check ? checkRomFile(set, c.name, 4) : loadRomFile(set, c.name, 4, &bytes);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(f.cause, c.cause);
-    EXPECT_EQ(f.text, c.name);
+    const std::string searched = "\nSearched in the folder '" + std::filesystem::current_path().string() +
+                                 "/': " + c.name + ", game.zip";
+    EXPECT_EQ(f.text, check ? c.checkText + searched : std::string(c.name));
     EXPECT_EQ(f.caption, c.caption);
     EXPECT_EQ(f.console, c.console);
     if (!check) {
@@ -170,14 +175,22 @@ TEST_P(UnusableRom, FailsWithItsLineAndBox) {
 
 INSTANTIATE_TEST_SUITE_P(Files, UnusableRom,
                          testing::Values(MissingCase{"missing", "gone.bin", FailureCause::RomMissing,
-                                                     "Not found", "\ngone.bin [Not found]\n"},
+                                                     "Not found", "\ngone.bin [Not found]\n",
+                                                     "The set 'game' needs the ROM file 'gone.bin', which "
+                                                     "was not found."},
                                          MissingCase{"short_plain_file", "short.bin", FailureCause::RomShort,
-                                                     "Bad size", "\nshort.bin [Bad size]\n"},
+                                                     "Bad size", "\nshort.bin [Bad size]\n",
+                                                     "The set 'game' needs the ROM file 'short.bin' of 4 "
+                                                     "bytes, but the one found is shorter."},
                                          MissingCase{"short_member", "packed.bin", FailureCause::RomShort,
-                                                     "Bad size", "\npacked.bin [Bad size]\n"},
+                                                     "Bad size", "\npacked.bin [Bad size]\n",
+                                                     "The set 'game' needs the ROM file 'packed.bin' of 4 "
+                                                     "bytes, but the one found is shorter."},
                                          // An empty member is a file of the wrong size, not a missing one.
                                          MissingCase{"empty_member", "empty.bin", FailureCause::RomShort,
-                                                     "Bad size", "\nempty.bin [Bad size]\n"}),
+                                                     "Bad size", "\nempty.bin [Bad size]\n",
+                                                     "The set 'game' needs the ROM file 'empty.bin' of 4 "
+                                                     "bytes, but the one found is shorter."}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(RomLoader, CheckTakesWhatTheLoadTakesAndLeavesTheTitle) {
@@ -193,6 +206,40 @@ TEST_F(RomLoader, CheckTakesWhatTheLoadTakesAndLeavesTheTitle) {
   }
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(headlessCurrentTitle(), "Running");
+}
+
+// Where a file stands in its set is found without reading it: a plain file
+// by its size, a member by its archive's directory, so a member whose data
+// would not even inflate still counts as there. The lookup's order holds:
+// the plain file first, an empty member gives way to the parent's copy.
+TEST_F(RomLoader, PresenceIsFoundWithoutReadingAFile) {
+  writeFile("plain.bin", "1234");
+  writeFile("tiny.bin", "12");
+  ZipEntryLayout broken = member("broken.bin", "5678");
+  broken.payload = "\xFF\xFF\xFF\xFF";
+  broken.usePayload = true;
+  zipInto("game.zip", {member("packed.bin", "5678"), broken, member("empty.bin", ""), member("cut.bin", "56"),
+                       member("tiny.bin", "5678")});
+  zipInto("parent.zip", {member("inherited.bin", "9abc"), member("empty.bin", "9abc")});
+  set.parent = "parent";
+  const struct {
+    const char* name;
+    RomPresence presence;
+  } cases[] = {
+      {"plain.bin", RomPresence::Found},  {"packed.bin", RomPresence::Found},
+      {"broken.bin", RomPresence::Found}, {"inherited.bin", RomPresence::Found},
+      {"empty.bin", RomPresence::Found},  {"cut.bin", RomPresence::Short},
+      {"tiny.bin", RomPresence::Short},  // the plain file wins over the member
+      {"gone.bin", RomPresence::Missing},
+  };
+  testing::internal::CaptureStdout();
+  for (const auto& c : cases) EXPECT_EQ(romPresence(set, c.name, 4), c.presence) << c.name;
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  set.parent.clear();
+  EXPECT_EQ(romPresence(set, "empty.bin", 4), RomPresence::Short);
+  EXPECT_EQ(romPresence(set, "inherited.bin", 4), RomPresence::Missing);
+  set.name = "nosuchset";
+  EXPECT_EQ(romPresence(set, "packed.bin", 4), RomPresence::Missing);
 }
 
 // A pair whose second file fails gives back the first file's bytes.

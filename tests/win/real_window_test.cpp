@@ -2,8 +2,10 @@
 // program started in a temporary run folder, screenshots of its window, the
 // menu and game list worked with synthetic mouse clicks, and its sound
 // written by SDL's disk audio driver.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -24,6 +26,7 @@
 
 #include "control/frame_picture.h"
 #include "platform/ddraw.h"
+#include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
 #include "tests/win/x11_close_box.h"
 #include "video/frame_buffer.h"
@@ -166,6 +169,7 @@ class RealWindow : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(startServer());
   }
   void TearDown() override {
+    if (terminal >= 0) close(terminal);
     if (program > 0) {
       kill(program, SIGKILL);
       waitpid(program, nullptr, 0);
@@ -242,8 +246,13 @@ class RealWindow : public testing::Test {
   }
 
   void startProgram(const std::string& game = "") {
+    int terminalEnd = -1;
+    if (onTerminal) {
+      ASSERT_EQ(openpty(&terminal, &terminalEnd, nullptr, nullptr, nullptr), 0);
+    }
     program = fork();
     if (program == 0) {
+      if (terminalEnd >= 0 && (dup2(terminalEnd, STDOUT_FILENO) < 0 || close(terminal) != 0)) _exit(126);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       setenv("DISPLAY", display.c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
@@ -257,6 +266,10 @@ class RealWindow : public testing::Test {
       else
         execl(PROGRAM.c_str(), PROGRAM.c_str(), game.c_str(), static_cast<char*>(nullptr));
       _exit(127);
+    }
+    if (terminalEnd >= 0) {
+      close(terminalEnd);
+      fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
     }
     for (int tries = 0; tries < 100 && window.empty(); ++tries) {
       int status = 0;
@@ -303,6 +316,14 @@ class RealWindow : public testing::Test {
   }
 
   bool closeBox() { return sendCloseBox(display.c_str(), std::stoul(window)); }
+
+  // What the program wrote to its terminal so far (with onTerminal set).
+  std::string terminalOutput() {
+    char buffer[4096];
+    for (ssize_t n; terminal >= 0 && (n = read(terminal, buffer, sizeof buffer)) > 0;)
+      terminalText.append(buffer, size_t(n));
+    return terminalText;
+  }
 
   // Whether the program still runs; once it has ended, its status is kept
   // and program is -1.
@@ -514,6 +535,10 @@ class RealWindow : public testing::Test {
   // plays nothing and needs no sound card.
   std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
   int menu = 19;
+  // The program's standard output goes to a terminal of the test's own.
+  bool onTerminal = false;
+  int terminal = -1;
+  std::string terminalText;
   std::string display, window;
   pid_t server = -1, program = -1, windowManager = -1;
   int endStatus = 0;
@@ -643,6 +668,113 @@ TEST_F(RealWindow, GameListCancelsThreeWaysAndLoadsByEnterAndDoubleClick) {
       << readFile(run.file("bravik-menu.cfg"));
   EXPECT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 0, 0, 384, 224) == 0; }));
 
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// With the demo running, a game whose ROM files are not there: the game list
+// shows the demo's set complete and the other's files missing; choosing the
+// other shows the message, naming the set, a file and the folder, in the
+// window, and once it is dismissed the demo goes on. The program's standard
+// output is a terminal: the load's progress marks are the UTF-8 square.
+TEST_F(RealWindow, AGameWithAMissingRomLeavesTheDemoRunning) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  std::string broken = readFile(run.file("drv/demo.drv"));
+  broken.replace(broken.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"Bravik Demo Broken\"");
+  broken.replace(broken.find("DIRECTORY demo"), 14, "DIRECTORY lost");
+  writeFile(run.file("drv/lost.drv"), broken);
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
+  onTerminal = true;
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  auto playing = [&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; };
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Bravik Demo"
+  ASSERT_TRUE(waitForShot(playing)) << "the demo should load";
+
+  openMenu(20);
+  tap(25, openedMenuRow(0));  // "&Last"
+  Picture list;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }, &list)) << "no game list";
+  // The state column of the two rows: "complete" is short; the other names
+  // its missing files up to the list's edge.
+  auto text = [&](int row, int x0, int x1) {
+    const int y = LIST_FIRST_TITLE_Y + row * MENU_ROW;
+    return darkPixels(list, x0, y - 6, x1, y + 6);
+  };
+  EXPECT_GT(text(0, 180, 250), 20) << "\"complete\" beside the demo";
+  EXPECT_EQ(text(0, 260, 360), 0);
+  EXPECT_GT(text(1, 260, 360), 40) << "the missing files beside the broken set";
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y + MENU_ROW);  // "Bravik Demo Broken"
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(waitForFileText("stderr.txt",
+                              "Not found: The set 'lost' needs the ROM file 'bdemo.g1', which was "
+                              "not found.\nSearched in the folder '" +
+                                  std::filesystem::canonical(run.path()).string() +
+                                  "/roms/': bdemo.g1, lost.zip\n"))
+      << readFile(run.file("stderr.txt"));
+  key("Return");
+  Picture first, second;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return playing(p) && !messageBoxShown(p); }, &first));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  second = shot();
+  EXPECT_TRUE(playing(second)) << "the demo's picture stays";
+  EXPECT_NE(first.rgb, second.rgb) << "and it moves on";
+  ASSERT_TRUE(running());
+
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  const std::string out = terminalOutput();
+  EXPECT_NE(out.find("Loading Bravik Demo"), std::string::npos) << out;
+  EXPECT_NE(out.find("\u25A0\u25A0\u25A0"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\xFE'), std::string::npos) << out;
+}
+
+// A load long enough to watch (the demo's driver, its graphics image filled
+// 600 times over from a megabyte that must be inflated each time, the
+// demo's own files found in its set as the parent's): the window shows the
+// progress bar part-filled, and then the game without it.
+TEST_F(RealWindow, ALoadShowsItsProgressBar) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  std::string slow = readFile(run.file("drv/demo.drv"));
+  slow.replace(slow.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"Slow\"");
+  slow.replace(slow.find("DIRECTORY demo"), 14, "DIRECTORY slow PARENT demo");
+  slow.replace(slow.find("IMAGE 10000"), 11, "IMAGE 1000000");
+  std::string lines;
+  for (int i = 0; i < 600; ++i) lines += "LOADROM big.bin 100000 10000\n";
+  slow.insert(slow.find("DECODECHARS"), lines);
+  writeFile(run.file("drv/slow.drv"), slow);
+  ZipEntryLayout big;
+  big.name = "big.bin";
+  big.method = 8;
+  uint32_t seed = 1;
+  for (int i = 0; i < 0x100000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    big.data += char('a' + (seed >> 16) % 4);
+  }
+  ZipArchiveLayout layout;
+  layout.entries = {big};
+  writeFile(run.file("roms/slow.zip"), buildZip(layout));
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=slow.drv\nrecent1.title=Slow\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  // The bar's filled part, in the blue only it uses, along the picture's bottom.
+  auto filled = [&](const Picture& p) { return pixelsOf(p, 0, 190, 384, 224, 0x3C, 0x9A, 0xE0); };
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Slow"
+  Picture partly;
+  bool seen = false;
+  for (int tries = 0; tries < 1500 && !seen && running(); ++tries) {
+    partly = shot();
+    seen = partly.width == 384 && filled(partly) > 400 && filled(partly) < 3800;
+  }
+  EXPECT_TRUE(seen) << "no part-filled progress bar was seen";
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the game should load";
+  EXPECT_EQ(filled(shot()), 0) << "the bar goes with the load";
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
 }

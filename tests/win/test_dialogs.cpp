@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "tests/headless/runner_game.h"
 #include "tests/win/win_fixture.h"
 
 namespace {
@@ -20,6 +21,12 @@ class Dialogs : public WinTest {
     writeFile("drv/" + file, "[general]\nDIRECTORY " + shortName + "\nGAMENAME \"" + title + "\"\n");
   }
   std::vector<std::string> listed;
+  // The listed entries' first column: the titles (or file names).
+  std::vector<std::string> titles() const {
+    std::vector<std::string> firsts;
+    for (const std::string& entry : listed) firsts.push_back(entry.substr(0, entry.find('\t')));
+    return firsts;
+  }
   void noteGameList() {
     headlessQueueDialogCall(
         [this](PlatformWindow dialog) { listed = headlessListBoxItems(dialog, IDC_GAME_LIST); });
@@ -35,7 +42,7 @@ TEST_F(Dialogs, GameListShowsSortedTitlesAndLoadsTheChosenDriver) {
   headlessQueueDialogSelectText(IDC_GAME_LIST, "Final Fight");
   headlessQueueDialogClick(IDC_OK);
   command(IDM_LOAD);
-  EXPECT_EQ(listed, (std::vector<std::string>{"1941: Counter Attack", "Final Fight", "Street Fighter II"}));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"1941: Counter Attack", "Final Fight", "Street Fighter II"}));
   EXPECT_EQ(pendingCommand, CMD_LOAD);
   EXPECT_STREQ(selectedDriver(), "ffight.drv");
   EXPECT_FALSE(dialogIsOpen());
@@ -114,15 +121,23 @@ TEST_F(Dialogs, SameTitleTwiceLoadsTheFirstEnumerated) {
   EXPECT_STREQ(selectedDriver(), "first.drv");
 }
 
-TEST_F(Dialogs, UnreadableDriverIsListedAsEhNonAndLoadsTheFirstEntry) {
+// A driver file that cannot be offered is listed by its file name with the
+// reason; choosing it loads nothing and says why.
+TEST_F(Dialogs, UnreadableDriverIsListedByItsFileNameAndLoadsNothing) {
   driver("b.drv", "good", "Good Game");
   ASSERT_EQ(symlink("nowhere.drv", "drv/a.drv"), 0);  // listed, but cannot be opened
   noteGameList();
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "eh non");
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "a.drv");
   headlessQueueDialogClick(IDC_OK);
   command(IDM_LOAD);
-  EXPECT_EQ(listed, (std::vector<std::string>{"eh non", "Good Game"}));
-  EXPECT_STREQ(selectedDriver(), "good.drv");
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0], "a.drv\tcannot be read: a link to a file that does not exist");
+  EXPECT_EQ(titles()[1], "Good Game");
+  EXPECT_EQ(pendingCommand, 0);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(
+      headlessMessageBoxes()[0].text,
+      "The driver file 'a.drv' cannot be loaded (cannot be read: a link to a file that does not exist).");
 }
 
 TEST_F(Dialogs, DirectoryThatLeadsOutOfTheDriverFolderIsNotOffered) {
@@ -130,11 +145,15 @@ TEST_F(Dialogs, DirectoryThatLeadsOutOfTheDriverFolderIsNotOffered) {
   driver("b.drv", "..", "Dots");
   driver("c.drv", "good", "Good");
   noteGameList();
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "eh non");
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "a.drv");
   headlessQueueDialogClick(IDC_OK);
   command(IDM_LOAD);
-  EXPECT_EQ(listed, (std::vector<std::string>{"eh non", "eh non", "Good"}));
-  EXPECT_STREQ(selectedDriver(), "good.drv");
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0], "a.drv\tits DIRECTORY '../../elsewhere/evil' is not a plain file name");
+  EXPECT_EQ(listed[1], "b.drv\tits DIRECTORY '..' is not a plain file name");
+  EXPECT_EQ(titles()[2], "Good");
+  EXPECT_EQ(pendingCommand, 0);
+  EXPECT_EQ(headlessMessageBoxes().size(), 1u);
 }
 
 TEST_F(Dialogs, MoreThanAThousandDriversAreAllListed) {
@@ -224,19 +243,60 @@ TEST_F(Dialogs, DrvdirIsTheFolderToListOrElseTheCurrentDirectory) {
     noteGameList();
     headlessQueueDialogClick(IDC_OK);
     command(IDM_LOAD);
-    EXPECT_EQ(listed, c.titles);
+    EXPECT_EQ(titles(), c.titles);
     EXPECT_STREQ(selectedDriver(), c.chosen);
   }
   EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
-TEST_F(Dialogs, DriverWithoutKeysTakesTheEmptyToken) {
-  writeFile("drv/x.drv", "# nothing here #");
+// Without DIRECTORY or GAMENAME (or with an empty one) the file is listed by
+// its name with the key it lacks; nothing is offered for loading.
+TEST_F(Dialogs, DriverWithoutKeysIsListedByItsFileName) {
+  writeFile("drv/w.drv", "# nothing here #");
+  writeFile("drv/x.drv", "[general] DIRECTORY x\n");
+  writeFile("drv/y.drv", "[general] GAMENAME \"Why\"\n");
+  writeFile("drv/z.drv", "[general] GAMENAME \"\" DIRECTORY z\n");
   noteGameList();
   headlessQueueDialogClick(IDC_OK);
   command(IDM_LOAD);
-  EXPECT_EQ(listed, std::vector<std::string>{""});
-  EXPECT_STREQ(selectedDriver(), ".drv");
+  EXPECT_EQ(listed, (std::vector<std::string>{"w.drv\tno DIRECTORY", "x.drv\tno GAMENAME",
+                                              "y.drv\tno DIRECTORY", "z.drv\tno GAMENAME"}));
+  EXPECT_STREQ(selectedDriver(), "");
+}
+
+// Beside each title its set's state, found without loading: complete, or
+// the files missing and too short (a few named, then how many more), or why
+// the driver would be refused.
+TEST_F(Dialogs, EachTitleShowsWhetherItsSetIsComplete) {
+  const std::string stripes = runner_game::driver();
+  auto withRoms = [&](const std::string& title, const std::string& graphics, const std::string& program) {
+    std::string text = stripes;
+    text.replace(text.find("Runner Stripes"), 14, title);
+    text.replace(text.find("g.bin"), 5, graphics);
+    text.replace(text.find("p.bin"), 5, program);
+    return text;
+  };
+  runner_game::write(dir);
+  writeFile("short.bin", "abc");
+  writeFile("drv/a.drv", withRoms("Complete", "g.bin", "p.bin"));
+  writeFile("drv/b.drv", withRoms("Gone", "x.bin", "y.bin"));
+  writeFile("drv/c.drv", withRoms("Cut", "short.bin", "p.bin"));
+  writeFile("drv/d.drv", withRoms("Both", "short.bin", "y.bin"));
+  writeFile("drv/e.drv",
+            "[general] GAMENAME Broken DIRECTORY broken\n[graphics] gfx 10 LOADROM g.bin 20 0\n");
+  noteGameList();
+  headlessQueueDialogClick(IDC_CANCEL);
+  testing::internal::CaptureStdout();
+  command(IDM_LOAD);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is loaded or reported";
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "Both\tmissing y.bin; too short short.bin",
+                        "Broken\tdriver refused: This [graphics] line reaches past the graphics image:",
+                        "Complete\tcomplete",
+                        "Cut\ttoo short short.bin",
+                        "Gone\tmissing x.bin, y.bin",
+                    }));
+  EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
 // ---- Switch dialog ---------------------------------------------------------

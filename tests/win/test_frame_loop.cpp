@@ -3,7 +3,9 @@
 // game, its commands, pauses and colour depths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -228,8 +230,8 @@ TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
   EXPECT_EQ(headlessBlitCount() - blits, 6);  // the paused frames are still shown; pass 7 closes
 }
 
-// A reset or a load starts afresh, paused or not; a failed load ends the
-// pause too.
+// A reset or a load starts afresh, paused or not. The load draws the
+// window's progress bar from its marks, from none to all, and removes it.
 TEST_F(FrameLoop, AResetOrALoadEndsThePause) {
   loadTestGame();
   std::vector<int32_t> pausedAtPresent;
@@ -238,14 +240,60 @@ TEST_F(FrameLoop, AResetOrALoadEndsThePause) {
     if (pass == 1 || pass == 4) pendingCommand = CMD_PAUSE;
     if (pass == 2) pendingCommand = CMD_RESET;
     if (pass == 5) {
-      setSelectedDriver("nosuch.drv");
+      setSelectedDriver("stripes.drv");
       pendingCommand = CMD_LOAD;
     }
   };
+  testing::internal::CaptureStdout();
+  run(7);
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pausedAtPresent, (std::vector<int32_t>{0, 1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 3, 4, 6, 7}));
+  EXPECT_TRUE(engineGameLoaded());
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  // The stripes driver: a graphics line, a program line, the four tile stages.
+  const std::vector<HeadlessProgress>& bar = headlessProgress();
+  ASSERT_GE(bar.size(), 3u);
+  EXPECT_EQ(bar.front().done, 0u);
+  EXPECT_EQ(bar.front().total, 6u);
+  EXPECT_EQ(bar[bar.size() - 2].done, 6u) << "the last mark is drawn";
+  EXPECT_EQ(bar[bar.size() - 2].total, 6u);
+  EXPECT_EQ(bar.back().total, 0u) << "and the bar taken away";
+  EXPECT_EQ(std::count(output.begin(), output.end(), '\xFE'), 6) << "standard output here is no terminal";
+}
+
+// A game that cannot load is found out before the running one is unloaded:
+// the message names the set, the file and the folder searched, and the game
+// goes on from where it was, paused or not; no progress bar was shown.
+TEST_F(FrameLoop, AFailedLoadLeavesTheRunningGameRunning) {
+  loadTestGame();
+  std::string gone = runner_game::driver();
+  gone.replace(gone.find("g.bin"), 5, "x.bin");
+  writeFile("gone.drv", gone);
+  duringPresent = [](int pass) {
+    if (pass == 2 || pass == 4) {
+      setSelectedDriver(pass == 2 ? "gone.drv" : "nosuch.drv");
+      pendingCommand = CMD_LOAD;
+    }
+    if (pass == 3) pendingCommand = CMD_PAUSE;
+  };
+  testing::internal::CaptureStdout();
   run(6);
-  EXPECT_EQ(pausedAtPresent, (std::vector<int32_t>{0, 1, 0, 0, 1, 0}));
-  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 3, 4}));
-  EXPECT_FALSE(engineGameLoaded());
+  const std::string output = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(paused, 1) << "the failed load leaves the pause as it was";
+  EXPECT_TRUE(engineGameLoaded());
+  EXPECT_STREQ(engineGameName(), "stripes.drv");
+  ASSERT_EQ(headlessMessageBoxes().size(), 2u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Not found");
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The set 'stripes' needs the ROM file 'x.bin', which was not found.\n"
+            "Searched in the folder '" +
+                std::filesystem::current_path().string() + "/': x.bin, stripes.zip");
+  EXPECT_EQ(headlessMessageBoxes()[1].text, "The driver 'nosuch.drv' does not exists or cannot be opened\n");
+  EXPECT_NE(output.find("\nx.bin [Not found]\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Loading"), std::string::npos) << "nothing was loaded: " << output;
+  EXPECT_TRUE(headlessProgress().empty());
 }
 
 TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {

@@ -4,6 +4,7 @@
 
 #include "control/frame_picture.h"
 #include "control/game.h"
+#include "tests/headless/runner_game.h"
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
 #include "win/program.h"
@@ -132,6 +133,34 @@ TEST(CommandLine, NamedGameLoadsAtStartOrEndsTheRun) {
   EXPECT_EQ(runProgram("demo"), 0);
   EXPECT_EQ(loadedAtFirstRound, 1);
   EXPECT_TRUE(headlessMessageBoxes().empty());
+  headlessResetHost();
+  dir.leave();
+}
+
+// A named game whose ROM file is missing is found out by the check: its
+// message names the set, the file and the folder, and the run ends with 1.
+TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
+  TempDir dir;
+  dir.enter();
+  headlessResetHost();
+  headlessClearRecords();
+  resetMainWindowState();
+  resetSettings();
+  std::filesystem::create_directories("drv");
+  writeFile("drv/stripes.drv", runner_game::driver());
+  writeFile("p.bin", runner_game::programRom());
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\nColourDepth 8\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runProgram("stripes"), 1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Not found");
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The set 'stripes' needs the ROM file 'g.bin', which was not found.\nSearched in the folder '" +
+                std::filesystem::current_path().string() + "/': g.bin, stripes.zip");
+  EXPECT_NE(output.find("\ng.bin [Not found]\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Loading"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists("stripes.EPM")) << "nothing of the game was begun";
   headlessResetHost();
   dir.leave();
 }
