@@ -38,6 +38,8 @@ bool startGame() {
   std::string folder =
       std::filesystem::temp_directory_path() / ("fuzz_state_load." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
+  // The run's files are made there; the fuzzer's own paths stay as they were.
+  const std::filesystem::path home = std::filesystem::current_path();
   if (chdir(folder.c_str()) != 0) return false;
   static std::string made = folder;
   std::atexit([] {
@@ -49,7 +51,9 @@ bool startGame() {
   writeFile("g.bin", runner_game::graphicsRom());
   writeFile("bravik.ini", "ColourDepth 8\nSound no\n");
   headlessEchoMessageBoxes(nullptr);
-  if (!engineStart() || engineLoadGame("stripes.drv", EngineDirectories{"./", "./"}).failure) return false;
+  const std::string here = folder + "/";
+  if (!engineStart() || engineLoadGame("stripes.drv", EngineDirectories{here, here}).failure) return false;
+  if (chdir(home.c_str()) != 0) return false;
   engineBeginFrames();
   for (int n = 0; n < 5; ++n) engineRunFrame(EngineInput{});
   started = true;
@@ -68,6 +72,11 @@ void tryLoad(const uint8_t* data, uint32_t size) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (!startGame()) std::abort();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!startGame()) std::abort();
