@@ -12,8 +12,8 @@ namespace {
 
 int32_t slot = 1;
 
+// The program writes every message box to the message log as well.
 void tellFailure(const Failure& failure) {
-  messageLogWrite("%s\n", failure.text.c_str());
   platformMessageBox(failure.text.c_str(), failure.caption.c_str());
 }
 

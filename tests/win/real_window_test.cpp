@@ -1152,8 +1152,9 @@ TEST_F(RealWindow, CommandLineGameAndF12SnapshotOfThePicture) {
 
 // F5 saves the paused demo's moment to the slot F7 chose; once the game has
 // run on, F8 brings that moment back: the same picture at once (still
-// paused), the title naming the file each time. The slot is remembered in
-// the menu-choices file.
+// paused), the title naming the file each time. An empty slot's refusal is
+// a message box, and the game runs on. The slot is remembered in the
+// menu-choices file.
 TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
   if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
   installDemoSets({{"demo", "Bravik Demo"}});
@@ -1211,9 +1212,21 @@ TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
   key("p");
   EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0 && changed(p, saved) > 2000; }))
       << "the game should run on from the loaded moment";
+
+  // An empty slot: the refusal in a message box (and the log), the game going on once it is dismissed.
+  key("F7");
+  key("F8");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  key("Return");
+  Picture before = shot(), running;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return !messageBoxShown(p) && changed(p, before) > 2000; },
+                          &running))
+      << "the game should run on";
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
-  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("state.slot=2\n"), std::string::npos);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("state.slot=3\n"), std::string::npos);
+  EXPECT_NE(readFile(run.file("bravik.log")).find("Message: There is no saved state 'states/demo.s3'.\r\n"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -131,7 +131,6 @@ TEST_F(StateSlots, F5SavesAndF8LoadsTheSlotAndARefusalIsShown) {
   runPendingCommand();
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].text, "There is no saved state 'states/demo.s4'.");
-  EXPECT_NE(messageLog().find("There is no saved state 'states/demo.s4'.\r\n"), std::string::npos);
   ASSERT_FALSE(engineSaveState(now.data(), uint32_t(now.size())));
   EXPECT_EQ(now, saved) << "the refusal changed the game";
   EXPECT_TRUE(engineRunFrame(EngineInput{}));
