@@ -371,6 +371,22 @@ TEST_F(GameBuild, AStateCarriesTheGameOnFrameForFrame) {
   EXPECT_EQ(bitsAgain, bitsRead);
   EXPECT_EQ(bitsRead, (std::vector<int>{1, 0, 1, 0, 0, 1, 0, 1})) << "the byte the program wrote, 0xA5";
   EXPECT_EQ(state(), after);
+
+  // Through a file into the game loaded anew, as a new run of the program loads it.
+  ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+  ASSERT_FALSE(engineSaveStateFile("states/e2e.s1"));
+  unloadGame();
+  testing::internal::CaptureStdout();
+  loaded = !loadGame("e2e").failure;
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded);
+  Failure fromFile = engineLoadStateFile("states/e2e.s1");
+  ASSERT_FALSE(fromFile) << fromFile.text;
+  EXPECT_EQ(interruptsTaken(), interruptsAtSave);
+  for (int n = 0; n < 20; ++n) {
+    emulateFrame(frame.data());
+    EXPECT_EQ(hashOf(), straight[size_t(n)]) << n;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Packers, EndToEnd,
