@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -291,20 +292,16 @@ constexpr uint32_t PLAYER_FLAGS = 12;
 constexpr uint32_t INPUT_LENGTH = 4 * PLAYER_FLAGS + 1;
 uint32_t inputLength(int) { return INPUT_LENGTH; }
 
-void playerFlags(const EnginePlayer& p, bool out[PLAYER_FLAGS]) {
-  const bool flags[PLAYER_FLAGS] = {p.up,         p.down,       p.left,       p.right,
-                                    p.buttons[0], p.buttons[1], p.buttons[2], p.buttons[3],
-                                    p.buttons[4], p.buttons[5], p.start,      p.coin};
-  std::memcpy(out, flags, sizeof flags);
+// A player's controls in the order of the part.
+std::array<bool*, PLAYER_FLAGS> flagsOf(EnginePlayer& p) {
+  return {&p.up,         &p.down,       &p.left,       &p.right,      &p.buttons[0], &p.buttons[1],
+          &p.buttons[2], &p.buttons[3], &p.buttons[4], &p.buttons[5], &p.start,      &p.coin};
 }
 
 void inputSave(Out& out, int) {
-  const EngineInput& input = inputPortsState();
-  for (const EnginePlayer& p : input.players) {
-    bool flags[PLAYER_FLAGS];
-    playerFlags(p, flags);
-    for (bool f : flags) out.u8(f ? 1 : 0);
-  }
+  EngineInput input = inputPortsState();
+  for (EnginePlayer& p : input.players)
+    for (bool* f : flagsOf(p)) out.u8(*f ? 1 : 0);
   out.u8(input.test ? 1 : 0);
 }
 
@@ -316,12 +313,8 @@ const char* inputCheck(const uint8_t* payload, int) {
 
 void inputLoad(In& in, int) {
   EngineInput input{};
-  for (EnginePlayer& p : input.players) {
-    bool* flags[PLAYER_FLAGS] = {&p.up,         &p.down,       &p.left,       &p.right,
-                                 &p.buttons[0], &p.buttons[1], &p.buttons[2], &p.buttons[3],
-                                 &p.buttons[4], &p.buttons[5], &p.start,      &p.coin};
-    for (bool* f : flags) *f = in.u8() != 0;
-  }
+  for (EnginePlayer& p : input.players)
+    for (bool* f : flagsOf(p)) *f = in.u8() != 0;
   input.test = in.u8() != 0;
   inputPortsSetState(input);
 }

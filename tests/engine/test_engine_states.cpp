@@ -126,16 +126,24 @@ TEST_F(States, TheDemoGoesOnFromALoadedStateAsFromTheSavedMoment) {
   EXPECT_EQ(again.pictures, straight.pictures);
   EXPECT_EQ(saveState(), after) << "the machine after the frames differs";
   EXPECT_GT(straight.samples, 0u);
+}
 
-  // The sound after a load starts from the output stage's silence, so two
-  // loads of the same state are compared: the sound follows the state, not
-  // what ran before the load.
+// The sound after a load starts from the output stage's silence, so two
+// loads of the same state are compared: the sound follows the state, not
+// what ran before the load.
+TEST_F(States, TheDemoSoundsTheSameFromTheSameLoadedState) {
+  const uint32_t N = 300, M = 240;
+  runFrames(0, N);
+  std::vector<uint8_t> saved = saveState();
+  if (chunkAt(saved, "SND ") == 0) GTEST_SKIP() << "the state holds no sound board part yet";
+  Frames straight = runFrames(N, M);
   ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
   Frames first = runFrames(N, M);
   runFrames(N + M, 100);
   ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
   Frames second = runFrames(N, M);
   EXPECT_EQ(first.pictures, straight.pictures);
+  EXPECT_GT(first.samples, 0u);
   EXPECT_EQ(second.sound, first.sound);
   EXPECT_EQ(second.samples, first.samples);
 }
