@@ -183,7 +183,7 @@ TEST_F(States, AStateThatDoesNotFitIsRefusedAndTheGameRunsOnUnchanged) {
   const std::vector<uint8_t> now = saveState();
 
   const Refusal refusals[] = {
-      {"truncated", [](std::vector<uint8_t>& s) { s.resize(s.size() - 1000); }, "cut short"},
+      {"truncated", [](std::vector<uint8_t>& s) { s.erase(s.end() - 1000, s.end()); }, "cut short"},
       {"header only", [](std::vector<uint8_t>& s) { s.resize(10); }, "cut short"},
       {"flipped byte", [](std::vector<uint8_t>& s) { s[s.size() / 2] ^= 0x10; }, "CRC-32"},
       {"flipped CRC", [](std::vector<uint8_t>& s) { s.back() ^= 1; }, "CRC-32"},
