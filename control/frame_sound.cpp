@@ -10,7 +10,7 @@ namespace {
 
 SoundOutput output;
 bool outputOpen = false;
-uint32_t boardSeen = 0;  // the power-on the output last followed
+uint32_t boardSeen = 0;  // the start of the board's sound the output last followed
 SoundSamples lastFrame{nullptr, 0};
 
 void closeOutput() {
@@ -43,9 +43,10 @@ void frameSoundEnd() {
     lastFrame = soundOutputSilentFrame(output);
     return;
   }
-  // A new game's board starts from silence, not from the last game's sound.
-  if (gameSoundPowerOns() != boardSeen) {
-    boardSeen = gameSoundPowerOns();
+  // A new game's board, or one loaded from a state, starts from silence, not
+  // from the sound the converter holds.
+  if (gameSoundStarts() != boardSeen) {
+    boardSeen = gameSoundStarts();
     soundOutputRestart(output);
   }
   SoundSamples made = soundBoardSamples(*board);

@@ -25,6 +25,7 @@
 #include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
+#include "sound/state_bytes.h"
 #include "video/video.h"
 
 namespace {
@@ -32,49 +33,11 @@ namespace {
 constexpr int EXTRA_RAM_SLOTS = 16;
 constexpr const char* CAPTION = "Message";
 
-struct Out {
-  uint8_t* at;
-  void u8(uint8_t v) { *at++ = v; }
-  void u16(uint16_t v) {
-    u8(uint8_t(v));
-    u8(uint8_t(v >> 8));
-  }
-  void u32(uint32_t v) {
-    u16(uint16_t(v));
-    u16(uint16_t(v >> 16));
-  }
-  void u64(uint64_t v) {
-    u32(uint32_t(v));
-    u32(uint32_t(v >> 32));
-  }
-  void bytes(const void* from, uint32_t count) {
-    std::memcpy(at, from, count);
-    at += count;
-  }
-  void tag(const char* t) { bytes(t, 4); }
-};
+// The fields' little-endian form, as the sound board's state writes it.
+using Out = StateWriter;
+using In = StateReader;
 
-// Reads stay inside the chunk: its length was checked before.
-struct In {
-  const uint8_t* at;
-  uint8_t u8() { return *at++; }
-  uint16_t u16() {
-    uint16_t low = u8();
-    return uint16_t(low | u8() << 8);
-  }
-  uint32_t u32() {
-    uint32_t low = u16();
-    return low | uint32_t(u16()) << 16;
-  }
-  uint64_t u64() {
-    uint64_t low = u32();
-    return low | uint64_t(u32()) << 32;
-  }
-  void bytes(void* to, uint32_t count) {
-    std::memcpy(to, at, count);
-    at += count;
-  }
-};
+const uint8_t* bytesOf(const char* text) { return reinterpret_cast<const uint8_t*>(text); }
 
 uint32_t readLe32(const uint8_t* p) { return In{p}.u32(); }
 
@@ -250,7 +213,7 @@ uint32_t eepromLength(int) { return EEPROM_LENGTH; }
 
 void eepromSave(Out& out, int) {
   out.bytes(eeprom.data, uint32_t(eepromSize()));
-  out.bytes(eeprom.serialBits, uint32_t(EEPROM_MAX_SERIAL_BITS));
+  out.bytes(bytesOf(eeprom.serialBits), uint32_t(EEPROM_MAX_SERIAL_BITS));
   out.u32(uint32_t(eeprom.serialCount));
   out.u8(uint8_t(eeprom.dataIn));
   out.u8(uint8_t(eeprom.resetLine));
@@ -276,7 +239,7 @@ const char* eepromCheck(const uint8_t* payload, int) {
 
 void eepromLoadUnit(In& in, int) {
   in.bytes(eeprom.data, uint32_t(eepromSize()));
-  in.bytes(eeprom.serialBits, uint32_t(EEPROM_MAX_SERIAL_BITS));
+  in.bytes(reinterpret_cast<uint8_t*>(eeprom.serialBits), uint32_t(EEPROM_MAX_SERIAL_BITS));
   eeprom.serialCount = in.u32();
   eeprom.serialBits[eeprom.serialCount] = '\0';
   eeprom.dataIn = in.u8();
@@ -456,14 +419,14 @@ Failure engineSaveState(uint8_t* buffer, uint32_t size) {
                        std::to_string(size) + " given",
                    CAPTION);
   Out out{buffer};
-  out.bytes(STATE_MAGIC, sizeof STATE_MAGIC);
+  out.bytes(bytesOf(STATE_MAGIC), sizeof STATE_MAGIC);
   out.u32(STATE_FORMAT_VERSION);
   out.u32(total);
   const std::string name = setName();
   out.u8(uint8_t(name.size()));
-  out.bytes(name.data(), uint32_t(name.size()));
+  out.bytes(bytesOf(name.data()), uint32_t(name.size()));
   for (const Unit& u : units) {
-    out.tag(u.tag);
+    out.bytes(bytesOf(u.tag), 4);
     out.u32(u.length(u.index));
     u.save(out, u.index);
   }

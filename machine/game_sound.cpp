@@ -19,7 +19,7 @@ bool boardPresent = false;
 uint8_t* programBuffer = nullptr;
 uint8_t* sampleBuffer = nullptr;
 uint32_t sliceStartCycles = 0;
-uint32_t powerOns = 0;
+uint32_t soundStarts = 0;
 
 enum class Buffer { None, Program, Samples };
 
@@ -182,7 +182,7 @@ Failure loadSound(const SoundPlan& plan, const RomSet& set) {
   }
   soundBoardAttach(soundBoard, programBuffer, plan.programSize, sampleBuffer, plan.sampleSize);
   boardPresent = true;
-  ++powerOns;
+  ++soundStarts;
   return {};
 }
 
@@ -216,8 +216,16 @@ void gameSoundSliceEnd() {
   if (boardPresent) soundBoardRunSlice(soundBoard, cyclesIntoSlice());
 }
 
-uint32_t gameSoundPowerOns() { return powerOns; }
+uint32_t gameSoundStarts() { return soundStarts; }
 
-uint32_t gameSoundStateSize() { return 0; }
-void gameSoundSaveState(uint8_t*) {}
-bool gameSoundLoadState(const uint8_t*, uint32_t) { return false; }
+uint32_t gameSoundStateSize() { return boardPresent ? soundBoardStateSize(soundBoard) : 0; }
+
+void gameSoundSaveState(uint8_t* out) {
+  if (boardPresent) soundBoardSaveState(soundBoard, out);
+}
+
+bool gameSoundLoadState(const uint8_t* in, uint32_t size) {
+  if (!boardPresent || !soundBoardLoadState(soundBoard, in, size)) return false;
+  ++soundStarts;
+  return true;
+}

@@ -9,6 +9,7 @@
 #include "machine/driver_plan.h"
 #include "machine/rom_loader.h"
 #include "sound/sound_board.h"
+#include "sound/sound_board_state.h"
 
 // [sound], up to the next section header; plan.present stays false without
 // one. A refusal (DriverRefused) names the line.
@@ -41,13 +42,14 @@ void gameSoundReset();
 // and the board then runs the same half frame.
 void gameSoundSliceBegin();
 void gameSoundSliceEnd();
-// Counts the boards powered on, so that an output stage can tell a new game.
-uint32_t gameSoundPowerOns();
+// Counts the times the board's sound started anew: a board powered on (a
+// new game) or loaded from a saved state. The output stage follows it: the
+// sound it resamples then starts again from silence.
+uint32_t gameSoundStarts();
 
-// The board in a saved state: its bytes, 0 without a board. A load is false,
-// changing nothing, without a board or for bytes the board refuses. (The
-// board's own state bytes are still to come: until then it has none, and a
-// state holds no sound board part.)
+// The board in a saved state (sound/sound_board_state.h): its bytes, 0
+// without a board. A load is false, changing nothing, without a board or for
+// bytes the board refuses (another game's, damaged).
 uint32_t gameSoundStateSize();
 void gameSoundSaveState(uint8_t* out);
 bool gameSoundLoadState(const uint8_t* in, uint32_t size);

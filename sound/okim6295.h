@@ -98,3 +98,14 @@ void okiGenerate(Okim6295& chip, OkiRom rom, int16_t* out, size_t count);
 int okiAdpcmDecode(OkiAdpcm& decoder, unsigned nibble);
 // The gain of an attenuation level in 1/256 (level 0 = 256).
 int okiAttenuationGain(unsigned level);
+
+// The record in a save state: OKI_STATE_SIZE bytes of a fixed little-endian
+// layout (a change of it changes the size). A load is refused, leaving the
+// chip as it was, on a wrong size or a value the chip cannot hold: a flag
+// other than 0 or 1, an attenuation above 15, a phrase number above 127, an
+// address beyond 18 bits or past its phrase's end, a decoder signal or step
+// outside its range, a clock of 0.
+constexpr uint32_t OKI_STATE_SIZE = 63;
+uint32_t okiStateSize();
+void okiSaveState(const Okim6295& chip, uint8_t* out);
+bool okiLoadState(Okim6295& chip, const uint8_t* in, uint32_t size);

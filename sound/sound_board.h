@@ -40,6 +40,7 @@
 //   soundBoardRunSlice    the half frame after that 68000 slice
 //   soundBoardSamples     the samples made since the last soundBoardClearSamples
 //   soundBoardSetState    continue from a copied state
+// A saved state's bytes of the board (fixed layout, checked on load): sound/sound_board_state.h.
 #pragma once
 #include <cstdint>
 #include <type_traits>

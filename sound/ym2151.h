@@ -111,3 +111,13 @@ void ym2151Generate(Ym2151& chip, int16_t* stereo, uint32_t samples);
 // many samples the overflow has happened (its flag set if enabled), after one
 // fewer it has not. UINT32_MAX when neither timer runs.
 uint32_t ym2151SamplesUntilTimer(const Ym2151& chip);
+
+// The record in a save state: YM2151_STATE_SIZE bytes of a fixed
+// little-endian layout (a change of it changes the size). A load is refused,
+// leaving the chip as it was, on a wrong size or a value the chip cannot
+// hold (a counter beyond its period, an envelope phase, level or rate out of
+// range); registers and phases may hold anything.
+constexpr uint32_t YM2151_STATE_SIZE = 758;
+uint32_t ym2151StateSize();
+void ym2151SaveState(const Ym2151& chip, uint8_t* out);
+bool ym2151LoadState(Ym2151& chip, const uint8_t* in, uint32_t size);

@@ -13,6 +13,8 @@
 //   z80Step           exactly one instruction, interrupt response or HALT cycle
 //   z80SetIntLine     the level of /INT (true = asserted); z80SetIntData the byte on the bus for IM 0/2
 //   z80Nmi            a falling edge on /NMI
+//   z80SaveState      the record as Z80_STATE_SIZE bytes of a fixed little-endian layout
+//   z80LoadState      those bytes back, refused (record untouched) on a wrong size or impossible value
 #pragma once
 #include <cstdint>
 #include <type_traits>
@@ -80,3 +82,16 @@ int32_t z80Step(Z80State& s, const Z80Bus& bus);
 inline void z80SetIntLine(Z80State& s, bool asserted) { s.intLine = asserted ? 1 : 0; }
 inline void z80SetIntData(Z80State& s, uint8_t value) { s.intData = value; }
 inline void z80Nmi(Z80State& s) { s.nmiPending = 1; }
+
+// The record in a save state: Z80_STATE_SIZE bytes, little endian, in this
+// order: A, F; BC, DE, HL; A'F', B'C', D'E', H'L'; IX, IY, SP, PC; WZ (16 bits
+// each); I, R, IM, IFF1, IFF2, eiDelay, Q, P, HALT, nmiPending, intLine,
+// intData (8 bits each); tStates (64 bits). The layout stays the same across
+// hosts and builds; a change of it changes the size.
+constexpr uint32_t Z80_STATE_SIZE = 46;
+uint32_t z80StateSize();
+void z80SaveState(const Z80State& s, uint8_t* out);
+// False, leaving s as it was, when size is not Z80_STATE_SIZE or a field
+// holds what the chip cannot: IM above 2, or a flag (IFF1, IFF2, eiDelay, P,
+// HALT, nmiPending, intLine) other than 0 or 1.
+bool z80LoadState(Z80State& s, const uint8_t* in, uint32_t size);

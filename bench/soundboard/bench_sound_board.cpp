@@ -2,6 +2,7 @@
 // FM channels keyed in turn with the LFO on, OKI phrases every eighth tick of
 // a 250 Hz timer. One iteration is one frame of the board (1/59.64 s): its two
 // slices, and in the second benchmark the output stage to 48 kHz as well.
+// The last two save and load the busy board's state as a saved state's bytes.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "bench/soundboard/sound_game.h"
 #include "sound/sound_board.h"
+#include "sound/sound_board_state.h"
 #include "sound/sound_output.h"
 
 namespace {
@@ -55,7 +57,30 @@ void boardAndOutputFrame(benchmark::State& state) {
   state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void boardSaveState(benchmark::State& state) {
+  Game game;
+  std::vector<uint8_t> bytes(soundBoardStateSize(*game.board));
+  for (auto _ : state) {
+    soundBoardSaveState(*game.board, bytes.data());
+    benchmark::DoNotOptimize(bytes.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = double(bytes.size());
+}
+
+void boardLoadState(benchmark::State& state) {
+  Game game;
+  std::vector<uint8_t> bytes(soundBoardStateSize(*game.board));
+  soundBoardSaveState(*game.board, bytes.data());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(soundBoardLoadState(*game.board, bytes.data(), uint32_t(bytes.size())));
+    benchmark::ClobberMemory();
+  }
+}
+
 }  // namespace
 
 BENCHMARK(boardFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(boardAndOutputFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(boardSaveState)->Unit(benchmark::kMicrosecond);
+BENCHMARK(boardLoadState)->Unit(benchmark::kMicrosecond);

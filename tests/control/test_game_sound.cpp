@@ -1,6 +1,7 @@
 // The sound board in a loaded game: the 68000's latch writes reach the Z80
 // through the emulation step, the frame's samples come out at the output
-// rate, and a driver without [sound] runs silent as before.
+// rate, a driver without [sound] runs silent as before, and a loaded state
+// of the board restarts the output stage from the loaded moment.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,6 +179,48 @@ TEST_F(GameSound, LoadingAgainStartsTheBoardFromPowerOn) {
   EXPECT_EQ(gameSoundBoard()->state.ram[0], 0);
   EXPECT_EQ(gameSoundBoard()->state.z80.tStates, 0u);
   EXPECT_EQ(gameSoundBoard()->state.latches[SOUND_COMMAND_LATCH], 0xFF);
+}
+
+// The board's sound after a load is the saved board's, through an output
+// stage started again: the same as the output stage restarted at the save.
+TEST_F(GameSound, ALoadedStateRestartsTheOutputFromTheLoadedBoard) {
+  ASSERT_EQ(load("sound.drv"), 1);
+  emulationStart();
+  run(12);  // the 68000's writes are done; phrase 1 plays for another second
+  std::vector<uint8_t> saved(gameSoundStateSize());
+  ASSERT_EQ(saved.size(), soundBoardStateSize(*gameSoundBoard()));
+  gameSoundSaveState(saved.data());
+  frameSoundSetVolume(settings.volume);  // restarts the output stage
+  const std::vector<int16_t> fromSave = run(6);
+  ASSERT_GT(rms(fromSave), 200);
+  run(10);
+  const uint32_t starts = gameSoundStarts();
+  ASSERT_TRUE(gameSoundLoadState(saved.data(), uint32_t(saved.size())));
+  EXPECT_EQ(gameSoundStarts(), starts + 1);
+  EXPECT_TRUE(run(6) == fromSave);
+}
+
+TEST_F(GameSound, RefusedStatesLeaveTheBoardAndItsOutput) {
+  ASSERT_EQ(load("silent.drv"), 1);
+  EXPECT_EQ(gameSoundStateSize(), 0u);
+  uint8_t none[4] = {};
+  EXPECT_FALSE(gameSoundLoadState(none, sizeof none));
+  unloadGame();
+
+  ASSERT_EQ(load("sound.drv"), 1);
+  emulationStart();
+  run(12);
+  std::vector<uint8_t> saved(gameSoundStateSize());
+  gameSoundSaveState(saved.data());
+  saved[0] ^= 0x20;  // "z80 " is not the Z80's tag
+  const uint32_t starts = gameSoundStarts();
+  EXPECT_FALSE(gameSoundLoadState(saved.data(), uint32_t(saved.size())));
+  EXPECT_FALSE(gameSoundLoadState(saved.data(), 100));
+  EXPECT_EQ(gameSoundStarts(), starts);
+  std::vector<uint8_t> after(saved.size());
+  gameSoundSaveState(after.data());
+  saved[0] ^= 0x20;
+  EXPECT_EQ(after, saved);
 }
 
 }  // namespace

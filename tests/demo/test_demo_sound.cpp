@@ -4,7 +4,8 @@
 // notes read from the tune's table in the program), the effects play on
 // their voices for their phrases' lengths, a command repeated without its
 // bit 7 flipped is not a new one, and the fade latch lowers the music by
-// exactly its steps.
+// exactly its steps. A saved state of the board continues with the same
+// sound, effects and fade included.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "sound/sound_board.h"
+#include "sound/sound_board_state.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -400,6 +402,42 @@ TEST(DemoSound, TheTuneStopsAndStartsAgain) {
   EXPECT_LT(rms(after, after.size() - size_t(RATE), after.size()), 1.0) << "still heard 3 s after the stop";
   demo.send(MUSIC);
   EXPECT_GT(rms(demo.run(60), 0, size_t(RATE)), 500.0);
+}
+
+// Saved in the middle of the tune with an effect playing, the board loaded
+// from the bytes makes exactly the samples it made the first time, through
+// the effects and the fade the 68000 sends after the save.
+TEST(DemoSound, ALoadedStateContinuesWithTheSameSound) {
+  DemoSound demo;
+  REQUIRE_DEMO_SOUND(demo);
+  demo.send(MUSIC);
+  demo.run(90);
+  demo.send(SHOT);
+  demo.run(2);
+  ASSERT_NE(demo.voices(), 0) << "the shot is not playing";
+  std::vector<uint8_t> saved(soundBoardStateSize(*demo.board));
+  soundBoardSaveState(*demo.board, saved.data());
+  const uint8_t toggle = demo.toggle;  // the 68000's side of the command handshake
+  auto script = [](DemoSound& d) {
+    std::vector<int16_t> out;
+    for (int frame = 0; frame < 150; ++frame) {
+      if (frame == 20) d.send(HIT);
+      if (frame == 60) d.send(COIN);
+      if (frame == 100) d.fade(0x20);
+      std::vector<int16_t> made = d.run(1);
+      out.insert(out.end(), made.begin(), made.end());
+    }
+    return out;
+  };
+  const std::vector<int16_t> h1 = script(demo);
+  ASSERT_GT(rms(h1, 0, h1.size()), 500.0);
+
+  DemoSound other;  // a board that has just been powered on
+  for (DemoSound* d : {&demo, &other}) {
+    ASSERT_TRUE(soundBoardLoadState(*d->board, saved.data(), uint32_t(saved.size())));
+    d->toggle = toggle;
+    EXPECT_TRUE(script(*d) == h1);
+  }
 }
 
 }  // namespace

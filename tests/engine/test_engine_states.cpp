@@ -216,6 +216,12 @@ TEST_F(States, AStateThatDoesNotFitIsRefusedAndTheGameRunsOnUnchanged) {
          sealAgain(s);
        },
        "more command bits"},
+      {"a damaged sound board",
+       [](std::vector<uint8_t>& s) {
+         std::memcpy(&s[chunkAt(s, "SND ") + STATE_CHUNK_HEADER_SIZE], "Z81 ", 4);
+         sealAgain(s);
+       },
+       "the sound board's part does not fit this game's board"},
       {"a control half pressed",
        [](std::vector<uint8_t>& s) {
          setByte(s, chunkAt(s, "INPT") + STATE_CHUNK_HEADER_SIZE + 3, 2);

@@ -147,3 +147,94 @@ TEST_F(Z80Record, BankSwitchFromAHandlerTakesEffectAtOnce) {
 }
 
 }  // namespace
+
+// ---- the record as save-state bytes -------------------------------------------
+
+// Every field of the record, so that a field the bytes leave out shows.
+std::vector<uint64_t> fields(const Z80State& s) {
+  return {s.a,    s.f,       s.bc, s.de, s.hl,     s.af2,        s.bc2,     s.de2,     s.hl2,
+          s.ix,   s.iy,      s.sp, s.pc, s.wz,     s.i,          s.r,       s.im,      s.iff1,
+          s.iff2, s.eiDelay, s.q,  s.p,  s.halted, s.nmiPending, s.intLine, s.intData, s.tStates};
+}
+
+TEST_F(Z80Record, SavedBytesResumeExactly) {
+  loadWorkload(memory);
+  run(5000);
+  uint8_t saved[Z80_STATE_SIZE];
+  ASSERT_EQ(z80StateSize(), sizeof saved);
+  z80SaveState(s, saved);
+  std::vector<uint8_t> savedMemory = memory;
+  run(20000);
+  const std::vector<uint64_t> after = fields(s);
+  const std::vector<uint8_t> afterMemory = memory;
+
+  memory = savedMemory;
+  std::memset(&s, 0xA5, sizeof s);  // whatever the record held before
+  ASSERT_TRUE(z80LoadState(s, saved, sizeof saved));
+  run(20000);
+  EXPECT_EQ(fields(s), after);
+  EXPECT_EQ(memory, afterMemory);
+}
+
+// The layout is the state file's: fixed offsets, little endian.
+TEST_F(Z80Record, SavedBytesHaveTheFixedLayout) {
+  Z80State r{};
+  r.a = 0x01, r.f = 0x02, r.bc = 0x0403, r.de = 0x0605, r.hl = 0x0807;
+  r.af2 = 0x0A09, r.bc2 = 0x0C0B, r.de2 = 0x0E0D, r.hl2 = 0x100F;
+  r.ix = 0x1211, r.iy = 0x1413, r.sp = 0x1615, r.pc = 0x1817, r.wz = 0x1A19;
+  r.i = 0x1B, r.r = 0x1C, r.im = 2, r.iff1 = 1, r.iff2 = 0, r.eiDelay = 1, r.q = 0x21, r.p = 1, r.halted = 0,
+  r.nmiPending = 1, r.intLine = 1, r.intData = 0x26;
+  r.tStates = 0x2E2D2C2B2A292827;
+  const uint8_t expected[Z80_STATE_SIZE] = {
+      0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x10,
+      0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 2,    1,    0,    1,
+      0x21, 1,    0,    1,    1,    0x26, 0x27, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x2E};
+  uint8_t bytes[Z80_STATE_SIZE];
+  z80SaveState(r, bytes);
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + sizeof bytes),
+            std::vector<uint8_t>(expected, expected + sizeof expected));
+  Z80State back;
+  ASSERT_TRUE(z80LoadState(back, expected, sizeof expected));
+  EXPECT_EQ(fields(back), fields(r));
+}
+
+TEST_F(Z80Record, ImpossibleBytesAreRefusedLeavingTheRecord) {
+  loadWorkload(memory);
+  run(3000);
+  uint8_t good[Z80_STATE_SIZE + 1] = {};
+  z80SaveState(s, good);
+  struct Case {
+    const char* name;
+    uint32_t offset;  // the byte changed, or none
+    uint8_t value;
+    uint32_t size;
+  } cases[] = {
+      {"one byte short", 0, 0, Z80_STATE_SIZE - 1},
+      {"one byte long", 0, 0, Z80_STATE_SIZE + 1},
+      {"empty", 0, 0, 0},
+      {"IM 3", 28, 3, Z80_STATE_SIZE},
+      {"IFF1 2", 29, 2, Z80_STATE_SIZE},
+      {"IFF2 0x80", 30, 0x80, Z80_STATE_SIZE},
+      {"EI delay 2", 31, 2, Z80_STATE_SIZE},
+      {"P 2", 33, 2, Z80_STATE_SIZE},
+      {"HALT 0xFF", 34, 0xFF, Z80_STATE_SIZE},
+      {"NMI pending 2", 35, 2, Z80_STATE_SIZE},
+      {"INT line 2", 36, 2, Z80_STATE_SIZE},
+  };
+  Z80State target;
+  z80Reset(target);
+  target.pc = 0x4321, target.tStates = 777;
+  const std::vector<uint64_t> before = fields(target);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint8_t bytes[sizeof good];
+    std::memcpy(bytes, good, sizeof good);
+    if (c.size == Z80_STATE_SIZE) bytes[c.offset] = c.value;
+    EXPECT_FALSE(z80LoadState(target, bytes, c.size));
+    EXPECT_EQ(fields(target), before);
+  }
+  EXPECT_FALSE(z80LoadState(target, nullptr, Z80_STATE_SIZE));
+  // The unchanged bytes load.
+  EXPECT_TRUE(z80LoadState(target, good, Z80_STATE_SIZE));
+  EXPECT_EQ(fields(target), fields(s));
+}
