@@ -135,7 +135,7 @@ TEST_F(States, TheDemoSoundsTheSameFromTheSameLoadedState) {
   const uint32_t N = 300, M = 240;
   runFrames(0, N);
   std::vector<uint8_t> saved = saveState();
-  if (chunkAt(saved, "SND ") == 0) GTEST_SKIP() << "the state holds no sound board part yet";
+  ASSERT_NE(chunkAt(saved, "SND "), 0u) << "the demo's state should hold its sound board";
   Frames straight = runFrames(N, M);
   ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
   Frames first = runFrames(N, M);
