@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -52,6 +54,7 @@ struct Frames {
   uint64_t pictures = 0xcbf29ce484222325ull;
   uint64_t sound = 0xcbf29ce484222325ull;
   uint32_t samples = 0;
+  int32_t loudest = 0;
 };
 
 Frames runFrames(uint32_t first, uint32_t count) {
@@ -60,8 +63,10 @@ Frames runFrames(uint32_t first, uint32_t count) {
     engineRunFrame(controlsOf(n));
     run.pictures = (run.pictures ^ frameHash(engineFrame())) * 0x100000001b3ull;
     EngineSound sound = engineFrameSound();
-    for (uint32_t i = 0; i < sound.count; ++i)
+    for (uint32_t i = 0; i < sound.count; ++i) {
       run.sound = (run.sound ^ uint16_t(sound.samples[i])) * 0x100000001b3ull;
+      run.loudest = std::max(run.loudest, std::abs(int32_t(sound.samples[i])));
+    }
     run.samples += sound.count;
   }
   return run;
@@ -143,7 +148,7 @@ TEST_F(States, TheDemoSoundsTheSameFromTheSameLoadedState) {
   ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
   Frames second = runFrames(N, M);
   EXPECT_EQ(first.pictures, straight.pictures);
-  EXPECT_GT(first.samples, 0u);
+  EXPECT_GT(first.loudest, 1000) << "the demo's music should be heard";
   EXPECT_EQ(second.sound, first.sound);
   EXPECT_EQ(second.samples, first.samples);
 }
@@ -155,6 +160,9 @@ TEST_F(States, AStateFileCarriesTheGameIntoANewRun) {
   ASSERT_FALSE(engineSaveStateFile("states/demo.s1"));
   Frames straight = runFrames(200, 120);
   std::vector<uint8_t> after = saveState();
+  // The sound from the loaded moment, in this run (a load starts the output afresh).
+  ASSERT_FALSE(engineLoadStateFile("states/demo.s1"));
+  Frames heard = runFrames(200, 120);
   engineUnloadGame();
   engineStop();
 
@@ -166,6 +174,9 @@ TEST_F(States, AStateFileCarriesTheGameIntoANewRun) {
   Frames again = runFrames(200, 120);
   EXPECT_EQ(again.pictures, straight.pictures);
   EXPECT_EQ(saveState(), after);
+  EXPECT_EQ(again.sound, heard.sound);
+  EXPECT_EQ(again.samples, heard.samples);
+  EXPECT_GT(again.loudest, 1000) << "the demo's music should be heard";
 }
 
 struct Refusal {
