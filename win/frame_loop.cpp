@@ -79,10 +79,10 @@ void runCommand(int32_t command) {
     case CMD_SAVE_STATE:
       saveStateToSlot();
       break;
-    // The loaded moment's sound starts afresh, as after a reset.
+    // The loaded moment's sound starts afresh, as after a reset; a refused
+    // load changes nothing, the sound included.
     case CMD_LOAD_STATE:
-      audioOutputClear();
-      loadStateFromSlot();
+      if (loadStateFromSlot()) audioOutputClear();
       break;
     default:
       if (command >= CMD_FRAMESKIP_0 && command <= CMD_FRAMESKIP_0 + 4)

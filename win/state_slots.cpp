@@ -62,12 +62,16 @@ void saveStateToSlot() {
   tellDone("State saved to " + path + " (" + slotText() + ")");
 }
 
-void loadStateFromSlot() {
-  if (!engineGameLoaded()) return;
+bool loadStateFromSlot() {
+  if (!engineGameLoaded()) return false;
   const std::string path = engineStateFilePath(slot);
-  if (Failure refused = engineLoadStateFile(path.c_str())) return tellFailure(refused);
+  if (Failure refused = engineLoadStateFile(path.c_str())) {
+    tellFailure(refused);
+    return false;
+  }
   if (paused) engineRedraw();
   tellDone("State loaded from " + path + " (" + slotText() + ")");
+  return true;
 }
 
 void writeDump(EngineDump what) {

@@ -18,9 +18,10 @@ void takeStateSlot();
 // One slot down or up, kept within 1-9; the title shows the slot chosen and
 // the choices file keeps it.
 void stepStateSlot(int32_t step);
-// Run between frames (the frame loop's commands).
+// Run between frames (the frame loop's commands); a load is true when the
+// state was loaded.
 void saveStateToSlot();
-void loadStateFromSlot();
+bool loadStateFromSlot();
 void writeDump(EngineDump what);
 // Program start: slot 1 (tests).
 void resetStateSlots();
