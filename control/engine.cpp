@@ -99,6 +99,7 @@ const char* engineGameSetName() {
 
 bool engineReset() {
   gameSoundReset();
+  inputPortsClearLatches();
   return cpuReset() == 0;
 }
 

@@ -111,8 +111,11 @@ void engineShowMessages(const EngineMessages& messages);
 // active low). Player 1 is the player-1 port; player 2 the player-2 port;
 // the starts and coins of players 1 and 2 are on the system port (players 3
 // and 4 have no port on these boards: they are kept, and read by nothing).
-// Buttons 4-6 have no port either. test sets the switch port's test bit, as
-// the testMode switch does.
+// Buttons 4-6 of players 1 and 2 are on the extra-buttons port, which a
+// driver maps with the region name INPUTPORT3. test sets the switch port's
+// test bit, as the testMode switch does. A control pressed in a frame's
+// controls reads as pressed at least once: it stays latched until a read of
+// its port has seen it, even when the next frame has it released.
 struct EnginePlayer {
   bool up, down, left, right;
   bool buttons[6];

@@ -13,6 +13,12 @@ namespace {
 
 EngineInput controls{};
 
+// The ports that carry controls, and for each the bits pressed in a frame's
+// controls that no read of the port has answered yet: a press that came and
+// went before the game looked stays pressed until one read has seen it.
+enum ControlPort { SYSTEM_PORT, PLAYER1_PORT, PLAYER2_PORT, EXTRA_BUTTONS_PORT, CONTROL_PORT_COUNT };
+uint32_t latched[CONTROL_PORT_COUNT] = {};
+
 uint32_t activeLow(uint32_t pressedBits) { return ~pressedBits; }
 
 uint32_t bit(bool pressed, int position) { return uint32_t(pressed) << position; }
@@ -29,6 +35,27 @@ uint32_t playerBits(const EnginePlayer& p) {
          bit(p.left, 1) | bit(p.right, 0);
 }
 
+// Buttons 4-6 of player 1 on bits 0-2, of player 2 on bits 4-6.
+uint32_t extraButtonBits() {
+  const EnginePlayer& p1 = controls.players[0];
+  const EnginePlayer& p2 = controls.players[1];
+  return bit(p2.buttons[5], 6) | bit(p2.buttons[4], 5) | bit(p2.buttons[3], 4) | bit(p1.buttons[5], 2) |
+         bit(p1.buttons[4], 1) | bit(p1.buttons[3], 0);
+}
+
+uint32_t pressedBits(ControlPort port) {
+  switch (port) {
+    case SYSTEM_PORT:
+      return systemBits();
+    case PLAYER1_PORT:
+      return playerBits(controls.players[0]);
+    case PLAYER2_PORT:
+      return playerBits(controls.players[1]);
+    default:
+      return extraButtonBits();
+  }
+}
+
 uint32_t switchBits() {
   const MachineSwitches& s = machineSwitches;
   return bit(s.testMode != 0 || controls.test, 7) | bit(s.continueMode != 0, 6) | bit(s.demoSounds != 0, 5) |
@@ -36,9 +63,18 @@ uint32_t switchBits() {
          uint32_t(s.playerCount & 3);
 }
 
-uint32_t readSystem() { return activeLow(systemBits()); }
-uint32_t readPlayer1() { return activeLow(playerBits(controls.players[0])); }
-uint32_t readPlayer2() { return activeLow(playerBits(controls.players[1])); }
+// A read answers the held controls and the latched presses, and hands the
+// latched ones over: from now on the port follows the controls alone.
+uint32_t readPort(ControlPort port) {
+  uint32_t pressed = pressedBits(port) | latched[port];
+  latched[port] = 0;
+  return activeLow(pressed);
+}
+uint32_t peekPort(ControlPort port) { return activeLow(pressedBits(port) | latched[port]); }
+
+uint32_t readSystem() { return readPort(SYSTEM_PORT); }
+uint32_t readPlayer1() { return readPort(PLAYER1_PORT); }
+uint32_t readPlayer2() { return readPort(PLAYER2_PORT); }
 
 // The arrows of keyboard 1 by the direction they give, unturned and turned.
 bool* arrow(EnginePlayer& p, int virtualKey, bool swapArrows) {
@@ -84,12 +120,32 @@ bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows
   return control != nullptr;
 }
 
-void inputPortsSetState(const EngineInput& input) { controls = input; }
+void inputPortsSetState(const EngineInput& input) {
+  controls = input;
+  for (int port = 0; port < CONTROL_PORT_COUNT; ++port) latched[port] |= pressedBits(ControlPort(port));
+}
+
+static_assert(int(CONTROL_PORT_COUNT) == INPUT_PORT_LATCHES);
+
 const EngineInput& inputPortsState() { return controls; }
 
-uint8_t systemPort() { return uint8_t(readSystem()); }
-uint8_t player1Port() { return uint8_t(readPlayer1()); }
-uint8_t player2Port() { return uint8_t(readPlayer2()); }
+void inputPortsLatches(uint32_t out[INPUT_PORT_LATCHES]) {
+  for (int port = 0; port < CONTROL_PORT_COUNT; ++port) out[port] = latched[port];
+}
+
+void inputPortsRestore(const EngineInput& input, const uint32_t latches[INPUT_PORT_LATCHES]) {
+  controls = input;
+  for (int port = 0; port < CONTROL_PORT_COUNT; ++port) latched[port] = latches[port];
+}
+
+void inputPortsClearLatches() {
+  for (uint32_t& bits : latched) bits = 0;
+}
+
+uint8_t systemPort() { return uint8_t(peekPort(SYSTEM_PORT)); }
+uint8_t player1Port() { return uint8_t(peekPort(PLAYER1_PORT)); }
+uint8_t player2Port() { return uint8_t(peekPort(PLAYER2_PORT)); }
+uint8_t extraButtonsPort() { return uint8_t(peekPort(EXTRA_BUTTONS_PORT)); }
 uint8_t switchPort() { return uint8_t(activeLow(switchBits())); }
 
 uint32_t inputPort1ReadByte(uint32_t address, const DataRegion*) {
@@ -111,8 +167,11 @@ uint32_t inputPort1ReadByte(uint32_t address, const DataRegion*) {
 uint32_t inputPort1ReadWord(uint32_t, const DataRegion*) { return readSystem(); }
 uint32_t inputPort2ReadByte(uint32_t, const DataRegion*) { return readPlayer1(); }
 uint32_t inputPort2ReadWord(uint32_t, const DataRegion*) { return readPlayer1(); }
+uint32_t inputPort3ReadByte(uint32_t, const DataRegion*) { return readPort(EXTRA_BUTTONS_PORT); }
+uint32_t inputPort3ReadWord(uint32_t, const DataRegion*) { return readPort(EXTRA_BUTTONS_PORT); }
 
 void installInputPorts() {
-  memoryMapSetInputPorts(
-      InputPortHandlers{inputPort1ReadByte, inputPort1ReadWord, inputPort2ReadByte, inputPort2ReadWord});
+  inputPortsClearLatches();
+  memoryMapSetInputPorts(InputPortHandlers{inputPort1ReadByte, inputPort1ReadWord, inputPort2ReadByte,
+                                           inputPort2ReadWord, inputPort3ReadByte, inputPort3ReadWord});
 }

@@ -250,9 +250,14 @@ void eepromLoadUnit(In& in, int) {
   eeprom.readyDelay = int(in.u32());
 }
 
-// The controls the ports read (players 1-4, the test switch).
+// The controls the ports read (players 1-4, the test switch) and the presses
+// latched on the four control ports, which no read has answered yet.
 constexpr uint32_t PLAYER_FLAGS = 12;
-constexpr uint32_t INPUT_LENGTH = 4 * PLAYER_FLAGS + 1;
+constexpr uint32_t CONTROL_FLAGS = 4 * PLAYER_FLAGS + 1;
+constexpr uint32_t INPUT_LENGTH = CONTROL_FLAGS + 4 * INPUT_PORT_LATCHES;
+// The bits each port carries: system (coins, starts), players 1 and 2, the
+// extra buttons.
+constexpr uint32_t LATCH_BITS[INPUT_PORT_LATCHES] = {0x33, 0x7F, 0x7F, 0x77};
 uint32_t inputLength(int) { return INPUT_LENGTH; }
 
 // A player's controls in the order of the part.
@@ -266,11 +271,17 @@ void inputSave(Out& out, int) {
   for (EnginePlayer& p : input.players)
     for (bool* f : flagsOf(p)) out.u8(*f ? 1 : 0);
   out.u8(input.test ? 1 : 0);
+  uint32_t latches[INPUT_PORT_LATCHES];
+  inputPortsLatches(latches);
+  for (uint32_t bits : latches) out.u32(bits);
 }
 
 const char* inputCheck(const uint8_t* payload, int) {
-  for (uint32_t i = 0; i < INPUT_LENGTH; ++i)
+  for (uint32_t i = 0; i < CONTROL_FLAGS; ++i)
     if (payload[i] > 1) return "a control is neither pressed nor released";
+  for (int port = 0; port < INPUT_PORT_LATCHES; ++port)
+    if (readLe32(payload + CONTROL_FLAGS + 4 * port) & ~LATCH_BITS[port])
+      return "a latched press is on no control";
   return nullptr;
 }
 
@@ -279,7 +290,9 @@ void inputLoad(In& in, int) {
   for (EnginePlayer& p : input.players)
     for (bool* f : flagsOf(p)) *f = in.u8() != 0;
   input.test = in.u8() != 0;
-  inputPortsSetState(input);
+  uint32_t latches[INPUT_PORT_LATCHES];
+  for (uint32_t& bits : latches) bits = in.u32();
+  inputPortsRestore(input, latches);
 }
 
 // The frame-skip counter and the frames run.

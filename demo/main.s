@@ -58,6 +58,7 @@ snd_queue:      .space SND_QUEUE        | sound commands to send, oldest first
 snd_count:      .space 2
 snd_toggle:     .space 2        | bit 7 of the last command sent (first byte)
 music_level:    .space 2        | the fade latch as last written
+p2_held:        .space 2        | player 2 inputs, 1 = pressed: they fly the same ship
         .equ    RAM_USED, . - ticks
 
         .equ    DEFAULT_HI, 0x00001000
@@ -427,8 +428,14 @@ frame:
 
 | The ports are active low; held and new presses are kept active high.
 | Player 1: bit 0 right, 1 left, 2 down, 3 up, 4-6 buttons 1-3 (X C V).
+| Player 2: the same bits; its stick and fire fly the ship as well.
 | System: bit 0 coin 1 (F3), 1 coin 2 (F4), 4 start 1 (F1), 5 start 2 (F2).
 read_inputs:
+        moveq   #0,%d0
+        move.b  IN_PLAYER2,%d0
+        not.b   %d0
+        andi.w  #0x1F,%d0
+        move.w  %d0,p2_held
         move.w  IN_PLAYER,%d0
         not.w   %d0
         andi.w  #0x7F,%d0
@@ -626,6 +633,7 @@ scroll_layers:
 | Two pixels a frame in each held direction, kept on the screen.
 move_player:
         move.w  p1_held,%d0
+        or.w    p2_held,%d0
         move.w  player_x,%d1
         move.w  player_y,%d2
         btst    #0,%d0

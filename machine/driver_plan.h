@@ -73,6 +73,7 @@ enum class RegionName {
   VideoPorts,
   InputPort1,
   InputPort2,
+  InputPort3,
   Eeprom,
   QSound1,
   QSound2,

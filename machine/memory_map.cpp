@@ -38,6 +38,7 @@ const NameEntry REGION_NAMES[] = {
     {"VIDEOPORTS", RegionName::VideoPorts, false, true},
     {"INPUTPORT1", RegionName::InputPort1, false, false},
     {"INPUTPORT2", RegionName::InputPort2, false, false},
+    {"INPUTPORT3", RegionName::InputPort3, false, false},
     {"EEPROM", RegionName::Eeprom, false, true},
     {"QSOUND1", RegionName::QSound1, false, true},
     {"QSOUND2", RegionName::QSound2, false, true},
@@ -48,7 +49,7 @@ uint32_t idlePort(uint32_t, const DataRegion*) { return 0xFFFFFFFFu; }
 void ignoreWrite(uint32_t, uint32_t, const DataRegion*) {}
 void ignoreReset() {}
 
-InputPortHandlers inputPorts{idlePort, idlePort, idlePort, idlePort};
+InputPortHandlers inputPorts{idlePort, idlePort, idlePort, idlePort, idlePort, idlePort};
 
 std::vector<FetchRegion> fetchRegions;
 std::vector<DataRegion> dataRegions[DATA_TABLE_COUNT];
@@ -259,6 +260,8 @@ HandlerSet handlersFor(RegionName name) {
       return {{{inputPorts.port1Byte}, {inputPorts.port1Word}, {}, {}}};
     case RegionName::InputPort2:
       return {{{inputPorts.port2Byte}, {inputPorts.port2Word}, {}, {}}};
+    case RegionName::InputPort3:
+      return {{{inputPorts.port3Byte}, {inputPorts.port3Word}, {}, {}}};
     case RegionName::Eeprom:
       return {{{eepromRead}, {eepromRead}, {nullptr, eepromWrite}, {nullptr, eepromWrite}}};
     case RegionName::QSound1:

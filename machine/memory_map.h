@@ -14,6 +14,8 @@ struct InputPortHandlers {
   ReadHandler port1Word;
   ReadHandler port2Byte;
   ReadHandler port2Word;
+  ReadHandler port3Byte;  // the extra buttons (4-6 of both players)
+  ReadHandler port3Word;
 };
 void memoryMapSetInputPorts(const InputPortHandlers& handlers);
 

@@ -62,6 +62,12 @@ int platformListBoxSelection(PlatformWindow dialog, int32_t control);           
 // Copies entry index into buffer (always terminated); false without it.
 bool platformListBoxText(PlatformWindow dialog, int32_t control, int index, char* buffer, size_t size);
 
+// While taking keys, the dialog gets every key pressed as WM_KEYDOWN
+// (Enter and Escape too, which then neither press a button nor close it)
+// and every pad button pressed as WM_PAD_BUTTON: a key set-up asks for one
+// this way.
+void platformDialogTakeKeys(PlatformWindow dialog, bool take);
+
 // Check boxes (unchecked when made) and sliders (range 0-100, value 0 when
 // made). Setting them does not notify; a value is kept within the range.
 void platformCheckBoxSet(PlatformWindow dialog, int32_t control, bool checked);

@@ -21,3 +21,7 @@ void platformSetWindowTitle(const char* title);
 // key is down now (bit 15) or was pressed since the previous query of that key
 // (bit 0). The query clears the "pressed since" note.
 uint16_t platformAsyncKeyState(int virtualKey);
+// How often the key went down since the previous call for it (auto-repeats
+// do not count); the call starts the count again. A tap too short for any
+// state query to see is counted here.
+int platformKeyPresses(int virtualKey);

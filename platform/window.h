@@ -23,6 +23,8 @@ enum WindowMessage : uint32_t {
   WM_SYSKEYDOWN = 0x0104,   // a key pressed with Alt held; parameters as WM_KEYDOWN
   WM_COMMAND = 0x0111,      // wParam: identifier in the low 16 bits, notification in the high 16
   WM_SYSCOMMAND = 0x0112,   // wParam: one of the SC_ codes
+  WM_PAD_BUTTON =
+      0x0400,  // to a dialog taking keys: wParam the pad button (platform/gamepad.h), lParam the slot
 };
 
 enum SystemCommand : uint32_t {

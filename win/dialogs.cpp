@@ -8,11 +8,13 @@
 #include "base/driver_file.h"
 #include "base/settings.h"
 #include "control/engine.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "win/about_picture.h"
 #include "win/audio_output.h"
 #include "win/frame_loop.h"
 #include "win/main_window.h"
+#include "win/player_input.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
 
@@ -63,6 +65,17 @@ const DialogControl soundControls[] = {
     {CONTROL_TEXT, -1, "Endringene gjelder når dialogen lukkes.", 5, 77, 237, 9, 0, nullptr},
 };
 
+const DialogControl keysControls[] = {
+    {CONTROL_TEXT, -1, "Oppsett:", 5, 5, 78, 9, 0, nullptr},
+    {CONTROL_LISTBOX, IDC_KEY_SET_LIST, nullptr, 5, 15, 78, 34, 0, nullptr},
+    {CONTROL_LISTBOX, IDC_KEY_CONTROL_LIST, nullptr, 88, 5, 117, 134, 0, nullptr},
+    {CONTROL_BUTTON, IDC_OK, "&Lukk", 210, 5, 35, 14, CONTROL_DEFAULT, nullptr},
+    {CONTROL_BUTTON, IDC_KEY_CHOOSE, "&Velg", 210, 25, 35, 13, 0, nullptr},
+    {CONTROL_BUTTON, IDC_NORMAL, "&Normal", 210, 45, 35, 13, 0, nullptr},
+    {CONTROL_TEXT, -1, "Velg en kontroll og trykk Velg, så tasten eller knappen. Escape avbryter.", 5, 144,
+     240, 18, 0, nullptr},
+};
+
 struct SwitchInfo {
   const char* name;
   std::vector<const char*> choices;
@@ -100,6 +113,7 @@ void runDialog(const DialogTemplate& resource, WindowProcedure procedure, void (
   // A quit that ended the loop leaves no dialog behind.
   if (platformIsWindow(dialog)) platformDestroyWindow(dialog);
   dialogOpen = false;
+  dropWaitingPresses();  // the keys the dialog had are no taps for the game
 }
 
 // The part every dialog shares; false when the message is the dialog's own.
@@ -374,6 +388,127 @@ ProcResult soundProcedure(PlatformWindow dialog, uint32_t message, WindowParam w
   return 0;
 }
 
+// ---- Key set-up -----------------------------------------------------------
+const char* const KEY_SET_CAPTIONS[BINDING_SET_COUNT] = {"Tastatur 1", "Tastatur 2", "Spillkontroller"};
+
+struct KeySetupState {
+  int set = SET_KEYBOARD_1;
+  int waitingControl = -1;  // the control waiting for its key or button
+  bool changed = false;
+};
+KeySetupState keySetup;
+
+std::string bindingText(int set, int value) {
+  if (set == SET_PAD) return padButtonName(value);
+  return value == 0 ? "ingen" : keyName(value);
+}
+
+void showControls(PlatformWindow dialog) {
+  int selected = platformListBoxSelection(dialog, IDC_KEY_CONTROL_LIST);
+  platformListBoxClear(dialog, IDC_KEY_CONTROL_LIST);
+  const InputSetup& setup = inputSetup();
+  for (int control = 0; control < PLAYER_CONTROL_COUNT; ++control) {
+    std::string text = std::string(controlCaption(control)) + ": ";
+    if (control == keySetup.waitingControl)
+      text += keySetup.set == SET_PAD ? "<trykk en knapp>" : "<trykk en tast>";
+    else
+      text += bindingText(keySetup.set, setup.bindings[keySetup.set][control]);
+    platformListBoxAdd(dialog, IDC_KEY_CONTROL_LIST, text.c_str());
+  }
+  platformListBoxSetSelection(dialog, IDC_KEY_CONTROL_LIST, selected);
+}
+
+void stopWaiting(PlatformWindow dialog) {
+  keySetup.waitingControl = -1;
+  platformDialogTakeKeys(dialog, false);
+  showControls(dialog);
+}
+
+// The value goes to the waiting control; a control of the same kind that
+// had it takes the waiting control's old one.
+void assignWaiting(PlatformWindow dialog, int value) {
+  InputSetup& setup = inputSetup();
+  int32_t& target = setup.bindings[keySetup.set][keySetup.waitingControl];
+  const int32_t old = target;
+  const int firstSet = keySetup.set == SET_PAD ? SET_PAD : SET_KEYBOARD_1;
+  const int lastSet = keySetup.set == SET_PAD ? SET_PAD : SET_KEYBOARD_2;
+  for (int set = firstSet; set <= lastSet; ++set)
+    for (int32_t& other : setup.bindings[set])
+      if (other == value && &other != &target) other = old;
+  target = value;
+  keySetup.changed = true;
+  stopWaiting(dialog);
+}
+
+void fillKeys(PlatformWindow dialog) {
+  keySetup = KeySetupState{};
+  for (const char* caption : KEY_SET_CAPTIONS) platformListBoxAdd(dialog, IDC_KEY_SET_LIST, caption);
+  platformListBoxSetSelection(dialog, IDC_KEY_SET_LIST, keySetup.set);
+  showControls(dialog);
+}
+
+void closeKeys(PlatformWindow) {
+  if (keySetup.changed) keepInputChoices();
+  keySetup = KeySetupState{};
+}
+
+void startWaiting(PlatformWindow dialog) {
+  int control = platformListBoxSelection(dialog, IDC_KEY_CONTROL_LIST);
+  if (control < 0 || control >= PLAYER_CONTROL_COUNT) return;
+  keySetup.waitingControl = control;
+  platformDialogTakeKeys(dialog, true);
+  showControls(dialog);
+}
+
+bool onWaitingInput(PlatformWindow dialog, uint32_t message, WindowParam wParam) {
+  if (keySetup.waitingControl < 0) return false;
+  if (message == WM_KEYDOWN) {
+    int key = int(wParam);
+    if (key == VK_ESCAPE_KEY) {
+      stopWaiting(dialog);
+    } else if (keySetup.set != SET_PAD && *keyName(key) && !isProgramKey(key)) {
+      assignWaiting(dialog, key);
+    }
+    return true;
+  }
+  if (message == WM_PAD_BUTTON) {
+    if (keySetup.set == SET_PAD && int(wParam) >= 0 && *padButtonName(int(wParam)))
+      assignWaiting(dialog, int(wParam));
+    return true;
+  }
+  return false;
+}
+
+ProcResult keysProcedure(PlatformWindow dialog, uint32_t message, WindowParam wParam, LongParam) {
+  if (onWaitingInput(dialog, message, wParam)) return 0;
+  ProcResult result = 0;
+  if (commonProcedure(dialog, message, wParam, closeKeys, &result)) return result;
+  if (message != WM_COMMAND) return 0;
+  if (wParam == commandParam(IDC_KEY_SET_LIST, LBN_SELCHANGE)) {
+    int set = platformListBoxSelection(dialog, IDC_KEY_SET_LIST);
+    if (set >= 0 && set < BINDING_SET_COUNT) keySetup.set = set;
+    if (keySetup.waitingControl >= 0) platformDialogTakeKeys(dialog, false);
+    keySetup.waitingControl = -1;
+    showControls(dialog);
+  } else if (wParam == IDC_KEY_CHOOSE || wParam == commandParam(IDC_KEY_CONTROL_LIST, LBN_DBLCLK)) {
+    startWaiting(dialog);
+  } else if (wParam == IDC_NORMAL) {
+    const InputSetup defaults = defaultInputSetup();
+    std::copy(std::begin(defaults.bindings[keySetup.set]), std::end(defaults.bindings[keySetup.set]),
+              std::begin(inputSetup().bindings[keySetup.set]));
+    // Keyboard 1's defaults may take keys keyboard 2 was given, and the other way round.
+    if (keySetup.set != SET_PAD) {
+      int other = keySetup.set == SET_KEYBOARD_1 ? SET_KEYBOARD_2 : SET_KEYBOARD_1;
+      for (int32_t& key : inputSetup().bindings[other])
+        for (int32_t taken : defaults.bindings[keySetup.set])
+          if (key == taken) key = 0;
+    }
+    keySetup.changed = true;
+    showControls(dialog);
+  }
+  return 0;
+}
+
 // ---- About box ------------------------------------------------------------
 void closeNothing(PlatformWindow) {}
 void fillNothing(PlatformWindow) {}
@@ -394,11 +529,14 @@ const DialogTemplate aboutTemplate = {IDD_ABOUT, "About",       232,
                                       121,       aboutControls, int(std::size(aboutControls))};
 const DialogTemplate soundTemplate = {IDD_SOUND, "Lydoppsett",  247,
                                       90,        soundControls, int(std::size(soundControls))};
+const DialogTemplate keysTemplate = {IDD_KEYS, "Tastoppsett", 250,
+                                     156,      keysControls,  int(std::size(keysControls))};
 
 void runGameList() { runDialog(gameListTemplate, gameListProcedure, fillGameList); }
 void runSwitchDialog() { runDialog(switchTemplate, switchProcedure, fillSwitches); }
 void runAboutBox() { runDialog(aboutTemplate, aboutProcedure, fillNothing); }
 void runSoundDialog() { runDialog(soundTemplate, soundProcedure, fillSound); }
+void runKeySetup() { runDialog(keysTemplate, keysProcedure, fillKeys); }
 bool dialogIsOpen() { return dialogOpen; }
 
 void resetDialogState() {
@@ -406,4 +544,5 @@ void resetDialogState() {
   switchMemory = SwitchDialogMemory{};
   dialogOpen = false;
   loadOnClose = false;
+  keySetup = KeySetupState{};
 }

@@ -8,7 +8,13 @@
 
 #include "platform/dialog.h"
 
-enum DialogResource : int32_t { IDD_ABOUT = 101, IDD_LOAD_GAME = 103, IDD_SWITCHES = 104, IDD_SOUND = 105 };
+enum DialogResource : int32_t {
+  IDD_ABOUT = 101,
+  IDD_LOAD_GAME = 103,
+  IDD_SWITCHES = 104,
+  IDD_SOUND = 105,
+  IDD_KEYS = 106,
+};
 enum DialogControlId : int32_t {
   IDC_OK = 1,
   IDC_CANCEL = 2,
@@ -19,6 +25,9 @@ enum DialogControlId : int32_t {
   IDC_SOUND_ON = 1020,
   IDC_RATE_LIST = 1021,
   IDC_VOLUME = 1022,
+  IDC_KEY_SET_LIST = 1030,
+  IDC_KEY_CONTROL_LIST = 1031,
+  IDC_KEY_CHOOSE = 1032,
 };
 
 constexpr int SWITCH_COUNT = 8;
@@ -48,6 +57,7 @@ extern const DialogTemplate gameListTemplate;
 extern const DialogTemplate switchTemplate;
 extern const DialogTemplate aboutTemplate;
 extern const DialogTemplate soundTemplate;
+extern const DialogTemplate keysTemplate;
 
 // The sample rates the sound set-up lists; a SampleRate from bravik.ini that
 // is not among them is listed too, in its place.
@@ -60,6 +70,14 @@ void runAboutBox();
 // slider; "&Normal" shows the defaults. Closing it in any way applies the
 // values (applySoundSettings) and keeps them (win/sound_choices.h).
 void runSoundDialog();
+// "Tastoppsett": the set (keyboard 1, keyboard 2, the gamepads) on the left,
+// its twelve controls with their keys or buttons on the right. "&Velg" (or a
+// double click on a control) waits for the next key or pad button and gives
+// it to the control; the control that had it before takes the old one in
+// exchange, so no key stands for two controls. Escape while waiting cancels
+// the wait; the program's own keys are not taken. "&Normal" gives the shown
+// set its default keys. Closing keeps the set-up (win/player_input.h).
+void runKeySetup();
 // True while a dialog's message loop runs.
 bool dialogIsOpen();
 void resetDialogState();

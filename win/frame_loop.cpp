@@ -11,6 +11,7 @@
 #include "win/audio_output.h"
 #include "win/display.h"
 #include "win/main_window.h"
+#include "win/player_input.h"
 #include "win/state_slots.h"
 
 int32_t pendingCommand = 0;
@@ -63,12 +64,14 @@ void runCommand(int32_t command) {
       engineReset();  // without a game it fails, which changes nothing
       paused = 0;
       audioOutputClear();
+      dropWaitingPresses();
       break;
     case CMD_PAUSE:
       paused = toggled(paused);
       break;
     case CMD_LOAD:
       loadChosenGame();
+      dropWaitingPresses();
       break;
     case CMD_ROWSCROLL:
       engineSetRowScroll(!engineRowScroll());
@@ -173,13 +176,6 @@ bool frameLoopThrottled() { return settings.throttle && !fastForward; }
 void setSelectedDriver(const char* name) { chosenDriver = name ? name : ""; }
 const char* selectedDriver() { return chosenDriver.c_str(); }
 
-EngineInput keyboardInput() {
-  EngineInput input{};
-  for (int key : ENGINE_KEYBOARD_KEYS)
-    engineSetKey(input, key, platformAsyncKeyState(key) != 0, swapKeys != 0);
-  return input;
-}
-
 bool copyToSurface(const EngineFrame& frame, uint8_t* surface, int32_t pitch, int32_t displayWidth,
                    bool scanlineMode) {
   bool single = !scanlineMode && displayWidth == 390;
@@ -208,7 +204,11 @@ int frameLoop() {
   for (;;) {
     runPendingCommand();
     const bool running = engineGameLoaded() && !paused;
-    if (running) engineRunFrame(keyboardInput());
+    // Keys pressed while paused (or with no game) are no taps for later.
+    if (running)
+      engineRunFrame(playerInput(swapKeys != 0));
+    else
+      dropWaitingPresses();
     audioOutputPass(running && frameLoopThrottled());
     matchDisplay(depthAsked);
     copyFrame();

@@ -43,15 +43,11 @@ void runPendingCommand();
 // (1 the display failed, 2 a close was asked for). The host's audio device
 // (win/audio_output.h) opens at the start and closes at the end. Each pass:
 // the pending command; with a game loaded and not paused, one frame with the
-// keyboard's controls, heard when the pass runs at the board's pace; the
+// players' controls (win/player_input.h), heard when the pass runs at the board's pace; the
 // display rebuilt at the picture's depth when they differ (a
 // display that cannot rebuild sends the run back to the depth it shows); the
 // copy while the two depths agree; the present; the pacing.
 int frameLoop();
-
-// Keyboard 1 as the controls of this frame: every key of the keyboard
-// queried once (a key pressed since the last query counts as held).
-EngineInput keyboardInput();
 
 // Copies the displayed picture (384 x 232) into a surface of the same pixel
 // form: unchanged for a 390-wide surface, else doubled to 768 x 464, with

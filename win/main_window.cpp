@@ -1,12 +1,16 @@
 #include "win/main_window.h"
 
+#include <string>
+
 #include "control/engine.h"
+#include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "win/diagnostics_log.h"
 #include "win/dialogs.h"
 #include "win/display.h"
 #include "win/frame_loop.h"
+#include "win/player_input.h"
 #include "win/recent_games.h"
 #include "win/snapshot.h"
 #include "win/sound_choices.h"
@@ -23,6 +27,15 @@ namespace {
 
 // Window sizes are rebuilt at the run's colour depth.
 int32_t depth() { return engineColourDepth(); }
+
+// The pad slots in use when the players' entries were last shown.
+uint32_t shownPads = 0;
+
+uint32_t connectedPads() {
+  uint32_t pads = 0;
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) pads |= uint32_t(platformPadConnected(slot)) << slot;
+  return pads;
+}
 
 constexpr MenuEntry popup(const char* caption, uint8_t flags = 0) { return {MENU_POPUP, caption, 0, flags}; }
 constexpr MenuEntry item(const char* caption, int32_t identifier, uint8_t flags = 0) {
@@ -105,6 +118,9 @@ void onMenu(PlatformWindow window, int32_t identifier) {
     case IDM_SOUND_SETUP:
       runSoundDialog();
       break;
+    case IDM_KEY_SETUP:
+      runKeySetup();
+      break;
     case IDM_EXIT:
       platformSendMessage(window, WM_CLOSE, 0, 0);
       break;
@@ -179,6 +195,8 @@ void onMenu(PlatformWindow window, int32_t identifier) {
       if (identifier >= IDM_FULLSCREEN_8 && identifier < IDM_FULLSCREEN_16 + 4) chooseFullScreen(identifier);
       if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
         chooseRecentGame(identifier - IDM_RECENT_GAME_1);
+      if (identifier >= IDM_PLAYER_1 && identifier < IDM_PLAYER_1 + PLAYER_COUNT)
+        choosePlayerDevice(identifier - IDM_PLAYER_1);
       break;
   }
 }
@@ -239,11 +257,13 @@ const MenuEntry mainMenu[] = {
     item("&Last status", IDM_LOAD_STATE, MENU_GRAYED),
     END,
     popup("&Alternativer"),
-    popup("&Inntak", MENU_GRAYED),
+    popup("&Inntak"),
     item("Spiller 1: tastatur 1", IDM_PLAYER_1),
     item("Spiller 2: tastatur 2", IDM_PLAYER_1 + 1),
     item("Spiller 3: ingen", IDM_PLAYER_1 + 2),
     item("Spiller 4: ingen", IDM_PLAYER_1 + 3),
+    SEPARATOR,
+    item("&Tastoppsett", IDM_KEY_SETUP),
     END,
     popup("&Rammehopp"),
     item("0", IDM_FRAMESKIP_0),
@@ -330,6 +350,8 @@ int pumpMessages() {
   while (platformPeekMessage(&message)) platformDispatchMessage(&message);
   // Held Tab runs the game unpaced, as long as the window has the keyboard.
   fastForward = appActive && (platformAsyncKeyState(VK_TAB_KEY) & 0x8000) ? 1 : 0;
+  // A pad plugged in or pulled out shows in the players' entries.
+  if (connectedPads() != shownPads) showPlayerDevices();
   settleViewChoices();
   showWindowState();
   return quitRequested ? 0 : 1;
@@ -354,6 +376,8 @@ void resetMainWindowState() {
   resetRecentGames();
   resetSoundChoices();
   resetStateSlots();
+  resetPlayerInput();
+  shownPads = 0;
   resetWindowView();
   fastForward = 0;
   appActive = 0;
@@ -361,6 +385,26 @@ void resetMainWindowState() {
 }
 
 bool switchColourDepth(int32_t colourDepth) { return engineSetColourDepth(colourDepth); }
+
+void showPlayerDevices() {
+  shownPads = connectedPads();
+  if (!mainWindowMenu) return;
+  for (int player = 0; player < PLAYER_COUNT; ++player) {
+    InputDevice device = inputSetup().devices[player];
+    std::string caption = "Spiller " + std::to_string(player + 1) + ": " + deviceCaption(device);
+    const bool pad = device >= DEVICE_PAD_1 && device < DEVICE_PAD_1 + PAD_SLOT_COUNT;
+    if (pad && !(shownPads >> (device - DEVICE_PAD_1) & 1)) caption += " (ikke tilkoblet)";
+    platformSetMenuItemCaption(mainWindowMenu, IDM_PLAYER_1 + player, caption.c_str());
+  }
+}
+
+void choosePlayerDevice(int player) {
+  if (player < 0 || player >= PLAYER_COUNT) return;
+  InputDevice& device = inputSetup().devices[player];
+  device = InputDevice((device + 1) % DEVICE_COUNT);
+  showPlayerDevices();
+  keepInputChoices();
+}
 
 ProcResult mainWindowProcedure(PlatformWindow window, uint32_t message, WindowParam wParam,
                                LongParam lParam) {

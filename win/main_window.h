@@ -39,7 +39,8 @@ enum MenuIdentifier : int32_t {
   IDM_SMOOTH = 40064,            // "&Myk skalering": linear scaling of the picture (checked) or nearest
   IDM_RECENT_GAME_1 = 40070,     // to 40074: the recent games of "&Spill"
   IDM_RECENT_GAMES_END = 40075,  // the separator below them
-  IDM_DUMP_MENU = 40080,         // the "Dump" popup (greyed without a game)
+  IDM_KEY_SETUP = 40080,         // "&Tastoppsett" under "&Inntak"
+  IDM_DUMP_MENU = 40081,         // the "Dump" popup (greyed without a game)
 };
 
 constexpr const char* WINDOW_CLASS_NAME = "BRAVIK32";
@@ -70,3 +71,11 @@ void resetMainWindowState();
 // picture and the display at its next pass; "&Full farge" shows the depth by
 // its check mark from the next present on. The full-screen sizes call it too.
 bool switchColourDepth(int32_t depth);
+
+// The "&Inntak" entries of players 1-4 show each player's device
+// ("Spiller 1: tastatur 1"; a pad slot with no pad in it "(ikke tilkoblet)",
+// followed as pads come and go); choosing one gives the player the next device
+// (keyboard 1, keyboard 2, gamepads 1-4, none, and round again), kept in the
+// choices file.
+void showPlayerDevices();
+void choosePlayerDevice(int player);

@@ -11,6 +11,7 @@
 #include "win/display.h"
 #include "win/frame_loop.h"
 #include "win/main_window.h"
+#include "win/player_input.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
 #include "win/state_slots.h"
@@ -56,6 +57,8 @@ int runProgram(const char* game) {
   // choices come from the same copy.
   readRecentGames();
   takeSoundChoices();
+  takeInputChoices();
+  showPlayerDevices();
   takeStateSlot();
   restoreWindowView();
   // A game named on the command line that does not load ends the run, once

@@ -52,6 +52,7 @@ struct WindowRecord {
   int32_t viewWidth = 0, viewHeight = 0;
   bool fullScreen = false;
   PictureFit fit;
+  bool takesKeys = false;  // a dialog asking for the next key or pad button (platformDialogTakeKeys)
 };
 
 // An entry's state as it stands now: the list's caption and flags, changed
@@ -81,8 +82,11 @@ void coreUserCheck(PlatformWindow dialog, int32_t control, bool checked);
 void coreUserSlide(PlatformWindow dialog, int32_t control, int value);
 // The dialog keys: Enter presses the default button; Escape presses the
 // cancel button (identifier 2) where the dialog has one, else the close box.
-// False for any other key.
+// False for any other key. A dialog that takes keys gets every key as
+// WM_KEYDOWN instead (true).
 bool coreDialogKey(PlatformWindow dialog, int virtualKey);
+// A pad button went down: the top dialog gets WM_PAD_BUTTON when it takes keys.
+void corePadPressed(int slot, int button);
 // The caption as shown: access-letter marks taken out, "&&" as "&".
 std::string coreCaptionText(const char* caption);
 // The user sized the window's view (not in full screen): recorded, and

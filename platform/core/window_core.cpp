@@ -116,6 +116,10 @@ void coreUserSlide(PlatformWindow dialog, int32_t control, int value) {
 bool coreDialogKey(PlatformWindow dialog, int virtualKey) {
   WindowRecord* record = coreFindWindow(dialog);
   if (!record || !record->dialogTemplate) return false;
+  if (record->takesKeys) {
+    platformPostMessage(dialog, WM_KEYDOWN, WindowParam(virtualKey), 0);
+    return true;
+  }
   if (virtualKey == VK_RETURN_KEY) {
     if (const DialogControl* button = findButton(*record->dialogTemplate, isDefaultButton))
       platformPostMessage(dialog, WM_COMMAND, commandParam(uint32_t(button->identifier), 0), 0);
@@ -127,6 +131,17 @@ bool coreDialogKey(PlatformWindow dialog, int virtualKey) {
   else
     platformPostMessage(dialog, WM_CLOSE, 0, 0);
   return true;
+}
+
+void corePadPressed(int slot, int button) {
+  WindowRecord* dialog = coreTopDialog();
+  if (dialog && dialog->takesKeys && dialog->visible)
+    platformPostMessage(dialog->id, WM_PAD_BUTTON, WindowParam(button), LongParam(slot));
+}
+
+void platformDialogTakeKeys(PlatformWindow dialog, bool take) {
+  WindowRecord* record = coreFindWindow(dialog);
+  if (record && record->dialogTemplate) record->takesKeys = take;
 }
 
 std::string coreCaptionText(const char* caption) {

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include "platform/core/platform_core.h"
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,6 +13,19 @@ FILE* echoStream = nullptr;
 
 bool keyDown[256];
 bool keyPressedSinceQuery[256];
+int keyPresses[256];
+
+struct HeadlessPad {
+  bool connected = false;
+  std::string name;
+  bool down[PAD_BUTTON_COUNT] = {};
+  int presses[PAD_BUTTON_COUNT] = {};
+};
+HeadlessPad pads[PAD_SLOT_COUNT];
+
+bool validPadButton(int slot, int button) {
+  return slot >= 0 && slot < PAD_SLOT_COUNT && button >= 0 && button < PAD_BUTTON_COUNT;
+}
 
 }  // namespace
 
@@ -36,6 +50,25 @@ uint16_t platformAsyncKeyState(int virtualKey) {
   return state;
 }
 
+int platformKeyPresses(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  int presses = keyPresses[virtualKey];
+  keyPresses[virtualKey] = 0;
+  return presses;
+}
+
+bool platformPadConnected(int slot) { return slot >= 0 && slot < PAD_SLOT_COUNT && pads[slot].connected; }
+const char* platformPadName(int slot) { return platformPadConnected(slot) ? pads[slot].name.c_str() : ""; }
+bool platformPadButtonDown(int slot, int button) {
+  return validPadButton(slot, button) && pads[slot].connected && pads[slot].down[button];
+}
+int platformPadButtonPresses(int slot, int button) {
+  if (!validPadButton(slot, button)) return 0;
+  int presses = pads[slot].presses[button];
+  pads[slot].presses[button] = 0;
+  return presses;
+}
+
 const std::vector<HeadlessMessageBox>& headlessMessageBoxes() { return messageBoxes; }
 const std::vector<std::string>& headlessTitles() { return titles; }
 const std::string& headlessCurrentTitle() { return currentTitle; }
@@ -49,20 +82,53 @@ void headlessEchoMessageBoxes(FILE* stream) { echoStream = stream; }
 
 void headlessSetKey(int virtualKey, bool down) {
   if (virtualKey < 0 || virtualKey > 255) return;
-  if (down && !keyDown[virtualKey]) keyPressedSinceQuery[virtualKey] = true;
+  if (down && !keyDown[virtualKey]) {
+    keyPressedSinceQuery[virtualKey] = true;
+    ++keyPresses[virtualKey];
+  }
   keyDown[virtualKey] = down;
 }
 
 void headlessTapKey(int virtualKey) {
   if (virtualKey < 0 || virtualKey > 255) return;
   keyPressedSinceQuery[virtualKey] = true;
+  ++keyPresses[virtualKey];
 }
 
 void headlessReleaseAllKeys() {
   for (int k = 0; k < 256; ++k) {
     keyDown[k] = false;
     keyPressedSinceQuery[k] = false;
+    keyPresses[k] = 0;
   }
+}
+
+int headlessConnectPad(const char* name) {
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) {
+    if (pads[slot].connected) continue;
+    pads[slot] = HeadlessPad{};
+    pads[slot].connected = true;
+    pads[slot].name = name ? name : "";
+    return slot;
+  }
+  return -1;
+}
+
+void headlessDisconnectPad(int slot) {
+  if (slot >= 0 && slot < PAD_SLOT_COUNT) pads[slot] = HeadlessPad{};
+}
+
+void headlessSetPadButton(int slot, int button, bool down) {
+  if (!validPadButton(slot, button) || !pads[slot].connected) return;
+  if (down && !pads[slot].down[button]) {
+    ++pads[slot].presses[button];
+    corePadPressed(slot, button);
+  }
+  pads[slot].down[button] = down;
+}
+
+void headlessDisconnectAllPads() {
+  for (HeadlessPad& pad : pads) pad = HeadlessPad{};
 }
 
 // ---- Windows, dialogs and the display -------------------------------------
@@ -183,6 +249,7 @@ void headlessResetHost() {
   coreResetSurfaces();
   host = HostState{};
   headlessAudioReset();
+  headlessDisconnectAllPads();
 }
 
 void headlessFailLoadMenu(bool fail) { host.failLoadMenu = fail; }

@@ -27,6 +27,13 @@ void headlessSetKey(int virtualKey, bool down);
 void headlessTapKey(int virtualKey);
 void headlessReleaseAllKeys();
 
+// Gamepads (platform/gamepad.h): a pad connected takes the first free slot
+// (returned; -1 when all four are taken); a button held down counts a press.
+int headlessConnectPad(const char* name);
+void headlessDisconnectPad(int slot);
+void headlessSetPadButton(int slot, int button, bool down);
+void headlessDisconnectAllPads();
+
 // ---- Windows, dialogs and the display -------------------------------------
 #include <functional>
 
@@ -35,8 +42,8 @@ void headlessReleaseAllKeys();
 #include "platform/window.h"
 
 // Forgets every window, menu, message, surface, injected failure and script,
-// and resets the desktop format, priority and sleep records and the audio
-// device (headlessAudioReset).
+// and resets the desktop format, priority and sleep records, the audio
+// device (headlessAudioReset) and the pads.
 void headlessResetHost();
 
 // Host calls that can be made to fail.

@@ -9,7 +9,8 @@
 // dialog procedures expect. The audio output is in sdl_audio.cpp. Message
 // boxes are ImGui modal windows over the picture, each run by a loop of its
 // own until dismissed. Host events become messages at the start of each
-// pumping round.
+// pumping round; the gamepads (SDL's game-controller API, hot-plugged) are
+// followed in the same round.
 #include <SDL.h>
 #include <imgui.h>
 #include <imgui_impl_sdl.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/platform_core.h"
+#include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
 
@@ -65,6 +67,7 @@ struct SdlState {
   uint32_t menuLabelsChanges = 0;
   bool keyDown[256] = {};
   bool keyPressed[256] = {};
+  int keyPresses[256] = {};
   // Keys a message box or dialog took: their auto-repeats are dropped until
   // they are released, so a held Escape does not go on to the window.
   bool keySwallowed[256] = {};
@@ -72,6 +75,140 @@ struct SdlState {
   int messageBoxesShown = 0;
 };
 SdlState sdl;
+
+// The left stick counts as a direction past half its travel.
+constexpr int STICK_THRESHOLD = 16384;
+
+struct PadSlot {
+  SDL_GameController* controller = nullptr;
+  SDL_JoystickID instance = -1;
+  std::string name;
+  bool buttons[PAD_BUTTON_COUNT] = {};  // the d-pad and the other buttons as SDL reports them
+  bool stick[4] = {};                   // the left stick past the threshold: up, down, left, right
+  bool down[PAD_BUTTON_COUNT] = {};     // what the program sees: d-pad or stick for the directions
+  int presses[PAD_BUTTON_COUNT] = {};
+};
+PadSlot pads[PAD_SLOT_COUNT];
+bool padsStarted = false;
+
+int padButtonOf(uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return PAD_UP;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return PAD_DOWN;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return PAD_LEFT;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return PAD_RIGHT;
+    case SDL_CONTROLLER_BUTTON_A:
+      return PAD_A;
+    case SDL_CONTROLLER_BUTTON_B:
+      return PAD_B;
+    case SDL_CONTROLLER_BUTTON_X:
+      return PAD_X;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return PAD_Y;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return PAD_LEFT_SHOULDER;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return PAD_RIGHT_SHOULDER;
+    case SDL_CONTROLLER_BUTTON_START:
+      return PAD_START;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return PAD_BACK;
+    default:
+      return -1;
+  }
+}
+
+PadSlot* padOf(SDL_JoystickID instance) {
+  for (PadSlot& pad : pads)
+    if (pad.controller && pad.instance == instance) return &pad;
+  return nullptr;
+}
+
+// What the program sees follows the raw state; each new press is counted.
+void settlePad(PadSlot& pad) {
+  for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
+    bool down = pad.buttons[b] || (b <= PAD_RIGHT && pad.stick[b]);
+    if (down && !pad.down[b]) {
+      ++pad.presses[b];
+      corePadPressed(int(&pad - pads), b);
+    }
+    pad.down[b] = down;
+  }
+}
+
+void openPad(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  if (padOf(SDL_JoystickGetDeviceInstanceID(deviceIndex))) return;  // already in a slot
+  for (PadSlot& pad : pads) {
+    if (pad.controller) continue;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) {
+      SDL_Log("SDL_GameControllerOpen: %s", SDL_GetError());
+      return;
+    }
+    pad = PadSlot{};
+    pad.controller = controller;
+    pad.instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    const char* name = SDL_GameControllerName(controller);
+    pad.name = name ? name : "Gamepad";
+    return;
+  }
+}
+
+void closePad(SDL_JoystickID instance) {
+  if (PadSlot* pad = padOf(instance)) {
+    SDL_GameControllerClose(pad->controller);
+    *pad = PadSlot{};
+  }
+}
+
+void onPadButton(const SDL_ControllerButtonEvent& event) {
+  PadSlot* pad = padOf(event.which);
+  int button = padButtonOf(event.button);
+  if (!pad || button < 0) return;
+  pad->buttons[button] = event.state == SDL_PRESSED;
+  settlePad(*pad);
+}
+
+void onPadAxis(const SDL_ControllerAxisEvent& event) {
+  PadSlot* pad = padOf(event.which);
+  if (!pad) return;
+  if (event.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    pad->stick[PAD_LEFT] = event.value <= -STICK_THRESHOLD;
+    pad->stick[PAD_RIGHT] = event.value >= STICK_THRESHOLD;
+  } else if (event.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    pad->stick[PAD_UP] = event.value <= -STICK_THRESHOLD;
+    pad->stick[PAD_DOWN] = event.value >= STICK_THRESHOLD;
+  } else {
+    return;
+  }
+  settlePad(*pad);
+}
+
+// The game-controller part of SDL is started with the window; a host
+// without it still runs, with no pads.
+void startPads() {
+  if (padsStarted) return;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    SDL_Log("SDL_InitSubSystem(GAMECONTROLLER): %s", SDL_GetError());
+    return;
+  }
+  padsStarted = true;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) openPad(i);
+}
+
+void stopPads() {
+  for (PadSlot& pad : pads) {
+    if (pad.controller) SDL_GameControllerClose(pad.controller);
+    pad = PadSlot{};
+  }
+  if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  padsStarted = false;
+}
 
 int virtualKeyOf(const SDL_Keysym& key) {
   switch (key.sym) {
@@ -98,31 +235,62 @@ int virtualKeyOf(const SDL_Keysym& key) {
       return VK_ADD_KEY;
     case SDLK_KP_MINUS:
       return VK_SUBTRACT_KEY;
-    case SDLK_F1:
-      return VK_F1_KEY;
-    case SDLK_F2:
-      return VK_F2_KEY;
-    case SDLK_F3:
-      return VK_F3_KEY;
-    case SDLK_F4:
-      return VK_F4_KEY;
-    case SDLK_F5:
-      return VK_F5_KEY;
-    case SDLK_F6:
-      return VK_F6_KEY;
-    case SDLK_F7:
-      return VK_F7_KEY;
-    case SDLK_F8:
-      return VK_F8_KEY;
-    case SDLK_F10:
-      return VK_F10_KEY;
-    case SDLK_F12:
-      return VK_F12_KEY;
+    case SDLK_KP_MULTIPLY:
+      return VK_MULTIPLY_KEY;
+    case SDLK_KP_DIVIDE:
+      return VK_DIVIDE_KEY;
+    case SDLK_KP_PERIOD:
+      return VK_DECIMAL_KEY;
+    case SDLK_SPACE:
+      return VK_SPACE_KEY;
+    case SDLK_PAGEUP:
+      return VK_PAGE_UP_KEY;
+    case SDLK_PAGEDOWN:
+      return VK_PAGE_DOWN_KEY;
+    case SDLK_END:
+      return VK_END_KEY;
+    case SDLK_HOME:
+      return VK_HOME_KEY;
+    case SDLK_INSERT:
+      return VK_INSERT_KEY;
+    case SDLK_DELETE:
+      return VK_DELETE_KEY;
+    case SDLK_LSHIFT:
+      return VK_LEFT_SHIFT_KEY;
+    case SDLK_RSHIFT:
+      return VK_RIGHT_SHIFT_KEY;
+    case SDLK_LCTRL:
+      return VK_LEFT_CONTROL_KEY;
+    case SDLK_RCTRL:
+      return VK_RIGHT_CONTROL_KEY;
+    case SDLK_SEMICOLON:
+      return VK_SEMICOLON_KEY;
+    case SDLK_EQUALS:
+      return VK_EQUALS_KEY;
+    case SDLK_COMMA:
+      return VK_COMMA_KEY;
+    case SDLK_MINUS:
+      return VK_MINUS_KEY;
+    case SDLK_PERIOD:
+      return VK_PERIOD_KEY;
+    case SDLK_SLASH:
+      return VK_SLASH_KEY;
+    case SDLK_LEFTBRACKET:
+      return VK_LEFT_BRACKET_KEY;
+    case SDLK_BACKSLASH:
+      return VK_BACKSLASH_KEY;
+    case SDLK_RIGHTBRACKET:
+      return VK_RIGHT_BRACKET_KEY;
+    case SDLK_QUOTE:
+      return VK_QUOTE_KEY;
     default:
       break;
   }
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return 'A' + (key.sym - SDLK_a);
   if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
+  if (key.sym >= SDLK_F1 && key.sym <= SDLK_F12) return VK_F1_KEY + (key.sym - SDLK_F1);
+  if (key.sym >= SDLK_KP_1 && key.sym <= SDLK_KP_9) return VK_NUMPAD0_KEY + 1 + (key.sym - SDLK_KP_1);
+  if (key.sym == SDLK_KP_0) return VK_NUMPAD0_KEY;
   return 0;
 }
 
@@ -483,7 +651,10 @@ void onKey(const SDL_KeyboardEvent& event) {
   bool known = key > 0 && key <= 255;
   if (known && !down) sdl.keySwallowed[key] = false;
   if (known && down && event.repeat && sdl.keySwallowed[key]) return;
-  if (known && down && !sdl.keyDown[key]) sdl.keyPressed[key] = true;
+  if (known && down && !sdl.keyDown[key]) {
+    sdl.keyPressed[key] = true;
+    ++sdl.keyPresses[key];
+  }
   if (known) sdl.keyDown[key] = down;
   if (known ? takenByBoxOrDialog(key, down, event.repeat != 0) : !sdl.messageBoxes.empty()) return;
   // While a dialog is open, or ImGui has the keyboard, keys are ImGui's.
@@ -549,6 +720,19 @@ void handleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       onKey(event.key);
       break;
+    case SDL_CONTROLLERDEVICEADDED:
+      openPad(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      closePad(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      onPadButton(event.cbutton);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      onPadAxis(event.caxis);
+      break;
     default:
       break;
   }
@@ -605,6 +789,7 @@ void backendWindowCreated(WindowRecord& window) {
   sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
   ImGui_ImplSDL2_InitForSDLRenderer(sdl.window);
   ImGui_ImplSDLRenderer_Init(sdl.renderer);
+  startPads();
 }
 
 // A new base size makes a new client picture; the window keeps the size of
@@ -626,6 +811,7 @@ void backendWindowDestroyed(WindowRecord& window) {
   ImGui_ImplSDLRenderer_Shutdown();
   ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext();
+  stopPads();
   if (sdl.texture) SDL_DestroyTexture(sdl.texture);
   SDL_DestroyRenderer(sdl.renderer);
   SDL_DestroyWindow(sdl.window);
@@ -740,6 +926,27 @@ uint16_t platformAsyncKeyState(int virtualKey) {
   uint16_t state = (sdl.keyDown[virtualKey] ? 0x8000 : 0) | (sdl.keyPressed[virtualKey] ? 1 : 0);
   sdl.keyPressed[virtualKey] = false;
   return state;
+}
+
+int platformKeyPresses(int virtualKey) {
+  if (virtualKey < 0 || virtualKey > 255) return 0;
+  int presses = sdl.keyPresses[virtualKey];
+  sdl.keyPresses[virtualKey] = 0;
+  return presses;
+}
+
+bool platformPadConnected(int slot) {
+  return slot >= 0 && slot < PAD_SLOT_COUNT && pads[slot].controller != nullptr;
+}
+const char* platformPadName(int slot) { return platformPadConnected(slot) ? pads[slot].name.c_str() : ""; }
+bool platformPadButtonDown(int slot, int button) {
+  return platformPadConnected(slot) && button >= 0 && button < PAD_BUTTON_COUNT && pads[slot].down[button];
+}
+int platformPadButtonPresses(int slot, int button) {
+  if (!platformPadConnected(slot) || button < 0 || button >= PAD_BUTTON_COUNT) return 0;
+  int presses = pads[slot].presses[button];
+  pads[slot].presses[button] = 0;
+  return presses;
 }
 
 void platformSetSystemPaletteNoStatic() {}

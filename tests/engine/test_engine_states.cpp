@@ -16,6 +16,7 @@
 
 #include "base/host_files.h"
 #include "base/settings.h"
+#include "control/input_ports.h"
 #include "control/save_state.h"
 #include "cpu68k/cpu68k.h"
 #include "machine/eeprom.h"
@@ -233,6 +234,12 @@ TEST_F(States, AStateThatDoesNotFitIsRefusedAndTheGameRunsOnUnchanged) {
          sealAgain(s);
        },
        "the sound board's part does not fit this game's board"},
+      {"a latched press on no control",
+       [](std::vector<uint8_t>& s) {
+         putLe32(s, chunkAt(s, "INPT") + STATE_CHUNK_HEADER_SIZE + 49, 0x80);  // the system port's latches
+         sealAgain(s);
+       },
+       "a latched press is on no control"},
       {"a control half pressed",
        [](std::vector<uint8_t>& s) {
          setByte(s, chunkAt(s, "INPT") + STATE_CHUNK_HEADER_SIZE + 3, 2);
@@ -394,6 +401,23 @@ TEST_F(EngineRun, DumpsWithNothingToCopyAreRefused) {
   std::string path;
   EXPECT_EQ(engineDump(ENGINE_DUMP_Z80_RAM, "dumps", &path).cause, FailureCause::NotAvailable);
   EXPECT_FALSE(fileExists(path));
+}
+
+// A press latched but not yet read by the game is part of the state: after a
+// load the port still answers it once.
+TEST_F(EngineRun, ALatchedPressIsKeptByTheState) {
+  ASSERT_TRUE(engineStart());
+  ASSERT_FALSE(load("stripes").failure);
+  EngineInput tap{};
+  tap.players[0].buttons[0] = true;
+  inputPortsSetState(tap);
+  inputPortsSetState(EngineInput{});  // let go before any read
+  EXPECT_EQ(player1Port() & 0x10, 0) << "the tap is latched";
+  std::vector<uint8_t> saved = saveState();
+  inputPort2ReadByte(0, nullptr);  // the game reads it: the latch is gone
+  EXPECT_EQ(player1Port() & 0x10, 0x10);
+  ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+  EXPECT_EQ(player1Port() & 0x10, 0) << "the loaded state holds the tap again";
 }
 
 // The stripes game without a sound board: its state has no sound part, and

@@ -28,6 +28,7 @@ uint8_t* hostByte(DataTable table, uint32_t address) {
 }
 
 uint32_t fakePort(uint32_t, const DataRegion*) { return 0x1234; }
+uint32_t fakePort3(uint32_t, const DataRegion*) { return 0x5678; }
 
 class MemoryMap : public testing::Test {
  protected:
@@ -188,10 +189,17 @@ TEST_F(MemoryMap, RegionsLongerThanTheirBlocksAreCut) {
 }
 
 TEST_F(MemoryMap, InputPortsComeFromTheirOwner) {
-  memoryMapSetInputPorts(InputPortHandlers{fakePort, fakePort, fakePort, fakePort});
-  build("[dataReadByteRegions] 800000 80001f INPUTPORT1 [dataReadWordRegions] 800000 80001f INPUTPORT2 [x]");
+  memoryMapSetInputPorts(InputPortHandlers{fakePort, fakePort, fakePort, fakePort, fakePort3, fakePort3});
+  build(
+      "[dataReadByteRegions] 800000 80001f INPUTPORT1 800020 800021 INPUTPORT3 [dataReadWordRegions] 800000 "
+      "80001f INPUTPORT2 800020 800021 INPUTPORT3 [dataWriteByteRegions] 800020 800021 INPUTPORT3 [x]");
   EXPECT_EQ(lookUp(READ_BYTE_TABLE, 0x800000)->handler.read, fakePort);
   EXPECT_EQ(lookUp(READ_WORD_TABLE, 0x800000)->handler.read, fakePort);
+  EXPECT_EQ(lookUp(READ_BYTE_TABLE, 0x800021)->handler.read, fakePort3);
+  EXPECT_EQ(lookUp(READ_WORD_TABLE, 0x800020)->handler.read, fakePort3);
+  // Like the other two, the extra-buttons port has no write side: the write maps nothing.
+  EXPECT_EQ(lookUp(WRITE_BYTE_TABLE, 0x800020)->handler.write,
+            lookUp(WRITE_BYTE_TABLE, 0x700000)->handler.write);
 }
 
 TEST_F(MemoryMap, TablesAreHungIntoTheCpu) {

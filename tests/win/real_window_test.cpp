@@ -34,6 +34,8 @@
 namespace {
 
 const std::string PROGRAM = std::string(BRAVIK_BINARY_DIR) + "/win/bravik32";
+// The program with a virtual game controller, worked through its standard input.
+const std::string VIRTUAL_PAD_PROGRAM = std::string(BRAVIK_BINARY_DIR) + "/tests/win/win_virtual_pad";
 const std::string DEMO_ARCHIVE = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
 
 // Where the program draws its own controls in the 1x window (pixels from the
@@ -45,6 +47,10 @@ constexpr int LIST_FIRST_TITLE_Y = 42;  // the game list's first title
 constexpr int LIST_TITLE_X = 60;
 constexpr int LOAD_BUTTON_X = 147, CANCEL_BUTTON_X = 238, BUTTONS_Y = 196;
 constexpr int DIALOG_CLOSE_BOX_X = 366, DIALOG_CLOSE_BOX_Y = 14;
+// "&Inntak"'s submenu in the 2x window, and the key set-up's control list.
+constexpr int INPUT_SUBMENU_X = 420;
+constexpr int KEY_SETUP_ROW = 14 + 4 * 17 + 5;
+constexpr int KEY_LIST_X = 350, KEY_LIST_FIRST_Y = 125;
 
 bool onPath(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -169,6 +175,7 @@ class RealWindow : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(startServer());
   }
   void TearDown() override {
+    if (padInput >= 0) close(padInput);
     if (terminal >= 0) close(terminal);
     if (program > 0) {
       kill(program, SIGKILL);
@@ -245,7 +252,19 @@ class RealWindow : public testing::Test {
     writeFile(run.file("bravik-menu.cfg"), choices + "picture.stretch=no\n");
   }
 
-  void startProgram(const std::string& game = "") {
+  void startProgram(const std::string& game = "") { launch(PROGRAM, game, false); }
+  // The program with the virtual pad plugged in; padCommand works the pad.
+  void startPadProgram(const std::string& game) { launch(VIRTUAL_PAD_PROGRAM, game, true); }
+  void padCommand(const std::string& line) {
+    std::string text = line + "\n";
+    ASSERT_EQ(write(padInput, text.data(), text.size()), ssize_t(text.size()));
+  }
+
+  void launch(const std::string& path, const std::string& game, bool withPad) {
+    int fds[2] = {-1, -1};
+    if (withPad) {
+      ASSERT_EQ(pipe(fds), 0);
+    }
     int terminalEnd = -1;
     if (onTerminal) {
       ASSERT_EQ(openpty(&terminal, &terminalEnd, nullptr, nullptr, nullptr), 0);
@@ -254,6 +273,11 @@ class RealWindow : public testing::Test {
     if (program == 0) {
       if (terminalEnd >= 0 && (dup2(terminalEnd, STDOUT_FILENO) < 0 || close(terminal) != 0)) _exit(126);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (withPad) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        close(fds[1]);
+      }
       setenv("DISPLAY", display.c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       // SDL's audio thread sleeps in whole milliseconds; without the
@@ -262,10 +286,15 @@ class RealWindow : public testing::Test {
       if (chdir(run.path().c_str()) != 0) _exit(126);
       if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
       if (game.empty())
-        execl(PROGRAM.c_str(), PROGRAM.c_str(), static_cast<char*>(nullptr));
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
       else
-        execl(PROGRAM.c_str(), PROGRAM.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        execl(path.c_str(), path.c_str(), game.c_str(), static_cast<char*>(nullptr));
       _exit(127);
+    }
+    if (withPad) {
+      close(fds[0]);
+      if (padInput >= 0) close(padInput);
+      padInput = fds[1];
     }
     if (terminalEnd >= 0) {
       close(terminalEnd);
@@ -542,6 +571,7 @@ class RealWindow : public testing::Test {
   std::string display, window;
   pid_t server = -1, program = -1, windowManager = -1;
   int endStatus = 0;
+  int padInput = -1;  // the virtual pad's commands
 };
 
 TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
@@ -1227,6 +1257,187 @@ TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
   EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("state.slot=3\n"), std::string::npos);
   EXPECT_NE(readFile(run.file("bravik.log")).find("Message: There is no saved state 'states/demo.s3'.\r\n"),
             std::string::npos);
+}
+
+// ---- Players, pads and keys ------------------------------------------------
+// SDL's game-controller buttons and axes, as the virtual pad takes them.
+constexpr int PAD_DPAD_RIGHT = 14, PAD_LEFT_X = 0;
+
+// The demo's ship is the only thing drawn in magenta (its palette's colour
+// 0xFF0F, at full colour and the brightness of the demo's fade): the mean
+// column of those pixels in the rectangle is where it is, -1 while none
+// shows.
+double shipColumn(const Picture& picture, int top, int height, int width) {
+  long sum = 0, count = 0;
+  for (int y = 0; y < height && top + y < picture.height; ++y)
+    for (int xx = 0; xx < width && xx < picture.width; ++xx) {
+      const uint8_t* p = picture.at(xx, top + y);
+      if (p[0] >= 0x80 && p[1] == 0 && p[2] == p[0]) sum += xx, ++count;
+    }
+  return count ? double(sum) / double(count) : -1;
+}
+
+// A real gamepad's part played by SDL's virtual joystick: its d-pad flies the
+// ship as player 1; "Spiller 1" and "Spiller 2" in "&Inntak" then give the
+// pad to player 2, whose stick flies the ship too (the demo steers it with
+// both players' sticks); pulled out and plugged in again, the pad takes its
+// slot back.
+TEST_F(RealWindow, GamepadFliesTheDemosShipAsPlayerOneAndAsPlayerTwo) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(VIRTUAL_PAD_PROGRAM)) GTEST_SKIP() << "the virtual pad program is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  writeFile(run.file("bravik-menu.cfg"),
+            "player1.device=pad1\nwindow.mode=2x\nwindow.width=768\n"
+            "window.height=448\npicture.stretch=no\n");
+  ASSERT_NO_FATAL_FAILURE(startPadProgram("demo"));
+  x("xdotool windowmove " + window + " 0 0");  // all of the 2x window on the screen, for the screenshots
+  // The ship's column in the window, whatever the picture's scale.
+  auto ship = [](const Picture& p) { return p.width > 0 ? shipColumn(p, 0, p.height, p.width) : -1.0; };
+  Picture shown;
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) >= 0; }, &shown))
+      << "the demo's ship should show";
+  menu = shown.height - 448;
+  const double start = ship(shown);
+
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 1");
+  Picture moved;
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) > start + 60; }, &moved))
+      << "player 1's d-pad should fly the ship right from " << start << " (last at " << ship(moved) << ")";
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 0");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double rested = ship(shot());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_NEAR(ship(shot()), rested, 1.0) << "released, the ship stays";
+
+  // "&Alternativer" -> "&Inntak": player 1 to the next pad, player 2 to pad 1.
+  openMenu(170);
+  hover(180, openedMenuRow(0));
+  tap(INPUT_SUBMENU_X, openedMenuRow(0));  // "Spiller 1: spillkontroll 1"
+  openMenu(170);
+  hover(180, openedMenuRow(0));
+  tap(INPUT_SUBMENU_X, openedMenuRow(1));  // "Spiller 2: tastatur 2"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "player2.device=pad1\n"));
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "player1.device=pad2\n"));
+
+  const double before = ship(shot());
+  padCommand("axis " + std::to_string(PAD_LEFT_X) + " -32000");
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) < before - 60; }, &moved))
+      << "player 2's stick should fly the ship left from " << before << " (last at " << ship(moved) << ")";
+  padCommand("axis " + std::to_string(PAD_LEFT_X) + " 0");
+
+  padCommand("unplug");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  padCommand("plug");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double replugged = ship(shot());
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 1");
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) > replugged + 60; }, &moved))
+      << "plugged in again, the pad should be player 2's again";
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 0");
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// The demo's credit count (one digit at column 9 of the bottom row, yellow,
+// at the brightness of the demo's fade) as the yellow pixels of the bottom
+// strip.
+std::vector<int> creditPixels(const Picture& picture, int top, int width) {
+  std::vector<int> at;
+  for (int y = 200; y < 224; ++y)
+    for (int xx = 0; xx < 120; ++xx) {
+      const uint8_t* p = &picture.rgb[(size_t(top + y) * width + xx) * 3];
+      if (p[0] > 0x90 && p[1] > 0x90 && p[2] < 0x40) at.push_back(y * 384 + xx);
+    }
+  return at;
+}
+
+// Five taps of F3 as quick as xdotool sends them, each a press and a release
+// at once: five credits, as the headless runner's five slow coins give.
+TEST_F(RealWindow, FiveQuickCoinTapsGiveFiveCredits) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(HEADLESS)) GTEST_SKIP() << "bravik-headless is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  // The credit digit the headless runner shows after four and after five coins.
+  std::vector<int> digit[2];
+  for (int coins : {4, 5}) {
+    std::string script;
+    for (int c = 0; c < coins; ++c)
+      script += std::to_string(10 + 6 * c) + " F3 down\n" + std::to_string(13 + 6 * c) + " F3 up\n";
+    writeFile(run.file("coins.txt"), script);
+    const std::string png = run.file("coins.png");
+    ASSERT_EQ(std::system(("cd " + run.path() + " && " + HEADLESS + " --frames 60 --input coins.txt --png " +
+                           png + " demo >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    Picture reference = readPng(png);
+    ASSERT_EQ(reference.width, 384);
+    digit[coins - 4] = creditPixels(reference, 0, 384);
+    ASSERT_FALSE(digit[coins - 4].empty());
+  }
+  ASSERT_NE(digit[0], digit[1]);
+
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  Picture shown;
+  ASSERT_TRUE(
+      waitForShot([&](const Picture& p) { return !creditPixels(p, p.height - 224, 384).empty(); }, &shown))
+      << "the demo should show its credits";
+  menu = shown.height - 224;
+  x("xdotool key --window " + window + " --delay 5 F3 F3 F3 F3 F3");
+  Picture last;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return creditPixels(p, menu, 384) == digit[1]; }, &last))
+      << "five taps should give five credits"
+      << (creditPixels(last, menu, 384) == digit[0] ? " (four shown)" : "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(creditPixels(shot(), menu, 384), digit[1]) << "and no more";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// "&Inntak" -> "&Tastoppsett" in the window: keyboard 1's right is given
+// the key B, which then flies the demo's ship right while the arrow key no
+// longer does; the choice is in the choices file.
+TEST_F(RealWindow, KeySetupGivesAControlANewKey) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  writeFile(run.file("bravik-menu.cfg"),
+            "window.mode=2x\nwindow.width=768\nwindow.height=448\npicture.stretch=no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  x("xdotool windowmove " + window + " 0 0");  // all of the 2x window on the screen, for the screenshots
+  auto ship = [](const Picture& p) { return p.width > 0 ? shipColumn(p, 0, p.height, p.width) : -1.0; };
+  // The dialog's background (ImGui's light style, 240 grey) is no colour of
+  // the board's full-colour picture, whose levels are multiples of 17.
+  auto dialogPixels = [&](const Picture& p) { return pixelsOf(p, 0, 0, 768, 448, 0xF0, 0xF0, 0xF0); };
+  Picture shown;
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 768 && ship(p) >= 0; }, &shown));
+  menu = shown.height - 448;
+  EXPECT_EQ(dialogPixels(shown), 0);
+  openMenu(170);
+  hover(180, openedMenuRow(0));
+  tap(INPUT_SUBMENU_X, KEY_SETUP_ROW);  // "&Tastoppsett"
+  Picture dialog;
+  ASSERT_TRUE(
+      waitForPicture([&](const Picture& p) { return p.width == 768 && dialogPixels(p) > 20000; }, &dialog))
+      << "the key set-up should open";
+  tap(KEY_LIST_X, KEY_LIST_FIRST_Y + 3 * MENU_ROW, 2);  // "Høyre: Right", double-clicked
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Return");  // "&Lukk"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "keyboard1.right=B\n"));
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 768 && dialogPixels(p) == 0; }))
+      << "the set-up should have closed";
+
+  const double before = ship(shot());
+  x("xdotool keydown --window " + window + " Right sleep 0.6 keyup --window " + window + " Right");
+  EXPECT_NEAR(ship(shot()), before, 1.0) << "the arrow is no key of keyboard 1 any more";
+  x("xdotool keydown --window " + window + " b sleep 0.6 keyup --window " + window + " b");
+  EXPECT_GT(ship(shot()), before + 60) << "B should fly the ship right";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "tests/win/win_fixture.h"
 #include "video/frame_buffer.h"
 #include "win/frame_loop.h"
+#include "win/player_input.h"
 
 namespace {
 
@@ -127,15 +128,15 @@ TEST_F(Keyboard, EveryKeyOnceAFrameAndTapsCountOnce) {
   headlessTapKey(VK_X_KEY);
   headlessSetKey(VK_UP_KEY, true);
   headlessSetKey(VK_F4_KEY, true);
-  EngineInput first = keyboardInput();
+  EngineInput first = playerInput(swapKeys != 0);
   EXPECT_TRUE(first.players[0].buttons[0]);
   EXPECT_TRUE(first.players[0].up);
   EXPECT_TRUE(first.players[1].coin);
-  EngineInput second = keyboardInput();
+  EngineInput second = playerInput(swapKeys != 0);
   EXPECT_FALSE(second.players[0].buttons[0]);
   EXPECT_TRUE(second.players[0].up);
   swapKeys = 1;
-  EngineInput turned = keyboardInput();
+  EngineInput turned = playerInput(swapKeys != 0);
   swapKeys = 0;
   EXPECT_FALSE(turned.players[0].up);
   EXPECT_TRUE(turned.players[0].left);  // Up acts as left
@@ -228,6 +229,20 @@ TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
   EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 6, 7}));
   EXPECT_EQ(paused, 0);
   EXPECT_EQ(headlessBlitCount() - blits, 6);  // the paused frames are still shown; pass 7 closes
+}
+
+// Taps while paused are no presses for later: when the game goes on, none of
+// them is waiting.
+TEST_F(FrameLoop, TapsWhilePausedAreDropped) {
+  loadTestGame();
+  duringPresent = [](int pass) {
+    if (pass == 2) pendingCommand = CMD_PAUSE;
+    if (pass == 4)
+      for (int tap = 0; tap < 3; ++tap) headlessTapKey(VK_F3_KEY);
+  };
+  run(6);
+  EXPECT_EQ(paused, 1);
+  EXPECT_FALSE(playerInput(false).players[0].coin);
 }
 
 // A reset or a load starts afresh, paused or not. The load draws the

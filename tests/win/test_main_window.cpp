@@ -14,9 +14,9 @@ class MainWindow : public WinTest {
   }
 };
 
-const std::set<int32_t> GREYED_IDENTIFIERS = {
-    IDM_DUMP_RAM,   IDM_DUMP_RAM + 1, IDM_DUMP_RAM + 2, IDM_DUMP_RAM + 3, IDM_DUMP_RAM + 4, IDM_DUMP_RAM + 5,
-    IDM_SAVE_STATE, IDM_LOAD_STATE,   IDM_PLAYER_1,     IDM_PLAYER_1 + 1, IDM_PLAYER_1 + 2, IDM_PLAYER_1 + 3};
+const std::set<int32_t> GREYED_IDENTIFIERS = {IDM_DUMP_RAM,     IDM_DUMP_RAM + 1, IDM_DUMP_RAM + 2,
+                                              IDM_DUMP_RAM + 3, IDM_DUMP_RAM + 4, IDM_DUMP_RAM + 5,
+                                              IDM_SAVE_STATE,   IDM_LOAD_STATE};
 // The picture's entries (test_window_view).
 const std::set<int32_t> VIEW_IDENTIFIERS = {IDM_FULLSCREEN_8,      IDM_FULLSCREEN_8 + 1,
                                             IDM_FULLSCREEN_8 + 2,  IDM_FULLSCREEN_8 + 3,
@@ -63,6 +63,7 @@ struct DialogCase {
 const DialogCase DIALOGS[] = {{IDM_LOAD, IDD_LOAD_GAME},
                               {IDM_SWITCHES, IDD_SWITCHES},
                               {IDM_SOUND_SETUP, IDD_SOUND},
+                              {IDM_KEY_SETUP, IDD_KEYS},
                               {IDM_ABOUT, IDD_ABOUT}};
 
 TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
@@ -75,6 +76,7 @@ TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   covered.insert(IDM_FULL_COLOUR);
   covered.insert(VIEW_IDENTIFIERS.begin(), VIEW_IDENTIFIERS.end());
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) covered.insert(IDM_RECENT_GAME_1 + i);  // test_recent_games
+  for (int i = 0; i < 4; ++i) covered.insert(IDM_PLAYER_1 + i);                       // test_player_input
   int items = 0;
   for (int i = 0; i < mainMenuCount; ++i)
     if (mainMenu[i].kind == MENU_ITEM) {
@@ -91,7 +93,7 @@ TEST_F(MainWindow, GreyedAndCheckedEntriesAreTheResourcesOwn) {
     if (mainMenu[i].flags & MENU_CHECKED) checked.insert(mainMenu[i].caption);
   }
   EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "Ram", "Rom", "Qsound ram", "Meldinger", "Eeprom",
-                                           "Z80 ram", "&Spar status", "&Last status", "&Inntak"}));
+                                           "Z80 ram", "&Spar status", "&Last status"}));
   EXPECT_EQ(checked, std::set<std::string>{"&Strekk"});
 }
 
