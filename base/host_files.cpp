@@ -4,11 +4,32 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 int failNextWrite = 0;
+void (*beforeRename)(const char*) = nullptr;
+
+// Removes what a failed save made, keeping the errno of the failure.
+bool abandon(const std::string& path) {
+  int error = errno;
+  unlink(path.c_str());
+  errno = error;
+  return false;
+}
+
+// Writes the bytes into the new file fd and syncs it; the file is closed
+// either way.
+bool fillAndClose(int fd, const void* bytes, size_t count, mode_t mode, bool setMode) {
+  bool ok = writeAll(fd, bytes, count) && (!setMode || fchmod(fd, mode) == 0) && syncFile(fd);
+  int error = errno;
+  if (close(fd) != 0 && ok) return false;
+  errno = error;
+  return ok;
+}
 
 // Back to blocking reads and writes once the file is known to be regular.
 bool clearNonBlocking(int fd) {
@@ -120,5 +141,40 @@ FILE* openRegularForWriting(const char* path) {
   if (!file) close(fd);
   return file;
 }
+
+bool replaceTarget(const char* path, std::string& target) {
+  struct stat info;
+  if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
+    target = path;
+    return true;
+  }
+  char resolved[PATH_MAX];
+  if (!realpath(path, resolved)) return false;
+  target = resolved;
+  return true;
+}
+
+bool replaceFile(const char* path, const void* bytes, size_t count, mode_t mode) {
+  std::string target;
+  if (!replaceTarget(path, target)) return false;
+  std::string temporary = target + ".tmp";
+  struct stat old {};
+  bool replacing = stat(target.c_str(), &old) == 0;
+  // A temporary file of an earlier, crashed save (or anything placed under
+  // its name) goes first; the new one is created exclusively.
+  if (!removeStaleFile(temporary.c_str())) {
+    errno = EEXIST;
+    return false;
+  }
+  int fd = createNewFile(temporary.c_str(), mode);
+  if (fd < 0) return false;
+  if (!fillAndClose(fd, bytes, count, old.st_mode & 07777, replacing)) return abandon(temporary);
+  if (beforeRename) beforeRename(temporary.c_str());
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) return abandon(temporary);
+  syncFolderOf(target);
+  return true;
+}
+
+void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }
 
 void hostFilesFailNextWrite(int error) { failNextWrite = error; }

@@ -47,6 +47,23 @@ std::string folderOf(const std::string& path);
 // regular file; never blocks on a FIFO. Null with errno otherwise.
 FILE* openRegularForWriting(const char* path);
 
+// The file a save replaces: a link's target (so the link itself is kept),
+// else path itself. False with errno when the link cannot be resolved.
+bool replaceTarget(const char* path, std::string& target);
+
+// Replaces path (a link's target) with the bytes, so that a failed or
+// interrupted save never loses the old contents: a temporary file
+// "TARGET.tmp" beside it (any stale one removed first) is created
+// exclusively, written, given the old file's permission bits, synced, then
+// renamed over the file, and the folder is synced. A new file gets mode.
+// False with errno set; the old file is then as it was and no temporary file
+// is left.
+bool replaceFile(const char* path, const void* bytes, size_t count, mode_t mode = 0666);
+
+// Test hook: called with the temporary file's name once it is written and
+// synced, just before the rename (null: none).
+void hostFilesBeforeRename(void (*hook)(const char* temporary));
+
 // Test hook: the next writeAll fails with this errno (ENOSPC, EIO, ...)
 // after writing nothing, as a full disk or a failing one would.
 void hostFilesFailNextWrite(int error);

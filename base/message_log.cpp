@@ -12,6 +12,7 @@
 namespace {
 
 FILE* logFile = nullptr;
+std::string logPath;
 
 void writeWithCrLf(const char* text, size_t length) {
   size_t start = 0;
@@ -31,12 +32,16 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
   if (logdir) {
     std::string path = *logdir + "bravik.log";
     logFile = openRegularForWriting(path.c_str());
+    if (logFile) logPath = path;
     if (!logFile && !currentDirectoryToo) return false;
     if (!logFile)
       std::printf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
                   std::strerror(errno));
   }
-  if (!logFile) logFile = openRegularForWriting("bravik.log");
+  if (!logFile) {
+    logFile = openRegularForWriting("bravik.log");
+    if (logFile) logPath = "bravik.log";
+  }
   return logFile != nullptr;
 }
 
@@ -66,6 +71,9 @@ void messageLogFlush() {
 void messageLogClose() {
   if (logFile) std::fclose(logFile);
   logFile = nullptr;
+  logPath.clear();
 }
 
 bool messageLogIsOpen() { return logFile != nullptr; }
+
+const std::string& messageLogPath() { return logPath; }

@@ -18,3 +18,5 @@ void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2
 void messageLogFlush();
 void messageLogClose();
 bool messageLogIsOpen();
+// The path of the open log ("" while none is open).
+const std::string& messageLogPath();

@@ -97,6 +97,9 @@ void readSettings(const char* path) {
   readText(file, "Romdir", settings.romdir);
   readText(file, "Logdir", settings.logdir);
   readText(file, "Drvdir", settings.drvdir);
+  std::optional<std::string> statedir;
+  readText(file, "Statedir", statedir);
+  if (statedir) settings.statedir = *statedir;
   readFlag(file, "testMode", machineSwitches.testMode);
   readFlag(file, "continueMode", machineSwitches.continueMode);
   readFlag(file, "demoSounds", machineSwitches.demoSounds);

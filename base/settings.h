@@ -14,6 +14,9 @@ struct Settings {
   std::optional<std::string> romdir;
   std::optional<std::string> logdir;
   std::optional<std::string> drvdir;
+  // The folder of the saved states (SET.s1 to SET.s9), made when a state is
+  // first saved there.
+  std::string statedir = "states/";
   int32_t throttle = 1;  // pace the frame loop to the board's frame rate
   // The frame buffer's pixels: 8 (R3:G3:B2 bytes) or 32 (XRGB8888 words).
   int32_t colourDepth = 32;

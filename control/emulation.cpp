@@ -14,6 +14,7 @@
 #include "video/video.h"
 
 uint8_t frameSkipCounter = 0;
+uint64_t emulationFrameCount = 0;
 RenderTiming emulationRenderTiming;
 SoundTiming emulationSoundTiming;
 
@@ -61,6 +62,7 @@ void emulationSetFrameSkip(int32_t n) {
 // slice. The results of the slices and requests are not needed.
 bool emulateFrame(uint8_t* frameBuffer) {
   if (!gameLoaded) return false;
+  ++emulationFrameCount;
   runSlice();
   if (settings.interruptsPerFrame == 2) cpuInterrupt(2, -1);
   runSlice();

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 extern uint8_t frameSkipCounter;
+// Frames run since the game was loaded (a saved state keeps it).
+extern uint64_t emulationFrameCount;
 
 // Time spent rendering and the frames rendered, summed while on is set
 // (bravik-headless --bench).

@@ -88,11 +88,13 @@ EngineDirectories engineSettingsDirectories() { return EngineDirectories{setting
 
 EngineMessages engineLoadGame(const char* name, const EngineDirectories& directories) {
   lastDrawn = false;
+  emulationFrameCount = 0;
   return loadGame(name, directories);
 }
 
 EngineMessages engineLoadGame(const char* name) {
   lastDrawn = false;
+  emulationFrameCount = 0;
   return loadGame(name);
 }
 
@@ -206,12 +208,8 @@ bool engineSetColourDepth(int32_t depth) {
 
 int32_t engineColourDepth() { return videoColourDepth(); }
 
-uint32_t engineStateSize() { return 0; }
-
-Failure engineSaveState(uint8_t*, uint32_t) {
-  return failure(FailureCause::NotAvailable, "Saved states are not available yet", "Message");
-}
-
-Failure engineLoadState(const uint8_t*, uint32_t) {
-  return failure(FailureCause::NotAvailable, "Saved states are not available yet", "Message");
+void engineRedraw() {
+  if (!frameBuffer || !gameLoaded) return;
+  renderFrame(frameBuffer);
+  lastDrawn = true;
 }

@@ -226,10 +226,62 @@ bool engineSetColourDepth(int32_t depth);
 int32_t engineColourDepth();
 
 // ---- States in memory ------------------------------------------------------------
-// Bytes a saved state of the running game takes; 0 while states cannot be
-// saved (they are not built yet: saving and loading fail as NotAvailable).
+// A saved state holds the running game's whole machine (docs/states.md): the
+// 68000, every RAM block and extra RAM slot, the video and I/O registers,
+// the palette, the EEPROM, the controls, the frame-skip and frame counters
+// and the sound board; what is made from those (the decoded tiles, the
+// colour table) is made again at a load. Bytes a state takes: 0 without a
+// game.
 uint32_t engineStateSize();
+// Writes the state into buffer (at least engineStateSize() bytes); fails
+// (NotAvailable) without a game or with a smaller buffer.
 Failure engineSaveState(uint8_t* buffer, uint32_t size);
 // Refuses a state that does not fit the running game (StateRefused, the text
-// naming the cause), leaving the game as it was.
+// naming the cause: not a state, another format version, cut short, another
+// game's, damaged, a part of the wrong size or with impossible values),
+// leaving the game exactly as it was: everything is checked before anything
+// changes.
 Failure engineLoadState(const uint8_t* buffer, uint32_t size);
+// Draws the running game's picture again from its memories (a state loaded
+// while the desktop is paused shows at once); nothing without a game.
+void engineRedraw();
+// Frames run since the game was loaded (a state carries it).
+uint64_t engineFrameCount();
+
+// ---- State files ----------------------------------------------------------------
+// Slots 1 to 9: Statedir (bravik.ini, "states/" by default) then SET.sN, SET
+// the game's ROM set; "" without a game or for another slot.
+constexpr int ENGINE_STATE_SLOTS = 9;
+std::string engineStateFilePath(int slot);
+// Writes the state to a new temporary file beside path, syncs it and renames
+// it over path (the folder is made when missing), so that a failed or
+// interrupted save keeps the state saved there before. FileError names why.
+Failure engineSaveStateFile(const char* path);
+// Reads and loads a state file; a missing, unreadable or too large file is
+// refused as engineLoadState refuses a state, the text naming the file.
+Failure engineLoadStateFile(const char* path);
+
+// ---- Dumps ------------------------------------------------------------------------
+// The "Dump" menu's files: the 68000's work RAM (MAINRAM) and program ROM in
+// the 68000's byte order, the two QSound windows, a copy of the message log,
+// the EEPROM's contents and the sound board's Z80 RAM, each as
+// FOLDER/SET-NAME (NAME from engineDumpFileName).
+enum EngineDump : int32_t {
+  ENGINE_DUMP_RAM = 0,
+  ENGINE_DUMP_ROM = 1,
+  ENGINE_DUMP_QSOUND_RAM = 2,
+  ENGINE_DUMP_MESSAGES = 3,
+  ENGINE_DUMP_EEPROM = 4,
+  ENGINE_DUMP_Z80_RAM = 5,
+};
+constexpr int ENGINE_DUMP_COUNT = 6;
+constexpr const char* ENGINE_DUMP_FOLDER = "dumps";
+// "ram.bin", "rom.bin", "qsound.bin", "messages.txt", "eeprom.bin", "z80ram.bin".
+const char* engineDumpFileName(EngineDump what);
+// Whether there is anything to dump: a game for all of them; the QSound
+// windows only when its driver maps them, the Z80 RAM only with a sound
+// board, the messages only while the log is open.
+bool engineCanDump(EngineDump what);
+// Writes the dump (replacing an older one the same way as a state file);
+// path gets the file written. FileError or NotAvailable otherwise.
+Failure engineDump(EngineDump what, const char* folder, std::string* path);

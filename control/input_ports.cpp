@@ -125,6 +125,19 @@ void inputPortsSetState(const EngineInput& input) {
   for (int port = 0; port < CONTROL_PORT_COUNT; ++port) latched[port] |= pressedBits(ControlPort(port));
 }
 
+static_assert(int(CONTROL_PORT_COUNT) == INPUT_PORT_LATCHES);
+
+const EngineInput& inputPortsState() { return controls; }
+
+void inputPortsLatches(uint32_t out[INPUT_PORT_LATCHES]) {
+  for (int port = 0; port < CONTROL_PORT_COUNT; ++port) out[port] = latched[port];
+}
+
+void inputPortsRestore(const EngineInput& input, const uint32_t latches[INPUT_PORT_LATCHES]) {
+  controls = input;
+  for (int port = 0; port < CONTROL_PORT_COUNT; ++port) latched[port] = latches[port];
+}
+
 void inputPortsClearLatches() {
   for (uint32_t& bits : latched) bits = 0;
 }

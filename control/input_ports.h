@@ -14,6 +14,13 @@
 void inputPortsSetState(const EngineInput& input);
 // Drops the latched presses (a game load or reset starts without any).
 void inputPortsClearLatches();
+// What a saved state keeps: the controls the ports read now and the presses
+// latched on the four control ports (system, player 1, player 2, extra
+// buttons), put back as they were (a restore latches nothing new).
+constexpr int INPUT_PORT_LATCHES = 4;
+const EngineInput& inputPortsState();
+void inputPortsLatches(uint32_t out[INPUT_PORT_LATCHES]);
+void inputPortsRestore(const EngineInput& input, const uint32_t latches[INPUT_PORT_LATCHES]);
 
 // Port bytes as the next read would give them (these do not count as reads).
 uint8_t systemPort();

@@ -53,35 +53,14 @@ void shiftBitIn() {
   }
 }
 
-// The file a save replaces: a link's target, so the link itself is kept.
-bool saveTarget(const char* path, std::string& target) {
-  struct stat info;
-  if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
-    target = path;
-    return true;
-  }
-  char resolved[PATH_MAX];
-  if (!realpath(path, resolved)) return false;
-  target = resolved;
-  return true;
-}
-
 // Writes the contents into the new file fd and syncs it; the file is closed
 // either way.
-bool fillAndClose(int fd, mode_t mode, bool setMode) {
-  bool ok = writeAll(fd, eeprom.data, eepromSize()) && (!setMode || fchmod(fd, mode) == 0) && syncFile(fd);
+bool fillAndClose(int fd) {
+  bool ok = writeAll(fd, eeprom.data, eepromSize()) && syncFile(fd);
   int error = errno;
   if (close(fd) != 0 && ok) return false;
   errno = error;
   return ok;
-}
-
-// Removes what a failed save made, keeping the errno of the failure.
-bool abandon(const std::string& path) {
-  int error = errno;
-  unlink(path.c_str());
-  errno = error;
-  return false;
 }
 
 bool folderWritable(const std::string& path) {
@@ -160,7 +139,7 @@ EepromFileCheck eepromRestore(const char* path) {
   if (readFailed) return {EepromFileState::Unreadable, EIO};
   eepromLoad(bytes, got);
   std::string target;
-  if (!saveTarget(path, target)) return {EepromFileState::NotAFile, errno};
+  if (!replaceTarget(path, target)) return {EepromFileState::NotAFile, errno};
   // A file without write permission bits is read-only even for a user who
   // could write it anyway.
   if (!stated || (info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
@@ -173,27 +152,14 @@ EepromFileCheck eepromRestore(const char* path) {
 bool eepromCreate(const char* path) {
   int fd = createNewFile(path);
   if (fd < 0) return false;
-  if (!fillAndClose(fd, 0, false)) return abandon(path);
+  if (!fillAndClose(fd)) {
+    int error = errno;
+    unlink(path);
+    errno = error;
+    return false;
+  }
   syncFolderOf(path);
   return true;
 }
 
-bool eepromStore(const char* path) {
-  std::string target;
-  if (!saveTarget(path, target)) return false;
-  std::string temporary = target + ".tmp";
-  struct stat old {};
-  bool replacing = stat(target.c_str(), &old) == 0;
-  // A temporary file of an earlier, crashed save (or anything placed under
-  // its name) goes first; the new one is created exclusively.
-  if (!removeStaleFile(temporary.c_str())) {
-    errno = EEXIST;
-    return false;
-  }
-  int fd = createNewFile(temporary.c_str());
-  if (fd < 0) return false;
-  if (!fillAndClose(fd, old.st_mode & 07777, replacing)) return abandon(temporary);
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) return abandon(temporary);
-  syncFolderOf(target);
-  return true;
-}
+bool eepromStore(const char* path) { return replaceFile(path, eeprom.data, eepromSize()); }

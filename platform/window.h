@@ -77,6 +77,9 @@ struct MenuEntry {
 PlatformMenu platformLoadMenu(const MenuEntry* entries, int count);
 // The entry with the identifier gets or loses its check mark.
 void platformCheckMenuItem(PlatformMenu menu, int32_t identifier, bool checked);
+// Enables or greys the entry with the identifier (a popup may carry one
+// too); a greyed entry cannot be chosen, nor a greyed popup opened.
+void platformEnableMenuItem(PlatformMenu menu, int32_t identifier, bool enabled);
 // A new caption ("&" marks the access letter, "&&" stands for "&") for the
 // entry with the identifier.
 void platformSetMenuItemCaption(PlatformMenu menu, int32_t identifier, const char* caption);

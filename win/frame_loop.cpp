@@ -12,6 +12,7 @@
 #include "win/display.h"
 #include "win/main_window.h"
 #include "win/player_input.h"
+#include "win/state_slots.h"
 
 int32_t pendingCommand = 0;
 int32_t paused = 0;
@@ -77,6 +78,14 @@ void runCommand(int32_t command) {
       break;
     case CMD_SWAPKEYS:
       swapKeys = toggled(swapKeys);
+      break;
+    case CMD_SAVE_STATE:
+      saveStateToSlot();
+      break;
+    // The loaded moment's sound starts afresh, as after a reset; a refused
+    // load changes nothing, the sound included.
+    case CMD_LOAD_STATE:
+      if (loadStateFromSlot()) audioOutputClear();
       break;
     default:
       if (command >= CMD_FRAMESKIP_0 && command <= CMD_FRAMESKIP_0 + 4)

@@ -15,6 +15,8 @@ enum Command : int32_t {
   CMD_SWAPKEYS = 230,
   CMD_FRAMESKIP_0 = 240,  // to CMD_FRAMESKIP_0 + 4
   CMD_LAYER_0 = 250,      // to CMD_LAYER_0 + 3: toggles the layer of that EngineLayer
+  CMD_SAVE_STATE = 260,   // the running game to the state slot (win/state_slots.h)
+  CMD_LOAD_STATE = 261,
 };
 
 // Left by the window procedure and the dialogs; 0 = none. One slot: a second

@@ -14,6 +14,7 @@
 #include "win/recent_games.h"
 #include "win/snapshot.h"
 #include "win/sound_choices.h"
+#include "win/state_slots.h"
 #include "win/window_state.h"
 #include "win/window_view.h"
 
@@ -76,6 +77,19 @@ bool onKey(PlatformWindow window, WindowParam key, LongParam lParam) {
         diagnosticsWrite("\r\nSUBTRACT");
         chooseWindowMode(WINDOW_1X);
       }
+      return true;
+    // F5 saves and F8 loads the state of the slot F6 and F7 choose.
+    case VK_F5_KEY:
+      if (!(lParam & KEY_REPEAT_BIT) && engineGameLoaded()) pendingCommand = CMD_SAVE_STATE;
+      return true;
+    case VK_F8_KEY:
+      if (!(lParam & KEY_REPEAT_BIT) && engineGameLoaded()) pendingCommand = CMD_LOAD_STATE;
+      return true;
+    case VK_F6_KEY:
+      stepStateSlot(-1);
+      return true;
+    case VK_F7_KEY:
+      stepStateSlot(1);
       return true;
     case VK_F12_KEY:
       if (!(lParam & KEY_REPEAT_BIT)) takeSnapshot();
@@ -167,8 +181,17 @@ void onMenu(PlatformWindow window, int32_t identifier) {
     case IDM_FULL_COLOUR:
       switchColourDepth(depth() == 32 ? 8 : 32);
       break;
+    // Greyed without a game, where they do nothing.
+    case IDM_SAVE_STATE:
+      if (engineGameLoaded()) pendingCommand = CMD_SAVE_STATE;
+      break;
+    case IDM_LOAD_STATE:
+      if (engineGameLoaded()) pendingCommand = CMD_LOAD_STATE;
+      break;
     default:
-      // The full-screen sizes and the recent games; the greyed entries do nothing.
+      // The dumps, the full-screen sizes and the recent games; the greyed entries do nothing.
+      if (identifier >= IDM_DUMP_RAM && identifier < IDM_DUMP_RAM + ENGINE_DUMP_COUNT)
+        writeDump(EngineDump(identifier - IDM_DUMP_RAM));
       if (identifier >= IDM_FULLSCREEN_8 && identifier < IDM_FULLSCREEN_16 + 4) chooseFullScreen(identifier);
       if (identifier >= IDM_RECENT_GAME_1 && identifier < IDM_RECENT_GAME_1 + RECENT_GAME_LIMIT)
         chooseRecentGame(identifier - IDM_RECENT_GAME_1);
@@ -220,13 +243,14 @@ const MenuEntry mainMenu[] = {
     popup("&PROSESSOR"),
     item("&Pause", IDM_PAUSE),
     item("&Tilbakestill", IDM_RESET),
-    popup("Dump", MENU_GRAYED),
-    item("Ram", IDM_DUMP_RAM),
-    item("Rom", IDM_DUMP_RAM + 1),
-    item("Qsound ram", IDM_DUMP_RAM + 2),
-    item("Meldinger", IDM_DUMP_RAM + 3),
-    item("Eeprom", IDM_DUMP_RAM + 4),
-    item("Z80 ram", IDM_DUMP_RAM + 5),
+    // Greyed until a game is loaded; then each entry that has something to dump.
+    {MENU_POPUP, "Dump", IDM_DUMP_MENU, MENU_GRAYED},
+    item("Ram", IDM_DUMP_RAM, MENU_GRAYED),
+    item("Rom", IDM_DUMP_RAM + 1, MENU_GRAYED),
+    item("Qsound ram", IDM_DUMP_RAM + 2, MENU_GRAYED),
+    item("Meldinger", IDM_DUMP_RAM + 3, MENU_GRAYED),
+    item("Eeprom", IDM_DUMP_RAM + 4, MENU_GRAYED),
+    item("Z80 ram", IDM_DUMP_RAM + 5, MENU_GRAYED),
     END,
     SEPARATOR,
     item("&Spar status", IDM_SAVE_STATE, MENU_GRAYED),
@@ -351,6 +375,7 @@ void resetMainWindowState() {
   resetWindowState();
   resetRecentGames();
   resetSoundChoices();
+  resetStateSlots();
   resetPlayerInput();
   shownPads = 0;
   resetWindowView();

@@ -40,6 +40,7 @@ enum MenuIdentifier : int32_t {
   IDM_RECENT_GAME_1 = 40070,     // to 40074: the recent games of "&Spill"
   IDM_RECENT_GAMES_END = 40075,  // the separator below them
   IDM_KEY_SETUP = 40080,         // "&Tastoppsett" under "&Inntak"
+  IDM_DUMP_MENU = 40081,         // the "Dump" popup (greyed without a game)
 };
 
 constexpr const char* WINDOW_CLASS_NAME = "BRAVIK32";

@@ -14,6 +14,7 @@
 #include "win/player_input.h"
 #include "win/recent_games.h"
 #include "win/sound_choices.h"
+#include "win/state_slots.h"
 #include "win/window_view.h"
 
 namespace {
@@ -58,6 +59,7 @@ int runProgram(const char* game) {
   takeSoundChoices();
   takeInputChoices();
   showPlayerDevices();
+  takeStateSlot();
   restoreWindowView();
   // A game named on the command line that does not load ends the run, once
   // the user has seen why: the check first, whose message names the set,

@@ -41,7 +41,20 @@ void checkWindowMode() {
   check(IDM_WINDOW_2X, !scanlineMode && displayWidth != 390);
 }
 
+void enable(int32_t identifier, bool enabled) { platformEnableMenuItem(mainWindowMenu, identifier, enabled); }
+
+// The states and dumps act on a loaded game; a dump entry with nothing to
+// copy stays greyed.
+void enableGameEntries() {
+  const bool loaded = engineGameLoaded();
+  enable(IDM_SAVE_STATE, loaded);
+  enable(IDM_LOAD_STATE, loaded);
+  enable(IDM_DUMP_MENU, loaded);
+  for (int d = 0; d < ENGINE_DUMP_COUNT; ++d) enable(IDM_DUMP_RAM + d, engineCanDump(EngineDump(d)));
+}
+
 void checkMenu() {
+  enableGameEntries();
   check(IDM_PAUSE, paused != 0);
   const int32_t frameSkipEntries[] = {IDM_FRAMESKIP_0, IDM_FRAMESKIP_1, IDM_FRAMESKIP_2, IDM_FRAMESKIP_3,
                                       IDM_FRAMESKIP_4};

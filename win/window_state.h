@@ -1,7 +1,8 @@
 // What the window shows of the emulator's state: the menu's check marks
 // (pause, frame skip, swapped keys, row scrolling, the four layers, the
-// window mode, full screen, stretch, smooth scaling, full colour), the pause banner over the picture, the
-// title, and the recent games. The message pump brings it up to date at every present.
+// window mode, full screen, stretch, smooth scaling, full colour), the
+// entries greyed until they can act (the states and dumps), the pause banner
+// over the picture, the title, and the recent games. The message pump brings it up to date at every present.
 #pragma once
 #include <string>
 

@@ -37,8 +37,7 @@ MenuEntryState* findMenuEntry(PlatformMenu menu, int32_t identifier) {
   if (identifier == 0 || menu < 1 || menu > menus.size()) return nullptr;
   MenuRecord& record = menus[menu - 1];
   for (int i = 0; i < record.count; ++i)
-    if (record.entries[i].identifier == identifier && record.entries[i].kind != MENU_POPUP &&
-        record.entries[i].kind != MENU_END)
+    if (record.entries[i].identifier == identifier && record.entries[i].kind != MENU_END)
       return &record.state[size_t(i)];
   return nullptr;
 }
@@ -186,6 +185,10 @@ PlatformMenu platformLoadMenu(const MenuEntry* entries, int count) {
 
 void platformCheckMenuItem(PlatformMenu menu, int32_t identifier, bool checked) {
   setMenuFlag(menu, identifier, MENU_CHECKED, checked);
+}
+
+void platformEnableMenuItem(PlatformMenu menu, int32_t identifier, bool enabled) {
+  setMenuFlag(menu, identifier, MENU_GRAYED, !enabled);
 }
 
 void platformShowMenuItem(PlatformMenu menu, int32_t identifier, bool shown) {

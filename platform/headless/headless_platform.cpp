@@ -350,7 +350,7 @@ HeadlessMenuItem headlessMenuItem(int32_t identifier) {
   WindowRecord* window = coreFindWindow(headlessMainWindow());
   const MenuRecord* menu = window ? coreFindMenu(window->menu) : nullptr;
   for (int i = 0; menu && i < menu->count; ++i) {
-    if (menu->entries[i].identifier != identifier || menu->entries[i].kind == MENU_POPUP) continue;
+    if (menu->entries[i].identifier != identifier || menu->entries[i].kind == MENU_END) continue;
     uint8_t flags = menu->state[size_t(i)].flags;
     return {true, !(flags & MENU_HIDDEN), (flags & MENU_CHECKED) != 0, (flags & MENU_GRAYED) != 0,
             menu->state[size_t(i)].caption};

@@ -27,6 +27,7 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
   EXPECT_FALSE(settings.romdir);
   EXPECT_FALSE(settings.logdir);
   EXPECT_FALSE(settings.drvdir);
+  EXPECT_EQ(settings.statedir, "states/");
   EXPECT_EQ(settings.throttle, 1);
   EXPECT_EQ(settings.colourDepth, 32);
   EXPECT_EQ(settings.interruptsPerFrame, 1);
@@ -40,7 +41,7 @@ TEST_F(SettingsFile, MissingFileKeepsDefaults) {
 TEST_F(SettingsFile, EveryKeyIsRead) {
   read(
       "Frameskip 2\r\nuseSwap yes\r\ndebugMode Yes\r\nRomdir \"my roms/\"\r\nLogdir logs/\r\n"
-      "Drvdir drv/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
+      "Drvdir drv/\r\nStatedir saved/\r\ntestMode yes continueMode YES demoSounds yes videoFlip yes\r\n"
       "freezeScreen yes freePlay yes Throttle no ColourDepth 8\r\n"
       "InterruptsPerFrame 2\r\nSound no\r\nSampleRate 44100\r\nVolume 35\r\n");
   EXPECT_EQ(settings.frameskip, 2);
@@ -49,6 +50,7 @@ TEST_F(SettingsFile, EveryKeyIsRead) {
   EXPECT_EQ(settings.romdir, "my roms/");
   EXPECT_EQ(settings.logdir, "logs/");
   EXPECT_EQ(settings.drvdir, "drv/");
+  EXPECT_EQ(settings.statedir, "saved/");
   EXPECT_EQ(settings.throttle, 0);
   EXPECT_EQ(settings.colourDepth, 8);
   EXPECT_EQ(settings.interruptsPerFrame, 2);

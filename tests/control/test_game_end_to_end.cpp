@@ -16,6 +16,7 @@
 #include "control/game.h"
 #include "control/input_ports.h"
 #include "cpu68k/cpu68k.h"
+#include "machine/eeprom.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/keys.h"
 #include "tests/test_support.h"
@@ -300,6 +301,91 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
         "Allocating 4096 bytes for Decoded scroll 1...Ok!\r\n", "Allocating 8192 bytes for Rom...Ok!\r\n",
         "Transparent chars: 8/64\r\n", "Opaque      tiles16: "}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+}
+
+// A saved state of the whole small game: the frames after a load run as the
+// frames after the save did (its interrupt count, palette, video registers,
+// row scroll and the EEPROM byte it wrote included), and the state is the
+// same machine again after them. The EEPROM's device is saved mid-command
+// too: a state taken while a read is shifting out loads into the same read.
+TEST_F(GameBuild, AStateCarriesTheGameOnFrameForFrame) {
+  buildGame(true);
+  if (HasFatalFailure()) return;
+  testing::internal::CaptureStdout();
+  bool loaded = !loadGame("e2e").failure;
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded);
+  std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);
+  auto hashOf = [&] {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint8_t byte : frame) hash = (hash ^ byte) * 0x100000001b3ull;
+    return hash;
+  };
+  auto state = [] {
+    std::vector<uint8_t> bytes(engineStateSize());
+    EXPECT_FALSE(engineSaveState(bytes.data(), uint32_t(bytes.size())));
+    return bytes;
+  };
+  EngineInput held{};
+  engineSetKey(held, VK_X_KEY, true, false);
+  inputPortsSetState(held);
+  for (int n = 0; n < 10; ++n) emulateFrame(frame.data());
+  ASSERT_EQ(ramWord(6), 0xBEEFu) << "the program did not finish";
+  // A read command left shifting out: select, clock in "0110" and address 5.
+  for (int bit : {0, 1, 1, 0, 0, 0, 0, 0, 1, 0, 1}) {
+    eepromWrite(0, uint32_t(0x80 | bit), nullptr);
+    eepromWrite(0, uint32_t(0xC0 | bit), nullptr);
+  }
+  ASSERT_TRUE(eeprom.sending);
+  const std::vector<uint8_t> saved = state();
+  const uint32_t interruptsAtSave = interruptsTaken();
+  std::vector<uint64_t> straight;
+  for (int n = 0; n < 20; ++n) {
+    emulateFrame(frame.data());
+    straight.push_back(hashOf());
+  }
+  std::vector<int> bitsRead;
+  for (int n = 0; n < 8; ++n) {
+    eepromWrite(0, 0x80, nullptr);
+    eepromWrite(0, 0xC0, nullptr);
+    bitsRead.push_back(int(eepromRead(0, nullptr)));
+  }
+  const std::vector<uint8_t> after = state();
+  EXPECT_EQ(interruptsTaken(), interruptsAtSave + 20);
+
+  ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+  EXPECT_EQ(interruptsTaken(), interruptsAtSave);
+  EXPECT_TRUE(eeprom.sending);
+  EXPECT_EQ(board.colourTable[2], 0x82) << "the colour table is made again from the palette";
+  for (int n = 0; n < 20; ++n) {
+    emulateFrame(frame.data());
+    EXPECT_EQ(hashOf(), straight[size_t(n)]) << n;
+  }
+  std::vector<int> bitsAgain;
+  for (int n = 0; n < 8; ++n) {
+    eepromWrite(0, 0x80, nullptr);
+    eepromWrite(0, 0xC0, nullptr);
+    bitsAgain.push_back(int(eepromRead(0, nullptr)));
+  }
+  EXPECT_EQ(bitsAgain, bitsRead);
+  EXPECT_EQ(bitsRead, (std::vector<int>{1, 0, 1, 0, 0, 1, 0, 1})) << "the byte the program wrote, 0xA5";
+  EXPECT_EQ(state(), after);
+
+  // Through a file into the game loaded anew, as a new run of the program loads it.
+  ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+  ASSERT_FALSE(engineSaveStateFile("states/e2e.s1"));
+  unloadGame();
+  testing::internal::CaptureStdout();
+  loaded = !loadGame("e2e").failure;
+  testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(loaded);
+  Failure fromFile = engineLoadStateFile("states/e2e.s1");
+  ASSERT_FALSE(fromFile) << fromFile.text;
+  EXPECT_EQ(interruptsTaken(), interruptsAtSave);
+  for (int n = 0; n < 20; ++n) {
+    emulateFrame(frame.data());
+    EXPECT_EQ(hashOf(), straight[size_t(n)]) << n;
   }
 }
 

@@ -219,14 +219,15 @@ TEST_F(EngineRun, HostSettingsReplaceTheSettingsFile) {
   EXPECT_FALSE(fileExists("bravik.log"));
 }
 
-TEST_F(EngineRun, StatesAreNotAvailableYet) {
+// A state needs a buffer of its size, and a few zero bytes are no state.
+TEST_F(EngineRun, StatesNeedTheirSizeAndRefuseWhatIsNoState) {
   ASSERT_TRUE(engineStart());
   ASSERT_FALSE(load("stripes").failure);
-  EXPECT_EQ(engineStateSize(), 0u);
+  EXPECT_GT(engineStateSize(), 200000u);
   uint8_t buffer[16] = {};
   EXPECT_EQ(engineSaveState(buffer, sizeof buffer).cause, FailureCause::NotAvailable);
   Failure refused = engineLoadState(buffer, sizeof buffer);
-  EXPECT_EQ(refused.cause, FailureCause::NotAvailable);
+  EXPECT_EQ(refused.cause, FailureCause::StateRefused);
   EXPECT_FALSE(refused.text.empty());
   EXPECT_TRUE(engineGameLoaded());
 }

@@ -15,9 +15,10 @@ bool parse(std::vector<std::string> arguments, RunnerOptions& options, std::stri
 TEST(RunnerOptions, ReadsEveryOption) {
   RunnerOptions options;
   std::string error;
-  ASSERT_TRUE(parse({"--frames", "120", "--png", "last.png", "--png-every", "10", "out", "--hash", "--input",
-                     "keys.txt", "--bench", "--wav", "run.wav", "game"},
-                    options, error))
+  ASSERT_TRUE(parse(
+      {"--frames", "120", "--png", "last.png", "--png-every", "10", "out", "--hash", "--input", "keys.txt",
+       "--bench", "--wav", "run.wav", "--save-state", "100", "at100.st", "--load-state", "start.st", "game"},
+      options, error))
       << error;
   EXPECT_EQ(options.frames, 120u);
   EXPECT_EQ(options.pngFile, "last.png");
@@ -27,6 +28,9 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(options.inputFile, "keys.txt");
   EXPECT_TRUE(options.bench);
   EXPECT_EQ(options.wavFile, "run.wav");
+  EXPECT_EQ(options.saveStateFrame, 100u);
+  EXPECT_EQ(options.saveStateFile, "at100.st");
+  EXPECT_EQ(options.loadStateFile, "start.st");
   EXPECT_EQ(options.driver, "game");
   RunnerOptions defaults;
   ASSERT_TRUE(parse({"sf2"}, defaults, error));
@@ -49,6 +53,10 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--png-every", "5"}, "--png-every needs a value"},
       {{"game", "--wav"}, "--wav needs a value"},
       {{"--fast", "game"}, "unknown option: --fast"},
+      {{"--save-state", "0", "s.st", "game"}, "--save-state needs a frame number from 1: 0"},
+      {{"--save-state", "10"}, "--save-state needs a value"},
+      {{"--save-state", "61", "s.st", "game"}, "--save-state 61 is after the last frame (60)"},
+      {{"game", "--load-state"}, "--load-state needs a value"},
       {{"one", "two"}, "only one driver may be named: two"},
   };
   for (const Case& c : cases) {

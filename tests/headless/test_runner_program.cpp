@@ -200,5 +200,46 @@ TEST_F(RunnerProgram, FailedLoadExitsWithStatus1AndItsMessageBox) {
   EXPECT_NE(r.out.find("--png-every K DIR"), std::string::npos);
 }
 
+// --save-state in one run and --load-state in the next: the second run's
+// frames are the first run's frames after the saved one, for the demo and
+// for the stripes game; a state that cannot be loaded ends the run with its
+// message and status 1, running no frame.
+TEST_F(RunnerProgram, StatesCarryAGameFromOneRunIntoTheNext) {
+  const std::string demo = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+  struct Game {
+    const char* driver;
+    bool present;
+  } games[] = {{"stripes.drv", true}, {"demo.drv", fileExists(demo)}};
+  if (games[1].present) {
+    writeFile(dir.file("demo.drv"), readFile(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv"));
+    writeFile(dir.file("demo.zip"), readFile(demo));
+  }
+  // Every key is up again before the save: the second run holds none.
+  writeFile(dir.file("keys.txt"), "30 X down\n45 LEFT down\n80 X up\n150 LEFT up\n160 UP down\n170 UP up\n");
+  for (const Game& game : games) {
+    if (!game.present) continue;
+    SCOPED_TRACE(game.driver);
+    RunResult first =
+        run(std::string("--frames 300 --hash --input keys.txt --save-state 180 saved.st ") + game.driver);
+    ASSERT_EQ(first.status, 0) << first.err;
+    RunResult second = run(std::string("--frames 120 --hash --load-state saved.st ") + game.driver);
+    ASSERT_EQ(second.status, 0) << second.err;
+    std::vector<std::string> straight = hashes(first.out), loaded = hashes(second.out);
+    ASSERT_EQ(straight.size(), 300u);
+    ASSERT_EQ(loaded.size(), 120u);
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.end(), straight.begin() + 180));
+  }
+
+  writeFile(dir.file("broken.st"), readFile(dir.file("saved.st")).substr(0, 5000));
+  for (const auto& [file, message] :
+       {std::pair<std::string, std::string>{"nothere.st", "There is no saved state 'nothere.st'."},
+        {"broken.st", "'broken.st': The saved state was not loaded: it is cut short (5000 of its"}}) {
+    RunResult r = run("--frames 5 --hash --load-state " + file + " stripes.drv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_TRUE(hashes(r.out).empty());
+  }
+}
+
 }  // namespace
 #endif

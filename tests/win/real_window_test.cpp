@@ -1180,6 +1180,85 @@ TEST_F(RealWindow, CommandLineGameAndF12SnapshotOfThePicture) {
   EXPECT_EQ(waitForEnd(), 1);
 }
 
+// F5 saves the paused demo's moment to the slot F7 chose; once the game has
+// run on, F8 brings that moment back: the same picture at once (still
+// paused), the title naming the file each time. An empty slot's refusal is
+// a message box, and the game runs on. The slot is remembered in the
+// menu-choices file.
+TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture shown;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown))
+      << "the demo should run at once";
+  menu = shown.height - 224;
+  auto title = [&] { return x("xdotool getwindowname " + window); };
+  auto waitForTitle = [&](const std::string& wanted) {
+    for (int tries = 0; tries < 40 && title() != wanted; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return title();
+  };
+  // Pixels of the picture (the banner included) that differ between two shots.
+  auto changed = [&](const Picture& a, const Picture& b) {
+    int count = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int xx = 0; xx < 384; ++xx)
+        count += !std::equal(a.at(xx, menu + y), a.at(xx, menu + y) + 3, b.at(xx, menu + y));
+    return count;
+  };
+  auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+
+  key("F7");
+  EXPECT_EQ(waitForTitle("Bravik32 0.1.5 - State slot 2"), "Bravik32 0.1.5 - State slot 2");
+  key("p");
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const Picture saved = shot();
+  key("F5");
+  const std::string state = run.file("states/demo.s2");
+  for (int tries = 0; tries < 40 && !fileExists(state); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fileExists(state));
+  EXPECT_EQ(waitForTitle("Bravik32 0.1.5 - Pause - State saved to states/demo.s2 (slot 2)"),
+            "Bravik32 0.1.5 - Pause - State saved to states/demo.s2 (slot 2)");
+
+  key("p");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0 && changed(p, saved) > 2000; }))
+      << "the demo should run on";
+  key("p");
+  Picture later;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }, &later));
+  EXPECT_GT(changed(later, saved), 1000) << "the paused picture should be a later one";
+  key("F8");
+  Picture loaded;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return changed(p, saved) == 0; }, &loaded))
+      << "F8 should show the saved moment's picture; pixels differing: " << changed(loaded, saved);
+  EXPECT_EQ(waitForTitle("Bravik32 0.1.5 - Pause - State loaded from states/demo.s2 (slot 2)"),
+            "Bravik32 0.1.5 - Pause - State loaded from states/demo.s2 (slot 2)");
+  key("p");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0 && changed(p, saved) > 2000; }))
+      << "the game should run on from the loaded moment";
+
+  // An empty slot: the refusal in a message box (and the log), the game going on once it is dismissed.
+  key("F7");
+  key("F8");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  key("Return");
+  Picture before = shot(), running;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return !messageBoxShown(p) && changed(p, before) > 2000; },
+                          &running))
+      << "the game should run on";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("state.slot=3\n"), std::string::npos);
+  EXPECT_NE(readFile(run.file("bravik.log")).find("Message: There is no saved state 'states/demo.s3'.\r\n"),
+            std::string::npos);
+}
+
 // ---- Players, pads and keys ------------------------------------------------
 // SDL's game-controller buttons and axes, as the virtual pad takes them.
 constexpr int PAD_DPAD_RIGHT = 14, PAD_LEFT_X = 0;

@@ -92,7 +92,8 @@ TEST_F(MainWindow, GreyedAndCheckedEntriesAreTheResourcesOwn) {
     if (mainMenu[i].flags & MENU_GRAYED) greyed.insert(mainMenu[i].caption);
     if (mainMenu[i].flags & MENU_CHECKED) checked.insert(mainMenu[i].caption);
   }
-  EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "&Spar status", "&Last status"}));
+  EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "Ram", "Rom", "Qsound ram", "Meldinger", "Eeprom",
+                                           "Z80 ram", "&Spar status", "&Last status"}));
   EXPECT_EQ(checked, std::set<std::string>{"&Strekk"});
 }
 

@@ -57,7 +57,16 @@ void applyEvents(const std::vector<InputEvent>& events, size_t& next, uint32_t f
     engineSetKey(input, events[next].virtualKey, events[next].down, false);
 }
 
-// Runs the frames; false when a picture or the sound could not be written.
+// A state file's failure on standard error (its message box too, for a
+// refusal, as the window shows it).
+bool stateDone(const Failure& failure) {
+  if (!failure) return true;
+  std::fprintf(stderr, "bravik-headless: %s\n", failure.text.c_str());
+  return false;
+}
+
+// Runs the frames; false when a picture, the sound or a state could not be
+// written, or the state to start from could not be loaded.
 bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& events, double& seconds,
                WavWriter* wav) {
   size_t next = 0;
@@ -69,6 +78,8 @@ bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& even
     return false;
   }
   if (wav && !wavOpen(*wav, options.wavFile, engineFrameSound().rate)) return false;
+  if (!options.loadStateFile.empty() && !stateDone(engineLoadStateFile(options.loadStateFile.c_str())))
+    return false;
   for (uint32_t frame = 1; frame <= options.frames; ++frame) {
     applyEvents(events, next, frame, input);
     Clock::time_point start = Clock::now();
@@ -78,6 +89,9 @@ bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& even
       EngineSound sound = engineFrameSound();
       if (!wavAppend(*wav, sound.samples, sound.count)) return false;
     }
+    if (frame == options.saveStateFrame && !options.saveStateFile.empty() &&
+        !stateDone(engineSaveStateFile(options.saveStateFile.c_str())))
+      return false;
     if (options.hash)
       std::printf("%u %016llx\n", frame, static_cast<unsigned long long>(pictureHash(engineFrame())));
     if (options.pngEvery && frame % options.pngEvery == 0) {

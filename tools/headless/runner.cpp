@@ -22,6 +22,10 @@ const char* const RUNNER_USAGE =
     "                    keys LEFT RIGHT UP DOWN X C V D F G F1 F2 F3 F4\n"
     "  --wav FILE        write the run's sound as a 16-bit mono PCM WAV file at SampleRate\n"
     "                    (whatever Sound says in bravik.ini)\n"
+    "  --save-state FRAME FILE  save the state to FILE after frame FRAME has run (FRAME\n"
+    "                    from 1, at most --frames)\n"
+    "  --load-state FILE load the state in FILE before the first frame (the frames then\n"
+    "                    count from 1 again)\n"
     "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
     "  --help            show this text\n"
@@ -94,6 +98,15 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--wav") {
       if (!(v = value(i, "--wav"))) return false;
       options.wavFile = *v;
+    } else if (a == "--save-state") {
+      if (!(v = value(i, "--save-state"))) return false;
+      if (!parseCount(*v, options.saveStateFrame) || options.saveStateFrame == 0)
+        return fail(error, "--save-state needs a frame number from 1: " + *v);
+      if (!(v = value(i, "--save-state"))) return false;
+      options.saveStateFile = *v;
+    } else if (a == "--load-state") {
+      if (!(v = value(i, "--load-state"))) return false;
+      options.loadStateFile = *v;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -106,6 +119,9 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     }
   }
   if (options.driver.empty() && !options.help) return fail(error, "no driver named");
+  if (!options.saveStateFile.empty() && options.saveStateFrame > options.frames)
+    return fail(error, "--save-state " + std::to_string(options.saveStateFrame) +
+                           " is after the last frame (" + std::to_string(options.frames) + ")");
   return true;
 }
 

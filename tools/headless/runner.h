@@ -13,9 +13,12 @@ struct RunnerOptions {
   std::string pngFile;    // --png: the last frame's picture
   uint32_t pngEvery = 0;  // --png-every K DIR: every K-th frame
   std::string pngDirectory;
-  bool hash = false;      // --hash: one line per frame
-  std::string inputFile;  // --input: key presses by frame
-  std::string wavFile;    // --wav: the run's sound
+  bool hash = false;            // --hash: one line per frame
+  std::string inputFile;        // --input: key presses by frame
+  std::string wavFile;          // --wav: the run's sound
+  uint32_t saveStateFrame = 0;  // --save-state FRAME FILE: after that frame has run
+  std::string saveStateFile;
+  std::string loadStateFile;  // --load-state FILE: before the first frame
   bool bench = false;
   bool help = false;
   std::string driver;
