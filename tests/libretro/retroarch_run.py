@@ -11,6 +11,9 @@ HOME of its own, so no user's configuration is read or written.
            picture of that frame, and not that of a frame 10 earlier or later
   depth8   the same with the core's colour-depth option at 8 in the options
            file: the runner's picture at ColourDepth 8
+  state    RetroArch auto-loads a state bravik-headless saved after frame 300
+           (the desktop's state file) and runs on: its screenshot is the
+           runner's picture of the frame it reached, not that of a fresh start
   broken   a broken driver file is refused: RetroArch ends without a crash and
            its log has the core's line naming the fault
 
@@ -48,6 +51,7 @@ system_directory = "{work}/system"
 savefile_directory = "{work}/saves"
 savestate_directory = "{work}/states"
 screenshot_directory = "{work}/shots"
+libretro_directory = "{info}"
 libretro_info_path = "{info}"
 core_options_path = "{work}/options.cfg"
 global_core_options = "true"
@@ -113,6 +117,9 @@ def headless_picture(args, work, frames, e2e, depth):
     shutil.copy(args.romset, os.path.join(run, "roms"))
     with open(os.path.join(run, "bravik.ini"), "w") as f:
         f.write("Drvdir drv/\nRomdir roms/\nColourDepth %d\n" % depth)
+    # Each run starts from a blank EEPROM, as the frontend's run did.
+    if os.path.exists(os.path.join(run, "demo.EPM")):
+        os.remove(os.path.join(run, "demo.EPM"))
     png = os.path.join(run, "frame_%d.png" % frames)
     done = subprocess.run([args.runner, "--frames", str(frames), "--png", png, "demo"], cwd=run,
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -165,6 +172,40 @@ def case_demo(args, depth=32):
     check(os.path.exists(os.path.join(work, "saves", "demo.EPM")), "the EEPROM file is not in the save folder")
 
 
+def case_state(args):
+    e2e = demo_e2e(args.source)
+    work = prepare(args, "state")
+    saved_at = 300
+    run = os.path.join(work, "maker")
+    os.makedirs(os.path.join(run, "drv"))
+    os.makedirs(os.path.join(run, "roms"))
+    shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(run, "drv"))
+    shutil.copy(args.romset, os.path.join(run, "roms"))
+    with open(os.path.join(run, "bravik.ini"), "w") as f:
+        f.write("Drvdir drv/\nRomdir roms/\n")
+    state = os.path.join(work, "states", "demo.state.auto")
+    done = subprocess.run([args.runner, "--frames", str(saved_at), "--save-state", str(saved_at), state, "demo"],
+                          cwd=run, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    check(done.returncode == 0 and os.path.exists(state), "bravik-headless saved no state")
+    with open(os.path.join(work, "retroarch.cfg"), "a") as f:
+        f.write('savestate_auto_load = "true"\n')
+    frames = 100
+    shot_path = os.path.join(work, "shot.png")
+    status, log = retroarch(args, work, os.path.join(work, "content", "demo.drv"),
+                            ["--max-frames=%d" % frames, "--max-frames-ss", "--max-frames-ss-path=" + shot_path])
+    check(status == 0, "RetroArch ended with status %d:\n%s" % (status, log[-3000:]))
+    check("Auto-loading save state" in log and "succeeded" in log, "RetroArch loaded no state:\n" + log[-3000:])
+    seen = scaled_back(e2e.read_png(shot_path))
+    # RetroArch runs the core's first frame before its auto-load: the last
+    # frame shown is the state's frame plus frames - 1.
+    reached = matching(seen, headless_picture(args, work, saved_at + frames - 1, e2e, 32))
+    fresh = matching(seen, headless_picture(args, work, frames, e2e, 32))
+    print("pixels matching: frame %d %.4f, a fresh start's frame %d %.4f" % (saved_at + frames - 1, reached, frames,
+                                                                          fresh))
+    check(reached >= 0.99, "the screenshot is not the picture the state's run reaches (%.4f match)" % reached)
+    check(fresh < 0.9, "the screenshot is a fresh start's picture")
+
+
 def case_broken(args):
     work = prepare(args, "broken")
     broken = os.path.join(work, "content", "broken.drv")
@@ -177,7 +218,7 @@ def case_broken(args):
     check(not os.path.exists(os.path.join(work, "outside.EPM")), "a file was written outside the folders")
 
 
-CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "broken": case_broken}
+CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "state": case_state, "broken": case_broken}
 
 
 def main(argv):
