@@ -85,6 +85,7 @@ void videoRefresh(const void* data, unsigned width, unsigned height, size_t pitc
     frontend.hashes.push_back(frontend.hashes.empty() ? 0 : frontend.hashes.back());
     return;
   }
+  if (!frontend.keep) return;
   const auto* pixels = static_cast<const uint32_t*>(data);
   frontend.hashes.push_back(pictureHash(pixels, width, height, pitch));
   frontend.picture.resize(size_t(width) * height);
@@ -98,6 +99,7 @@ void audioSample(int16_t l, int16_t r) {
 }
 
 size_t audioBatch(const int16_t* data, size_t frames) {
+  if (!frontend.keep) return frames;
   for (size_t i = 0; i < frames; ++i) audioSample(data[2 * i], data[2 * i + 1]);
   return frames;
 }

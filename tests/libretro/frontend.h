@@ -50,6 +50,7 @@ struct Frontend {
   std::vector<int16_t> left, right;  // the sound's channels
   int polls = 0;
   bool canDupe = true;  // the frontend takes repeated frames (no picture)
+  bool keep = true;     // hash and copy each picture, keep the sound (off: a benchmark's frontend)
   int repeats = 0;
 };
 
