@@ -27,12 +27,13 @@ void writeWithCrLf(const char* text, size_t length) {
 
 }  // namespace
 
-bool messageLogOpen(const std::optional<std::string>& logdir) {
+bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo) {
   messageLogClose();
   if (logdir) {
     std::string path = *logdir + "bravik.log";
     logFile = openRegularForWriting(path.c_str());
     if (logFile) logPath = path;
+    if (!logFile && !currentDirectoryToo) return false;
     if (!logFile)
       std::printf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
                   std::strerror(errno));

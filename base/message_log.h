@@ -9,8 +9,10 @@
 // the Logdir log cannot be created it says so on standard output and falls
 // back to "bravik.log" in the current directory. Only a regular file is
 // written. False when neither can be created (the caller reports it).
-// Replaces a log already open.
-bool messageLogOpen(const std::optional<std::string>& logdir);
+// Replaces a log already open. Without currentDirectoryToo a Logdir log that
+// cannot be created is the failure (a host that gave the folder writes
+// nowhere else).
+bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo = true);
 // printf-style; does nothing while no log is open.
 void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void messageLogFlush();

@@ -10,8 +10,6 @@ MachineSwitches machineSwitches;
 
 namespace {
 
-constexpr int32_t MAX_FRAMESKIP = 255;  // the frame loop counts skipped frames in 8 bits
-
 std::vector<std::string> notes;
 
 void note(const std::string& text) { notes.push_back(text + "\n"); }

@@ -29,6 +29,7 @@ struct Settings {
   int32_t volume = 100;
 };
 
+constexpr int32_t MAX_FRAMESKIP = 255;  // the frame loop counts skipped frames in 8 bits
 constexpr int32_t MIN_SAMPLE_RATE = 8000;
 constexpr int32_t MAX_SAMPLE_RATE = 192000;
 constexpr int32_t MAX_VOLUME = 100;

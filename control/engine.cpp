@@ -1,5 +1,6 @@
 #include "control/engine.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/message_log.h"
@@ -42,14 +43,33 @@ uint8_t* roomFor(int32_t depth) {
 
 }  // namespace
 
-bool engineStart() {
-  trackedFree(frameBuffer);  // a run started again without its end
-  frameBuffer = startupCore();
+namespace {
+
+bool beginRun(uint8_t* buffer) {
+  frameBuffer = buffer;
   if (!frameBuffer) return false;
   frameCapacity = frameBufferBytes(videoColourDepth());
   lastDrawn = false;
   showStartupPicture(frameBuffer);
   return true;
+}
+
+}  // namespace
+
+bool engineStart() {
+  trackedFree(frameBuffer);  // a run started again without its end
+  return beginRun(startupCore());
+}
+
+bool engineStart(const EngineRunSettings& given) {
+  trackedFree(frameBuffer);
+  Settings chosen;
+  chosen.logdir = given.logdir;
+  chosen.frameskip = std::clamp(given.frameskip, 0, MAX_FRAMESKIP);
+  chosen.colourDepth = given.colourDepth == COLOUR_DEPTH_8 ? COLOUR_DEPTH_8 : COLOUR_DEPTH_32;
+  chosen.sound = given.sound ? 1 : 0;
+  chosen.sampleRate = std::clamp(given.sampleRate, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE);
+  return beginRun(startupCore(chosen));
 }
 
 void engineBeginFrames() { emulationStart(); }
@@ -61,6 +81,7 @@ void engineStop() {
   frameBuffer = nullptr;
   frameCapacity = 0;
   messageLogClose();
+  removeOutOfMemoryHandler();
 }
 
 EngineDirectories engineSettingsDirectories() { return EngineDirectories{settings.drvdir, settings.romdir}; }

@@ -26,17 +26,35 @@ bool engineStart();
 // Before the first frame of a run: the frame skip counts from Frameskip
 // again, and the sound output opens as Sound, SampleRate and Volume say.
 void engineBeginFrames();
+// What a host with settings of its own gives a run instead of "bravik.ini"
+// (a libretro core has the frontend's options and folders). Every other
+// setting and switch keeps its default.
+struct EngineRunSettings {
+  std::optional<std::string> logdir;  // Logdir: a prefix ending in "/"
+  int32_t frameskip = 0;
+  int32_t colourDepth = 32;  // 8 or 32; anything else is 32
+  bool sound = true;
+  int32_t sampleRate = 48000;  // clamped to 8,000-192,000
+};
+// engineStart without reading any file: the settings are the defaults with
+// these. The log goes under logdir and nowhere else (the current directory
+// only when logdir is unset). False, printing nothing, when it cannot be
+// created there; end the run with engineStop all the same.
+bool engineStart(const EngineRunSettings& given);
 // Releases everything of the run: the last game's machine, the sound output,
-// the frame buffer; closes the message log. Unload the game first.
+// the frame buffer; closes the message log; gives back the allocation
+// handler the host had before engineStart. Unload the game first.
 void engineStop();
 
 // ---- Games --------------------------------------------------------------------
 // Where a load looks, as prefixes put before the names: driver files under
 // drivers ("./drv/" when unset), ROM files and archives under roms (the
-// current folder when unset).
+// current folder when unset), the set's EEPROM file under saves (the current
+// folder when unset).
 struct EngineDirectories {
   std::optional<std::string> drivers;
   std::optional<std::string> roms;
+  std::optional<std::string> saves = std::nullopt;
 };
 // Drvdir and Romdir of bravik.ini.
 EngineDirectories engineSettingsDirectories();

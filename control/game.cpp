@@ -116,10 +116,11 @@ Failure readGeneral(DriverFile& file, std::string& displayName, std::string& set
   return {};
 }
 
-void prepareSet(const std::string& setName, const std::string& parentName) {
+void prepareSet(const std::string& setName, const std::string& parentName,
+                const std::optional<std::string>& saves) {
   gameLoaded = 1;
   setDirectory(setName.c_str());
-  eepromFileName = setName + ".EPM";
+  eepromFileName = saves.value_or("") + setName + ".EPM";
   eepromInit();
   eepromFile = eepromRestore(eepromFileName.c_str());
   eepromSaves = eepromFile.state == EepromFileState::Usable;
@@ -145,7 +146,7 @@ Failure buildGame(const EngineDirectories& directories, EngineMessages& messages
   Failure general = readGeneral(driverFile, displayName, setName, parentName);
   std::printf("Loading %s \n", displayName.c_str());
   if (general) return general;
-  prepareSet(setName, parentName);
+  prepareSet(setName, parentName, directories.saves);
   installInputPorts();
   Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName});
   platformSetWindowTitle(PROGRAM_TITLE);

@@ -25,6 +25,9 @@ namespace {
 
 // Given back when memory runs out, so that the message can still be shown.
 char* memoryReserve = nullptr;
+// The handler the host had before the run (a frontend's, for a core loaded
+// into it), given back at the run's end.
+std::new_handler hostNewHandler = nullptr;
 constexpr size_t MEMORY_RESERVE_SIZE = 256 * 1024;
 
 // Every allocation of the program that fails, also inside the standard
@@ -42,7 +45,15 @@ void outOfMemory() {
 
 void installOutOfMemoryHandler() {
   if (!memoryReserve) memoryReserve = new char[MEMORY_RESERVE_SIZE];
-  std::set_new_handler(outOfMemory);
+  std::new_handler previous = std::set_new_handler(outOfMemory);
+  if (previous != outOfMemory) hostNewHandler = previous;
+}
+
+void removeOutOfMemoryHandler() {
+  if (std::get_new_handler() == outOfMemory) std::set_new_handler(hostNewHandler);
+  hostNewHandler = nullptr;
+  delete[] memoryReserve;
+  memoryReserve = nullptr;
 }
 
 uint8_t* allocateFrameBuffer() {
@@ -56,15 +67,31 @@ uint8_t* allocateFrameBuffer() {
   return buffer;
 }
 
-uint8_t* startupCore() {
-  installOutOfMemoryHandler();
-  readSettings("bravik.ini");
-  if (!messageLogOpen(settings.logdir)) {
-    std::fputs("Error: Cannot create the log in the current directory\n", stdout);
+namespace {
+
+// A host's own settings name the only folder the log may go to.
+uint8_t* openRun(bool hostSettings) {
+  if (!messageLogOpen(settings.logdir, !hostSettings)) {
+    if (!hostSettings) std::fputs("Error: Cannot create the log in the current directory\n", stdout);
     return nullptr;
   }
   for (const std::string& note : settingsNotes()) messageLogWrite("%s", note.c_str());
   trackedReset();
   setVideoColourDepth(settings.colourDepth);
   return allocateFrameBuffer();
+}
+
+}  // namespace
+
+uint8_t* startupCore() {
+  installOutOfMemoryHandler();
+  readSettings("bravik.ini");
+  return openRun(false);
+}
+
+uint8_t* startupCore(const Settings& given) {
+  installOutOfMemoryHandler();
+  resetSettings();
+  settings = given;
+  return openRun(true);
 }

@@ -9,6 +9,10 @@
 // library's) the "Not enough memory" end of the program: a message box, then
 // exit status 1. startupCore installs it.
 void installOutOfMemoryHandler();
+// The end of a run: the handler before it comes back and the memory kept for
+// the message is freed, so that nothing of the run is left in a host that
+// goes on (a frontend that closes the libretro core).
+void removeOutOfMemoryHandler();
 
 // Reads "bravik.ini" from the current directory, opens the message log (and
 // writes the settings' notes into it), empties the tracked allocator, takes
@@ -16,6 +20,11 @@ void installOutOfMemoryHandler();
 // Returns the frame buffer, or null when the message log cannot be created
 // (after printing "Error: Cannot create the log in the current directory\n").
 uint8_t* startupCore();
+// The same with the given settings in place of the file's: nothing is read,
+// and the log goes under their Logdir only (the current directory when it
+// is unset); null, printing nothing, when it cannot be created there.
+struct Settings;
+uint8_t* startupCore(const Settings& given);
 
 // Allocates the zero-filled frame buffer of the current colour depth
 // (102,400 bytes at 8, 409,600 at 32) through the tracked allocator with the

@@ -139,6 +139,26 @@ TEST(StartupDeathTest, FailedAllocationAnywhereIsNotEnoughMemory) {
   EXPECT_EQ(readFile(out), "Not enough memory\nErreur: Not enough memory\n");
 }
 
+void hostsOwnHandler() { std::abort(); }
+
+// A host that goes on after the run (a frontend closing the libretro core)
+// gets its own handler back, also after a run started twice, and keeps
+// none of the run's memory.
+TEST(StartupHandler, RunsEndGiveTheHostItsAllocationHandlerBack) {
+  std::new_handler before = std::set_new_handler(hostsOwnHandler);
+  installOutOfMemoryHandler();
+  EXPECT_NE(std::get_new_handler(), hostsOwnHandler);
+  installOutOfMemoryHandler();
+  removeOutOfMemoryHandler();
+  EXPECT_EQ(std::get_new_handler(), hostsOwnHandler);
+  // A handler the host set during the run is left alone.
+  installOutOfMemoryHandler();
+  std::set_new_handler(nullptr);
+  removeOutOfMemoryHandler();
+  EXPECT_EQ(std::get_new_handler(), nullptr);
+  std::set_new_handler(before);
+}
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define BRAVIK_ASAN 1

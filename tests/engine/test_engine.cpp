@@ -170,6 +170,55 @@ TEST_F(EngineRun, SoundOfAFrame) {
   EXPECT_EQ(engineFrameSound().count, 0u);
 }
 
+// A host with settings of its own (the libretro core): bravik.ini is not
+// read, the given values are kept within their ranges, the log goes under
+// the given Logdir and the EEPROM file under the load's saves folder.
+TEST_F(EngineRun, HostSettingsReplaceTheSettingsFile) {
+  std::filesystem::create_directories("logs");
+  std::filesystem::create_directories("saves");
+  EngineRunSettings given;
+  given.logdir = "logs/";
+  given.frameskip = 999;
+  given.colourDepth = 16;
+  given.sound = true;
+  given.sampleRate = 1;
+  ASSERT_TRUE(engineStart(given));
+  EXPECT_EQ(engineColourDepth(), 32);  // bravik.ini's ColourDepth 8 is not read
+  EXPECT_EQ(engineFrameSkip(), 255);
+  EXPECT_TRUE(fileExists("logs/bravik.log"));
+  EXPECT_FALSE(fileExists("bravik.log"));
+  testing::internal::CaptureStdout();
+  EngineMessages loaded = engineLoadGame("stripes", EngineDirectories{"drv/", "roms/", "saves/"});
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(loaded.failure) << loaded.failure.text;
+  engineBeginFrames();
+  engineRunFrame(EngineInput{});
+  EXPECT_EQ(engineFrameSound().rate, 8000u);  // Sound no of bravik.ini is not read either
+  EXPECT_TRUE(fileExists("saves/stripes.EPM"));
+  EXPECT_FALSE(fileExists("stripes.EPM"));
+  EXPECT_FALSE(engineUnloadGame().failure);
+  engineStop();
+  given.colourDepth = 8;
+  given.sampleRate = 500000;
+  ASSERT_TRUE(engineStart(given));
+  EXPECT_EQ(engineColourDepth(), 8);
+  testing::internal::CaptureStdout();
+  loaded = engineLoadGame("stripes", EngineDirectories{"drv/", "roms/", "saves/"});
+  testing::internal::GetCapturedStdout();
+  ASSERT_FALSE(loaded.failure) << loaded.failure.text;
+  engineBeginFrames();
+  engineRunFrame(EngineInput{});
+  EXPECT_EQ(engineFrameSound().rate, 192000u);
+  EXPECT_FALSE(engineUnloadGame().failure);
+  engineStop();
+  // A Logdir that takes no file is the failure: no log in the current folder.
+  given.logdir = "missing/";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(engineStart(given));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_FALSE(fileExists("bravik.log"));
+}
+
 // A state needs a buffer of its size, and a few zero bytes are no state.
 TEST_F(EngineRun, StatesNeedTheirSizeAndRefuseWhatIsNoState) {
   ASSERT_TRUE(engineStart());

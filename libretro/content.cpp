@@ -1,0 +1,69 @@
+#include "libretro/content.h"
+
+#include <libretro.h>
+
+#include <algorithm>
+#include <cstring>
+
+DriverPath splitDriverPath(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  DriverPath driver = slash == std::string::npos
+                          ? DriverPath{"./", path, "./" + path}
+                          : DriverPath{path.substr(0, slash + 1), path.substr(slash + 1), path};
+  if (driver.load.size() > ENGINE_GAME_NAME_LIMIT) driver.load = driver.name;
+  return driver;
+}
+
+std::string folderPrefix(const char* folder) {
+  if (!folder || !*folder) return "";
+  std::string prefix = folder;
+  if (prefix.back() != '/') prefix += '/';
+  return prefix;
+}
+
+std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder) {
+  std::vector<std::string> folders{driver.folder};
+  for (const std::string& folder : {systemFolder, driver.folder + "roms/"})
+    if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+      folders.push_back(folder);
+  return folders;
+}
+
+const unsigned PAD_BUTTONS[6] = {RETRO_DEVICE_ID_JOYPAD_Y, RETRO_DEVICE_ID_JOYPAD_X,
+                                 RETRO_DEVICE_ID_JOYPAD_L, RETRO_DEVICE_ID_JOYPAD_B,
+                                 RETRO_DEVICE_ID_JOYPAD_A, RETRO_DEVICE_ID_JOYPAD_R};
+
+void readPad(unsigned port, PadState pressed, EnginePlayer& player) {
+  player.up = pressed(port, RETRO_DEVICE_ID_JOYPAD_UP);
+  player.down = pressed(port, RETRO_DEVICE_ID_JOYPAD_DOWN);
+  player.left = pressed(port, RETRO_DEVICE_ID_JOYPAD_LEFT);
+  player.right = pressed(port, RETRO_DEVICE_ID_JOYPAD_RIGHT);
+  for (int i = 0; i < 6; ++i) player.buttons[i] = pressed(port, PAD_BUTTONS[i]);
+  player.start = pressed(port, RETRO_DEVICE_ID_JOYPAD_START);
+  player.coin = pressed(port, RETRO_DEVICE_ID_JOYPAD_SELECT);
+}
+
+namespace {
+
+// An R3:G3:B2 byte with each field scaled to 0-255.
+uint32_t xrgbOf332(uint8_t colour) {
+  uint32_t red = (colour >> 5) * 255 / 7, green = ((colour >> 2) & 7) * 255 / 7,
+           blue = (colour & 3) * 255 / 3;
+  return red << 16 | green << 8 | blue;
+}
+
+}  // namespace
+
+void pictureToXrgb(const EngineFrame& frame, std::vector<uint32_t>& out) {
+  out.assign(size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT, 0);
+  if (!frame.pixels || frame.width < ENGINE_PICTURE_WIDTH || frame.height < ENGINE_PICTURE_HEIGHT) return;
+  for (int y = 0; y < ENGINE_PICTURE_HEIGHT; ++y) {
+    const uint8_t* row = frame.pixels + size_t(y) * frame.pitch;
+    uint32_t* line = &out[size_t(y) * ENGINE_PICTURE_WIDTH];
+    if (frame.depth == 32) {
+      std::memcpy(line, row, size_t(ENGINE_PICTURE_WIDTH) * 4);
+      continue;
+    }
+    for (int x = 0; x < ENGINE_PICTURE_WIDTH; ++x) line[x] = xrgbOf332(row[x]);
+  }
+}

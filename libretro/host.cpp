@@ -1,0 +1,20 @@
+// The host services for the libretro core: a message box becomes a line of
+// the frontend's log (through the observer the core sets); the frontend owns
+// the window and the keyboard, so the title goes nowhere and no key is down.
+#include "platform/platform.h"
+
+namespace {
+
+MessageBoxObserver observer = nullptr;
+
+}  // namespace
+
+void platformMessageBox(const char* text, const char* caption) {
+  if (observer) observer(text, caption);
+}
+
+void platformObserveMessageBoxes(MessageBoxObserver observe) { observer = observe; }
+
+void platformSetWindowTitle(const char*) {}
+
+uint16_t platformAsyncKeyState(int) { return 0; }

@@ -1,0 +1,498 @@
+// bravik_libretro.so through a frontend of the test's own: the demo's frames
+// and sound against bravik-headless for the same key presses, the folders
+// the ROM set is found in, broken drivers, the options, the files the core
+// writes, and saved states.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <utility>
+
+#include "platform/keys.h"
+#include "tests/libretro/frontend.h"
+#include "tests/test_support.h"
+#include "tools/headless/runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DEMO_DRIVER = std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv";
+const std::string DEMO_ARCHIVE = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+const std::string DEMO_INPUT = std::string(BRAVIK_SOURCE_DIR) + "/tests/libretro/demo_input.txt";
+
+// The RetroPad button a key of keyboard 1 stands for: the same control of
+// the same player.
+struct PadKey {
+  int virtualKey;
+  unsigned port, id;
+};
+const PadKey PAD_KEYS[] = {
+    {VK_LEFT_KEY, 0, RETRO_DEVICE_ID_JOYPAD_LEFT}, {VK_RIGHT_KEY, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT},
+    {VK_UP_KEY, 0, RETRO_DEVICE_ID_JOYPAD_UP},     {VK_DOWN_KEY, 0, RETRO_DEVICE_ID_JOYPAD_DOWN},
+    {VK_X_KEY, 0, RETRO_DEVICE_ID_JOYPAD_Y},       {VK_C_KEY, 0, RETRO_DEVICE_ID_JOYPAD_X},
+    {VK_V_KEY, 0, RETRO_DEVICE_ID_JOYPAD_L},       {VK_D_KEY, 0, RETRO_DEVICE_ID_JOYPAD_B},
+    {VK_F_KEY, 0, RETRO_DEVICE_ID_JOYPAD_A},       {VK_G_KEY, 0, RETRO_DEVICE_ID_JOYPAD_R},
+    {VK_F1_KEY, 0, RETRO_DEVICE_ID_JOYPAD_START},  {VK_F2_KEY, 1, RETRO_DEVICE_ID_JOYPAD_START},
+    {VK_F3_KEY, 0, RETRO_DEVICE_ID_JOYPAD_SELECT}, {VK_F4_KEY, 1, RETRO_DEVICE_ID_JOYPAD_SELECT},
+};
+
+std::vector<InputEvent> demoInput() {
+  std::vector<InputEvent> events;
+  std::string error;
+  EXPECT_TRUE(parseInputScript(readFile(DEMO_INPUT), events, error)) << error;
+  return events;
+}
+
+// The runner's output: its hash lines and its WAV file's samples.
+struct HeadlessRun {
+  std::vector<uint64_t> hashes;
+  std::vector<int16_t> samples;
+};
+
+// bravik-headless in a folder of its own, with bravik.ini, drv/ and roms/.
+HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& ini) {
+  fs::create_directories(dir.file("drv"));
+  fs::create_directories(dir.file("roms"));
+  fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"), fs::copy_options::overwrite_existing);
+  fs::copy_file(DEMO_ARCHIVE, dir.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  writeFile(dir.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n" + ini);
+  std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
+                        std::to_string(frames) + " --input '" + DEMO_INPUT +
+                        "' --wav run.wav demo 2>/dev/null";
+  HeadlessRun run;
+  FILE* output = popen(command.c_str(), "r");
+  if (!output) return run;
+  char line[128];
+  while (std::fgets(line, sizeof line, output)) {
+    unsigned frame = 0;
+    unsigned long long hash = 0;
+    if (std::sscanf(line, "%u %llx", &frame, &hash) == 2) run.hashes.push_back(hash);
+  }
+  EXPECT_EQ(pclose(output), 0) << command;
+  std::string wav = readFile(dir.file("run.wav"));
+  if (wav.size() > 44) {
+    run.samples.resize((wav.size() - 44) / 2);
+    std::memcpy(run.samples.data(), wav.data() + 44, run.samples.size() * 2);
+  }
+  return run;
+}
+
+class LibretroCore : public testing::Test {
+ protected:
+  void SetUp() override {
+    frontend = Frontend{};
+    std::string error;
+    ASSERT_TRUE(openCore(BRAVIK_LIBRETRO_CORE, core, error)) << error;
+    // Nothing the core writes may land in the frontend's current folder.
+    cwd.enter();
+  }
+  void TearDown() override {
+    if (core.handle) {
+      core.unload_game();
+      closeCore(core);
+    }
+    cwd.leave();
+    EXPECT_TRUE(fs::is_empty(cwd.path())) << "the core wrote into the current folder";
+  }
+
+  // A driver folder with demo.drv, the ROM set in roms/ beside it, and the
+  // frontend's system and save folders.
+  std::string demoContent() {
+    fs::create_directories(content.file("roms"));
+    fs::create_directories(content.file("system"));
+    fs::create_directories(content.file("saves"));
+    fs::copy_file(DEMO_DRIVER, content.file("demo.drv"), fs::copy_options::overwrite_existing);
+    fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    frontend.systemFolder = content.file("system");
+    frontend.saveFolder = content.file("saves");
+    return content.file("demo.drv");
+  }
+
+  bool load(const std::string& path) {
+    retro_game_info game{path.c_str(), nullptr, 0, nullptr};
+    return core.load_game(&game);
+  }
+
+  // Runs the frames with the script's presses on the pads, from frame first.
+  void runFrames(uint32_t first, uint32_t frames, const std::vector<InputEvent>& events) {
+    for (uint32_t frame = first; frame < first + frames; ++frame) {
+      for (const InputEvent& event : events) {
+        if (event.frame != frame) continue;
+        for (const PadKey& key : PAD_KEYS)
+          if (key.virtualKey == event.virtualKey) frontend.pads[key.port][key.id] = event.down;
+      }
+      core.run();
+    }
+  }
+
+  CoreApi core;
+  TempDir cwd, content;
+};
+
+TEST_F(LibretroCore, TellsTheFrontendTheBoardsPictureSoundAndContent) {
+  retro_system_info system{};
+  core.get_system_info(&system);
+  EXPECT_STREQ(system.library_name, "Bravik32");
+  EXPECT_STREQ(system.valid_extensions, "drv");
+  EXPECT_TRUE(system.need_fullpath);
+  EXPECT_EQ(core.api_version(), unsigned(RETRO_API_VERSION));
+  ASSERT_TRUE(load(demoContent()));
+  EXPECT_EQ(frontend.format, RETRO_PIXEL_FORMAT_XRGB8888);
+  retro_system_av_info av{};
+  core.get_system_av_info(&av);
+  EXPECT_EQ(av.geometry.base_width, 384u);
+  EXPECT_EQ(av.geometry.base_height, 224u);
+  EXPECT_FLOAT_EQ(av.geometry.aspect_ratio, 4.0f / 3.0f);
+  EXPECT_DOUBLE_EQ(av.timing.fps, 59.64);
+  EXPECT_DOUBLE_EQ(av.timing.sample_rate, 48000.0);
+  EXPECT_EQ(frontend.declaredOptions,
+            (std::vector<std::string>{"bravik32_frameskip", "bravik32_row_scroll", "bravik32_colour_depth"}));
+  core.run();
+  EXPECT_EQ(frontend.width, 384u);
+  EXPECT_EQ(frontend.height, 224u);
+  EXPECT_EQ(frontend.polls, 1);
+}
+
+// The demo played through its coin, start, moves and shots on the pads of
+// players 1 and 2 gives the runner's pictures, frame by frame, and its sound,
+// sample by sample, on both channels.
+TEST_F(LibretroCore, DemoPlayedOnThePadsIsTheHeadlessRunnersRun) {
+  constexpr uint32_t FRAMES = 900;
+  TempDir headlessDir;
+  HeadlessRun expected = runHeadless(headlessDir, FRAMES, "");
+  ASSERT_EQ(expected.hashes.size(), FRAMES);
+  // The core reads no bravik.ini, not even the current folder's.
+  writeFile(cwd.file("bravik.ini"), "Frameskip 4\nColourDepth 8\nSound no\nSampleRate 8000\n");
+  ASSERT_TRUE(load(demoContent()));
+  fs::remove(cwd.file("bravik.ini"));
+  runFrames(1, FRAMES, demoInput());
+  ASSERT_EQ(frontend.hashes.size(), FRAMES);
+  for (uint32_t i = 0; i < FRAMES; ++i)
+    ASSERT_EQ(frontend.hashes[i], expected.hashes[i]) << "frame " << i + 1;
+  ASSERT_EQ(frontend.left.size(), expected.samples.size());
+  EXPECT_EQ(frontend.left, expected.samples);
+  EXPECT_EQ(frontend.right, expected.samples);
+  // 59.64 frames a second at 48,000 Hz: 48000 x 25 / 1491 samples a frame.
+  EXPECT_EQ(frontend.left.size(), size_t(uint64_t(FRAMES) * 48000 * 25 / 1491));
+  // The run was heard, not silence.
+  EXPECT_NE(std::count(frontend.left.begin(), frontend.left.end(), int16_t(0)),
+            ptrdiff_t(frontend.left.size()));
+}
+
+TEST_F(LibretroCore, FrameSkipOptionSkipsAsTheSettingDoes) {
+  constexpr uint32_t FRAMES = 300;
+  TempDir headlessDir;
+  HeadlessRun expected = runHeadless(headlessDir, FRAMES, "Frameskip 2\n");
+  frontend.options["bravik32_frameskip"] = "2";
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, FRAMES, demoInput());
+  EXPECT_EQ(frontend.hashes, expected.hashes);
+  // Two of every three frames repeat the one before, sent as repeats.
+  EXPECT_EQ(frontend.hashes[4], frontend.hashes[3]);
+  EXPECT_EQ(frontend.hashes[5], frontend.hashes[3]);
+  EXPECT_EQ(frontend.repeats, int(FRAMES / 3 * 2));
+  // A frontend that takes no repeats gets every picture.
+  core.unload_game();
+  frontend.canDupe = false;
+  frontend.hashes.clear();
+  frontend.repeats = 0;
+  std::memset(frontend.pads, 0, sizeof frontend.pads);
+  fs::remove(content.file("saves/demo.EPM"));
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, FRAMES, demoInput());
+  EXPECT_EQ(frontend.hashes, expected.hashes);
+  EXPECT_EQ(frontend.repeats, 0);
+}
+
+// The row-scroll option switches scroll 2's wave while it is on, from the
+// frame it changed in; switched off again the pictures are the runner's.
+// (The demo writes the switch itself only when its own wave flips, at frame
+// 512 at the earliest.)
+TEST_F(LibretroCore, RowScrollOptionSwitchesTheWaveFromTheFrameItChanged) {
+  constexpr uint32_t FRAMES = 200, ON = 50, OFF = 100;
+  TempDir headlessDir;
+  HeadlessRun expected = runHeadless(headlessDir, FRAMES, "");
+  ASSERT_EQ(expected.hashes.size(), FRAMES);
+  ASSERT_TRUE(load(demoContent()));
+  std::vector<InputEvent> events = demoInput();
+  runFrames(1, ON - 1, events);
+  frontend.options["bravik32_row_scroll"] = "enabled";
+  frontend.optionsChanged = true;
+  runFrames(ON, OFF - ON, events);
+  frontend.options["bravik32_row_scroll"] = "disabled";
+  frontend.optionsChanged = true;
+  runFrames(OFF, FRAMES - OFF + 1, events);
+  for (uint32_t frame = 1; frame <= FRAMES; ++frame) {
+    bool waved = frame >= ON && frame < OFF;
+    EXPECT_EQ(frontend.hashes[frame - 1] != expected.hashes[frame - 1], waved) << "frame " << frame;
+  }
+  // Enabled at load, the wave is on once the title shows scroll 2.
+  core.unload_game();
+  frontend.hashes.clear();
+  frontend.options["bravik32_row_scroll"] = "enabled";
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, ON, events);
+  for (uint32_t frame = 20; frame <= ON; ++frame)
+    EXPECT_NE(frontend.hashes[frame - 1], expected.hashes[frame - 1]) << "frame " << frame;
+}
+
+// R3:G3:B2 from a colour whose fields were scaled to 8 bits.
+uint8_t rgb332(uint32_t xrgb) {
+  uint32_t red = ((xrgb >> 16 & 0xff) * 7 + 127) / 255, green = ((xrgb >> 8 & 0xff) * 7 + 127) / 255,
+           blue = ((xrgb & 0xff) * 3 + 127) / 255;
+  return uint8_t(red << 5 | green << 2 | blue);
+}
+
+// At colour depth 8 the frontend still gets XRGB8888: the runner's depth-8
+// picture with each field scaled. Switched to 32 mid-run, the next frames are
+// the runner's full-colour ones.
+TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
+  constexpr uint32_t FRAMES = 260, SWITCH = 130;
+  TempDir headless8, headless32;
+  HeadlessRun expected8 = runHeadless(headless8, FRAMES, "ColourDepth 8\n");
+  HeadlessRun expected32 = runHeadless(headless32, FRAMES, "ColourDepth 32\n");
+  ASSERT_EQ(expected8.hashes.size(), FRAMES);
+  ASSERT_EQ(expected32.hashes.size(), FRAMES);
+  frontend.options["bravik32_colour_depth"] = "8";
+  ASSERT_TRUE(load(demoContent()));
+  std::vector<InputEvent> events = demoInput();
+  for (uint32_t frame = 1; frame <= SWITCH; ++frame) {
+    runFrames(frame, 1, events);
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (uint32_t pixel : frontend.picture) {
+      uint8_t colour = rgb332(pixel);
+      uint32_t back = uint32_t((colour >> 5) * 255 / 7) << 16 | uint32_t(((colour >> 2) & 7) * 255 / 7) << 8 |
+                      uint32_t((colour & 3) * 255 / 3);
+      ASSERT_EQ(back, pixel) << "frame " << frame << ": not an R3:G3:B2 colour";
+      hash = (hash ^ colour) * 0x100000001b3ull;
+    }
+    ASSERT_EQ(hash, expected8.hashes[frame - 1]) << "frame " << frame;
+  }
+  frontend.options["bravik32_colour_depth"] = "32";
+  frontend.optionsChanged = true;
+  frontend.hashes.clear();
+  runFrames(SWITCH + 1, FRAMES - SWITCH, events);
+  EXPECT_EQ(frontend.hashes,
+            std::vector<uint64_t>(expected32.hashes.begin() + SWITCH, expected32.hashes.end()));
+}
+
+// Where the ROM set may be: the driver's folder, the system folder, roms/
+// beside the driver; the first holding it all wins.
+TEST_F(LibretroCore, FindsTheRomSetInEachOfItsFolders) {
+  const std::pair<const char*, const char*> places[] = {
+      {"driver folder", ""}, {"system folder", "system/"}, {"roms beside the driver", "roms/"}};
+  for (const auto& [what, folder] : places) {
+    SCOPED_TRACE(what);
+    TempDir dir;
+    fs::create_directories(dir.file("system"));
+    fs::create_directories(dir.file("roms"));
+    fs::copy_file(DEMO_DRIVER, dir.file("demo.drv"));
+    fs::copy_file(DEMO_ARCHIVE, dir.file(std::string(folder) + "demo.zip"));
+    frontend.systemFolder = dir.file("system");
+    frontend.saveFolder = dir.file("saves");
+    fs::create_directories(dir.file("saves"));
+    frontend.logLines.clear();
+    ASSERT_TRUE(load(dir.file("demo.drv")));
+    EXPECT_TRUE(logHas("ROM set from " + dir.path() + "/" + folder)) << frontend.logLines.back();
+    core.run();
+    core.unload_game();
+  }
+}
+
+TEST_F(LibretroCore, MissingRomSetIsLoggedWithEveryFolderLookedIn) {
+  std::string path = demoContent();
+  fs::remove(content.file("roms/demo.zip"));
+  EXPECT_FALSE(load(path));
+  for (const std::string& folder :
+       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/"})
+    EXPECT_TRUE(logHas("demo.drv, ROM set in " + folder + ": ")) << folder;
+  EXPECT_TRUE(logHas("bdemo.g1")) << frontend.logLines.front();
+  EXPECT_TRUE(logHas("[Not found]")) << frontend.logLines.front();
+  ASSERT_FALSE(frontend.screenMessages.empty());
+  // A short ROM file, as plain files beside the driver, is named as such.
+  writeFile(content.file("bdemo.g1"), "short");
+  frontend.logLines.clear();
+  EXPECT_FALSE(load(path));
+  EXPECT_TRUE(logHas("bdemo.g1")) << frontend.logLines.front();
+  EXPECT_TRUE(logHas("Bad size")) << frontend.logLines.front();
+  // The set put back, the same core loads it.
+  fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"));
+  EXPECT_TRUE(load(path));
+}
+
+// Broken content is refused with a log line and no crash; the core loads the
+// demo afterwards as if nothing had happened.
+TEST_F(LibretroCore, RefusesBrokenDriversAndLoadsTheNextGood) {
+  std::string good = demoContent();
+  std::string demo = readFile(DEMO_DRIVER);
+  const std::pair<const char*, std::string> broken[] = {
+      {"garbage", std::string("\x00\xff\x13[general]\x01\x02", 10)},
+      {"cut in its [general] section", demo.substr(0, demo.find("DIRECTORY") + 9)},
+      {"cut in its [program] section", demo.substr(0, demo.find("[program]") + 20)},
+      {"a path as set name", "[general]\nGAMENAME \"x\"\nDIRECTORY ../../etc\n"},
+      {"empty", ""},
+      {"too large", std::string(1 << 21, '#')},
+  };
+  for (const auto& [what, bytes] : broken) {
+    SCOPED_TRACE(what);
+    writeFile(content.file("broken.drv"), bytes);
+    frontend.logLines.clear();
+    EXPECT_FALSE(load(content.file("broken.drv")));
+    EXPECT_FALSE(frontend.logLines.empty());
+  }
+  EXPECT_FALSE(load(content.file("absent.drv")));
+  // A driver of the same name in the current folder is not the content.
+  writeFile(cwd.file("broken.drv"), readFile(DEMO_DRIVER));
+  EXPECT_FALSE(load(content.file("broken.drv")));
+  fs::remove(cwd.file("broken.drv"));
+  EXPECT_FALSE(load(content.path()));  // a folder
+  EXPECT_FALSE(core.load_game(nullptr));
+  core.run();  // nothing loaded: nothing runs, nothing is sent
+  EXPECT_TRUE(frontend.hashes.empty());
+  ASSERT_TRUE(load(good));
+  runFrames(1, 40, {});
+  EXPECT_EQ(frontend.hashes.size(), 40u);
+}
+
+// The hostile inputs of the shared repro folder, as content or as the set's
+// archive: each is refused (or, for the archives that hold the files after
+// all, loaded) without a crash, a hang or a file outside the folders.
+TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
+  const std::string repro = std::string(BRAVIK_SHARED_DIR) + "/repro/";
+  if (!fs::exists(repro)) GTEST_SKIP() << "no " << repro;
+  std::string good = demoContent();
+  for (const char* driver :
+       {"drv-negative-image-size-allocates-4GiB.drv", "drv-romname-escapes-romdir.drv"}) {
+    SCOPED_TRACE(driver);
+    fs::copy_file(repro + driver, content.file(driver));
+    frontend.logLines.clear();
+    EXPECT_FALSE(load(content.file(driver)));
+    EXPECT_FALSE(frontend.logLines.empty());
+  }
+  for (const char* archive :
+       {"zip-deflate-bomb-4GiB-member.zip", "zip-deflate-bomb-6x1GiB.zip", "zip-empty-says-span-disks.zip",
+        "zip-false-not-enough-memory.zip", "zip-zero-length-member-says-not-found.zip",
+        "fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip"}) {
+    SCOPED_TRACE(archive);
+    fs::copy_file(repro + archive, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    frontend.logLines.clear();
+    EXPECT_FALSE(load(good));
+    EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+  }
+  fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  EXPECT_TRUE(load(good));
+}
+
+// The message log and the EEPROM file go to the save folder (the system
+// folder when the frontend has none, the driver's folder when neither takes
+// a file), never to the current folder.
+TEST_F(LibretroCore, WritesItsLogAndEepromToTheSaveFolder) {
+  std::string path = demoContent();
+  ASSERT_TRUE(load(path));
+  runFrames(1, 60, {});
+  core.unload_game();
+  EXPECT_TRUE(fileExists(content.file("saves/bravik.log")));
+  EXPECT_TRUE(fileExists(content.file("saves/demo.EPM")));
+  frontend.saveFolder.clear();
+  ASSERT_TRUE(load(path));
+  core.unload_game();
+  EXPECT_TRUE(fileExists(content.file("system/bravik.log")));
+  EXPECT_TRUE(fileExists(content.file("system/demo.EPM")));
+  // A save folder that is no folder, then neither: the driver's folder.
+  fs::remove_all(content.file("saves"));
+  writeFile(content.file("saves"), "");
+  frontend.saveFolder = content.file("saves");
+  frontend.systemFolder = content.file("saves");
+  ASSERT_TRUE(load(path));
+  core.unload_game();
+  EXPECT_TRUE(fileExists(content.file("bravik.log")));
+  EXPECT_TRUE(fileExists(content.file("demo.EPM")));
+  EXPECT_TRUE(logHas("cannot be created in " + content.file("saves") + "/"));
+}
+
+void frontendsOwnHandler() { std::abort(); }
+
+// Reloads and a closed and reopened core start the same run again; the
+// frontend's allocation handler is its own again once the game is unloaded.
+TEST_F(LibretroCore, ReloadedAndReopenedCoreRunsTheSameFrames) {
+  std::new_handler before = std::set_new_handler(frontendsOwnHandler);
+  std::string path = demoContent();
+  ASSERT_TRUE(load(path));
+  runFrames(1, 120, demoInput());
+  std::vector<uint64_t> first = frontend.hashes;
+  core.unload_game();
+  EXPECT_EQ(std::get_new_handler(), frontendsOwnHandler);
+  fs::remove(content.file("saves/demo.EPM"));
+  frontend.hashes.clear();
+  ASSERT_TRUE(load(path));
+  runFrames(1, 120, demoInput());
+  EXPECT_EQ(frontend.hashes, first) << "reloaded in the same core";
+  core.unload_game();
+  fs::remove(content.file("saves/demo.EPM"));
+  closeCore(core);
+  frontend.hashes.clear();
+  std::string error;
+  ASSERT_TRUE(openCore(BRAVIK_LIBRETRO_CORE, core, error)) << error;
+  ASSERT_TRUE(load(path));
+  runFrames(1, 120, demoInput());
+  EXPECT_EQ(frontend.hashes, first);
+  core.unload_game();
+  EXPECT_EQ(std::get_new_handler(), frontendsOwnHandler);
+  std::set_new_handler(before);
+}
+
+// A state saved mid-game brings back the same frames and sound; a state cut
+// short is refused and the game goes on.
+TEST_F(LibretroCore, SerializeRunUnserializeRunGivesTheSameFrames) {
+  ASSERT_TRUE(load(demoContent()));
+  std::vector<InputEvent> events = demoInput();
+  runFrames(1, 300, events);
+  size_t size = core.serialize_size();
+  if (size == 0) {
+    std::vector<uint8_t> none(16);
+    EXPECT_FALSE(core.serialize(none.data(), none.size()));
+    GTEST_SKIP() << "the engine saves no states yet";
+  }
+  std::vector<uint8_t> state(size);
+  ASSERT_TRUE(core.serialize(state.data(), state.size()));
+  // The pads as they were held then: the frontend's, not the state's.
+  bool pads[2][16];
+  std::memcpy(pads, frontend.pads, sizeof pads);
+  frontend.hashes.clear();
+  frontend.left.clear();
+  runFrames(301, 200, events);
+  std::vector<uint64_t> hashes = frontend.hashes;
+  std::vector<int16_t> sound = frontend.left;
+  ASSERT_TRUE(core.unserialize(state.data(), state.size()));
+  std::memcpy(frontend.pads, pads, sizeof pads);
+  frontend.hashes.clear();
+  frontend.left.clear();
+  runFrames(301, 200, events);
+  EXPECT_EQ(frontend.hashes, hashes);
+  // The same sound at the same pace: the output stage starts again after a
+  // load, so its samples fall a fraction of a sample apart (the frame's share
+  // of a sample too), but the board plays the same music from the same
+  // place; a board left as it was would not.
+  ASSERT_NEAR(double(frontend.left.size()), double(sound.size()), 1.0);
+  double difference = 0, signal = 0;
+  for (size_t i = 0; i < std::min(sound.size(), frontend.left.size()); ++i) {
+    double d = double(sound[i]) - frontend.left[i];
+    difference += d * d;
+    signal += double(sound[i]) * sound[i];
+  }
+  EXPECT_GT(signal, 0.0);
+  EXPECT_LT(std::sqrt(difference), 0.1 * std::sqrt(signal));
+  EXPECT_FALSE(core.unserialize(state.data(), state.size() / 2));
+  frontend.hashes.clear();
+  core.run();
+  EXPECT_EQ(frontend.hashes.size(), 1u);
+}
+
+}  // namespace
