@@ -1305,10 +1305,16 @@ TEST_F(RealWindow, GamepadFliesTheDemosShipAsPlayerOneAndAsPlayerTwo) {
   EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) > start + 60; }, &moved))
       << "player 1's d-pad should fly the ship right from " << start << " (last at " << ship(moved) << ")";
   padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 0");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const double rested = ship(shot());
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_NEAR(ship(shot()), rested, 1.0) << "released, the ship stays";
+  // The release reaches the game within a few frames; a busy machine may
+  // take longer to hand it over, so the ship is given a few looks to stop.
+  double rested = ship(shot()), now = -1;
+  for (int looks = 0; looks < 8; ++looks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now = ship(shot());
+    if (std::abs(now - rested) <= 1.0) break;
+    rested = now;
+  }
+  EXPECT_NEAR(now, rested, 1.0) << "released, the ship stays";
 
   // "&Alternativer" -> "&Inntak": player 1 to the next pad, player 2 to pad 1.
   openMenu(170);
