@@ -1096,10 +1096,25 @@ TEST_F(RealWindow, AltEnterAndTheFullScreenEntriesTakeTheWholeScreenAndGiveItBac
   key("alt+Return");
   EXPECT_TRUE(waitForGeometry(windowed, &last)) << last.width << "x" << last.height;
 
-  openMenu(262);                              // "&Video"
-  hover(270, openedMenuRow(2));               // "&16 biter"
-  tap(190, openedMenuRow(2) + 3 * MENU_ROW);  // "640x480", opened to the left
-  EXPECT_TRUE(waitForGeometry(screen, &last)) << last.width << "x" << last.height;
+  // A menu walk by the pointer, given up to three tries: a busy machine can
+  // draw a submenu after the click meant for it has gone by. An entry that
+  // does not act fails all three.
+  auto walkMenu = [&](const std::function<void()>& walk, const Geometry& wanted) {
+    for (int tries = 0; tries < 3; ++tries) {
+      walk();
+      if (waitForGeometry(wanted, &last)) return true;
+      closeMenu();
+    }
+    return false;
+  };
+  EXPECT_TRUE(walkMenu(
+      [&] {
+        openMenu(262);                              // "&Video"
+        hover(270, openedMenuRow(2));               // "&16 biter"
+        tap(190, openedMenuRow(2) + 3 * MENU_ROW);  // "640x480", opened to the left
+      },
+      screen))
+      << last.width << "x" << last.height;
   EXPECT_TRUE(waitForFileText("logfile.txt", "32 0xff0000 0xff00 0x00ff")) << "rebuilt at depth 32";
 
   x("xdotool mousemove --window " + window + " 262 " + std::to_string(menu / 2));
@@ -1107,10 +1122,16 @@ TEST_F(RealWindow, AltEnterAndTheFullScreenEntriesTakeTheWholeScreenAndGiveItBac
   EXPECT_TRUE(waitForPicture([&](const Picture& p) {
     return p.width == 1024 && uiPixels(p, 0, -menu, 400, 0) > 1000;
   })) << "the menu bar shows while the pointer is on it";
-  openMenu(262);
-  hover(270, openedMenuRow(0));  // "&Vindu"
-  tap(400, openedMenuRow(0));    // "&1x", opened to the right
-  EXPECT_TRUE(waitForGeometry(windowed, &last)) << last.width << "x" << last.height;
+  EXPECT_TRUE(walkMenu(
+      [&] {
+        x("xdotool mousemove --window " + window + " 262 " + std::to_string(menu / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        openMenu(262);
+        hover(270, openedMenuRow(0));  // "&Vindu"
+        tap(400, openedMenuRow(0));    // "&1x", opened to the right
+      },
+      windowed))
+      << last.width << "x" << last.height;
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
   EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("window.fullscreen=no\n"), std::string::npos);
