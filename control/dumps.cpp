@@ -11,6 +11,7 @@
 #include "base/message_log.h"
 #include "control/engine.h"
 #include "control/game.h"
+#include "control/save_state.h"
 #include "cpu68k/cpu68k.h"
 #include "machine/eeprom.h"
 #include "machine/game_sound.h"
@@ -24,15 +25,8 @@ constexpr const char* CAPTION = "Message";
 
 // A directly mapped block (68000 words in host order) in the 68000's order.
 std::vector<uint8_t> inWordOrder(const uint8_t* block, uint32_t size) {
-  // An odd size ends in the high byte of a word that runs into the slack
-  // after every block.
   std::vector<uint8_t> bytes((size + 1) & ~1u);
-  for (uint32_t i = 0; i < bytes.size(); i += 2) {
-    uint16_t word;
-    std::memcpy(&word, block + i, 2);
-    bytes[i] = uint8_t(word >> 8);
-    bytes[i + 1] = uint8_t(word);
-  }
+  copyInWordOrder(block, size, bytes.data());
   bytes.resize(size);
   return bytes;
 }

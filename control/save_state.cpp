@@ -47,12 +47,8 @@ uint32_t readLe32(const uint8_t* p) { return In{p}.u32(); }
 uint32_t wordBytes(uint32_t size) { return (size + 1) & ~1u; }
 
 void putWords(Out& out, const uint8_t* block, uint32_t size) {
-  for (uint32_t i = 0; i < wordBytes(size); i += 2) {
-    uint16_t word;
-    std::memcpy(&word, block + i, 2);
-    out.u8(uint8_t(word >> 8));
-    out.u8(uint8_t(word));
-  }
+  copyInWordOrder(block, size, out.at);
+  out.at += wordBytes(size);
 }
 
 void takeWords(In& in, uint8_t* block, uint32_t size) {
@@ -62,6 +58,19 @@ void takeWords(In& in, uint8_t* block, uint32_t size) {
     std::memcpy(block + i, &word, 2);
   }
 }
+
+}  // namespace
+
+void copyInWordOrder(const uint8_t* block, uint32_t size, uint8_t* out) {
+  for (uint32_t i = 0; i < wordBytes(size); i += 2) {
+    uint16_t word;
+    std::memcpy(&word, block + i, 2);
+    out[i] = uint8_t(word >> 8);
+    out[i + 1] = uint8_t(word);
+  }
+}
+
+namespace {
 
 // ---- The units ------------------------------------------------------------
 // Each unit is one chunk: its tag, its length for the running game, its
@@ -106,12 +115,7 @@ void cpuLoad(In& in, int) {
   c.sr = in.u16();
   in.bytes(c.interruptState, 8);
   // The tables in force are the set of the loaded mode.
-  bool supervisor = (c.sr & 0x2000) != 0;
-  c.fetchRegions = supervisor ? c.supervisorFetchRegions : c.userFetchRegions;
-  c.readByteRegions = supervisor ? c.supervisorReadByteRegions : c.userReadByteRegions;
-  c.readWordRegions = supervisor ? c.supervisorReadWordRegions : c.userReadWordRegions;
-  c.writeByteRegions = supervisor ? c.supervisorWriteByteRegions : c.userWriteByteRegions;
-  c.writeWordRegions = supervisor ? c.supervisorWriteWordRegions : c.userWriteWordRegions;
+  cpuUseTableSet(c, (c.sr & 0x2000) != 0);
   cpuSetContext(&c);
 }
 

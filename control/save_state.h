@@ -14,3 +14,8 @@ constexpr uint32_t STATE_CHUNK_HEADER_SIZE = 8;  // tag, length
 constexpr uint32_t STATE_CRC_SIZE = 4;
 // No state comes near this; a larger file is not read.
 constexpr uint32_t STATE_FILE_LIMIT = 16u << 20;
+
+// A directly mapped block (68000 words in host order) as the 68000 reads it:
+// byte a of out is the byte at 68000 address a of the block. out takes the
+// size rounded up to even (an odd size ends in the slack after every block).
+void copyInWordOrder(const uint8_t* block, uint32_t size, uint8_t* out);

@@ -86,6 +86,15 @@ inline void cpuUseTablesForBothModes(CpuContext& c, const FetchRegion* fetch, co
   c.supervisorWriteWordRegions = c.userWriteWordRegions = writeWord;
 }
 
+// Makes the supervisor or the user set of a record's tables the set in force.
+inline void cpuUseTableSet(CpuContext& c, bool supervisorSet) {
+  c.fetchRegions = supervisorSet ? c.supervisorFetchRegions : c.userFetchRegions;
+  c.readByteRegions = supervisorSet ? c.supervisorReadByteRegions : c.userReadByteRegions;
+  c.readWordRegions = supervisorSet ? c.supervisorReadWordRegions : c.userReadWordRegions;
+  c.writeByteRegions = supervisorSet ? c.supervisorWriteByteRegions : c.userWriteByteRegions;
+  c.writeWordRegions = supervisorSet ? c.supervisorWriteWordRegions : c.userWriteWordRegions;
+}
+
 uint32_t cpuContextSize();
 int cpuGetContext(CpuContext* out);
 int cpuSetContext(const CpuContext* in);

@@ -41,19 +41,7 @@ const FetchRegion* findFetchRegion(const FetchRegion* r, uint32_t a) {
 
 void copyTableSet(bool supervisorSet) {
   forgetDirectRegions();
-  if (supervisorSet) {
-    cpu.fetchRegions = cpu.supervisorFetchRegions;
-    cpu.readByteRegions = cpu.supervisorReadByteRegions;
-    cpu.readWordRegions = cpu.supervisorReadWordRegions;
-    cpu.writeByteRegions = cpu.supervisorWriteByteRegions;
-    cpu.writeWordRegions = cpu.supervisorWriteWordRegions;
-  } else {
-    cpu.fetchRegions = cpu.userFetchRegions;
-    cpu.readByteRegions = cpu.userReadByteRegions;
-    cpu.readWordRegions = cpu.userReadWordRegions;
-    cpu.writeByteRegions = cpu.userWriteByteRegions;
-    cpu.writeWordRegions = cpu.userWriteWordRegions;
-  }
+  cpuUseTableSet(cpu, supervisorSet);
 }
 
 void swapStackPointers() {

@@ -21,7 +21,7 @@ Usage: retroarch_run.py --retroarch EXE --core SO --info DIR --runner EXE
                         --source DIR --romset ZIP --work DIR [--frames N] CASE
 """
 import argparse
-import importlib.util
+import importlib
 import os
 import shutil
 import subprocess
@@ -69,10 +69,10 @@ def check(condition, message):
 
 def demo_e2e(source):
     """The demo's end-to-end script, for its PNG reader."""
-    spec = importlib.util.spec_from_file_location("demo_e2e", os.path.join(source, "tests", "demo", "demo_e2e.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    folder = os.path.join(source, "tests", "demo")
+    if folder not in sys.path:
+        sys.path.insert(0, folder)
+    return importlib.import_module("demo_e2e")
 
 
 def prepare(args, name):
