@@ -31,6 +31,7 @@ bool overlaps(const DataRegion* a, const DataRegion* b) {
 // Remembers a direct region found by the walk unless an earlier entry could
 // take some of its addresses.
 [[gnu::noinline]] void remember(int table, const DataRegion* start, const DataRegion* r) {
+  if (watchingAccesses) return;  // every access must reach the slow path to be seen
   if (r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
   for (const DataRegion* e = start; e != r; ++e)
     if (overlaps(e, r)) return;
@@ -119,7 +120,7 @@ void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
   return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
 }
 
-uint32_t readByteSlow(uint32_t a) {
+[[gnu::always_inline]] static inline uint32_t readByteWalk(uint32_t a) {
   const DataRegion* r = walk(cpu.readByteRegions, a);
   if (!r) return 0xFF;
   if (r->handler.read) return callReadHandler(r, a) & 0xFF;
@@ -131,14 +132,14 @@ uint32_t readByteSlow(uint32_t a) {
   return readWordIn(r, a);
 }
 
-uint32_t readWordSlow(uint32_t a) {
+[[gnu::always_inline]] static inline uint32_t readWordWalk(uint32_t a) {
   const DataRegion* r = walk(cpu.readWordRegions, a);
   if (!r) return 0xFFFF;
   if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
   return readWordDirect(r, a);
 }
 
-uint32_t readLongSlow(uint32_t a) {
+[[gnu::always_inline]] static inline uint32_t readLongWalk(uint32_t a) {
   const DataRegion* r = findRegion<TABLE_READ_WORD>(cpu.readWordRegions, a);
   if (!r) return 0xFFFFFFFFu;
   if (r->handler.read) {
@@ -156,7 +157,7 @@ uint32_t readLongSlow(uint32_t a) {
   *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
 }
 
-void writeByteSlow(uint32_t a, uint32_t v) {
+[[gnu::always_inline]] static inline void writeByteWalk(uint32_t a, uint32_t v) {
   const DataRegion* r = walk(cpu.writeByteRegions, a);
   if (!r) return;
   if (r->handler.write) {
@@ -171,7 +172,7 @@ void writeByteSlow(uint32_t a, uint32_t v) {
   writeWordIn(r, a, v);
 }
 
-void writeWordSlow(uint32_t a, uint32_t v) {
+[[gnu::always_inline]] static inline void writeWordWalk(uint32_t a, uint32_t v) {
   const DataRegion* r = walk(cpu.writeWordRegions, a);
   if (!r) return;
   if (r->handler.write) {
@@ -181,7 +182,7 @@ void writeWordSlow(uint32_t a, uint32_t v) {
   writeWordDirect(r, a, v);
 }
 
-void writeLongSlow(uint32_t a, uint32_t v) {
+[[gnu::always_inline]] static inline void writeLongWalk(uint32_t a, uint32_t v) {
   const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
   if (!r) {
     writeWord(next(a, 2), v & 0xFFFF, rs.pc);
@@ -201,6 +202,71 @@ void writeLongSlow(uint32_t a, uint32_t v) {
   }
   writeWordIn(r, a, v >> 16);
   writeWord(next(a, 2), v & 0xFFFF, rs.pc);
+}
+
+// With the debugger watching, each access the program makes is reported once
+// after it is made; the accesses a straddling word or long splits into are
+// part of it and are not reported on their own.
+namespace {
+
+int watchDepth = 0;
+
+[[gnu::noinline]] uint32_t watchedRead(uint32_t a, uint32_t size) {
+  uint32_t v;
+  ++watchDepth;
+  if (size == 1)
+    v = readByteWalk(a);
+  else if (size == 2)
+    v = readWordWalk(a);
+  else
+    v = readLongWalk(a);
+  if (--watchDepth == 0 && debugHooks && debugHooks->access) debugHooks->access(a, size, v, false);
+  return v;
+}
+
+[[gnu::noinline]] void watchedWrite(uint32_t a, uint32_t v, uint32_t size) {
+  ++watchDepth;
+  if (size == 1)
+    writeByteWalk(a, v);
+  else if (size == 2)
+    writeWordWalk(a, v);
+  else
+    writeLongWalk(a, v);
+  uint32_t mask = size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+  if (--watchDepth == 0 && debugHooks && debugHooks->access) debugHooks->access(a, size, v & mask, true);
+}
+
+}  // namespace
+
+uint32_t readByteSlow(uint32_t a) {
+  if (watchingAccesses) [[unlikely]]
+    return watchDepth ? readByteWalk(a) : watchedRead(a, 1);
+  return readByteWalk(a);
+}
+uint32_t readWordSlow(uint32_t a) {
+  if (watchingAccesses) [[unlikely]]
+    return watchDepth ? readWordWalk(a) : watchedRead(a, 2);
+  return readWordWalk(a);
+}
+uint32_t readLongSlow(uint32_t a) {
+  if (watchingAccesses) [[unlikely]]
+    return watchDepth ? readLongWalk(a) : watchedRead(a, 4);
+  return readLongWalk(a);
+}
+void writeByteSlow(uint32_t a, uint32_t v) {
+  if (watchingAccesses) [[unlikely]]
+    return watchDepth ? writeByteWalk(a, v) : watchedWrite(a, v, 1);
+  writeByteWalk(a, v);
+}
+void writeWordSlow(uint32_t a, uint32_t v) {
+  if (watchingAccesses) [[unlikely]]
+    return watchDepth ? writeWordWalk(a, v) : watchedWrite(a, v, 2);
+  writeWordWalk(a, v);
+}
+void writeLongSlow(uint32_t a, uint32_t v) {
+  if (watchingAccesses) [[unlikely]]
+    return watchDepth ? writeLongWalk(a, v) : watchedWrite(a, v, 4);
+  writeLongWalk(a, v);
 }
 
 }  // namespace m68k

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cpu68k/cpu68k.h"
+#include "cpu68k/cpu68k_debug.h"
 
 // The smallest helpers the handlers are built from (host and bus accesses,
 // the indexed address, relative branches) are always folded into the
@@ -75,11 +76,17 @@ struct CpuRunState {
   bool trace = false;
   bool recheck = false;    // a whole-SR write asks for the interrupt check
   bool resetStop = false;  // RESET without a callback ended the run
+  bool debugStop = false;  // a debugger hook ended the run before an instruction
   uint32_t resetAddress = 0;
 };
 
 extern CpuContext cpu;
 extern CpuRunState rs;
+// The debugger's hooks (cpu68k_debug.h), null when none are set; watching
+// is set while its access hook is.
+extern const CpuDebugHooks* debugHooks;
+extern bool watchingAccesses;
+extern uint32_t debugInstructionPc;
 extern Handler dispatchTable[65536];
 extern uint8_t instructionLength[65536];  // bytes, opcode word included
 
@@ -505,6 +512,13 @@ inline uintptr_t privilegeViolation(uintptr_t pc) { return raiseException(8, pcA
 // RESET at host PC pc; returns the host PC to go on with.
 uintptr_t resetInstruction(uintptr_t pc);
 void stopInstruction(uint32_t value);
+// With address errors on (cpu68k_debug.h): when the instruction at host PC
+// pc would make a word or long access at an odd address, or jump to an odd
+// PC, its address error is raised in its place (the accesses and register
+// changes the chip makes before the fault, the group-0 exception, its
+// cycles); true then, with rs.pc at the handler. False, changing nothing,
+// for an instruction that runs as it always does.
+bool raiseAddressErrorOf(uintptr_t pc);
 
 // ---- effective addresses --------------------------------------------------
 

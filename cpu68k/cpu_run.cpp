@@ -8,6 +8,9 @@ namespace m68k {
 
 CpuContext cpu;
 CpuRunState rs;
+const CpuDebugHooks* debugHooks = nullptr;
+bool watchingAccesses = false;
+uint32_t debugInstructionPc = 0;
 
 namespace {
 
@@ -102,6 +105,7 @@ void startRun(int32_t budget) {
   rs.fetchFault = false;
   rs.recheck = false;
   rs.resetStop = false;
+  rs.debugStop = false;
   unpackCcr(cpu.sr);
 }
 
@@ -194,6 +198,8 @@ uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
   writeLong(sp - 4, pushedPc, rs.pc);
   writeWord(sp - 6, oldSr, rs.pc);
   cpu.addressRegisters[7] = sp - 6;
+  if (debugHooks && debugHooks->exception) [[unlikely]]
+    debugHooks->exception(vector);
   return newPc;
 }
 
@@ -245,8 +251,34 @@ static inline bool counterNegative() {
   return reinterpret_cast<const signed char*>(&rs.counter)[top] < 0;
 }
 
+// What the hooked loop does around an instruction. Before it: the debugger
+// may stop the run there (rs.debugStop; the instruction is left for the next
+// run), or, with address errors on, the instruction may fault instead of
+// running (its exception processing done, rs.pc at the handler).
+enum class Before { Run, Stop, Faulted };
+
+[[gnu::noinline]] static Before hookedBefore(uintptr_t pc) {
+  rs.pc = pc;
+  debugInstructionPc = pcAddress(pc);
+  if (debugHooks->instruction && debugHooks->instruction(debugInstructionPc)) {
+    rs.debugStop = true;
+    endRunNow();
+    return Before::Stop;
+  }
+  if (debugHooks->addressError && raiseAddressErrorOf(pc)) return Before::Faulted;
+  return Before::Run;
+}
+
+[[gnu::noinline]] static uintptr_t hookedExecuted(uintptr_t pc) {
+  rs.pc = pc;
+  if (debugHooks->executed) debugHooks->executed(debugInstructionPc);
+  return rs.pc;
+}
+
 // Runs instructions until the counter goes negative; false on a fetch fault
-// of straight-line execution.
+// of straight-line execution. The hooked form asks the debugger before and
+// after each instruction; a stop before one ends the loop with rs.debugStop.
+template <bool Hooked>
 static inline bool dispatchLoop() {
   if (rs.pc - rs.fastStart > rs.fastLength && !instructionFits()) {
     straightLineFault();
@@ -255,11 +287,55 @@ static inline bool dispatchLoop() {
   limitToFastRange();
   uintptr_t pc = rs.pc;
   do {
+    if constexpr (Hooked) {
+      Before before = hookedBefore(pc);
+      if (before == Before::Stop) return true;
+      if (before == Before::Faulted) {
+        pc = hookedExecuted(rs.pc);
+        continue;
+      }
+    }
     uintptr_t op = hostLoad16(pc);  // pointer-wide, so the table index needs no extension
     pc = dispatchTable[op](static_cast<uint32_t>(op), pc + 2);
+    if constexpr (Hooked) pc = hookedExecuted(pc);
   } while (!counterNegative());
   rs.pc = pc;
   return true;
+}
+
+template <bool Hooked>
+static uint32_t runLoop(int32_t cycles) {
+  startRun(cycles);
+  if (!fetchLookup(cpu.pc)) return finishRun(RUN_FETCH_FAULT);
+  for (;;) {
+    // Entry, and re-entry after a whole-SR write: interrupts, then trace set-up.
+    if (interruptCheck()) return finishRun(RUN_FETCH_FAULT);
+    rs.trace = (cpu.sr & 0x8000u) != 0;
+    if (rs.trace) {
+      rs.deferred += rs.counter + 1;
+      rs.counter = -1;
+    }
+    for (;;) {
+      if (!dispatchLoop<Hooked>()) return finishRun(RUN_FETCH_FAULT);
+      if constexpr (Hooked) {
+        if (rs.debugStop) return finishRun(RUN_DONE);
+      }
+      if (rs.resetStop) return finishRun(rs.resetAddress);
+      if (rs.recheck) break;
+      if (rs.trace) {
+        uint32_t newPc = exceptionEntry(9, currentPc());
+        charge(34);
+        rs.pc = jumpTo(newPc);
+      }
+      if (interruptCheck()) return finishRun(RUN_FETCH_FAULT);
+      rs.counter += rs.deferred;
+      rs.deferred = 0;
+      if (rs.counter < 0) return finishRun(RUN_DONE);
+    }
+    rs.recheck = false;
+    rs.counter += rs.deferred;
+    rs.deferred = 0;
+  }
 }
 
 }  // namespace m68k
@@ -294,34 +370,7 @@ uint32_t cpuRun(int32_t cycles) {
     cpu.cyclesRun += static_cast<uint32_t>(cycles);
     return RUN_DONE;
   }
-  startRun(cycles);
-  if (!fetchLookup(cpu.pc)) return finishRun(RUN_FETCH_FAULT);
-  for (;;) {
-    // Entry, and re-entry after a whole-SR write: interrupts, then trace set-up.
-    if (interruptCheck()) return finishRun(RUN_FETCH_FAULT);
-    rs.trace = (cpu.sr & 0x8000u) != 0;
-    if (rs.trace) {
-      rs.deferred += rs.counter + 1;
-      rs.counter = -1;
-    }
-    for (;;) {
-      if (!dispatchLoop()) return finishRun(RUN_FETCH_FAULT);
-      if (rs.resetStop) return finishRun(rs.resetAddress);
-      if (rs.recheck) break;
-      if (rs.trace) {
-        uint32_t newPc = exceptionEntry(9, currentPc());
-        charge(34);
-        rs.pc = jumpTo(newPc);
-      }
-      if (interruptCheck()) return finishRun(RUN_FETCH_FAULT);
-      rs.counter += rs.deferred;
-      rs.deferred = 0;
-      if (rs.counter < 0) return finishRun(RUN_DONE);
-    }
-    rs.recheck = false;
-    rs.counter += rs.deferred;
-    rs.deferred = 0;
-  }
+  return debugHooks ? runLoop<true>(cycles) : runLoop<false>(cycles);
 }
 
 uint32_t cpuStep(int32_t* cyclesCharged) {
