@@ -105,6 +105,7 @@ void wireBus(SoundBoard& board) {
   board.okiCount = 0;
   board.latchNext = 0;
   board.stop = 0;
+  board.inSlice = false;  // a slice in progress is given up: the next one puts the clocks in step
   mapProgram(bus, 0, board.program, 0, board.programSize, SOUND_FIXED_PROGRAM);
   soundMapBank(board);
   z80MapRead(bus, RAM_START, SOUND_RAM_SIZE, board.state.ram);
@@ -131,6 +132,7 @@ void soundBoardAttach(SoundBoard& board, const uint8_t* program, uint32_t progra
   board.programSize = program ? programSize : 0;
   board.bankMask = soundBankMask(board.programSize);
   board.samples = OkiRom{samples, samples ? sampleSize : 0};
+  board.debug = nullptr;
   soundBoardPowerOn(board);
 }
 
@@ -178,6 +180,33 @@ SoundSamples soundBoardSamples(const SoundBoard& board) {
   return SoundSamples{board.output, board.outputCount};
 }
 void soundBoardClearSamples(SoundBoard& board) { board.outputCount = 0; }
+
+uint8_t soundBoardPeek(const SoundBoard& board, uint16_t address) {
+  const uint8_t* page = board.bus.readPages[address >> 8];
+  if (page) return page[address & 0xFF];
+  const SoundBoardState& s = board.state;
+  if (address < BANK_END) return programByte(board, address);
+  switch (address) {
+    case YM_DATA:
+      return ym2151ReadStatus(s.ym2151, soundYmClocksAhead(board, s.z80.tStates));
+    case OKI_PORT:
+      return okiStatus(s.oki);
+    case COMMAND_LATCH:
+      return s.latches[SOUND_COMMAND_LATCH];
+    case FADE_LATCH:
+      return s.latches[SOUND_FADE_LATCH];
+    default:
+      return OPEN_BUS;
+  }
+}
+
+void soundBoardPoke(SoundBoard& board, uint16_t address, uint8_t value) {
+  uint8_t* page = board.bus.writePages[address >> 8];
+  if (page)
+    page[address & 0xFF] = value;
+  else
+    board.bus.write(board.bus.user, address, value);
+}
 
 void soundBoardSetState(SoundBoard& board, const SoundBoardState& state) {
   board.state = state;
