@@ -22,6 +22,7 @@ struct CpuAddressError {
   uint32_t pc;           // the instruction that made the access
   uint16_t opcode;       // its first word: the frame's instruction register
   uint8_t functionCode;  // 1 user data, 2 user program, 5 supervisor data, 6 supervisor program
+  uint8_t size;          // 2 or 4 bytes (2 for a fetch)
   bool write;
   bool instructionFetch;  // a jump to an odd PC: the prefetch there faulted
 };
