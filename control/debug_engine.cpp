@@ -91,7 +91,8 @@ std::string debugStopText(const DebugStop& stop) {
       return "end of frame";
     case DebugStopReason::AddressError:
       if (stop.instructionFetch)
-        std::snprintf(text, sizeof text, "address error: jump to the odd address $%x by $%06x", a.address, a.pc);
+        std::snprintf(text, sizeof text, "address error: jump to the odd address $%x by $%06x", a.address,
+                      a.pc);
       else
         std::snprintf(text, sizeof text, "address error: %s.%c at the odd address $%x by $%06x",
                       a.write ? "write" : "read", size, a.address, a.pc);
@@ -201,7 +202,8 @@ bool debugRemoveWatchpoint(int32_t id) {
 
 bool debugRemoveWatchpointAt(DebugCpu cpu, uint32_t first, uint32_t last, DebugWatchKind kind) {
   for (const DebugWatchpoint& w : debugState.watchpoints)
-    if (w.cpu == cpu && w.first == first && w.last == last && w.kind == kind) return debugRemoveWatchpoint(w.id);
+    if (w.cpu == cpu && w.first == first && w.last == last && w.kind == kind)
+      return debugRemoveWatchpoint(w.id);
   return false;
 }
 
@@ -268,12 +270,12 @@ bool debugAddressErrors() { return settings.addressErrors != 0; }
 
 namespace {
 
-const char* const k68000Registers[DEBUG_68000_REGISTERS] = {"D0", "D1", "D2", "D3", "D4",  "D5",  "D6",
-                                                            "D7", "A0", "A1", "A2", "A3",  "A4",  "A5",
+const char* const k68000Registers[DEBUG_68000_REGISTERS] = {"D0", "D1", "D2",  "D3",  "D4", "D5", "D6",
+                                                            "D7", "A0", "A1",  "A2",  "A3", "A4", "A5",
                                                             "A6", "A7", "USP", "SSP", "SR", "PC"};
-const char* const kZ80Registers[DEBUG_Z80_REGISTERS] = {"AF", "BC", "DE", "HL", "AF'", "BC'",
-                                                        "DE'", "HL'", "IX", "IY", "SP",  "PC",
-                                                        "I",  "R",  "IM", "IFF1", "IFF2"};
+const char* const kZ80Registers[DEBUG_Z80_REGISTERS] = {"AF",  "BC",  "DE", "HL",   "AF'", "BC'",
+                                                        "DE'", "HL'", "IX", "IY",   "SP",  "PC",
+                                                        "I",   "R",   "IM", "IFF1", "IFF2"};
 
 bool inRange(DebugCpu cpu, int32_t index) { return index >= 0 && index < debugRegisterCount(cpu); }
 
@@ -336,7 +338,8 @@ DebugInstruction debugDisassemble(DebugCpu cpu, uint32_t address) {
   uint8_t bytes[2 * M68K_LONGEST_INSTRUCTION_WORDS];
   debugPeek(DEBUG_68000, address, bytes, sizeof bytes);
   uint16_t words[M68K_LONGEST_INSTRUCTION_WORDS];
-  for (int i = 0; i < M68K_LONGEST_INSTRUCTION_WORDS; ++i) words[i] = uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+  for (int i = 0; i < M68K_LONGEST_INSTRUCTION_WORDS; ++i)
+    words[i] = uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
   M68kInstruction in = m68kDisassemble(address & 0xFFFFFF, words);
   return DebugInstruction{in.text, in.length};
 }
@@ -355,7 +358,8 @@ std::vector<DebugTraceEntry> debugTrace(DebugCpu cpu) {
   if (!validCpu(cpu)) return out;
   const DebugTraceRing& ring = debugState.traces[cpu];
   size_t size = ring.entries.size();
-  for (size_t i = 0; i < ring.count; ++i) out.push_back(ring.entries[(ring.next + size - ring.count + i) % size]);
+  for (size_t i = 0; i < ring.count; ++i)
+    out.push_back(ring.entries[(ring.next + size - ring.count + i) % size]);
   return out;
 }
 

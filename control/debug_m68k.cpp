@@ -134,7 +134,8 @@ void debug68000BeginStep(DebugMode mode) {
   uint8_t bytes[2 * M68K_LONGEST_INSTRUCTION_WORDS];
   debug68000Peek(r.pc, bytes, sizeof bytes);
   uint16_t words[M68K_LONGEST_INSTRUCTION_WORDS];
-  for (int i = 0; i < M68K_LONGEST_INSTRUCTION_WORDS; ++i) words[i] = uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
+  for (int i = 0; i < M68K_LONGEST_INSTRUCTION_WORDS; ++i)
+    words[i] = uint16_t((bytes[2 * i] << 8) | bytes[2 * i + 1]);
   M68kInstruction in = m68kDisassemble(r.pc, words);
   if (in.flow == M68kFlow::Call || in.flow == M68kFlow::Trap)
     debugState.returnAddress = r.pc + in.length;

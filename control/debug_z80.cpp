@@ -26,8 +26,8 @@ uint16_t nextFetch = 0;
 bool tracing() { return debugState.traces[DEBUG_Z80].on(); }
 
 void registerFile(const Z80State& z, uint32_t out[DEBUG_Z80_REGISTERS]) {
-  const uint16_t pairs[12] = {uint16_t((z.a << 8) | z.f), z.bc, z.de, z.hl, z.af2, z.bc2, z.de2, z.hl2,
-                              z.ix, z.iy, z.sp, z.pc};
+  const uint16_t pairs[12] = {
+      uint16_t((z.a << 8) | z.f), z.bc, z.de, z.hl, z.af2, z.bc2, z.de2, z.hl2, z.ix, z.iy, z.sp, z.pc};
   for (int i = 0; i < 12; ++i) out[i] = pairs[i];
   out[DEBUG_Z80_I] = z.i;
   out[DEBUG_Z80_R] = z.r;
@@ -47,10 +47,11 @@ bool onInstruction(void* user, const Z80State& z) {
   // A halted Z80 stays at its PC: a breakpoint there would stop every HALT cycle.
   if (running.instructionStep && debugBreakpointStops(DEBUG_Z80, z.pc)) return true;
   uint8_t bytes[Z80_LONGEST_INSTRUCTION];
-  for (int i = 0; i < Z80_LONGEST_INSTRUCTION; ++i) bytes[i] = soundBoardPeek(boardOf(user), uint16_t(z.pc + i));
+  for (int i = 0; i < Z80_LONGEST_INSTRUCTION; ++i)
+    bytes[i] = soundBoardPeek(boardOf(user), uint16_t(z.pc + i));
   running.instruction = z80Disassemble(z.pc, bytes);
-  if (debugModeConcerns(DEBUG_Z80) && debugState.mode == DebugMode::StepOver && z.pc == debugState.returnAddress &&
-      z.sp >= debugState.stackMark && running.instructionStep) {
+  if (debugModeConcerns(DEBUG_Z80) && debugState.mode == DebugMode::StepOver &&
+      z.pc == debugState.returnAddress && z.sp >= debugState.stackMark && running.instructionStep) {
     debugHold(debugStopOf(DebugStopReason::Step, DEBUG_Z80));
     return true;
   }
@@ -67,10 +68,11 @@ void onExecuted(void* user, uint16_t pc) {
     DebugTraceEntry entry{};
     entry.cpu = DEBUG_Z80;
     entry.pc = pc;
-    for (int i = 0; i < Z80_LONGEST_INSTRUCTION; ++i) entry.bytes[i] = soundBoardPeek(boardOf(user), uint16_t(pc + i));
+    for (int i = 0; i < Z80_LONGEST_INSTRUCTION; ++i)
+      entry.bytes[i] = soundBoardPeek(boardOf(user), uint16_t(pc + i));
     registerFile(z, entry.registers);
-    for (int i = 0; i < DEBUG_Z80_PC; ++i)
-      if (running.before[i] != entry.registers[i]) entry.changed |= 1u << i;
+    for (int i = 0; i < DEBUG_Z80_REGISTERS; ++i)
+      if (i != DEBUG_Z80_PC && running.before[i] != entry.registers[i]) entry.changed |= 1u << i;
     debugTraceRecord(DEBUG_Z80, entry);
   }
   if (!debugModeConcerns(DEBUG_Z80)) return;
@@ -164,8 +166,8 @@ bool debugZ80SetRegister(int32_t index, uint32_t value) {
   if (!board) return false;
   Z80State& z = board->state.z80;
   uint16_t v = uint16_t(value);
-  uint16_t* pairs[12] = {nullptr, &z.bc, &z.de, &z.hl, &z.af2, &z.bc2, &z.de2, &z.hl2,
-                         &z.ix,   &z.iy, &z.sp, &z.pc};
+  uint16_t* pairs[12] = {nullptr, &z.bc,  &z.de, &z.hl, &z.af2, &z.bc2,
+                         &z.de2,  &z.hl2, &z.ix, &z.iy, &z.sp,  &z.pc};
   if (index == DEBUG_Z80_AF) {
     z.a = uint8_t(v >> 8);
     z.f = uint8_t(v);

@@ -77,7 +77,8 @@ bool runSoundSlice() {
   if (!emulationSoundTiming.on) return gameSoundBoardSliceContinue();
   auto start = std::chrono::steady_clock::now();
   bool done = gameSoundBoardSliceContinue();
-  emulationSoundTiming.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  emulationSoundTiming.seconds +=
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return done;
 }
 

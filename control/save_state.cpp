@@ -431,9 +431,10 @@ Failure engineSaveState(uint8_t* buffer, uint32_t size) {
   // A state holds the machine between two frames: the point inside a frame
   // where the debugger holds it is not part of it.
   if (emulationFrameInProgress())
-    return failure(FailureCause::NotAvailable,
-                   "The debugger holds the game inside a frame: run it to the end of the frame to save its state",
-                   CAPTION);
+    return failure(
+        FailureCause::NotAvailable,
+        "The debugger holds the game inside a frame: run it to the end of the frame to save its state",
+        CAPTION);
   std::vector<Unit> units = gameUnits();
   uint32_t total = imageSize(units);
   if (!buffer || size < total)
@@ -472,7 +473,7 @@ Failure engineLoadState(const uint8_t* buffer, uint32_t size) {
     In in{payloads[i]};
     units[i].load(in, units[i].index);
   }
-  convertPalette();  // the colour table is made again from the palette RAM
+  convertPalette();         // the colour table is made again from the palette RAM
   emulationAbandonFrame();  // the state starts a frame of its own
   return {};
 }
