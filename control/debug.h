@@ -202,3 +202,27 @@ void debugSetTraceSink(DebugCpu cpu, DebugTraceSink sink, void* user);
 // registers after it, every one (allRegisters) or the changed ones:
 //   "00045e  addq.l #1,$ff0004        D0=00000000 ... SR=2704"
 std::string debugTraceLine(const DebugTraceEntry& entry, bool allRegisters);
+
+// ---- GDB server -------------------------------------------------------------------
+// The GDB remote protocol for the 68000 (control/gdb_stub.h) on 127.0.0.1
+// only, one client at a time. A client that sends what cannot be a packet,
+// leaves a packet unfinished, goes away mid-packet, sends nothing in its
+// first ten seconds or does not read its replies is dropped with a line in
+// the message log; the breakpoints and watchpoints it set go with it, and a
+// game it held goes on.
+// Listens on port (0: a free one, debugGdbPort tells which); false with the
+// reason (a port in use, ...).
+bool debugGdbStart(uint16_t port, std::string* error);
+void debugGdbStop();
+uint16_t debugGdbPort();  // 0 while not listening
+bool debugGdbAttached();
+// Takes a waiting client, reads what the client sent and answers it, and
+// tells it when the game is held; waits up to milliseconds (0: not at all)
+// for something to arrive. Call it between frames and while the game is
+// held.
+void debugGdbServe(int milliseconds);
+// The client asked to end the run (k).
+bool debugGdbKillRequested();
+// What the server last had to say ("a client is attached", why one was
+// dropped), for a title or a status line.
+const std::string& debugGdbStatus();

@@ -1,0 +1,162 @@
+// The GDB server: the listening socket on 127.0.0.1, its one client, and
+// the rules that keep a client from holding the emulation: a packet left
+// unfinished, a first packet that never comes, replies the client does not
+// read, or a packet that cannot be one drop it (with a line in the message
+// log and on standard error), and the game goes on.
+#include <chrono>
+#include <cstdio>
+
+#include "base/message_log.h"
+#include "control/debug.h"
+#include "control/gdb_stub.h"
+#include "platform/net.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kFirstPacketTime = std::chrono::seconds(10);
+constexpr auto kPacketTime = std::chrono::seconds(5);
+constexpr auto kReplyTime = std::chrono::seconds(10);
+constexpr size_t kUnsentLimit = 1 << 20;
+
+struct Server {
+  NetSocket listener = NET_NONE;
+  uint16_t port = 0;
+  NetSocket client = NET_NONE;
+  GdbStub stub;
+  bool spoken = false;          // the client has sent a whole packet
+  Clock::time_point heard;      // the client's last byte (or its arrival)
+  Clock::time_point replyFrom;  // since when replies wait unsent
+  std::string unsent;
+  bool killRequested = false;
+  std::string status;
+};
+Server server;
+
+void tell(const std::string& text) {
+  server.status = text;
+  messageLogWrite("GDB: %s\n", text.c_str());
+  messageLogFlush();
+  std::fprintf(stderr, "GDB: %s\n", text.c_str());
+}
+
+// The client goes; the points it set go with it, and a game it held goes on.
+void drop(const std::string& why) {
+  if (server.client == NET_NONE) return;
+  netClose(server.client);
+  server.client = NET_NONE;
+  gdbStubForget(server.stub);
+  server.unsent.clear();
+  tell(why);
+  if (debugHolding()) debugContinue();
+}
+
+void accept() {
+  NetSocket client = netAccept(server.listener);
+  if (client == NET_NONE) return;
+  if (server.client != NET_NONE) {  // one client at a time
+    netClose(client);
+    tell("a second client was turned away");
+    return;
+  }
+  server.client = client;
+  gdbStubReset(server.stub);
+  server.spoken = false;
+  server.heard = Clock::now();
+  tell("a client is attached");
+  debugPause();  // the client finds the game stopped
+}
+
+void receive() {
+  uint8_t buffer[4096];
+  for (;;) {
+    long n = netRead(server.client, buffer, sizeof buffer);
+    if (n < 0) {
+      bool partial = server.stub.scan != GdbStub::Scan::Idle;
+      return drop(partial ? "the client went away in the middle of a packet: dropped"
+                          : "the client has gone");
+    }
+    if (n == 0) return;
+    server.heard = Clock::now();
+    gdbStubReceive(server.stub, buffer, size_t(n));
+    if (!server.stub.fault.empty()) return drop("the client sent " + server.stub.fault + ": dropped");
+    if (server.stub.packets) server.spoken = true;
+  }
+}
+
+void send() {
+  if (!server.stub.out.empty()) {
+    if (server.unsent.empty()) server.replyFrom = Clock::now();
+    server.unsent += server.stub.out;
+    server.stub.out.clear();
+  }
+  if (server.unsent.empty()) return;
+  long n = netWrite(server.client, reinterpret_cast<const uint8_t*>(server.unsent.data()), server.unsent.size());
+  if (n < 0) return drop("the client has gone");
+  server.unsent.erase(0, size_t(n));
+  server.replyFrom = Clock::now();
+}
+
+void checkTimes() {
+  Clock::time_point now = Clock::now();
+  if (server.stub.scan != GdbStub::Scan::Idle && now - server.heard > kPacketTime)
+    return drop("the client left a packet unfinished: dropped");
+  if (!server.spoken && now - server.heard > kFirstPacketTime)
+    return drop("the client sent nothing for 10 seconds: dropped");
+  if (!server.unsent.empty() && (server.unsent.size() > kUnsentLimit || now - server.replyFrom > kReplyTime))
+    return drop("the client does not read its replies: dropped");
+}
+
+}  // namespace
+
+bool debugGdbStart(uint16_t port, std::string* error) {
+  debugGdbStop();
+  std::string why;
+  uint16_t bound = 0;
+  NetSocket listener = netListen(port, &bound, &why);
+  if (listener == NET_NONE) {
+    if (error) *error = "The GDB server cannot listen on 127.0.0.1:" + std::to_string(port) + " (" + why + ")";
+    return false;
+  }
+  server.listener = listener;
+  server.port = bound;
+  server.killRequested = false;
+  tell("listening on 127.0.0.1:" + std::to_string(bound));
+  return true;
+}
+
+void debugGdbStop() {
+  if (server.listener == NET_NONE) return;
+  drop("the server stopped: the client is let go");
+  netClose(server.listener);
+  server.listener = NET_NONE;
+  server.port = 0;
+  server.status.clear();
+}
+
+uint16_t debugGdbPort() { return server.port; }
+bool debugGdbAttached() { return server.client != NET_NONE; }
+bool debugGdbKillRequested() { return server.killRequested; }
+const std::string& debugGdbStatus() { return server.status; }
+
+void debugGdbServe(int milliseconds) {
+  if (server.listener == NET_NONE) return;
+  if (server.client == NET_NONE) {
+    if (netWait(server.listener, milliseconds)) accept();
+    return;
+  }
+  if (milliseconds > 0 && server.unsent.empty() && server.stub.out.empty()) netWait(server.client, milliseconds);
+  receive();
+  if (server.client == NET_NONE) return;
+  if (debugHolding()) gdbStubHeld(server.stub);
+  send();
+  if (server.client == NET_NONE) return;
+  if (server.stub.killed) {
+    server.killRequested = true;
+    return drop("the client ended the run (kill)");
+  }
+  if (server.stub.detached && server.unsent.empty()) return drop("the client detached");
+  checkTimes();
+  if (server.client != NET_NONE) accept();  // a second client is turned away at once
+}
