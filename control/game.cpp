@@ -72,6 +72,9 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
              NOT_SAVED;
     case EepromFileState::Unreadable:
       return file + "cannot be read" + reason + ": it is left as it is, and " + NOT_SAVED;
+    case EepromFileState::WrongSize:
+      return file + "is " + std::to_string(check.size) + " bytes long, not the " + std::to_string(eepromSize()) +
+             " bytes of an EEPROM record: it is left as it is, and " + NOT_SAVED;
     case EepromFileState::NotAFile:
       return file +
              (check.error == ENOENT ? "is a link to a file that does not exist"

@@ -130,11 +130,19 @@ EepromFileCheck eepromRestore(const char* path) {
     if (check.state == EepromFileState::Missing) removeStaleFile((std::string(path) + ".tmp").c_str());
     return check;
   }
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) {
+    int error = errno;
+    std::fclose(file);
+    return {EepromFileState::Unreadable, error};
+  }
+  if (uint64_t(info.st_size) != eepromSize()) {
+    std::fclose(file);
+    return {EepromFileState::WrongSize, 0, uint64_t(info.st_size)};
+  }
   uint8_t bytes[EEPROM_STORAGE_SIZE];
   size_t got = std::fread(bytes, 1, eepromSize(), file);
-  bool readFailed = std::ferror(file) != 0;
-  struct stat info {};
-  bool stated = fstat(fileno(file), &info) == 0;
+  bool readFailed = std::ferror(file) != 0 || got != eepromSize();
   std::fclose(file);
   if (readFailed) return {EepromFileState::Unreadable, EIO};
   eepromLoad(bytes, got);
@@ -142,7 +150,7 @@ EepromFileCheck eepromRestore(const char* path) {
   if (!replaceTarget(path, target)) return {EepromFileState::NotAFile, errno};
   // A file without write permission bits is read-only even for a user who
   // could write it anyway.
-  if (!stated || (info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
+  if ((info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return {EepromFileState::ReadOnly, errno};
   if (!folderWritable(target)) return {EepromFileState::FolderNotWritable, errno};
   removeStaleFile((target + ".tmp").c_str());

@@ -138,16 +138,22 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   EXPECT_EQ(eeprom.data[5], 0xFF);
 }
 
-TEST(EepromFile, ShortFileKeepsBlankBytes) {
+// A file of any other size than the record is not read, and what it holds
+// stays: the device keeps its blank contents.
+TEST(EepromFile, FileOfAnotherSizeIsNeitherReadNorReplaced) {
   TempDir dir;
-  std::string path = dir.file("short.EPM");
-  writeFile(path, "\x01\x02\x03");
-  eepromInit();
-  eepromRestore(path.c_str());
-  EXPECT_EQ(eeprom.data[0], 1);
-  EXPECT_EQ(eeprom.data[2], 3);
-  EXPECT_EQ(eeprom.data[3], 0xFF);
-  EXPECT_EQ(readFile(path), "\x01\x02\x03");  // not replaced at load
+  std::string path = dir.file("other.EPM");
+  for (size_t size : {size_t(0), size_t(3), size_t(127), size_t(129), size_t(1000000)}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\x01');
+    writeFile(path, bytes);
+    eepromInit();
+    EepromFileCheck check = eepromRestore(path.c_str());
+    EXPECT_EQ(check.state, EepromFileState::WrongSize);
+    EXPECT_EQ(check.size, size);
+    EXPECT_EQ(eeprom.data[0], 0xFF);
+    EXPECT_EQ(readFile(path), bytes);
+  }
 }
 
 // What restore makes of each kind of file under the EEPROM file's name: only
