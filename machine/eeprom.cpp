@@ -17,6 +17,8 @@ SerialEeprom eeprom;
 
 namespace {
 
+uint64_t writeCount = 0;
+
 void clearSerialBits() {
   eeprom.serialCount = 0;
   eeprom.serialBits[0] = '\0';
@@ -46,10 +48,12 @@ void shiftBitIn() {
     clearSerialBits();
   } else if (eeprom.serialCount == addressEnd && serialBegins(eepromConfig.eraseCommand)) {
     eeprom.data[serialField(commandBits, eepromConfig.addressBits)] = 0x00;
+    ++writeCount;
   } else if (eeprom.serialCount == addressEnd + size_t(eepromConfig.dataBits) &&
              serialBegins(eepromConfig.writeCommand)) {
     uint32_t address = serialField(commandBits, eepromConfig.addressBits);
     eeprom.data[address] = uint8_t(serialField(addressEnd, eepromConfig.dataBits));
+    ++writeCount;
   }
 }
 
@@ -121,6 +125,8 @@ void eepromLoad(const uint8_t* bytes, size_t count) {
 }
 
 const uint8_t* eepromContents() { return eeprom.data; }
+
+uint64_t eepromWriteCount() { return writeCount; }
 
 EepromFileCheck eepromRestore(const char* path) {
   FileOpenResult opened;

@@ -49,6 +49,11 @@ void eepromInit();
 uint32_t eepromRead(uint32_t address, const DataRegion* region);
 void eepromWrite(uint32_t address, uint32_t value, const DataRegion* region);
 
+// Write and erase commands the device has carried out since the program
+// started: what tells a write of the game's own from contents put in place
+// by a saved state or a file.
+uint64_t eepromWriteCount();
+
 // The contents as file bytes. A shorter image fills only its bytes; the rest
 // keep their value.
 void eepromLoad(const uint8_t* bytes, size_t count);

@@ -8,37 +8,12 @@
 
 #include "base/host_files.h"
 #include "machine/eeprom.h"
+#include "tests/machine/eeprom_port.h"
 #include "tests/test_support.h"
 
 namespace {
 
-constexpr uint32_t SELECT = 0x80;
-constexpr uint32_t CLOCK = 0x40;
-
-// Drives the port the way a game does: data bit with the clock low, then
-// the rising edge, chip selected throughout.
-void clockBit(int bit) {
-  eepromWrite(0, SELECT | uint32_t(bit), nullptr);
-  eepromWrite(0, SELECT | CLOCK | uint32_t(bit), nullptr);
-}
-
-void clockBits(const std::string& bits) {
-  for (char c : bits) clockBit(c == '1');
-}
-
-void deselect() { eepromWrite(0, 0, nullptr); }
-
-std::string bitsOf(uint32_t value, int count) {
-  std::string s;
-  for (int i = count - 1; i >= 0; --i) s.push_back(((value >> i) & 1) ? '1' : '0');
-  return s;
-}
-
-void writeWord(uint32_t address, uint32_t value) {
-  deselect();
-  clockBits("0101" + bitsOf(address, 7) + bitsOf(value, 8));
-  deselect();
-}
+using namespace eeprom_port;
 
 // The read sequence: command and address, then the data-out line before and
 // after each of the given number of rising edges.
@@ -95,6 +70,24 @@ TEST_F(Eeprom, EraseStoresZero) {
   deselect();
   clockBits("0111" + bitsOf(9, 7));
   EXPECT_EQ(eeprom.data[9], 0x00);
+}
+
+// Only the game's write and erase commands count as writes: reads, a
+// command cut short and contents put in place do not.
+TEST_F(Eeprom, WriteCountCountsWritesAndErasesOnly) {
+  const uint64_t before = eepromWriteCount();
+  readSequence(3, 8);
+  deselect();
+  clockBits("0101" + bitsOf(2, 7) + "1010");  // four data bits short
+  deselect();
+  const uint8_t record[2] = {1, 2};
+  eepromLoad(record, sizeof record);
+  EXPECT_EQ(eepromWriteCount(), before);
+  writeWord(4, 0x12);
+  deselect();
+  clockBits("0111" + bitsOf(9, 7));
+  deselect();
+  EXPECT_EQ(eepromWriteCount(), before + 2);
 }
 
 TEST_F(Eeprom, StatusAfterDeselectIsBusyFiveTimes) {
