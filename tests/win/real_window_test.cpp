@@ -1280,6 +1280,52 @@ TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
             std::string::npos);
 }
 
+// A high score on disk newer than a saved state: F8 loads the state (its
+// EEPROM holds the older record) and Escape quits; SET.EPM keeps the newer
+// record, since the game has not written its EEPROM after the load.
+TEST_F(RealWindow, AHighScoreIsKeptAfterAStateLoadAndAQuit) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(HEADLESS)) GTEST_SKIP() << "bravik-headless is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  // The demo's record: 'B' 'D', the high score in BCD, the sum of bytes 0-5.
+  auto record = [](uint8_t hundreds, uint8_t units) {
+    std::string bytes = std::string("BD\0\0", 4) + char(hundreds) + char(units);
+    uint8_t sum = 0;
+    for (char c : bytes) sum = uint8_t(sum + uint8_t(c));
+    return bytes + char(sum) + std::string(121, '\xFF');
+  };
+  const std::string older = record(0x10, 0x00), newer = record(0x11, 0x93);  // HI 1000, HI 1193
+  writeFile(run.file("demo.EPM"), older);
+  ASSERT_EQ(std::system(("cd " + run.path() + " && " + HEADLESS +
+                         " --frames 60 --save-state 30 states/demo.s1 demo >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(fileExists(run.file("states/demo.s1")));
+  ASSERT_EQ(readFile(run.file("demo.EPM")), older);
+  writeFile(run.file("demo.EPM"), newer);  // a later run's high score
+
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the demo should run at once";
+  const std::string loaded = "Bravik32 0.1.5 - State loaded from states/demo.s1 (slot 1)";
+  std::string title;
+  for (int tries = 0; tries < 3 && title != loaded; ++tries) {
+    key("F8");
+    for (int looks = 0; looks < 40 && (title = x("xdotool getwindowname " + window)) != loaded; ++looks)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(title, loaded);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_EQ(readFile(run.file("demo.EPM")), newer) << "the state's older high score replaced the newer one";
+  EXPECT_NE(readFile(run.file("bravik.log")).find("The EEPROM file 'demo.EPM' is kept as it is"),
+            std::string::npos);
+}
+
 // ---- Players, pads and keys ------------------------------------------------
 // SDL's game-controller buttons and axes, as the virtual pad takes them.
 constexpr int PAD_DPAD_RIGHT = 14, PAD_LEFT_X = 0;
