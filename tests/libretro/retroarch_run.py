@@ -3,7 +3,11 @@
 
 Every run has a folder of its own: the content (demo.drv, its set in roms/),
 the frontend's system and save folders, a retroarch.cfg written here and a
-HOME of its own, so no user's configuration is read or written.
+HOME, configuration and runtime folder of its own, so no user's configuration
+is read or written; and a session bus of its own (dbus-run-session) that
+offers no services, so the run never depends on the machine's session: a
+RetroArch built with GameMode aborts without a bus to ask, and with the
+session's bus it would start the GameMode daemon.
 
   demo     RetroArch runs the demo for --frames frames and takes its
            screenshot at the end; scaled back to 384 x 224 (nearest pixel, as
@@ -18,7 +22,8 @@ HOME of its own, so no user's configuration is read or written.
            its log has the core's line naming the fault
 
 Usage: retroarch_run.py --retroarch EXE --core SO --info DIR --runner EXE
-                        --source DIR --romset ZIP --work DIR [--frames N] CASE
+                        --source DIR --romset ZIP --work DIR
+                        [--dbus-run-session EXE] [--frames N] CASE
 """
 import argparse
 import importlib
@@ -57,6 +62,22 @@ core_options_path = "{work}/options.cfg"
 global_core_options = "true"
 """
 
+# The private session bus: it listens in the run's runtime folder and has no
+# service folders, so nothing is started on a call to it.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={work}/runtime</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
 
 class Failure(Exception):
     pass
@@ -85,6 +106,8 @@ def prepare(args, name):
     shutil.copy(args.romset, os.path.join(work, "content", "roms"))
     with open(os.path.join(work, "retroarch.cfg"), "w") as f:
         f.write(CONFIG.format(work=work, info=args.info))
+    with open(os.path.join(work, "bus.conf"), "w") as f:
+        f.write(BUS_CONFIG.format(work=work))
     return work
 
 
@@ -92,8 +115,10 @@ def retroarch(args, work, content, extra):
     environment = dict(os.environ, HOME=os.path.join(work, "home"),
                        XDG_CONFIG_HOME=os.path.join(work, "home", ".config"),
                        XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
-    environment.pop("WAYLAND_DISPLAY", None)
-    command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", args.retroarch, "-v",
+    for name in ("WAYLAND_DISPLAY", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"):
+        environment.pop(name, None)
+    bus = [args.dbus_run_session, "--config-file=" + os.path.join(work, "bus.conf"), "--"]
+    command = bus + ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", args.retroarch, "-v",
                "--log-file=" + os.path.join(work, "retroarch.log"), "-c", os.path.join(work, "retroarch.cfg"),
                "-L", args.core] + extra + [content]
     try:
@@ -225,6 +250,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description="The libretro core in RetroArch under Xvfb.")
     for option in ("--retroarch", "--core", "--info", "--runner", "--source", "--romset", "--work"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--dbus-run-session", default="dbus-run-session")
     parser.add_argument("--frames", type=int, default=400)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args(argv[1:])
