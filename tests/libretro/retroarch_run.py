@@ -20,6 +20,10 @@ session's bus it would start the GameMode daemon.
            runner's picture of the frame it reached, not that of a fresh start
   broken   a broken driver file is refused: RetroArch ends without a crash and
            its log has the core's line naming the fault
+  runfolder  the run folder scripts/run.sh makes (drv/demo.drv, roms/demo.zip)
+           with the content named as libretro/README.md names it,
+           run/drv/demo.drv from the folder above: the core finds the set in
+           run/roms/ and runs the demo
 
 Usage: retroarch_run.py --retroarch EXE --core SO --info DIR --runner EXE
                         --source DIR --romset ZIP --work DIR
@@ -111,7 +115,7 @@ def prepare(args, name):
     return work
 
 
-def retroarch(args, work, content, extra):
+def retroarch(args, work, content, extra, cwd=None):
     environment = dict(os.environ, HOME=os.path.join(work, "home"),
                        XDG_CONFIG_HOME=os.path.join(work, "home", ".config"),
                        XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
@@ -123,7 +127,7 @@ def retroarch(args, work, content, extra):
                "-L", args.core] + extra + [content]
     try:
         done = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=120)
+                              timeout=120, cwd=cwd)
     except subprocess.TimeoutExpired:
         raise Failure("RetroArch did not end within 120 s")
     log = done.stdout.decode(errors="replace")
@@ -243,7 +247,22 @@ def case_broken(args):
     check(not os.path.exists(os.path.join(work, "outside.EPM")), "a file was written outside the folders")
 
 
-CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "state": case_state, "broken": case_broken}
+def case_runfolder(args):
+    work = prepare(args, "runfolder")
+    run = os.path.join(work, "run")
+    for folder in ("drv", "roms"):
+        os.makedirs(os.path.join(run, folder))
+    shutil.copy(os.path.join(args.source, "scripts", "bravik.ini"), run)
+    shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(run, "drv"))
+    shutil.copy(args.romset, os.path.join(run, "roms"))
+    status, log = retroarch(args, work, "run/drv/demo.drv", ["--max-frames=60"], cwd=work)
+    check(status == 0, "RetroArch ended with status %d:\n%s" % (status, log[-3000:]))
+    check("[Bravik32] demo.drv loaded, ROM set from " in log and "run/roms/" in log,
+          "the core did not load the demo with its set from run/roms/:\n" + log[-3000:])
+
+
+CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "state": case_state, "broken": case_broken,
+         "runfolder": case_runfolder}
 
 
 def main(argv):

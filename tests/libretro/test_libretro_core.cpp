@@ -284,23 +284,35 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
 }
 
 // Where the ROM set may be: the driver's folder, the system folder, roms/
-// beside the driver; the first holding it all wins.
+// beside the driver, roms/ beside the driver's folder (the run folder's
+// drv/demo.drv with roms/demo.zip); the first holding it all wins.
 TEST_F(LibretroCore, FindsTheRomSetInEachOfItsFolders) {
-  const std::pair<const char*, const char*> places[] = {
-      {"driver folder", ""}, {"system folder", "system/"}, {"roms beside the driver", "roms/"}};
-  for (const auto& [what, folder] : places) {
-    SCOPED_TRACE(what);
+  struct Place {
+    const char* what;
+    std::string driverFolder, setFolder;
+  };
+  const Place places[] = {{"driver folder", "", ""},
+                          {"system folder", "", "system/"},
+                          {"roms beside the driver", "", "roms/"},
+                          {"roms beside the driver's folder", "drv/", "roms/"},
+                          {"the same, the driver's folder named with a dot", "drv/./", "roms/"}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
     TempDir dir;
     fs::create_directories(dir.file("system"));
     fs::create_directories(dir.file("roms"));
+    fs::create_directories(dir.file("drv"));
+    fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"));
     fs::copy_file(DEMO_DRIVER, dir.file("demo.drv"));
-    fs::copy_file(DEMO_ARCHIVE, dir.file(std::string(folder) + "demo.zip"));
+    fs::copy_file(DEMO_ARCHIVE, dir.file(place.setFolder + "demo.zip"));
     frontend.systemFolder = dir.file("system");
     frontend.saveFolder = dir.file("saves");
     fs::create_directories(dir.file("saves"));
     frontend.logLines.clear();
-    ASSERT_TRUE(load(dir.file("demo.drv")));
-    EXPECT_TRUE(logHas("ROM set from " + dir.path() + "/" + folder)) << frontend.logLines.back();
+    ASSERT_TRUE(load(dir.file(place.driverFolder + "demo.drv")));
+    const std::string found = place.driverFolder == "drv/./" ? dir.path() + "/drv/./../roms/"
+                                                             : dir.path() + "/" + place.setFolder;
+    EXPECT_TRUE(logHas("ROM set from " + found)) << frontend.logLines.back();
     core.run();
     core.unload_game();
   }
@@ -310,8 +322,9 @@ TEST_F(LibretroCore, MissingRomSetIsLoggedWithEveryFolderLookedIn) {
   std::string path = demoContent();
   fs::remove(content.file("roms/demo.zip"));
   EXPECT_FALSE(load(path));
+  const std::string above = content.path().substr(0, content.path().find_last_of('/') + 1);
   for (const std::string& folder :
-       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/"})
+       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/", above + "roms/"})
     EXPECT_TRUE(logHas("demo.drv, ROM set in " + folder + ": ")) << folder;
   EXPECT_TRUE(logHas("bdemo.g1")) << frontend.logLines.front();
   EXPECT_TRUE(logHas("[Not found]")) << frontend.logLines.front();
