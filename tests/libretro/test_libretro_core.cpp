@@ -374,30 +374,46 @@ TEST_F(LibretroCore, RefusesBrokenDriversAndLoadsTheNextGood) {
   EXPECT_EQ(frontend.hashes.size(), 40u);
 }
 
-// The hostile inputs of the shared repro folder, as content or as the set's
-// archive: each is refused (or, for the archives that hold the files after
-// all, loaded) without a crash, a hang or a file outside the folders.
+// The hostile inputs of tests/hostile, as content or as the set's archive:
+// each is refused, or for the archives that hold the files after all (the
+// bombs, whose members are read only as far as the ROMs go, and the streamed
+// archive) loaded and run, without a crash, a hang or a file outside the
+// folders.
 TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
-  const std::string repro = std::string(BRAVIK_SHARED_DIR) + "/repro/";
-  if (!fs::exists(repro)) GTEST_SKIP() << "no " << repro;
+  const std::string inputs = BRAVIK_HOSTILE_INPUTS;
+  auto input = [&](const std::string& name) {
+    EXPECT_TRUE(fs::is_regular_file(inputs + name)) << "the build did not make " << inputs << name;
+    return inputs + name;
+  };
   std::string good = demoContent();
   for (const char* driver :
        {"drv-negative-image-size-allocates-4GiB.drv", "drv-romname-escapes-romdir.drv"}) {
     SCOPED_TRACE(driver);
-    fs::copy_file(repro + driver, content.file(driver));
+    fs::copy_file(input(driver), content.file(driver));
     frontend.logLines.clear();
     EXPECT_FALSE(load(content.file(driver)));
     EXPECT_FALSE(frontend.logLines.empty());
   }
-  for (const char* archive :
-       {"zip-deflate-bomb-4GiB-member.zip", "zip-deflate-bomb-6x1GiB.zip", "zip-empty-says-span-disks.zip",
-        "zip-false-not-enough-memory.zip", "zip-zero-length-member-says-not-found.zip",
-        "fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip"}) {
+  const std::pair<const char*, bool> archives[] = {
+      {"zip-deflate-bomb-4GiB-member.zip", true},
+      {"zip-deflate-bomb-6x1GiB.zip", true},
+      {"zip-infozip-streamed-data-descriptor.zip", true},
+      {"zip-empty-says-span-disks.zip", false},
+      {"zip-false-not-enough-memory.zip", false},
+      {"zip-zero-length-member-says-not-found.zip", false},
+      {"zip-name-truncated-to-254-false-match.zip", false},
+      {"fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip", false}};
+  for (const auto& [archive, loads] : archives) {
     SCOPED_TRACE(archive);
-    fs::copy_file(repro + archive, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    fs::copy_file(input(archive), content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
     frontend.logLines.clear();
-    EXPECT_FALSE(load(good));
-    EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+    EXPECT_EQ(load(good), loads);
+    if (loads) {
+      runFrames(1, 5, {});
+      core.unload_game();
+    } else {
+      EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+    }
   }
   fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
   EXPECT_TRUE(load(good));
