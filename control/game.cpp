@@ -79,8 +79,9 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
     case EepromFileState::Unreadable:
       return file + "cannot be read" + reason + ": it is left as it is, and " + NOT_SAVED;
     case EepromFileState::WrongSize:
-      return file + "is " + std::to_string(check.size) + " bytes long, not the " + std::to_string(eepromSize()) +
-             " bytes of an EEPROM record: it is left as it is, and " + NOT_SAVED;
+      return file + "is " + std::to_string(check.size) + " bytes long, not the " +
+             std::to_string(eepromSize()) + " bytes of an EEPROM record: it is left as it is, and " +
+             NOT_SAVED;
     case EepromFileState::NotAFile:
       return file +
              (check.error == ENOENT ? "is a link to a file that does not exist"
@@ -252,9 +253,10 @@ EngineMessages unloadGame() {
   if (!gameLoaded) return messages;
   const bool keepFile = eepromFromState && eepromWriteCount() == eepromWritesSynced;
   if (eepromSaves && keepFile)
-    messageLogWrite("The EEPROM file '%s' is kept as it is: the EEPROM holds a saved state's contents, which "
-                    "the game has not written since.\n",
-                    eepromFileName.c_str());
+    messageLogWrite(
+        "The EEPROM file '%s' is kept as it is: the EEPROM holds a saved state's contents, which "
+        "the game has not written since.\n",
+        eepromFileName.c_str());
   eepromLost = eepromSaves && !keepFile && !eepromStore(eepromFileName.c_str());
   if (eepromLost) {
     const std::string reason = std::strerror(errno);

@@ -310,8 +310,8 @@ TEST_F(LibretroCore, FindsTheRomSetInEachOfItsFolders) {
     fs::create_directories(dir.file("saves"));
     frontend.logLines.clear();
     ASSERT_TRUE(load(dir.file(place.driverFolder + "demo.drv")));
-    const std::string found = place.driverFolder == "drv/./" ? dir.path() + "/drv/./../roms/"
-                                                             : dir.path() + "/" + place.setFolder;
+    const std::string found =
+        place.driverFolder == "drv/./" ? dir.path() + "/drv/./../roms/" : dir.path() + "/" + place.setFolder;
     EXPECT_TRUE(logHas("ROM set from " + found)) << frontend.logLines.back();
     core.run();
     core.unload_game();
@@ -394,15 +394,14 @@ TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
     EXPECT_FALSE(load(content.file(driver)));
     EXPECT_FALSE(frontend.logLines.empty());
   }
-  const std::pair<const char*, bool> archives[] = {
-      {"zip-deflate-bomb-4GiB-member.zip", true},
-      {"zip-deflate-bomb-6x1GiB.zip", true},
-      {"zip-infozip-streamed-data-descriptor.zip", true},
-      {"zip-empty-says-span-disks.zip", false},
-      {"zip-false-not-enough-memory.zip", false},
-      {"zip-zero-length-member-says-not-found.zip", false},
-      {"zip-name-truncated-to-254-false-match.zip", false},
-      {"fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip", false}};
+  const std::pair<const char*, bool> archives[] = {{"zip-deflate-bomb-4GiB-member.zip", true},
+                                                   {"zip-deflate-bomb-6x1GiB.zip", true},
+                                                   {"zip-infozip-streamed-data-descriptor.zip", true},
+                                                   {"zip-empty-says-span-disks.zip", false},
+                                                   {"zip-false-not-enough-memory.zip", false},
+                                                   {"zip-zero-length-member-says-not-found.zip", false},
+                                                   {"zip-name-truncated-to-254-false-match.zip", false},
+                                                   {"fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip", false}};
   for (const auto& [archive, loads] : archives) {
     SCOPED_TRACE(archive);
     fs::copy_file(input(archive), content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
@@ -412,7 +411,8 @@ TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
       runFrames(1, 5, {});
       core.unload_game();
     } else {
-      EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+      EXPECT_TRUE(logHas("cannot load " + good))
+          << (frontend.logLines.empty() ? "" : frontend.logLines.back());
     }
   }
   fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
