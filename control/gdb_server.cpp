@@ -92,7 +92,8 @@ void send() {
     server.stub.out.clear();
   }
   if (server.unsent.empty()) return;
-  long n = netWrite(server.client, reinterpret_cast<const uint8_t*>(server.unsent.data()), server.unsent.size());
+  long n =
+      netWrite(server.client, reinterpret_cast<const uint8_t*>(server.unsent.data()), server.unsent.size());
   if (n < 0) return drop("the client has gone");
   server.unsent.erase(0, size_t(n));
   server.replyFrom = Clock::now();
@@ -116,7 +117,8 @@ bool debugGdbStart(uint16_t port, std::string* error) {
   uint16_t bound = 0;
   NetSocket listener = netListen(port, &bound, &why);
   if (listener == NET_NONE) {
-    if (error) *error = "The GDB server cannot listen on 127.0.0.1:" + std::to_string(port) + " (" + why + ")";
+    if (error)
+      *error = "The GDB server cannot listen on 127.0.0.1:" + std::to_string(port) + " (" + why + ")";
     return false;
   }
   server.listener = listener;
@@ -146,7 +148,8 @@ void debugGdbServe(int milliseconds) {
     if (netWait(server.listener, milliseconds)) accept();
     return;
   }
-  if (milliseconds > 0 && server.unsent.empty() && server.stub.out.empty()) netWait(server.client, milliseconds);
+  if (milliseconds > 0 && server.unsent.empty() && server.stub.out.empty())
+    netWait(server.client, milliseconds);
   receive();
   if (server.client == NET_NONE) return;
   if (debugHolding()) gdbStubHeld(server.stub);

@@ -10,11 +10,11 @@ namespace {
 
 // The registers in the target description's order: d0-d7, a0-a5, fp (a6),
 // sp (a7), ps (SR), pc, then the two stack pointers.
-constexpr int32_t kRegisterOrder[] = {DEBUG_68000_D0 + 0, DEBUG_68000_D0 + 1, DEBUG_68000_D0 + 2, DEBUG_68000_D0 + 3,
-                                      DEBUG_68000_D0 + 4, DEBUG_68000_D0 + 5, DEBUG_68000_D0 + 6, DEBUG_68000_D0 + 7,
-                                      DEBUG_68000_A0 + 0, DEBUG_68000_A0 + 1, DEBUG_68000_A0 + 2, DEBUG_68000_A0 + 3,
-                                      DEBUG_68000_A0 + 4, DEBUG_68000_A0 + 5, DEBUG_68000_A0 + 6, DEBUG_68000_A7,
-                                      DEBUG_68000_SR,     DEBUG_68000_PC,     DEBUG_68000_USP,    DEBUG_68000_SSP};
+constexpr int32_t kRegisterOrder[] = {
+    DEBUG_68000_D0 + 0, DEBUG_68000_D0 + 1, DEBUG_68000_D0 + 2, DEBUG_68000_D0 + 3, DEBUG_68000_D0 + 4,
+    DEBUG_68000_D0 + 5, DEBUG_68000_D0 + 6, DEBUG_68000_D0 + 7, DEBUG_68000_A0 + 0, DEBUG_68000_A0 + 1,
+    DEBUG_68000_A0 + 2, DEBUG_68000_A0 + 3, DEBUG_68000_A0 + 4, DEBUG_68000_A0 + 5, DEBUG_68000_A0 + 6,
+    DEBUG_68000_A7,     DEBUG_68000_SR,     DEBUG_68000_PC,     DEBUG_68000_USP,    DEBUG_68000_SSP};
 constexpr int kRegisterCount = sizeof kRegisterOrder / sizeof kRegisterOrder[0];
 constexpr int kSpNumber = 15, kPcNumber = 17;
 
@@ -108,7 +108,8 @@ std::string writeRegisters(const std::string& body) {
   size_t count = (body.size() - 1) / 2;
   if (count % 4 || count / 4 > size_t(kRegisterCount) || !decodeHex(body, 1, count, bytes)) return "E01";
   for (size_t i = 0; i < count / 4; ++i) {
-    uint32_t v = uint32_t(bytes[4 * i]) << 24 | bytes[4 * i + 1] << 16 | bytes[4 * i + 2] << 8 | bytes[4 * i + 3];
+    uint32_t v =
+        uint32_t(bytes[4 * i]) << 24 | bytes[4 * i + 1] << 16 | bytes[4 * i + 2] << 8 | bytes[4 * i + 3];
     debugSetRegister(DEBUG_68000, kRegisterOrder[i], v);
   }
   return "OK";
@@ -218,7 +219,8 @@ std::string features(const std::string& body) {
 // c, s, C, S (an address after c and s moves the PC there first).
 void resume(GdbStub& stub, bool step, const std::string& address) {
   uint32_t pc;
-  if (!address.empty() && hexNumber(address, 0, address.size(), pc)) debugSetRegister(DEBUG_68000, DEBUG_68000_PC, pc);
+  if (!address.empty() && hexNumber(address, 0, address.size(), pc))
+    debugSetRegister(DEBUG_68000, DEBUG_68000_PC, pc);
   stub.running = true;
   if (step)
     debugStep(DEBUG_68000);
@@ -235,6 +237,34 @@ bool vCont(GdbStub& stub, const std::string& body) {
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// "monitor" commands (qRcmd): "registers" prints the 68000's registers as
+// the debugger has them, "peek ADDRESS LENGTH" (hex) bytes of its map, for
+// a client to compare with what it shows.
+std::string monitor(const std::string& body) {
+  std::vector<uint8_t> bytes;
+  size_t count = (body.size() - 6) / 2;
+  if ((body.size() - 6) % 2 || !decodeHex(body, 6, count, bytes)) return "E01";
+  std::string line(bytes.begin(), bytes.end());
+  std::string text;
+  char part[48];
+  unsigned address = 0, length = 0;
+  if (line == "registers") {
+    for (int32_t i = 0; i < DEBUG_68000_REGISTERS; ++i) {
+      uint32_t v = 0;
+      debugRegister(DEBUG_68000, i, &v);
+      std::snprintf(part, sizeof part, "%s %08x\n", debugRegisterName(DEBUG_68000, i), v);
+      text += part;
+    }
+  } else if (std::sscanf(line.c_str(), "peek %x %x", &address, &length) == 2 && length <= 256) {
+    std::vector<uint8_t> memory(length);
+    size_t got = debugPeek(DEBUG_68000, address, memory.data(), length);
+    text = hexBytes(memory.data(), got) + "\n";
+  } else {
+    text = "monitor commands: registers, peek ADDRESS LENGTH (hex)\n";
+  }
+  return hexBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 
 // Answers one packet; commands that let the game go on answer later.
 void command(GdbStub& stub, const std::string& body) {
@@ -294,6 +324,7 @@ void command(GdbStub& stub, const std::string& body) {
   if (body == "qfThreadInfo") return reply(stub, "m1");
   if (body == "qsThreadInfo") return reply(stub, "l");
   if (startsWith(body, "qSymbol")) return reply(stub, "OK");
+  if (startsWith(body, "qRcmd,")) return reply(stub, monitor(body));
   if (body == "vCont?") return reply(stub, "vCont;c;C;s;S");
   if (startsWith(body, "vCont;") && vCont(stub, body)) return;
   if (startsWith(body, "vKill")) {
@@ -408,7 +439,9 @@ void gdbStubForget(GdbStub& stub) {
 }
 
 std::string gdbStopReply(const DebugStop& stop) {
-  int signal = stop.reason == DebugStopReason::Pause ? 2 : stop.reason == DebugStopReason::AddressError ? 10 : 5;
+  int signal = stop.reason == DebugStopReason::Pause          ? 2
+               : stop.reason == DebugStopReason::AddressError ? 10
+                                                              : 5;
   char text[96];
   uint32_t sp = 0, pc = 0;
   debugRegister(DEBUG_68000, DEBUG_68000_A7, &sp);
@@ -436,7 +469,7 @@ const std::string& gdbTargetXml() {
     std::string text =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE target SYSTEM \"gdb-target.dtd\">\n<target version=\"1.0\">\n"
         "<architecture>m68k</architecture>\n<feature name=\"org.gnu.gdb.m68k.core\">\n";
-    const char* names[kRegisterCount] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "a0", "a1",
+    const char* names[kRegisterCount] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "a0",  "a1",
                                          "a2", "a3", "a4", "a5", "fp", "sp", "ps", "pc", "usp", "ssp"};
     for (int i = 0; i < kRegisterCount; ++i) {
       if (i == kPcNumber + 1) text += "</feature>\n<feature name=\"org.bravik32.m68k.stacks\">\n";

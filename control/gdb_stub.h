@@ -8,7 +8,8 @@
 // m/M, X, c, s, C, S, vCont (c, s), Z0-Z4/z0-z4 (watch, rwatch and awatch
 // stop reasons), k, D, qXfer:features:read of target.xml (the 68000's core
 // registers and its two stack pointers), qAttached, qC, H, qfThreadInfo,
-// qsThreadInfo, T; every other is answered with the empty packet. Ctrl-C
+// qsThreadInfo, T, qRcmd ("monitor registers", "monitor peek ADDR LEN");
+// every other is answered with the empty packet. Ctrl-C
 // (0x03) between packets holds the game.
 //
 // A packet that cannot be a packet (a bad checksum after QStartNoAckMode,

@@ -17,7 +17,6 @@ constexpr char kSizeLetter[3] = {'b', 'w', 'l'};
 // 8 abs.l, 9 d16(PC), 10 d8(PC,Xn), 11 #imm.
 constexpr uint32_t ALL = 0xFFF;
 constexpr uint32_t DATA = ALL & ~(1u << 1);
-constexpr uint32_t MEMORY = ALL & ~3u;
 constexpr uint32_t ALTERABLE = 0x1FF;
 constexpr uint32_t DATA_ALTERABLE = ALTERABLE & ~(1u << 1);
 constexpr uint32_t MEMORY_ALTERABLE = ALTERABLE & ~3u;

@@ -19,7 +19,8 @@
 inline std::string debugTestDriver() {
   return "[general] GAMENAME \"Debugger Test\" DIRECTORY dbgtest\n"
          "[graphics] gfx 2000 LOADROM g.bin 2000 0\n"
-         "  DECODECHARS 10 0 1000 DECODESPRITES 1 0 1000 10 DECODESCROLL2 1 0 1000 10 DECODESCROLL3 1 0 1000 40\n"
+         "  DECODECHARS 10 0 1000 DECODESPRITES 1 0 1000 10 DECODESCROLL2 1 0 1000 10 DECODESCROLL3 1 0 1000 "
+         "40\n"
          "ROMSIZE 10000\n[program] LOADROM16SWAP p.bin 10000 0\n"
          "[sound] Z80ROM 8000 LOADROM z.bin 8000 0\n"
          "[programRegions] 0 ffff MAINROM ff0000 ffffff MAINRAM\n"

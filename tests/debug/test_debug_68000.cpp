@@ -248,7 +248,7 @@ TEST_F(Debug68000, TraceRingKeepsTheLastInstructionsAndWhatChanged) {
   EXPECT_EQ(trace[1].pc, leaf + 2);
   EXPECT_EQ(trace[2].pc, work_back);
   EXPECT_EQ(trace[3].pc, after_work);
-  EXPECT_EQ(trace[0].changed, 0u);                               // nop
+  EXPECT_EQ(trace[0].changed, 0u);                                            // nop
   EXPECT_EQ(trace[1].changed, 1u << DEBUG_68000_A7 | 1u << DEBUG_68000_SSP);  // rts pops
   EXPECT_EQ(trace[3].registers[DEBUG_68000_PC], trap_call);
   char nop[32];

@@ -59,7 +59,8 @@ TEST_F(DebugPeek, EveryHandlerRegionAndTheZ80MapChangeNothing) {
   std::vector<std::pair<uint32_t, uint32_t>> regions = handlerRegions();
   std::set<uint32_t> starts;
   for (auto& r : regions) starts.insert(r.first);
-  for (uint32_t expected : {0x800100u, 0x91E000u, 0x91C000u, 0x800000u, 0x800010u, 0x804040u, 0x618000u, 0x61E000u})
+  for (uint32_t expected :
+       {0x800100u, 0x91E000u, 0x91C000u, 0x800000u, 0x800010u, 0x804040u, 0x618000u, 0x61E000u})
     EXPECT_TRUE(starts.count(expected)) << std::hex << expected;
 
   std::vector<uint8_t> before = state();

@@ -20,9 +20,18 @@ struct RunnerOptions {
   std::string saveStateFile;
   std::string loadStateFile;  // --load-state FILE: before the first frame
   bool bench = false;
+  int32_t gdbPort = -1;   // --gdb PORT: wait for a GDB client there before the first instruction
+  std::string traceFile;  // --trace FILE: every instruction of the run
+  bool traceZ80 = false;  // --trace-cpu z80 (68000 by default)
+  bool traceCpuGiven = false;
+  std::vector<uint32_t> breaks;  // --break ADDR: stop there, print the registers and the trace, exit 3
   bool help = false;
   std::string driver;
 };
+
+// Exit status of a run that stopped at a --break address (or any other stop
+// of the debugger with no GDB client to hand it to).
+constexpr int RUNNER_STOPPED = 3;
 
 // Reads the command line (without the program name). False with a message
 // for an unknown option, a missing or malformed value, or no driver.
