@@ -3,6 +3,8 @@
 // unfinished, a first packet that never comes, replies the client does not
 // read, or a packet that cannot be one drop it (with a line in the message
 // log and on standard error), and the game goes on.
+#include "control/gdb_server.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -15,19 +17,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kFirstPacketTime = std::chrono::seconds(10);
-constexpr auto kPacketTime = std::chrono::seconds(5);
-constexpr auto kReplyTime = std::chrono::seconds(10);
 constexpr size_t kUnsentLimit = 1 << 20;
+GdbServerTimes times;
 
 struct Server {
   NetSocket listener = NET_NONE;
   uint16_t port = 0;
   NetSocket client = NET_NONE;
   GdbStub stub;
-  bool spoken = false;          // the client has sent a whole packet
-  Clock::time_point heard;      // the client's last byte (or its arrival)
-  Clock::time_point replyFrom;  // since when replies wait unsent
+  bool spoken = false;  // the client has sent a whole packet
+  Clock::time_point attachedAt;
+  Clock::time_point packetStarted;  // of the packet being received
+  Clock::time_point replyFrom;      // since when replies wait unsent
   std::string unsent;
   bool killRequested = false;
   std::string status;
@@ -63,7 +64,7 @@ void accept() {
   server.client = client;
   gdbStubReset(server.stub);
   server.spoken = false;
-  server.heard = Clock::now();
+  server.attachedAt = Clock::now();
   tell("a client is attached");
   debugPause();  // the client finds the game stopped
 }
@@ -78,8 +79,12 @@ void receive() {
                           : "the client has gone");
     }
     if (n == 0) return;
-    server.heard = Clock::now();
+    bool between = server.stub.scan == GdbStub::Scan::Idle;
+    uint64_t packets = server.stub.packets;
     gdbStubReceive(server.stub, buffer, size_t(n));
+    // A packet's time counts from its first byte, however slowly the rest comes.
+    if (server.stub.scan != GdbStub::Scan::Idle && (between || server.stub.packets != packets))
+      server.packetStarted = Clock::now();
     if (!server.stub.fault.empty()) return drop("the client sent " + server.stub.fault + ": dropped");
     if (server.stub.packets) server.spoken = true;
   }
@@ -99,17 +104,28 @@ void send() {
   server.replyFrom = Clock::now();
 }
 
+std::string duration(int64_t milliseconds) {
+  return milliseconds % 1000 ? std::to_string(milliseconds) + " ms"
+                             : std::to_string(milliseconds / 1000) + " s";
+}
+
+bool longerThan(Clock::time_point since, int64_t milliseconds) {
+  return Clock::now() - since > std::chrono::milliseconds(milliseconds);
+}
+
 void checkTimes() {
-  Clock::time_point now = Clock::now();
-  if (server.stub.scan != GdbStub::Scan::Idle && now - server.heard > kPacketTime)
+  if (server.stub.scan != GdbStub::Scan::Idle && longerThan(server.packetStarted, times.packet))
     return drop("the client left a packet unfinished: dropped");
-  if (!server.spoken && now - server.heard > kFirstPacketTime)
-    return drop("the client sent nothing for 10 seconds: dropped");
-  if (!server.unsent.empty() && (server.unsent.size() > kUnsentLimit || now - server.replyFrom > kReplyTime))
+  if (!server.spoken && longerThan(server.attachedAt, times.firstPacket))
+    return drop("the client sent no packet in its first " + duration(times.firstPacket) + ": dropped");
+  if (!server.unsent.empty() &&
+      (server.unsent.size() > kUnsentLimit || longerThan(server.replyFrom, times.reply)))
     return drop("the client does not read its replies: dropped");
 }
 
 }  // namespace
+
+void gdbServerSetTimes(const GdbServerTimes& given) { times = given; }
 
 bool debugGdbStart(uint16_t port, std::string* error) {
   debugGdbStop();

@@ -271,7 +271,7 @@ void command(GdbStub& stub, const std::string& body) {
   if (body.empty()) return reply(stub, "");
   switch (body[0]) {
     case '?':
-      return reply(stub, gdbStopReply(debugLastStop()));
+      return reply(stub, gdbStopReply(debugLastStop(), stub.interrupted));
     case 'g':
       return reply(stub, readRegisters());
     case 'G':
@@ -364,7 +364,9 @@ void idleByte(GdbStub& stub, uint8_t c) {
       if (!stub.noAck) stub.out += stub.lastReply;
       return;
     case 0x03:  // Ctrl-C
-      if (stub.running) debugPause();
+      if (!stub.running) return;
+      stub.interrupted = true;
+      debugPause();
       return;
     default:
       return fault(stub, "a byte outside any packet");
@@ -428,7 +430,8 @@ void gdbStubReceive(GdbStub& stub, const uint8_t* data, size_t size) {
 void gdbStubHeld(GdbStub& stub) {
   if (!stub.running) return;
   stub.running = false;
-  reply(stub, gdbStopReply(debugLastStop()));
+  reply(stub, gdbStopReply(debugLastStop(), stub.interrupted));
+  stub.interrupted = false;
 }
 
 void gdbStubForget(GdbStub& stub) {
@@ -438,10 +441,10 @@ void gdbStubForget(GdbStub& stub) {
   stub.watchpoints.clear();
 }
 
-std::string gdbStopReply(const DebugStop& stop) {
-  int signal = stop.reason == DebugStopReason::Pause          ? 2
-               : stop.reason == DebugStopReason::AddressError ? 10
-                                                              : 5;
+std::string gdbStopReply(const DebugStop& stop, bool interrupted) {
+  int signal = 5;
+  if (stop.reason == DebugStopReason::Pause && interrupted) signal = 2;
+  if (stop.reason == DebugStopReason::AddressError) signal = 10;
   char text[96];
   uint32_t sp = 0, pc = 0;
   debugRegister(DEBUG_68000, DEBUG_68000_A7, &sp);

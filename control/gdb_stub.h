@@ -35,8 +35,9 @@ struct GdbStub {
   int badChecksums = 0;
   uint64_t packets = 0;  // whole packets taken
   bool noAck = false;
-  bool running = false;  // the client let the game go on: a stop reply is owed
-  bool killed = false;   // k: the client ends the run
+  bool running = false;      // the client let the game go on: a stop reply is owed
+  bool interrupted = false;  // by the client's Ctrl-C
+  bool killed = false;       // k: the client ends the run
   bool detached = false;
   std::string lastReply;  // sent again when the client asks with '-'
   std::string out;        // bytes for the client
@@ -54,8 +55,9 @@ void gdbStubHeld(GdbStub& stub);
 // The client is gone (dropped, detached or killed): the points it set are
 // removed.
 void gdbStubForget(GdbStub& stub);
-// The T reply (without framing) that tells a stop: the signal (5 trap, 2
-// interrupt, 10 bus error), the watch reason and the PC and stack pointer.
-std::string gdbStopReply(const DebugStop& stop);
+// The T reply (without framing) that tells a stop: the signal (2 interrupt
+// for a pause the client's Ctrl-C asked for, 10 bus error for an address
+// error, 5 trap for the rest), the watch reason, the PC and stack pointer.
+std::string gdbStopReply(const DebugStop& stop, bool interrupted);
 // The target description.
 const std::string& gdbTargetXml();
