@@ -239,7 +239,7 @@ def demo(args, run, env):
     ])
     if pc_of(sections.get("attached", "")) is None:
         fail("gdb did not attach:\n" + log)
-    if "Breakpoint 1, 0x%08x in frame" % frame not in sections.get("cont", ""):
+    if not re.search(r"Breakpoint 1, (0x0*%x in )?frame \(\)" % frame, sections.get("cont", "")):
         fail("the breakpoint on frame was not hit:\n" + log)
     if pc_of(sections["pc"]) != frame:
         fail("the PC at the breakpoint is not frame's address")
