@@ -489,6 +489,12 @@ inline uintptr_t jumpTo(uint32_t pc) {
 // Exception processing: pushes pushedPc and the SR, enters supervisor mode
 // and returns the new PC read from the vector (the caller rebases it).
 uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc);
+// The address error's exception processing (group 0): enters supervisor
+// mode, pushes the PC, the SR given, the instruction register, the access
+// address and the status word (function code, read/write), and returns the
+// new PC from vector 3 (the caller rebases it).
+uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir, uint32_t sr,
+                           uint32_t pushedPc);
 // Exception raised by an instruction at host PC pc: entry, rebase, cycles;
 // returns the new host PC.
 uintptr_t raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles, uintptr_t pc);

@@ -203,6 +203,27 @@ uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
   return newPc;
 }
 
+uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir, uint32_t sr,
+                           uint32_t pushedPc) {
+  cpu.interruptState[0] &= 0xFE;
+  if (!(cpu.sr & 0x2000u)) {
+    swapStackPointers();
+    copyTableSet(true);
+  }
+  cpu.sr = static_cast<uint16_t>(((cpu.sr & 0x2700u) | 0x2000u) | (sr & 0xFF));
+  rs.trace = false;
+  uint32_t sp = cpu.addressRegisters[7];
+  writeLong(sp - 4, pushedPc, rs.pc);
+  writeWord(sp - 6, sr, rs.pc);
+  writeWord(sp - 8, ir, rs.pc);
+  writeLong(sp - 12, accessAddress, rs.pc);
+  writeWord(sp - 14, status, rs.pc);
+  cpu.addressRegisters[7] = sp - 14;
+  uint32_t newPc = readLong(3 * 4, rs.pc);
+  if (debugHooks && debugHooks->exception) debugHooks->exception(3);
+  return newPc;
+}
+
 uintptr_t raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles, uintptr_t pc) {
   rs.pc = pc;
   uint32_t newPc = exceptionEntry(vector, pushedPc);
@@ -385,8 +406,10 @@ uint32_t cpuStep(int32_t* cyclesCharged) {
     result = RUN_FETCH_FAULT;
   } else {
     rs.trace = (cpu.sr & 0x8000u) != 0;
-    uint32_t op = hostLoad16(rs.pc);
-    rs.pc = dispatchTable[op](op, rs.pc + 2);
+    if (!(debugHooks && debugHooks->addressError && raiseAddressErrorOf(rs.pc))) {
+      uint32_t op = hostLoad16(rs.pc);
+      rs.pc = dispatchTable[op](op, rs.pc + 2);
+    }
     charged = -1 - (rs.counter + rs.deferred);
     if (rs.resetStop) result = rs.resetAddress;
   }

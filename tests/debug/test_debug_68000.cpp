@@ -260,3 +260,44 @@ TEST_F(Debug68000, TraceRingKeepsTheLastInstructionsAndWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace debug_game;
+
+TEST_F(Debug68000, AddressErrorsHoldAtTheHandlerNamingTheAccess) {
+  const uint8_t negative[] = {0x80, 0x00};  // the main loop then reads the word at odd_word
+  runFrames(1);
+  debugPoke(DEBUG_68000, shared, negative, 2);
+  runFrames(2);  // the board's 68000 raises no address error: the read goes ahead
+  EXPECT_FALSE(debugHolding());
+
+  debugSetAddressErrors(true);
+  ASSERT_TRUE(runUntilHeld());
+  DebugStop stop = debugLastStop();
+  EXPECT_EQ(stop.reason, DebugStopReason::AddressError);
+  EXPECT_EQ(stop.vector, 3u);
+  EXPECT_EQ(stop.access.address, odd_word);
+  EXPECT_EQ(stop.access.size, 2u);
+  EXPECT_FALSE(stop.access.write);
+  EXPECT_FALSE(stop.instructionFetch);
+  EXPECT_EQ(stop.access.pc, odd_access);
+  EXPECT_EQ(pc68000(), address_error);
+  char text[96];
+  std::snprintf(text, sizeof text, "address error: read.w at the odd address $%x by $%06x", odd_word,
+                odd_access);
+  EXPECT_EQ(debugStopText(stop), text);
+  // The frame: status word (read, supervisor data), the access address, the opcode.
+  uint32_t sp = reg(DEBUG_68000, DEBUG_68000_A7);
+  uint8_t frame[14];
+  ASSERT_EQ(debugPeek(DEBUG_68000, sp, frame, sizeof frame), sizeof frame);
+  EXPECT_EQ(frame[1] & 0x1F, 0x15);
+  EXPECT_EQ(uint32_t(frame[2] << 24 | frame[3] << 16 | frame[4] << 8 | frame[5]), odd_word);
+  // The handler clears the word and goes on.
+  debugContinue();
+  runFrames(2);
+  EXPECT_FALSE(debugHolding());
+  EXPECT_EQ(peekLong(shared) >> 16, 0u);
+}
+
+}  // namespace

@@ -36,7 +36,9 @@ class Client {
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
-  void send(const std::string& bytes) { ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  void send(const std::string& bytes) {
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  }
   // What has arrived (not waiting).
   std::string received() {
     std::string out;
@@ -198,7 +200,8 @@ TEST_F(GdbServer, APortInUseIsRefusedWithTheReason) {
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(fd, 1), 0);
   EXPECT_FALSE(debugGdbStart(taken, &error));
-  EXPECT_NE(error.find("The GDB server cannot listen on 127.0.0.1:" + std::to_string(taken)), std::string::npos);
+  EXPECT_NE(error.find("The GDB server cannot listen on 127.0.0.1:" + std::to_string(taken)),
+            std::string::npos);
   ::close(fd);
 }
 

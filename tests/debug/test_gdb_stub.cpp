@@ -57,7 +57,8 @@ TEST_F(GdbStubTest, RepliesToTheQueries) {
     const char* command;
     const char* reply;
   } cases[] = {
-      {"qSupported:multiprocess+;swbreak+", "PacketSize=4000;QStartNoAckMode+;qXfer:features:read+;vContSupported+"},
+      {"qSupported:multiprocess+;swbreak+",
+       "PacketSize=4000;QStartNoAckMode+;qXfer:features:read+;vContSupported+"},
       {"qAttached", "1"},
       {"qC", "QC1"},
       {"Hg0", "OK"},
