@@ -1,5 +1,7 @@
 #include "base/message_log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -25,21 +27,41 @@ void writeWithCrLf(const char* text, size_t length) {
   std::fwrite(text + start, 1, length - start, logFile);
 }
 
+// The log replaces the one of the last run at once (through a replacement,
+// as every file written) and is then written on where it stands.
+FILE* openLog(const std::string& path, WriteResult& result) {
+  FileReplacement file;
+  if (!replacementBegin(file, path.c_str(), 0666).ok()) {
+    result = file.result;
+    return nullptr;
+  }
+  result = replacementCommit(file, true);
+  if (!result.ok()) return nullptr;
+  FILE* stream = fdopen(file.fd, "wb");
+  if (!stream) {
+    result = WriteResult{WriteProblem::Failed, errno};
+    close(file.fd);
+  }
+  return stream;
+}
+
 }  // namespace
 
 bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo) {
   messageLogClose();
   if (logdir) {
     std::string path = *logdir + "bravik.log";
-    logFile = openRegularForWriting(path.c_str());
+    WriteResult opened;
+    logFile = openLog(path, opened);
     if (logFile) logPath = path;
     if (!logFile && !currentDirectoryToo) return false;
     if (!logFile)
       std::printf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
-                  std::strerror(errno));
+                  writeProblemText(opened).c_str());
   }
   if (!logFile) {
-    logFile = openRegularForWriting("bravik.log");
+    WriteResult opened;
+    logFile = openLog("bravik.log", opened);
     if (logFile) logPath = "bravik.log";
   }
   return logFile != nullptr;

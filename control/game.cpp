@@ -86,8 +86,15 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
 // leaves none), and every file the run cannot save is reported.
 void settleEepromFile(EngineMessages& messages) {
   if (eepromFile.state == EepromFileState::Missing) {
-    eepromSaves = eepromCreate(eepromFileName.c_str());
-    if (!eepromSaves) eepromFile.error = errno;
+    WriteResult created = eepromCreate(eepromFileName.c_str());
+    eepromSaves = created.ok();
+    eepromFile.error = created.error;
+    // Another program sharing the folder made it meanwhile: it is read as if
+    // it had been there at the load.
+    if (created.problem == WriteProblem::Taken) {
+      eepromFile = eepromRestore(eepromFileName.c_str());
+      eepromSaves = eepromFile.state == EepromFileState::Usable;
+    }
   }
   if (!eepromSaves) tellEepromUnsaved(messages, eepromProblemText(eepromFile, eepromFileName));
 }
@@ -223,9 +230,10 @@ bool eepromLostAtUnload() { return eepromLost; }
 EngineMessages unloadGame() {
   EngineMessages messages;
   if (!gameLoaded) return messages;
-  eepromLost = eepromSaves && !eepromStore(eepromFileName.c_str());
+  const WriteResult stored = eepromSaves ? eepromStore(eepromFileName.c_str()) : WriteResult{};
+  eepromLost = !stored.ok();
   if (eepromLost) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = writeProblemText(stored);
     tellEepromUnsaved(messages, "The EEPROM file '" + eepromFileName + "' could not be written (" + reason +
                                     "): the high scores of this run are not saved; the file keeps what it "
                                     "held before.");

@@ -28,6 +28,8 @@
 #include "sound/state_bytes.h"
 #include "video/video.h"
 
+static_assert(STATE_FILE_LIMIT == ENGINE_STATE_FILE_LIMIT);
+
 namespace {
 
 constexpr int EXTRA_RAM_SLOTS = 16;
@@ -511,8 +513,10 @@ Failure engineSaveStateFile(const char* path) {
   if (Failure f = engineSaveState(image.data(), uint32_t(image.size()))) return f;
   std::string why;
   if (!makeFolderOf(name, why)) return notSaved(name, why);
-  if (!replaceFile(name.c_str(), image.data(), image.size(), 0644))
-    return notSaved(name, std::string(std::strerror(errno)) + "; a state saved there before is kept");
+  WriteResult written = replaceFile(name.c_str(), image.data(), image.size(), 0644);
+  if (!written.ok())
+    return notSaved(name, writeProblemText(written) + "; a state saved there before is kept");
+  removeStaleTemporaries(name.c_str());
   return {};
 }
 

@@ -53,6 +53,7 @@ int runProgram(const char* game) {
     shutdown();
     return 1;
   }
+  if (!diagnosticsProblem().empty()) messageLogWrite("%s\n", diagnosticsProblem().c_str());
   // The choices file is read once, with the recent games; the window's own
   // choices come from the same copy.
   readRecentGames();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "base/host_files.h"
@@ -297,7 +298,11 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  EXPECT_TRUE(fileExists("states/demo.s2.tmp")) << "the child did not get to its rename";
+  const std::string leftover = "demo.s2." + std::to_string(child) + "-";
+  std::set<std::string> names = entries("states");
+  ASSERT_EQ(names.size(), 2u) << "the child did not get to its rename";
+  EXPECT_EQ(names.begin()->rfind("demo.s2", 0), 0u);
+  EXPECT_EQ(std::next(names.begin())->rfind(leftover, 0), 0u) << *std::next(names.begin());
   EXPECT_EQ(readFile("states/demo.s2"), before);
   Failure loaded = engineLoadStateFile("states/demo.s2");
   EXPECT_FALSE(loaded) << loaded.text;
@@ -305,7 +310,7 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   runFrames(60, 10);
   std::vector<uint8_t> newer = saveState();
   ASSERT_FALSE(engineSaveStateFile("states/demo.s2"));
-  EXPECT_FALSE(fileExists("states/demo.s2.tmp"));
+  EXPECT_EQ(entries("states"), std::set<std::string>{"demo.s2"});
   EXPECT_EQ(readFile("states/demo.s2"), std::string(newer.begin(), newer.end()));
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/host_files.h"
 #include "sound/okim6295.h"
 #include "tools/oki_adpcm/oki_adpcm.h"
 
@@ -144,28 +145,12 @@ double snrDb(const std::vector<int16_t>& pcm, const std::vector<int16_t>& decode
   return noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
 }
 
-// Writes a temporary file beside the output and renames it over, so a failed
-// write never leaves half an image or harms an older one.
+// Through a replacement (base/host_files.h): a failed write never leaves half
+// an image or harms an older one.
 bool writeImage(const std::string& path, const std::vector<uint8_t>& image, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (size_t done = 0; ok && done < image.size();) {
-    ssize_t wrote = write(fd, image.data() + done, image.size() - done);
-    ok = wrote > 0 || (wrote < 0 && errno == EINTR);
-    if (wrote > 0) done += size_t(wrote);
-  }
-  if (!ok) error = std::strerror(errno);
-  if (close(fd) != 0 && ok) ok = false, error = std::strerror(errno);
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = std::strerror(errno);
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  WriteResult written = replaceFile(path.c_str(), image.data(), image.size());
+  error = writeProblemText(written);
+  return written.ok();
 }
 
 }  // namespace
