@@ -40,12 +40,16 @@ constexpr TargetCase TARGET_CASES[] = {
     {TargetKind::Folder, "folder", "it is a folder"},
 };
 
-constexpr const char* OLD_CONTENTS = "the contents before the write";
+// 128 bytes, the size of an EEPROM record, so that every writer takes it as an old file of its own.
+inline const std::string OLD_CONTENTS = std::string("the contents before the write").append(99, '.');
 
 // Makes the kind under folder/name and gives the name the writer is to
-// write: folder/name, or /dev/null for the device (a node everyone can name).
-// A link points at "linked" beside it (holding the old contents).
-inline std::string makeTarget(TargetKind kind, const std::string& folder, const std::string& name) {
+// write: folder/name, or /dev/null for the device (a node everyone can
+// name); a writer whose file's name is fixed gets a link to /dev/null
+// there instead (fixedName). A link points at "linked" beside it (holding
+// the old contents).
+inline std::string makeTarget(TargetKind kind, const std::string& folder, const std::string& name,
+                              bool fixedName = false) {
   const std::string path = folder + "/" + name;
   const std::string linked = folder + "/linked";
   switch (kind) {
@@ -69,7 +73,9 @@ inline std::string makeTarget(TargetKind kind, const std::string& folder, const 
       mkfifo(path.c_str(), 0644);
       break;
     case TargetKind::Device:
-      return "/dev/null";
+      if (!fixedName) return "/dev/null";
+      symlink("/dev/null", path.c_str());
+      break;
     case TargetKind::Folder:
       std::filesystem::create_directory(path);
       writeFile(path + "/inside", OLD_CONTENTS);
@@ -107,6 +113,7 @@ inline std::string checkTarget(const TargetCase& c, const std::string& folder, c
       if (!there || !S_ISFIFO(info.st_mode)) return "the FIFO is gone";
       break;
     case TargetKind::Device:
+      if (there && !S_ISLNK(info.st_mode)) return "the link to /dev/null is gone";
       if (stat("/dev/null", &info) != 0 || !S_ISCHR(info.st_mode)) return "/dev/null is no longer a device";
       break;
     case TargetKind::Folder:
