@@ -188,9 +188,11 @@ TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
   for (Case& c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(runProgramWithArguments(int(c.arguments.size()), c.arguments.data()), 2) << c.problem;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.problem) + "Usage: bravik32 [GAME]\n"
-                                                          "  GAME  a driver to load at start: its file name in "
-                                                          "Drvdir, with or without .drv, or its path\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(c.problem) +
+                  "Usage: bravik32 [GAME]\n"
+                  "  GAME  a driver to load at start: its file name in "
+                  "Drvdir, with or without .drv, or its path\n");
   }
   EXPECT_TRUE(entries(".").empty()) << "nothing ran";
   dir.leave();
