@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -301,7 +302,10 @@ void inputLoad(In& in, int) {
   inputPortsRestore(input, latches);
 }
 
-// The frame-skip counter and the frames run.
+// The frame-skip counter and the frames run. The counter belongs to the frame
+// skip of the run that saved it: one above this run's setting would count on
+// to 255 before a frame is drawn again, so it is taken at most as the
+// setting (the next frame is then drawn).
 uint32_t framesLength(int) { return 1 + 8; }
 
 void framesSave(Out& out, int) {
@@ -310,7 +314,7 @@ void framesSave(Out& out, int) {
 }
 
 void framesLoad(In& in, int) {
-  frameSkipCounter = in.u8();
+  frameSkipCounter = std::min(in.u8(), uint8_t(settings.frameskip));
   emulationFrameCount = in.u64();
 }
 

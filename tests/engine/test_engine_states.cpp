@@ -181,6 +181,30 @@ TEST_F(States, AStateFileCarriesTheGameIntoANewRun) {
   EXPECT_GT(again.loudest, 1000) << "the demo's music should be heard";
 }
 
+// The frame-skip counter is the saving run's: a load into a run with less
+// frame skip draws the next frame (the counter never runs on to 255), and
+// one into the same frame skip draws the frames the saving run drew.
+TEST_F(States, TheFrameSkipCounterIsTakenWithinTheRunsFrameSkip) {
+  engineSetFrameSkip(4);
+  runFrames(0, 3);  // drawn, skipped, skipped: two frames counted
+  std::vector<uint8_t> saved = saveState();
+  std::vector<bool> drawnThen;
+  for (int i = 0; i < 12; ++i) drawnThen.push_back(engineRunFrame(EngineInput{}));
+  for (int32_t frameSkip : {4, 0, 1}) {
+    SCOPED_TRACE(frameSkip);
+    engineSetFrameSkip(frameSkip);
+    ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+    std::vector<bool> drawn;
+    for (int i = 0; i < 12; ++i) drawn.push_back(engineRunFrame(EngineInput{}));
+    if (frameSkip == 4) {
+      EXPECT_EQ(drawn, drawnThen);
+    } else {
+      EXPECT_TRUE(drawn[0]) << "the first frame after the load is drawn";
+      EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 12 / (frameSkip + 1));
+    }
+  }
+}
+
 struct Refusal {
   const char* label;
   std::function<void(std::vector<uint8_t>&)> spoil;
