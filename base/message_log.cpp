@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/console.h"
 #include "base/host_files.h"
 
 namespace {
@@ -56,8 +57,8 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
     if (logFile) logPath = path;
     if (!logFile && !currentDirectoryToo) return false;
     if (!logFile)
-      std::printf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
-                  writeProblemText(opened).c_str());
+      consolePrintf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
+                    writeProblemText(opened).c_str());
   }
   if (!logFile) {
     WriteResult opened;

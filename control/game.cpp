@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "control/input_ports.h"
@@ -151,7 +152,7 @@ void useDriverClock() {
 Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
   std::string displayName, setName, parentName;
   Failure general = readGeneral(driverFile, displayName, setName, parentName);
-  std::printf("Loading %s \n", displayName.c_str());
+  consolePrintf("Loading %s \n", displayName.c_str());
   if (general) return general;
   prepareSet(setName, parentName, directories.saves);
   installInputPorts();
@@ -254,8 +255,8 @@ void showGameMessages(const EngineMessages& messages) {
     platformMessageBox(notice.text.c_str(), notice.caption.c_str());
   if (!messages.failure) return;
   if (!messages.failure.console.empty()) {
-    std::fputs(messages.failure.console.c_str(), stdout);
-    std::fflush(stdout);
+    consoleWrite(messages.failure.console.data(), messages.failure.console.size());
+    consoleFlush();
   }
   platformMessageBox(messages.failure.text.c_str(), messages.failure.caption.c_str());
 }

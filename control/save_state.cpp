@@ -436,7 +436,10 @@ Failure engineSaveState(uint8_t* buffer, uint32_t size) {
   if (!gameLoaded) return noGame();
   std::vector<Unit> units = gameUnits();
   uint32_t total = imageSize(units);
-  if (!buffer || size < total)
+  if (!buffer)
+    return failure(FailureCause::NotAvailable,
+                   "No buffer was given for the state's " + std::to_string(total) + " bytes", CAPTION);
+  if (size < total)
     return failure(FailureCause::NotAvailable,
                    "The state takes " + std::to_string(total) + " bytes, more than the " +
                        std::to_string(size) + " given",
