@@ -240,5 +240,29 @@ TEST_F(OkiEncode, RefusesAHugeInputUnread) {
   EXPECT_FALSE(fileExists(dir.file("rom.bin")));
 }
 
+// Inputs past what the ROM holds are not read: forty inputs of 15 MiB each
+// (the same file forty times) in 200 MB of address space end with the
+// phrase that does not fit, not with memory exhausted. (The sanitizers'
+// runtime needs more address space than that.)
+TEST_F(OkiEncode, InputsBeyondTheRomAreNotRead) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
+  writeFile(dir.file("long.raw"), "");
+  std::filesystem::resize_file(dir.file("long.raw"), 15u << 20);
+  std::string inputs;
+  for (int i = 0; i < 40; ++i) inputs += " long.raw";
+  const std::string command = "cd '" + dir.path() +
+                              "' && ulimit -v 200000 && '" OKI_ENCODE_PROGRAM "' -o rom.bin --size 4096" +
+                              inputs + " 2> run.err";
+  int status = std::system(command.c_str());
+  const std::string err = readFile(dir.file("run.err"));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status << " " << err;
+  EXPECT_NE(err.find("oki-encode: long.raw: phrase 1 needs 3932160 bytes; the ROM has 3072 left"),
+            std::string::npos)
+      << err;
+  EXPECT_FALSE(fileExists(dir.file("rom.bin")));
+}
+
 }  // namespace
 #endif

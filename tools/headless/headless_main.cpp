@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
 #include "control/engine.h"
 #include "platform/headless/headless_platform.h"
@@ -107,9 +108,18 @@ bool endRun() {
   return saved;
 }
 
+// Before the engine's own handler is in place (and after it is gone): an
+// allocation that fails ends the run with a message, never with an
+// uncaught exception.
+void outOfMemory() {
+  std::fputs("bravik-headless: not enough memory\n", stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   RunnerOptions options;
   std::string error;
   if (!parseRunnerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {

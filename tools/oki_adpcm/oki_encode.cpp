@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -188,9 +189,17 @@ bool writeImage(const std::string& path, const std::vector<uint8_t>& image, std:
   return written.ok();
 }
 
+// Every allocation that fails ends the program with a message, never with
+// an uncaught exception.
+void outOfMemory() {
+  std::fputs("oki-encode: not enough memory\n", stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     std::fputs(USAGE, stdout);
     return 0;
@@ -205,11 +214,16 @@ int main(int argc, char** argv) {
 
   std::vector<std::vector<int16_t>> inputs;
   std::vector<std::vector<uint8_t>> phrases;
+  size_t phraseBytes = 0;
   for (const std::string& path : options.inputs) {
     std::string error;
     inputs.push_back(loadSamples(path, options, error));
     if (!error.empty()) return fail(path + ": " + error);
     phrases.push_back(adpcmEncode(inputs.back().data(), inputs.back().size()));
+    // Once the phrases outgrow the ROM the rest is not read: the build below
+    // names the phrase that does not fit.
+    phraseBytes += phrases.back().size();
+    if (phraseBytes > options.romSize - OKI_PHRASE_TABLE_SIZE) break;
   }
   SampleRom rom = buildSampleRom(phrases, options.romSize);
   if (!rom.error.empty()) {
