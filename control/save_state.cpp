@@ -505,7 +505,9 @@ bool makeFolderOf(const std::string& path, std::string& why) {
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) return true;
   std::filesystem::create_directories(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error)) return true;
+  // Another program may have made it meanwhile: a folder there is all it takes.
+  std::error_code again;
+  if (std::filesystem::is_directory(folder, again)) return true;
   why = "the folder '" + folder.string() + "' cannot be made (" +
         (error ? error.message() : std::string("a file of that name is in the way")) + ")";
   return false;

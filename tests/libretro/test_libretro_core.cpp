@@ -3,6 +3,7 @@
 // the ROM set is found in, broken drivers, the options, the files the core
 // writes, and saved states.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -618,6 +619,57 @@ TEST_F(LibretroCore, EepromAndLogAgainstEveryKindOfTarget) {
     fs::remove(content.file("bravik.log"));
     fs::remove(content.file("demo.EPM"));
   }
+}
+
+// A full disk under the save folder: the EEPROM file is not saved, the log
+// says why, and the file there before is kept whole.
+TEST_F(LibretroCore, FullDiskKeepsTheEepromFileAndSaysWhy) {
+  std::string path = demoContent();
+  const std::string folder = content.file("saves");
+  FullDiskRun run = runOnFullDisk(
+      folder, [&] { writeFile(folder + "/demo.EPM", OLD_CONTENTS); },
+      [&]() -> std::string {
+        if (!load(path)) return "not loaded";
+        runFrames(1, 10, {});
+        core.unload_game();
+        std::string said;
+        for (const std::string& line : frontend.logLines)
+          if (line.find("could not be written") != std::string::npos) said = line;
+        if (!isFullDiskReason(said)) return "the log does not say why: " + said;
+        if (readFile(folder + "/demo.EPM") != OLD_CONTENTS) return "the old EEPROM file changed";
+        for (const std::string& name : entries(folder))
+          if (name.ends_with(".tmp")) return "left " + name;
+        return "";
+      });
+  EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
+}
+
+// Six frontends that share the save folder (forked from this one with the
+// game loaded) end their games at once, ten times over: every EEPROM file
+// is saved.
+TEST_F(LibretroCore, SixCoresSharingTheSaveFolderNeverFailEachOther) {
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, 10, {});
+  for (int round = 0; round < 10; ++round) {
+    std::vector<pid_t> children;
+    for (int k = 0; k < 6; ++k) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        frontend.logLines.clear();
+        core.unload_game();
+        _exit(logHas("could not be written") || logHas("will not be saved") ? 1 : 0);
+      }
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+  }
+  EXPECT_EQ(readFile(content.file("saves/demo.EPM")).size(), 128u);
+  for (const std::string& name : entries(content.file("saves"))) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "tests/sound/adpcm_fixtures.h"
 #include "tests/test_support.h"
+#include "tests/write_targets.h"
 
 using namespace adpcm_fixtures;
 
@@ -238,6 +239,71 @@ TEST_F(OkiEncode, RefusesAHugeInputUnread) {
             std::string::npos)
       << result.err;
   EXPECT_FALSE(fileExists(dir.file("rom.bin")));
+}
+
+// -o against every kind of target: written where it may be, else refused
+// before anything is read (status 2, the reason given) and left alone; a
+// full disk keeps the old image; six encoders writing one image at once
+// never fail each other.
+TEST_F(OkiEncode, OutputAgainstEveryKindOfTarget) {
+  const std::string good = monoWav(sine(440, 20000, 3000));
+  for (const TargetCase& c : TARGET_CASES) {
+    SCOPED_TRACE(c.label);
+    TempDir folder;
+    writeFile(folder.file("a.wav"), good);
+    std::string target = makeTarget(c.kind, folder.path(), "rom.bin");
+    const std::string command = "cd '" + folder.path() + "' && '" OKI_ENCODE_PROGRAM "' -o '" + target +
+                                "' --size 4096 a.wav 2> '" + folder.path() + ".err'";
+    int status = std::system(command.c_str());
+    const std::string err = readFile(folder.path() + ".err");
+    std::filesystem::remove(folder.path() + ".err");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (c.reason ? 2 : 0)) << status << err;
+    EXPECT_EQ(checkTarget(c, folder.path(), "rom.bin", [](const std::string& b) { return b.size() == 4096; }),
+              "");
+    if (c.reason) {
+      EXPECT_NE(err.find(std::string("oki-encode: -o ") + target + ": " + c.reason), std::string::npos)
+          << err;
+    }
+  }
+}
+
+TEST_F(OkiEncode, FullDiskKeepsTheOldImage) {
+  const std::string folder = dir.file("disk");
+  FullDiskRun run = runOnFullDisk(
+      folder,
+      [&] {
+        writeFile(folder + "/a.wav", monoWav(sine(440, 20000, 3000)));
+        writeFile(folder + "/rom.bin", OLD_CONTENTS);
+      },
+      [&]() -> std::string {
+        const std::string command = "cd '" + folder +
+                                    "' && '" OKI_ENCODE_PROGRAM "' -o rom.bin --size 4096 a.wav 2> '" +
+                                    folder + ".err'";
+        int status = std::system(command.c_str());
+        const std::string err = readFile(folder + ".err");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+          return "status " + std::to_string(status) + ": " + err;
+        if (err.find("oki-encode: rom.bin: ") == std::string::npos || !isFullDiskReason(err))
+          return "said: " + err;
+        if (readFile(folder + "/rom.bin") != OLD_CONTENTS) return "the old image changed";
+        for (const std::string& name : entries(folder))
+          if (name.ends_with(".tmp")) return "left " + name;
+        return "";
+      });
+  EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
+}
+
+TEST_F(OkiEncode, SixEncodersWritingOneImageNeverFailEachOther) {
+  writeFile(dir.file("a.wav"), monoWav(sine(440, 20000, 3000)));
+  std::string command = "cd '" + dir.path() + "' && for round in $(seq 1 10); do ";
+  for (int k = 0; k < 6; ++k)
+    command += "('" OKI_ENCODE_PROGRAM "' -o rom.bin --size " + std::to_string(4096 + k) +
+               " a.wav || echo failed >> fails.txt) & ";
+  command += "wait; done";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_FALSE(fileExists(dir.file("fails.txt"))) << readFile(dir.file("fails.txt"));
+  EXPECT_GE(image("rom.bin").size(), 4096u);
+  EXPECT_EQ(files(), (std::vector<std::string>{"a.wav", "rom.bin"}));
 }
 
 // Inputs past what the ROM holds are not read: forty inputs of 15 MiB each

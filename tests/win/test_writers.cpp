@@ -3,6 +3,8 @@
 // target: written where it may be, refused untouched with the reason in a
 // message box (or the log) where it may not.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -194,6 +196,39 @@ TEST_F(DesktopWriters, FullDiskKeepsTheOldFilesAndSaysWhy) {
         return "";
       });
   EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
+}
+
+// Six programs saving into one folder at once (forked from this one, the
+// demo loaded in each), forty times over: F5, a dump and the remembered slot
+// never fail one another.
+TEST_F(DesktopWriters, SixProgramsSavingIntoOneFolderNeverFailEachOther) {
+  if (!loadDemo()) GTEST_SKIP() << "the demo's ROM set is not built";
+  for (int round = 0; round < 40; ++round) {
+    std::vector<pid_t> children;
+    for (int k = 0; k < 6; ++k) {
+      pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        headlessClearRecords();
+        runChoices() = Choices{};
+        resetStateSlots();
+        saveStateToSlot();
+        writeDump(ENGINE_DUMP_RAM);
+        stepStateSlot(1 + k % 2);
+        _exit(headlessMessageBoxes().empty() ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
+    }
+  }
+  EXPECT_TRUE(isState(readFile("states/demo.s1")));
+  EXPECT_TRUE(isDump(readFile("dumps/demo-ram.bin")));
+  for (const char* folder : {".", "states", "dumps"})
+    for (const std::string& name : entries(folder)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
 }  // namespace
