@@ -313,6 +313,10 @@ TEST_F(OkiEncode, SixEncodersWritingOneImageNeverFailEachOther) {
 TEST_F(OkiEncode, InputsBeyondTheRomAreNotRead) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
+#endif
 #endif
   writeFile(dir.file("long.raw"), "");
   std::filesystem::resize_file(dir.file("long.raw"), 15u << 20);
