@@ -4,7 +4,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
+
+#include "base/text_format.h"
 
 namespace {
 
@@ -20,18 +21,10 @@ void consoleWrite(const char* bytes, size_t count) {
 }
 
 void consolePrintf(const char* format, ...) {
-  char small[512];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  formatText(format, args, consoleWrite);
   va_end(args);
-  if (length < 0) return;
-  if (size_t(length) < sizeof small) return consoleWrite(small, size_t(length));
-  std::vector<char> large(size_t(length) + 1);
-  va_start(args, format);
-  std::vsnprintf(large.data(), large.size(), format, args);
-  va_end(args);
-  consoleWrite(large.data(), size_t(length));
 }
 
 void consoleFlush() {

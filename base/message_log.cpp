@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "base/console.h"
 #include "base/host_files.h"
+#include "base/text_format.h"
 
 namespace {
 
@@ -70,21 +70,10 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
 
 void messageLogWrite(const char* format, ...) {
   if (!logFile) return;
-  char small[512];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  formatText(format, args, writeWithCrLf);
   va_end(args);
-  if (length < 0) return;
-  if (size_t(length) < sizeof small) {
-    writeWithCrLf(small, size_t(length));
-    return;
-  }
-  std::vector<char> large(size_t(length) + 1);
-  va_start(args, format);
-  std::vsnprintf(large.data(), large.size(), format, args);
-  va_end(args);
-  writeWithCrLf(large.data(), size_t(length));
 }
 
 void messageLogFlush() {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/test_support.h"
 
@@ -84,6 +85,31 @@ inline std::string makeTarget(TargetKind kind, const std::string& folder, const 
   return path;
 }
 
+// The first temporary file a writer left in folder ("" when none is).
+inline std::string temporaryLeftIn(const std::string& folder) {
+  for (const std::string& entry : entries(folder))
+    if (entry.ends_with(".tmp")) return entry;
+  return "";
+}
+
+// Runs body(k) for k = 0 .. count - 1 in child processes at once; the
+// number of them that failed (body false, or ended otherwise).
+inline int failuresAtOnce(int count, const std::function<bool(int k)>& body) {
+  std::vector<pid_t> children;
+  for (int k = 0; k < count; ++k) {
+    pid_t child = fork();
+    if (child == 0) _exit(body(k) ? 0 : 1);
+    children.push_back(child);
+  }
+  int failures = 0;
+  for (pid_t child : children) {
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ++failures;
+  }
+  return failures;
+}
+
 // What is wrong after a write to the target (empty when all is as it must
 // be): written, the bytes are in the file (in the linked one for a link,
 // which stays a link); refused, everything is as it was. Either way no
@@ -91,8 +117,7 @@ inline std::string makeTarget(TargetKind kind, const std::string& folder, const 
 inline std::string checkTarget(const TargetCase& c, const std::string& folder, const std::string& name,
                                bool (*holdsNewBytes)(const std::string& bytes)) {
   const std::string path = folder + "/" + name;
-  for (const std::string& entry : entries(folder))
-    if (entry.ends_with(".tmp")) return "a temporary file is left: " + entry;
+  if (std::string left = temporaryLeftIn(folder); !left.empty()) return "a temporary file is left: " + left;
   struct stat info {};
   const bool there = lstat(path.c_str(), &info) == 0;
   const std::string subject = c.kind == TargetKind::Link ? folder + "/linked" : path;

@@ -127,8 +127,7 @@ TEST(HostFiles, FullDiskKeepsTheOldFile) {
           if (result.ok()) return std::string(writer.name) + ": written on a full disk";
           if (!isFullDiskReason(writeProblemText(result))) return writeProblemText(result);
           if (readFile(folder + "/kept.bin") != OLD_CONTENTS) return "the old file changed";
-          for (const std::string& name : entries(folder))
-            if (name.ends_with(".tmp")) return "left " + name;
+          if (std::string left = temporaryLeftIn(folder); !left.empty()) return "left " + left;
         }
         return "";
       });
@@ -157,29 +156,22 @@ TEST(HostFiles, ReplacedFileKeepsItsPermissions) {
 TEST(HostFiles, SixWritersAtOnceNeverFailEachOther) {
   TempDir dir;
   for (int round = 0; round < 40; ++round) {
-    std::vector<pid_t> children;
-    for (int k = 0; k < 6; ++k) {
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        const std::string mine(1000 + 100 * k, char('a' + k));
-        bool ok = replaceFile(dir.file("shared.bin").c_str(), mine.data(), mine.size()).ok() &&
-                  replaceFile(dir.file("own" + std::to_string(k)).c_str(), mine.data(), mine.size()).ok();
-        _exit(ok ? 0 : 1);
-      }
-      children.push_back(child);
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-    }
+    EXPECT_EQ(
+        failuresAtOnce(6,
+                       [&](int k) {
+                         const std::string mine(1000 + 100 * k, char('a' + k));
+                         const std::string own = dir.file("own" + std::to_string(k));
+                         return replaceFile(dir.file("shared.bin").c_str(), mine.data(), mine.size()).ok() &&
+                                replaceFile(own.c_str(), mine.data(), mine.size()).ok();
+                       }),
+        0)
+        << "round " << round;
     const std::string shared = readFile(dir.file("shared.bin"));
     ASSERT_GE(shared.size(), 1000u);
     EXPECT_EQ(shared, std::string(shared.size(), shared[0]));
     EXPECT_EQ(shared.size(), 1000u + 100 * size_t(shared[0] - 'a'));
   }
-  for (const std::string& name : entries(dir.path())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  EXPECT_EQ(temporaryLeftIn(dir.path()), "");
 }
 
 void stopHere(const char*) { raise(SIGKILL); }

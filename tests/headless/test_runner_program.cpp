@@ -339,8 +339,7 @@ TEST(RunnerFiles, FullDiskKeepsTheOldFilesAndSaysWhy) {
         }
         if (readFile(folder + "/out.png") != OLD_CONTENTS) return "the old picture changed";
         if (readFile(folder + "/stripes.EPM") != OLD_CONTENTS) return "the old EEPROM file changed";
-        for (const std::string& name : entries(folder))
-          if (name.ends_with(".tmp")) return "left " + name;
+        if (std::string left = temporaryLeftIn(folder); !left.empty()) return "left " + left;
         return "";
       });
   EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
@@ -364,7 +363,7 @@ TEST(RunnerFiles, SixRunsSharingAFolderNeverFailEachOther) {
   EXPECT_EQ(err, "");
   EXPECT_TRUE(isState(readFile(dir.file("shared.st"))));
   EXPECT_EQ(readFile(dir.file("stripes.EPM")).size(), 128u);
-  for (const std::string& name : entries(dir.path())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  EXPECT_EQ(temporaryLeftIn(dir.path()), "");
 }
 
 }  // namespace

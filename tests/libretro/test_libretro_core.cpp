@@ -637,8 +637,7 @@ TEST_F(LibretroCore, FullDiskKeepsTheEepromFileAndSaysWhy) {
           if (line.find("could not be written") != std::string::npos) said = line;
         if (!isFullDiskReason(said)) return "the log does not say why: " + said;
         if (readFile(folder + "/demo.EPM") != OLD_CONTENTS) return "the old EEPROM file changed";
-        for (const std::string& name : entries(folder))
-          if (name.ends_with(".tmp")) return "left " + name;
+        if (std::string left = temporaryLeftIn(folder); !left.empty()) return "left " + left;
         return "";
       });
   EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
@@ -650,26 +649,17 @@ TEST_F(LibretroCore, FullDiskKeepsTheEepromFileAndSaysWhy) {
 TEST_F(LibretroCore, SixCoresSharingTheSaveFolderNeverFailEachOther) {
   ASSERT_TRUE(load(demoContent()));
   runFrames(1, 10, {});
-  for (int round = 0; round < 10; ++round) {
-    std::vector<pid_t> children;
-    for (int k = 0; k < 6; ++k) {
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        frontend.logLines.clear();
-        core.unload_game();
-        _exit(logHas("could not be written") || logHas("will not be saved") ? 1 : 0);
-      }
-      children.push_back(child);
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-    }
-  }
+  for (int round = 0; round < 10; ++round)
+    EXPECT_EQ(failuresAtOnce(6,
+                             [&](int) {
+                               frontend.logLines.clear();
+                               core.unload_game();
+                               return !logHas("could not be written") && !logHas("will not be saved");
+                             }),
+              0)
+        << "round " << round;
   EXPECT_EQ(readFile(content.file("saves/demo.EPM")).size(), 128u);
-  for (const std::string& name : entries(content.file("saves"))) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  EXPECT_EQ(temporaryLeftIn(content.file("saves")), "");
 }
 
 }  // namespace

@@ -286,8 +286,7 @@ TEST_F(OkiEncode, FullDiskKeepsTheOldImage) {
         if (err.find("oki-encode: rom.bin: ") == std::string::npos || !isFullDiskReason(err))
           return "said: " + err;
         if (readFile(folder + "/rom.bin") != OLD_CONTENTS) return "the old image changed";
-        for (const std::string& name : entries(folder))
-          if (name.ends_with(".tmp")) return "left " + name;
+        if (std::string left = temporaryLeftIn(folder); !left.empty()) return "left " + left;
         return "";
       });
   EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");

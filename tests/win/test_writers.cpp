@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::string DEMO = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
-
 bool isState(const std::string& bytes) { return bytes.rfind("BRVKSTAT", 0) == 0; }
 bool isDump(const std::string& bytes) { return bytes.size() == 65536; }
 bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG", 0) == 0; }
@@ -57,17 +55,9 @@ class DesktopWriters : public WinTest {
     WinTest::TearDown();
   }
   bool loadDemo() {
-    if (!fileExists(DEMO)) return false;
-    std::filesystem::create_directories("drv");
-    std::filesystem::create_directories("roms");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
-    std::filesystem::copy_file(DEMO, "roms/demo.zip");
-    testing::internal::CaptureStdout();
-    bool loaded = engineStart() && !engineLoadGame("demo").failure;
-    testing::internal::GetCapturedStdout();
-    engineBeginFrames();
+    if (!engineStart() || !loadDemoGame()) return false;
     for (int i = 0; i < 10; ++i) engineRunFrame(EngineInput{});
-    return loaded;
+    return true;
   }
   // Runs the case in a folder of its own, made the current one for it.
   void inCaseFolder(const std::string& name, const std::function<void(const std::string& folder)>& body) {
@@ -203,32 +193,22 @@ TEST_F(DesktopWriters, FullDiskKeepsTheOldFilesAndSaysWhy) {
 // never fail one another.
 TEST_F(DesktopWriters, SixProgramsSavingIntoOneFolderNeverFailEachOther) {
   if (!loadDemo()) GTEST_SKIP() << "the demo's ROM set is not built";
-  for (int round = 0; round < 40; ++round) {
-    std::vector<pid_t> children;
-    for (int k = 0; k < 6; ++k) {
-      pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        headlessClearRecords();
-        runChoices() = Choices{};
-        resetStateSlots();
-        saveStateToSlot();
-        writeDump(ENGINE_DUMP_RAM);
-        stepStateSlot(1 + k % 2);
-        _exit(headlessMessageBoxes().empty() ? 0 : 1);
-      }
-      children.push_back(child);
-    }
-    for (pid_t child : children) {
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round;
-    }
-  }
+  for (int round = 0; round < 40; ++round)
+    EXPECT_EQ(failuresAtOnce(6,
+                             [&](int k) {
+                               headlessClearRecords();
+                               runChoices() = Choices{};
+                               resetStateSlots();
+                               saveStateToSlot();
+                               writeDump(ENGINE_DUMP_RAM);
+                               stepStateSlot(1 + k % 2);
+                               return headlessMessageBoxes().empty();
+                             }),
+              0)
+        << "round " << round;
   EXPECT_TRUE(isState(readFile("states/demo.s1")));
   EXPECT_TRUE(isDump(readFile("dumps/demo-ram.bin")));
-  for (const char* folder : {".", "states", "dumps"})
-    for (const std::string& name : entries(folder)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
+  for (const char* folder : {".", "states", "dumps"}) EXPECT_EQ(temporaryLeftIn(folder), "") << folder;
 }
 
 }  // namespace
