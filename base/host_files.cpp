@@ -277,18 +277,19 @@ WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mod
     file.temporary.clear();
     return file.result;
   }
-  // Held until the process ends: a temporary file nobody holds is a stale one.
+  // Held while the writer has it open: one that nobody holds, of a process
+  // that no longer runs, is a stale one (removeStaleTemporaries).
   flock(file.fd, LOCK_EX | LOCK_NB);
   if (exists) {
-    // The replaced file's permission bits, and its owner where this user may
-    // give it (a save by root keeps a user's file the user's).
+    // The replaced file's owner where this user may give it (a save by root
+    // keeps a user's file the user's), then its permission bits.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      [[maybe_unused]] int ignored = fchown(file.fd, old.st_uid, old.st_gid);
+    }
     if (fchmod(file.fd, old.st_mode & 07777) != 0) {
       file.result = failed(errno);
       replacementAbandon(file);
       return file.result;
-    }
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
-      [[maybe_unused]] int ignored = fchown(file.fd, old.st_uid, old.st_gid);
     }
   }
   return file.result;
