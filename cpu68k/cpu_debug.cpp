@@ -6,8 +6,11 @@ using namespace m68k;
 
 void cpuSetDebugHooks(const CpuDebugHooks* hooks) {
   if (rs.running) return;
+  bool watch = hooks && hooks->access;
+  if (rs.watching && !watch) showDataTables(cpu);
   debugHooks = hooks;
-  watchingAccesses = hooks && hooks->access;
+  rs.watching = watch;
+  hideDataTables();
   forgetDirectRegions();
 }
 
@@ -39,5 +42,6 @@ void cpuWriteRegisters(const CpuRegisters& in) {
   cpu.sr = static_cast<uint16_t>(in.sr & 0xA71Fu);
   cpu.pc = in.pc;
   cpuUseTableSet(cpu, supervisorMode);
+  hideDataTables();
   forgetDirectRegions();
 }

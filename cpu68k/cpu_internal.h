@@ -77,15 +77,14 @@ struct CpuRunState {
   bool recheck = false;    // a whole-SR write asks for the interrupt check
   bool resetStop = false;  // RESET without a callback ended the run
   bool debugStop = false;  // a debugger hook ended the run before an instruction
+  bool watching = false;   // the debugger's access hook is set: the data tables are hidden
   uint32_t resetAddress = 0;
 };
 
 extern CpuContext cpu;
 extern CpuRunState rs;
-// The debugger's hooks (cpu68k_debug.h), null when none are set; watching
-// is set while its access hook is.
+// The debugger's hooks (cpu68k_debug.h), null when none are set.
 extern const CpuDebugHooks* debugHooks;
-extern bool watchingAccesses;
 extern uint32_t debugInstructionPc;
 extern Handler dispatchTable[65536];
 extern uint8_t instructionLength[65536];  // bytes, opcode word included
@@ -328,6 +327,14 @@ enum { TABLE_READ_BYTE, TABLE_READ_WORD, TABLE_WRITE_BYTE, TABLE_WRITE_WORD, TAB
 extern DirectRegionMemory directMemory[TABLE_COUNT];
 alignas(16) extern uint32_t directFirst[TABLE_COUNT];
 void forgetDirectRegions();
+
+// While the debugger watches the accesses (rs.watching), the four current
+// data tables are hidden (null in the CPU record, kept aside), so that every
+// access comes to the watched path; hideDataTables hides whatever tables
+// the record holds now (after a mode switch or a new context), and
+// showDataTables puts the kept ones into a copy of the record.
+void hideDataTables();
+void showDataTables(CpuContext& c);
 
 // The accesses of a handler. A direct access in the remembered region goes
 // straight to host memory; any other first stores the handler's PC for the

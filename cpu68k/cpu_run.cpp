@@ -9,7 +9,6 @@ namespace m68k {
 CpuContext cpu;
 CpuRunState rs;
 const CpuDebugHooks* debugHooks = nullptr;
-bool watchingAccesses = false;
 uint32_t debugInstructionPc = 0;
 
 namespace {
@@ -45,6 +44,7 @@ const FetchRegion* findFetchRegion(const FetchRegion* r, uint32_t a) {
 void copyTableSet(bool supervisorSet) {
   forgetDirectRegions();
   cpuUseTableSet(cpu, supervisorSet);
+  hideDataTables();
 }
 
 void swapStackPointers() {
@@ -73,7 +73,7 @@ void straightLineFault() {
 
 // Interrupt check: the highest pending level above the mask (level 7
 // always). Returns true when one was taken; the caller rebases the PC.
-bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
+[[gnu::always_inline]] inline bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
   uint32_t pending = cpu.interruptState[0] & 0xFE;
   if (!pending) return false;
   uint32_t mask = (cpu.sr >> 8) & 7;
@@ -88,7 +88,7 @@ bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
 }
 
 // Interrupt check inside a run; true when the run must end with a fetch fault.
-bool interruptCheck() {
+[[gnu::always_inline]] inline bool interruptCheck() {
   uint32_t newPc;
   if (!takeInterrupt(currentPc(), &newPc)) return false;
   charge(44);
@@ -297,9 +297,7 @@ enum class Before { Run, Stop, Faulted };
 }
 
 // Runs instructions until the counter goes negative; false on a fetch fault
-// of straight-line execution. The hooked form asks the debugger before and
-// after each instruction; a stop before one ends the loop with rs.debugStop.
-template <bool Hooked>
+// of straight-line execution.
 static inline bool dispatchLoop() {
   if (rs.pc - rs.fastStart > rs.fastLength && !instructionFits()) {
     straightLineFault();
@@ -308,24 +306,39 @@ static inline bool dispatchLoop() {
   limitToFastRange();
   uintptr_t pc = rs.pc;
   do {
-    if constexpr (Hooked) {
-      Before before = hookedBefore(pc);
-      if (before == Before::Stop) return true;
-      if (before == Before::Faulted) {
-        pc = hookedExecuted(rs.pc);
-        continue;
-      }
-    }
     uintptr_t op = hostLoad16(pc);  // pointer-wide, so the table index needs no extension
     pc = dispatchTable[op](static_cast<uint32_t>(op), pc + 2);
-    if constexpr (Hooked) pc = hookedExecuted(pc);
+  } while (!counterNegative());
+  rs.pc = pc;
+  return true;
+}
+
+// The same, asking the debugger before and after each instruction; a stop
+// before one ends the loop with rs.debugStop.
+[[gnu::noinline]] static bool hookedDispatchLoop() {
+  if (rs.pc - rs.fastStart > rs.fastLength && !instructionFits()) {
+    straightLineFault();
+    return false;
+  }
+  limitToFastRange();
+  uintptr_t pc = rs.pc;
+  do {
+    Before before = hookedBefore(pc);
+    if (before == Before::Stop) return true;
+    if (before == Before::Faulted) {
+      pc = hookedExecuted(rs.pc);
+      continue;
+    }
+    uintptr_t op = hostLoad16(pc);
+    pc = dispatchTable[op](static_cast<uint32_t>(op), pc + 2);
+    pc = hookedExecuted(pc);
   } while (!counterNegative());
   rs.pc = pc;
   return true;
 }
 
 template <bool Hooked>
-static uint32_t runLoop(int32_t cycles) {
+static inline uint32_t runLoop(int32_t cycles) {
   startRun(cycles);
   if (!fetchLookup(cpu.pc)) return finishRun(RUN_FETCH_FAULT);
   for (;;) {
@@ -337,7 +350,7 @@ static uint32_t runLoop(int32_t cycles) {
       rs.counter = -1;
     }
     for (;;) {
-      if (!dispatchLoop<Hooked>()) return finishRun(RUN_FETCH_FAULT);
+      if (!(Hooked ? hookedDispatchLoop() : dispatchLoop())) return finishRun(RUN_FETCH_FAULT);
       if constexpr (Hooked) {
         if (rs.debugStop) return finishRun(RUN_DONE);
       }
@@ -359,6 +372,20 @@ static uint32_t runLoop(int32_t cycles) {
   }
 }
 
+// Each loop is a function of its own: the plain one compiles as if the
+// hooked one were not there.
+template <bool Hooked>
+[[gnu::noinline]] static uint32_t run(int32_t cycles) {
+  if (rs.running) return RUN_DONE;
+  if (cycles < 0) cycles = 0;  // a negative budget runs one instruction, as 0 does
+  if (cpu.interruptState[0] & 1) {
+    if (cpu.pc & 1) return RUN_HALTED;
+    cpu.cyclesRun += static_cast<uint32_t>(cycles);
+    return RUN_DONE;
+  }
+  return runLoop<Hooked>(cycles);
+}
+
 }  // namespace m68k
 
 using namespace m68k;
@@ -366,12 +393,18 @@ using namespace m68k;
 uint32_t cpuContextSize() { return sizeof(CpuContext); }
 
 int cpuGetContext(CpuContext* out) {
-  if (out) *out = cpu;
+  if (out) {
+    *out = cpu;
+    showDataTables(*out);
+  }
   return 0;
 }
 
 int cpuSetContext(const CpuContext* in) {
-  if (in && !rs.running) cpu = *in;
+  if (in && !rs.running) {
+    cpu = *in;
+    hideDataTables();
+  }
   forgetDirectRegions();
   return 0;
 }
@@ -383,16 +416,7 @@ uint32_t cpuFetchWord(uint32_t address) {
   return hostLoad16(a + static_cast<uintptr_t>(r->hostOffset));
 }
 
-uint32_t cpuRun(int32_t cycles) {
-  if (rs.running) return RUN_DONE;
-  if (cycles < 0) cycles = 0;  // a negative budget runs one instruction, as 0 does
-  if (cpu.interruptState[0] & 1) {
-    if (cpu.pc & 1) return RUN_HALTED;
-    cpu.cyclesRun += static_cast<uint32_t>(cycles);
-    return RUN_DONE;
-  }
-  return debugHooks ? runLoop<true>(cycles) : runLoop<false>(cycles);
-}
+uint32_t cpuRun(int32_t cycles) { return debugHooks ? run<true>(cycles) : run<false>(cycles); }
 
 uint32_t cpuStep(int32_t* cyclesCharged) {
   int32_t charged = 0;

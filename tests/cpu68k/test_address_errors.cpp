@@ -33,9 +33,23 @@ TEST_F(AddressErrors, FramesOfReadsWritesAndJumps) {
     bool write, fetch;
   } cases[] = {
       // MOVE.W (A0)+,D1: the read faults; (A0)+ has stepped a word operand's register.
-      {"word read", {0x3218}, 0xFF0101, {0x3215, 0xFF0101, 0x3218, 0x2700, 0x1002}, 58, 0xFF0103, false, false},
+      {"word read",
+       {0x3218},
+       0xFF0101,
+       {0x3215, 0xFF0101, 0x3218, 0x2700, 0x1002},
+       58,
+       0xFF0103,
+       false,
+       false},
       // MOVE.L D1,$10(A0): N and Z of the long are set, then the write faults.
-      {"long write", {0x2141, 0x0010}, 0xFF0101, {0x2145, 0xFF0111, 0x2141, 0x2700, 0x1004}, 62, 0xFF0101, true, false},
+      {"long write",
+       {0x2141, 0x0010},
+       0xFF0101,
+       {0x2145, 0xFF0111, 0x2141, 0x2700, 0x1004},
+       62,
+       0xFF0101,
+       true,
+       false},
       // JMP (A0) to an odd address: the prefetch there faults, as a program access.
       {"jump", {0x4ED0}, 0x001001, {0x4ED6, 0x001001, 0x4ED0, 0x2700, 0x1002}, 58, 0x001001, false, true},
   };

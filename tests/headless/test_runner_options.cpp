@@ -36,8 +36,8 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(options.loadStateFile, "start.st");
   EXPECT_EQ(options.driver, "game");
   RunnerOptions debugging;
-  ASSERT_TRUE(parse({"--gdb", "0", "--trace", "t.txt", "--trace-cpu", "Z80", "--break", "0x1a2", "--break", "$ff",
-                     "--break", "830", "game"},
+  ASSERT_TRUE(parse({"--gdb", "0", "--trace", "t.txt", "--trace-cpu", "Z80", "--break", "0x1a2", "--break",
+                     "$ff", "--break", "830", "game"},
                     debugging, error))
       << error;
   EXPECT_EQ(debugging.gdbPort, 0);

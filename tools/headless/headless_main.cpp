@@ -205,7 +205,8 @@ int main(int argc, char** argv) {
   if (options.inputGiven && !readInputScript(options.inputFile, events)) return 2;
   Debugging debugging;
   if (options.traceGiven && !(debugging.trace = std::fopen(options.traceFile.c_str(), "w"))) {
-    std::fprintf(stderr, "bravik-headless: --trace %s: %s\n", options.traceFile.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "bravik-headless: --trace %s: %s\n", options.traceFile.c_str(),
+                 std::strerror(errno));
     return 2;
   }
   headlessEchoMessageBoxes(stderr);
