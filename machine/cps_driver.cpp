@@ -83,9 +83,8 @@ constexpr uint32_t CPS_B_WINDOW = 0x40;  // the CPS-B's registers in the VIDEOPO
 
 // A register offset of the tail: hex digits only, at most FF.
 bool offsetValue(const std::string& token, uint32_t& value) {
-  std::string digits = token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')
-                           ? token.substr(2)
-                           : token;
+  std::string digits =
+      token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X') ? token.substr(2) : token;
   if (digits.empty() || digits.size() > 2) return false;
   for (char c : digits)
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -129,7 +128,8 @@ Failure readConfigurationKeys(DriverFile& file, ConfigurationKeys& keys) {
     }
     if (chip) {
       uint32_t layerControl = 0, paletteControl = 0;
-      if (!decimalNumber(value, number) || value.size() > 2 || !cpsBOffsets(number, layerControl, paletteControl))
+      if (!decimalNumber(value, number) || value.size() > 2 ||
+          !cpsBOffsets(number, layerControl, paletteControl))
         return keyRefused("This CPSB line names no CPS-B version of the table (01-05, 11-18, 21):", "CPSB",
                           value);
       keys.cpsBLayerControl = layerControl + CPS_B_WINDOW;

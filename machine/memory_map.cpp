@@ -390,7 +390,8 @@ Failure planGfxRam(RegionPlan& plan) {
   if (!gfx) return {};
   if (fixed)
     return driverLineRefused(
-        "This driver maps GFXRAM and a fixed video block; a board reads its video data from one or the other:",
+        "This driver maps GFXRAM and a fixed video block; a board reads its video data from one or the "
+        "other:",
         regionLineText(gfxSection, *gfx) + "\n" + regionLineText(fixedSection, *fixed));
   if (gfx->first > gfx->last || gfx->first > ADDRESS_MASK ||
       uint64_t(gfx->last) - gfx->first + 1 > GFXRAM_MAX_SIZE)

@@ -27,8 +27,19 @@ struct DenseScene {
                                SCROLL_RAM_SIZE,   OBJECTRAM_SIZE,       PALETTERAM_SIZE,
                                ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
     for (int i = 0; i < 9; ++i) ram[i].assign(sizes[i], 0);
-    board = {ram[0].data(), ram[1].data(), ram[2].data(), ram[3].data(), ram[4].data(),
-             ram[5].data(), ram[6].data(), ram[7].data(), ram[8].data(), colourTable32.data(), nullptr, 0, 0};
+    board = {ram[0].data(),
+             ram[1].data(),
+             ram[2].data(),
+             ram[3].data(),
+             ram[4].data(),
+             ram[5].data(),
+             ram[6].data(),
+             ram[7].data(),
+             ram[8].data(),
+             colourTable32.data(),
+             nullptr,
+             0,
+             0};
     std::mt19937 random(1234);
     makeSet(gameGraphics.scroll1, pens[0], 8, 4096, random);
     makeSet(gameGraphics.sprites, pens[1], 16, 16384, random);

@@ -112,8 +112,19 @@ void buildScene(const Header& h, Pool& pool) {
   blocks[0].assign(MAINRAM_SIZE, 0);
   for (int b = 1; b < 9; ++b) fillBlock(blocks[b], sizes[b], pool);
   fillObjects(pool, h.bytes[4]);
-  board = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data(), blocks[4].data(),
-           blocks[5].data(), blocks[6].data(), blocks[7].data(), blocks[8].data(), colourTable32.data(), nullptr, 0, 0};
+  board = {blocks[0].data(),
+           blocks[1].data(),
+           blocks[2].data(),
+           blocks[3].data(),
+           blocks[4].data(),
+           blocks[5].data(),
+           blocks[6].data(),
+           blocks[7].data(),
+           blocks[8].data(),
+           colourTable32.data(),
+           nullptr,
+           0,
+           0};
   // Base codes and tile counts near the sets' own, zero included.
   videoConfig = VideoConfig{h.bytes[5],
                             uint32_t(h.bytes[6] % 8),
