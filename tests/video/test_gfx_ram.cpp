@@ -1,11 +1,13 @@
 // Base-register mode without the CPU: a scene built in the fixed blocks is
 // copied into GFXRAM at the bases the registers name, and must draw exactly
-// what the fixed blocks draw; data that runs past the end of GFXRAM draws
+// what the fixed blocks draw (and what the reference renderer, reading GFXRAM
+// by the base registers itself, draws); data that runs past the end of GFXRAM draws
 // nothing and is never read (GFXRAM is an exact-size vector, so the
 // sanitizer build sees any step past it); palette uploads copy the pages the
 // palette-control register chooses, and nothing else changes the colours.
 #include <cstring>
 
+#include "reference_render.h"
 #include "scene.h"
 
 namespace {
@@ -121,6 +123,9 @@ TEST_P(GfxRamLayouts, DrawWhatTheFixedBlocksDrawOfTheSameData) {
   video.rowScrollEnabled = rowScroll;
   placeScene(l);
   std::vector<uint8_t> based = renderFrame();
+  std::vector<uint8_t> reckoned = freshFrame();  // the reference reading GFXRAM by the base registers
+  reference::render(reckoned);
+  EXPECT_TRUE(based == reckoned) << l.name << ": the reference renderer draws another picture";
   leaveGfxRam();
   fixedFromGfxRam(l);
   std::vector<uint8_t> fixed = renderFrame();
