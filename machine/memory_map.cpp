@@ -69,7 +69,9 @@ const char* regionText(RegionName name) {
   return "?";
 }
 
-RegionName lookUpName(const std::string& token, int section) {
+}  // namespace
+
+RegionName regionNameIn(const std::string& token, int section) {
   for (const NameEntry& e : REGION_NAMES) {
     if (!tokenEquals(token, e.text)) continue;
     bool known = section == PROGRAM_REGIONS                                         ? e.fetch
@@ -79,6 +81,11 @@ RegionName lookUpName(const std::string& token, int section) {
   }
   return RegionName::Unknown;
 }
+
+const char* regionSectionHeader(int section) { return SECTION_HEADERS[section]; }
+const char* regionNameText(RegionName name) { return regionText(name); }
+
+namespace {
 
 // Entries a data table gets besides the driver's lines: the fixed ignore
 // entry of the write tables (or the sound board's two latches), the
@@ -415,7 +422,7 @@ Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches
          token = file.nextToken()) {
       hexValue(token, first);
       hexValue(file.nextToken(), last);
-      RegionName name = lookUpName(file.nextToken(), section);
+      RegionName name = regionNameIn(file.nextToken(), section);
       int32_t slot = -1;
       if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
       if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});

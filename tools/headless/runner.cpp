@@ -10,6 +10,7 @@
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
+    "       bravik-headless --check-driver FILE\n"
     "Loads DRIVER as the emulator does (bravik.ini from the current directory, then the\n"
     "driver file by name, under Drvdir, and under Drvdir with \".drv\") and runs its frames\n"
     "without a display.\n"
@@ -28,6 +29,9 @@ const char* const RUNNER_USAGE =
     "                    count from 1 again)\n"
     "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
+    "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
+    "                    loads silently but is almost certainly a mistake, and run nothing:\n"
+    "                    status 0 without warnings, 1 with warnings or a refused driver\n"
     "  --help            show this text\n"
     "The pictures have the colours of ColourDepth in bravik.ini (8 or 32, default 32).\n"
     "Message boxes are written to standard error; a failed load exits with status 1.\n";
@@ -107,6 +111,9 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--load-state") {
       if (!(v = value(i, "--load-state"))) return false;
       options.loadStateFile = *v;
+    } else if (a == "--check-driver") {
+      if (!(v = value(i, "--check-driver"))) return false;
+      options.checkDriver = *v;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -118,7 +125,9 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       return fail(error, "only one driver may be named: " + a);
     }
   }
-  if (options.driver.empty() && !options.help) return fail(error, "no driver named");
+  if (!options.checkDriver.empty() && !options.driver.empty())
+    return fail(error, "--check-driver runs no game: the driver " + options.driver + " is one too many");
+  if (options.driver.empty() && !options.help && options.checkDriver.empty()) return fail(error, "no driver named");
   if (!options.saveStateFile.empty() && options.saveStateFrame > options.frames)
     return fail(error, "--save-state " + std::to_string(options.saveStateFrame) +
                            " is after the last frame (" + std::to_string(options.frames) + ")");

@@ -21,6 +21,7 @@ struct RunnerOptions {
   std::string loadStateFile;  // --load-state FILE: before the first frame
   bool bench = false;
   bool help = false;
+  std::string checkDriver;  // --check-driver FILE: only the driver check, no run
   std::string driver;
 };
 
