@@ -227,7 +227,8 @@ std::string setStatusText(const EngineSetStatus& status) {
   if (!status.tooShort.empty())
     text += (text.empty() ? "" : "; ") + std::string("too short ") + someNames(status.tooShort);
   const size_t warnings = status.warnings.size();
-  if (warnings) text += "; " + std::to_string(warnings) + (warnings == 1 ? " driver warning" : " driver warnings");
+  if (warnings)
+    text += "; " + std::to_string(warnings) + (warnings == 1 ? " driver warning" : " driver warnings");
   return text;
 }
 

@@ -455,8 +455,8 @@ TEST_F(EngineRun, AStateFileOfTheFirstFormatStillLoads) {
   ASSERT_FALSE(load("stripes").failure);
   engineBeginFrames();
   engineRunFrame(EngineInput{});
-  Failure loaded =
-      engineLoadStateFile((std::string(BRAVIK_SOURCE_DIR) + "/tests/engine/states/stripes_format1.st").c_str());
+  Failure loaded = engineLoadStateFile(
+      (std::string(BRAVIK_SOURCE_DIR) + "/tests/engine/states/stripes_format1.st").c_str());
   ASSERT_FALSE(loaded) << loaded.text;
   EXPECT_EQ(engineFrameCount(), 40u);
   const uint8_t* ram = board.mainRam;  // the interrupt count, a long at 0xFF0000

@@ -115,7 +115,8 @@ int checkDriverFile(const std::string& path) {
     std::printf("%s: no warnings\n", path.c_str());
     return 0;
   }
-  std::printf("%s: %zu warning%s\n", path.c_str(), check.warnings.size(), check.warnings.size() == 1 ? "" : "s");
+  std::printf("%s: %zu warning%s\n", path.c_str(), check.warnings.size(),
+              check.warnings.size() == 1 ? "" : "s");
   for (const std::string& warning : check.warnings) std::printf("warning: %s\n", warning.c_str());
   return 1;
 }

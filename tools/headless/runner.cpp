@@ -127,7 +127,8 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
   }
   if (!options.checkDriver.empty() && !options.driver.empty())
     return fail(error, "--check-driver runs no game: the driver " + options.driver + " is one too many");
-  if (options.driver.empty() && !options.help && options.checkDriver.empty()) return fail(error, "no driver named");
+  if (options.driver.empty() && !options.help && options.checkDriver.empty())
+    return fail(error, "no driver named");
   if (!options.saveStateFile.empty() && options.saveStateFrame > options.frames)
     return fail(error, "--save-state " + std::to_string(options.saveStateFrame) +
                            " is after the last frame (" + std::to_string(options.frames) + ")");
