@@ -176,7 +176,8 @@ void writeRegistersAndRender(const uint8_t* data, size_t size) {
     size_t at = size >= 2 * k + 2 ? size - 2 * k - 2 : 0;
     return size > at + 1 ? uint32_t(data[at] << 8 | data[at + 1]) : 0u;
   };
-  for (uint32_t index = 0; index <= 0x0A; index += 2) videoPortWriteWord(0x800100 + index, word(index / 2), &window);
+  for (uint32_t index = 0; index <= 0x0A; index += 2)
+    videoPortWriteWord(0x800100 + index, word(index / 2), &window);
   if (videoConfig.paletteControlOffset != NO_PALETTE_CONTROL)
     videoPortWriteWord(0x800100 + videoConfig.paletteControlOffset, word(6), &window);
   videoPortWriteWord(0x80010A, word(5), &window);
@@ -223,7 +224,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (readDriverPlan(file, plan)) return 0;
   if (!planIsBounded(plan)) __builtin_trap();
   std::vector<std::string> warnings;
-  if (checkDriver(file, RomSet{settings.romdir, "fz", ""}, warnings) || warnings.size() > 100) __builtin_trap();
+  if (checkDriver(file, RomSet{settings.romdir, "fz", ""}, warnings) || warnings.size() > 100)
+    __builtin_trap();
   if (!safeToRun(plan)) return 0;
   // What the game list shows, found without reading a file, is what the load finds.
   SetFiles files;
