@@ -289,7 +289,8 @@ def rom_set(driver, program=b"", tiles=(), z80=b"", samples=b""):
     return files
 
 
-def write(files, out, folder):
+def write(files, out, folder=False):
+    """The files as OUT.zip (deflated, sorted, fixed dates: the same bytes every time) or a folder."""
     if folder:
         os.makedirs(out, exist_ok=True)
         for name, data in files.items():
@@ -326,11 +327,11 @@ def main(argv):
         with open(args.driver, encoding="latin-1") as f:
             driver = read_driver(f.read())
         tiles = []
-        for spec in args.tiles:
-            parts = spec.split(":", 2)
+        for given in args.tiles:
+            parts = given.split(":", 2)
             if len(parts) != 3 or parts[0] not in LAYER_TILE:
                 raise DriverError("--tiles wants LAYER:FIRST:FILE with LAYER one of %s: %s" %
-                                  (", ".join(LAYER_TILE), spec))
+                                  (", ".join(LAYER_TILE), given))
             tiles.append((parts[0], int(parts[1], 0), read(parts[2])))
         files = rom_set(driver, read(args.program) if args.program else b"", tiles,
                         read(args.z80) if args.z80 else b"", read(args.samples) if args.samples else b"")

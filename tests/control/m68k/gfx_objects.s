@@ -9,12 +9,7 @@
         .equ    LIST_B,      0x900800
 
 setup:
-        lea     GFXRAM+0x10000,%a0
-        moveq   #0,%d2
-        bsr     make_colours
-        move.w  #(GFXRAM+0x10000)>>8,%d0
-        moveq   #ALL_PAGES,%d1
-        bsr     upload
+        COLOURS GFXRAM+0x10000, 0
         move.w  #LIST_END,LIST_A+6
         move.w  #LIST_END,LIST_B+6
         move.w  #LIST_A>>8,V_OBJBASE

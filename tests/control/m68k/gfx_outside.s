@@ -14,33 +14,16 @@
 |                now drawn from 0x90C000, is black.
         .include "gfx_board.inc"
 
-        .equ    COLOURS,     GFXRAM+0x10000
+        .equ    SOURCE,      GFXRAM+0x10000
         .equ    LAST_8K,     0x92E000
 
 setup:
-        lea     COLOURS,%a0
-        moveq   #0,%d2
-        bsr     make_colours
-        move.w  #COLOURS>>8,%d0
-        moveq   #ALL_PAGES,%d1
-        bsr     upload
+        COLOURS SOURCE, 0
         move.w  #0x9300,V_S3BASE
-        lea     0xFF4000,%a0
-        moveq   #31,%d6
-        moveq   #1,%d5
-        moveq   #0,%d4
-        bsr     fill_map
+        MAP     0xFF4000, 31, 1, 0
         move.w  #0xFF40,V_S1BASE
-        lea     0x908000,%a0
-        moveq   #31,%d6
-        moveq   #2,%d5
-        moveq   #0,%d4
-        bsr     fill_map
-        lea     0x90C000,%a0
-        moveq   #7,%d6
-        moveq   #1,%d5
-        moveq   #0,%d4
-        bsr     fill_map
+        MAP     0x908000, 31, 2, 0
+        MAP     0x90C000, 7, 1, 0
         bsr     objects_at_the_end
         LAYERS  3, 2, 1, 0, 0x0C
         rts
@@ -114,7 +97,7 @@ row_scroll_at_the_end:
 | Pages 0-2 copied to the RAM's last 3 KB and uploaded from there.
 colours_past_the_end:
         move.w  #0,V_VIDEOCTRL
-        lea     COLOURS,%a0
+        lea     SOURCE,%a0
         lea     0x92F400,%a1
         move.w  #3*512-1,%d0
 1:      move.w  (%a0)+,(%a1)+

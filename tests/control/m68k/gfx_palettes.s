@@ -21,21 +21,9 @@ setup:
         move.w  #SET_A>>8,%d0
         moveq   #ALL_PAGES,%d1
         bsr     upload
-        lea     0x904000,%a0            | scroll 1: characters 0-31
-        moveq   #31,%d6
-        moveq   #0,%d5
-        moveq   #0,%d4
-        bsr     fill_map
-        lea     0x908000,%a0            | scroll 2: every fourth entry blank
-        moveq   #31,%d6
-        moveq   #5,%d5
-        moveq   #0,%d4
-        bsr     fill_map
-        lea     0x90C000,%a0            | scroll 3: tiles 0-7
-        moveq   #7,%d6
-        moveq   #1,%d5
-        moveq   #0,%d4
-        bsr     fill_map
+        MAP     0x904000, 31, 0, 0      | scroll 1: characters 0-31
+        MAP     0x908000, 31, 5, 0      | scroll 2: codes from 5
+        MAP     0x90C000, 7, 1, 0       | scroll 3: tiles 0-7
         move.w  #0x9040,V_S1BASE
         move.w  #0x9080,V_S2BASE
         move.w  #0x90C0,V_S3BASE

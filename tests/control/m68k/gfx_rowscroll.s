@@ -6,17 +6,8 @@
         .include "gfx_board.inc"
 
 setup:
-        lea     GFXRAM+0x10000,%a0
-        moveq   #0,%d2
-        bsr     make_colours
-        move.w  #(GFXRAM+0x10000)>>8,%d0
-        moveq   #ALL_PAGES,%d1
-        bsr     upload
-        lea     0x908000,%a0
-        moveq   #31,%d6
-        moveq   #1,%d5
-        moveq   #0,%d4
-        bsr     fill_map
+        COLOURS GFXRAM+0x10000, 0
+        MAP     0x908000, 31, 1, 0
         move.w  #0x9080,V_S2BASE
         lea     0x920000,%a0
         lea     0x920800,%a1

@@ -6,42 +6,13 @@
         .include "gfx_board.inc"
 
 setup:
-        lea     GFXRAM+0x20000,%a0
-        moveq   #0,%d2
-        bsr     make_colours
-        move.w  #(GFXRAM+0x20000)>>8,%d0
-        moveq   #ALL_PAGES,%d1
-        bsr     upload
-        lea     0x904000,%a0
-        moveq   #31,%d6
-        moveq   #0,%d5
-        moveq   #7,%d4
-        bsr     fill_map
-        lea     0x908000,%a0
-        moveq   #31,%d6
-        moveq   #3,%d5
-        moveq   #1,%d4
-        bsr     fill_map
-        lea     0x90C000,%a0
-        moveq   #7,%d6
-        moveq   #1,%d5
-        moveq   #0,%d4
-        bsr     fill_map
-        lea     0x914000,%a0
-        moveq   #15,%d6                 | the second set: other codes, fewer tiles
-        moveq   #9,%d5
-        moveq   #5,%d4
-        bsr     fill_map
-        lea     0x918000,%a0
-        moveq   #7,%d6
-        moveq   #2,%d5
-        moveq   #2,%d4
-        bsr     fill_map
-        lea     0x91C000,%a0
-        moveq   #3,%d6
-        moveq   #3,%d5
-        moveq   #0,%d4
-        bsr     fill_map
+        COLOURS GFXRAM+0x20000, 0
+        MAP     0x904000, 31, 0, 7
+        MAP     0x908000, 31, 3, 1
+        MAP     0x90C000, 7, 1, 0
+        MAP     0x914000, 15, 9, 5      | the second set: other codes, fewer tiles
+        MAP     0x918000, 7, 2, 2
+        MAP     0x91C000, 3, 3, 0
         move.w  #0x9040,V_S1BASE
         move.w  #0x9080,V_S2BASE
         move.w  #0x90C0,V_S3BASE
