@@ -52,6 +52,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FALSE(defaults.hash || defaults.bench);
   ASSERT_TRUE(parse({"--help"}, defaults, error));
   EXPECT_TRUE(defaults.help);
+  RunnerOptions check;
+  ASSERT_TRUE(parse({"--check-driver", "drv/sf2.drv"}, check, error)) << error;
+  EXPECT_EQ(check.checkDriver, "drv/sf2.drv");
+  EXPECT_EQ(check.driver, "");
 }
 
 TEST(RunnerOptions, RefusesBadCommandLines) {
@@ -79,6 +83,8 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--break", "1000000", "game"}, "--break needs a 68000 address in hex: 1000000"},
       {{"--break", "0xzz", "game"}, "--break needs a 68000 address in hex: 0xzz"},
       {{"game", "--break"}, "--break needs a value"},
+      {{"--check-driver"}, "--check-driver needs a value"},
+      {{"--check-driver", "a.drv", "game"}, "--check-driver runs no game: the driver game is one too many"},
   };
   for (const Case& c : cases) {
     RunnerOptions options;

@@ -26,9 +26,11 @@ struct RunnerOptions {
   bool traceCpuGiven = false;
   std::vector<uint32_t> breaks;  // --break ADDR: stop there, print the registers and the trace, exit 3
   bool help = false;
+  std::string checkDriver;  // --check-driver FILE: only the driver check, no run
   std::string driver;
   // The file options given (their name may be empty, which the checks refuse).
-  bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false, traceGiven = false;
+  bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false,
+       checkDriverGiven = false, traceGiven = false;
 };
 
 // Exit status of a run that stopped at a --break address (or any other stop
