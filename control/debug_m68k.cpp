@@ -65,7 +65,12 @@ void recordTrace() {
   DebugTraceEntry entry{};
   entry.cpu = DEBUG_68000;
   entry.pc = running.pc;
-  debug68000Peek(running.pc, entry.bytes, sizeof entry.bytes);
+  // The instruction's words through the fetch table, as the 68000 read them.
+  for (int i = 0; i < M68K_LONGEST_INSTRUCTION_WORDS; ++i) {
+    uint32_t word = cpuFetchWord(running.pc + 2 * uint32_t(i));
+    entry.bytes[2 * i] = uint8_t(word >> 8);
+    entry.bytes[2 * i + 1] = uint8_t(word);
+  }
   CpuRegisters after;
   cpuReadRegisters(after);
   uint32_t before[DEBUG_68000_REGISTERS];
