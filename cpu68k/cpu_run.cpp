@@ -184,27 +184,13 @@ void endRunNow() {
   rs.budget = 0;
 }
 
-uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
-  cpu.interruptState[0] &= 0xFE;
-  uint32_t newPc = readLong(vector * 4, rs.pc);
-  uint32_t oldSr = packSr();
-  if (!(cpu.sr & 0x2000u)) {
-    swapStackPointers();
-    copyTableSet(true);
-  }
-  cpu.sr = static_cast<uint16_t>(((cpu.sr & 0x2700u) | 0x2000u) | (oldSr & 0xFF));
-  rs.trace = false;
-  uint32_t sp = cpu.addressRegisters[7];
-  writeLong(sp - 4, pushedPc, rs.pc);
-  writeWord(sp - 6, oldSr, rs.pc);
-  cpu.addressRegisters[7] = sp - 6;
-  if (debugHooks && debugHooks->exception) [[unlikely]]
-    debugHooks->exception(vector);
-  return newPc;
-}
+namespace {
 
-uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir, uint32_t sr,
-                           uint32_t pushedPc) {
+// The start of every exception's processing: the stopped state ends, the
+// 68000 enters supervisor mode (its stack and tables) with T clear and the
+// mask kept, and the PC and the SR given are pushed; returns the stack
+// pointer below them.
+uint32_t enterException(uint32_t sr, uint32_t pushedPc) {
   cpu.interruptState[0] &= 0xFE;
   if (!(cpu.sr & 0x2000u)) {
     swapStackPointers();
@@ -215,10 +201,26 @@ uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir,
   uint32_t sp = cpu.addressRegisters[7];
   writeLong(sp - 4, pushedPc, rs.pc);
   writeWord(sp - 6, sr, rs.pc);
-  writeWord(sp - 8, ir, rs.pc);
-  writeLong(sp - 12, accessAddress, rs.pc);
-  writeWord(sp - 14, status, rs.pc);
-  cpu.addressRegisters[7] = sp - 14;
+  return sp - 6;
+}
+
+}  // namespace
+
+uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
+  uint32_t newPc = readLong(vector * 4, rs.pc);
+  cpu.addressRegisters[7] = enterException(packSr(), pushedPc);
+  if (debugHooks && debugHooks->exception) [[unlikely]]
+    debugHooks->exception(vector);
+  return newPc;
+}
+
+uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir, uint32_t sr,
+                           uint32_t pushedPc) {
+  uint32_t sp = enterException(sr, pushedPc);
+  writeWord(sp - 2, ir, rs.pc);
+  writeLong(sp - 6, accessAddress, rs.pc);
+  writeWord(sp - 8, status, rs.pc);
+  cpu.addressRegisters[7] = sp - 8;
   uint32_t newPc = readLong(3 * 4, rs.pc);
   if (debugHooks && debugHooks->exception) debugHooks->exception(3);
   return newPc;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,11 +52,7 @@ class DebugGame : public testing::Test {
     writeFile("roms/g.bin", runner_game::graphicsRom());
     writeFile("bravik.ini", "Drvdir drv/\nRomdir roms/\nColourDepth 8\nSound no\n" + extraSettings());
     ASSERT_TRUE(engineStart());
-    testing::internal::CaptureStdout();
-    EngineMessages loaded = engineLoadGame("dbgtest");
-    testing::internal::GetCapturedStdout();
-    ASSERT_FALSE(loaded.failure) << loaded.failure.text;
-    engineBeginFrames();
+    load("dbgtest");
   }
   void TearDown() override {
     debugClearPoints();
@@ -71,6 +68,17 @@ class DebugGame : public testing::Test {
     dir.leave();
   }
   virtual std::string extraSettings() { return ""; }
+
+  // Loads a game (the one loaded first unloaded), the loader's standard
+  // output kept out of the test's, and begins its frames.
+  static void load(const char* name) {
+    if (engineGameLoaded()) engineUnloadGame();
+    testing::internal::CaptureStdout();
+    EngineMessages loaded = engineLoadGame(name);
+    testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(loaded.failure) << loaded.failure.text;
+    engineBeginFrames();
+  }
 
   // Runs frames until the debugger holds the game; false when it does not
   // within that many calls.
@@ -103,3 +111,13 @@ class DebugGame : public testing::Test {
 
   TempDir dir;
 };
+
+// A GDB packet as a client frames it: $body#checksum (the body sent as it
+// is, no escapes).
+inline std::string gdbPacketOf(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum += c;
+  char tail[4];
+  std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
+  return "$" + body + tail;
+}

@@ -162,11 +162,7 @@ TEST_F(Debug68000, PauseAndRunToTheEndOfTheFrame) {
 TEST_F(Debug68000, AFrameHeldInsideGoesOnFromTheSameCycle) {
   runFrames(6);
   std::vector<uint8_t> unbroken = state();
-  engineUnloadGame();
-  testing::internal::CaptureStdout();
-  ASSERT_FALSE(engineLoadGame("dbgtest").failure);
-  testing::internal::GetCapturedStdout();
-  engineBeginFrames();
+  load("dbgtest");
   int32_t breakpoint = debugAddBreakpoint(DEBUG_68000, leaf);
   int32_t watch = debugAddWatchpoint(DEBUG_68000, ticks, ticks + 3, DEBUG_WATCH_WRITE);
   int held = 0;

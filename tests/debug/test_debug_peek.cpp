@@ -21,11 +21,7 @@ class DebugPeek : public DebugGame {
     if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo is not built";
     std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
     std::filesystem::copy_file(DEMO_ARCHIVE, "roms/demo.zip");
-    engineUnloadGame();
-    testing::internal::CaptureStdout();
-    ASSERT_FALSE(engineLoadGame("demo").failure);
-    testing::internal::GetCapturedStdout();
-    engineBeginFrames();
+    load("demo");
   }
   static size_t logSize() {
     messageLogFlush();

@@ -131,11 +131,7 @@ TEST_F(DebugZ80, TraceRing) {
 TEST_F(DebugZ80, ASliceHeldInsideGoesOnFromTheSameTState) {
   runFrames(4);
   std::vector<uint8_t> unbroken = state();
-  engineUnloadGame();
-  testing::internal::CaptureStdout();
-  ASSERT_FALSE(engineLoadGame("dbgtest").failure);
-  testing::internal::GetCapturedStdout();
-  engineBeginFrames();
+  load("dbgtest");
   int32_t breakpoint = debugAddBreakpoint(DEBUG_Z80, z_sub);
   debugAddWatchpoint(DEBUG_Z80, 0xD000, 0xD000, DEBUG_WATCH_WRITE);
   int held = 0;

@@ -59,14 +59,6 @@ class Client {
   bool closedByServer = false;
 };
 
-std::string packet(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum += c;
-  char tail[4];
-  std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-  return "$" + body + tail;
-}
-
 class GdbServer : public DebugGame {
  protected:
   void SetUp() override {
@@ -101,12 +93,12 @@ TEST_F(GdbServer, AServedSessionStopsAndGoesOn) {
   serveFor(20);
   EXPECT_TRUE(debugGdbAttached());
   EXPECT_TRUE(debugHolding());  // the client finds the game stopped
-  client.send(packet("?"));
+  client.send(gdbPacketOf("?"));
   serveFor(20);
   EXPECT_EQ(client.received().substr(0, 5), "+$T05");
   char z[32];
   std::snprintf(z, sizeof z, "Z0,%x,2", leaf);
-  client.send(packet(z) + packet("c"));
+  client.send(gdbPacketOf(z) + gdbPacketOf("c"));
   serveFor(50);
   std::string reply = client.received();
   char stop[32];
@@ -140,7 +132,7 @@ TEST_F(GdbServer, HostileClientsAreDroppedAndTheGameGoesOn) {
     if (!c.bytes.empty() && std::string(c.name) != "silent") {
       // A breakpoint first, so its removal shows.
       if (std::string(c.name) == "unfinished") {
-        client.send(packet("Z0,120,2"));
+        client.send(gdbPacketOf("Z0,120,2"));
         serveFor(20);
         EXPECT_EQ(debugBreakpoints().size(), 1u);
       }
@@ -164,23 +156,23 @@ TEST_F(GdbServer, HostileClientsAreDroppedAndTheGameGoesOn) {
 TEST_F(GdbServer, ASecondClientIsTurnedAway) {
   Client first(debugGdbPort());
   serveFor(20);
-  first.send(packet("qC"));
+  first.send(gdbPacketOf("qC"));
   serveFor(20);
-  EXPECT_EQ(first.received(), "+" + packet("QC1"));
+  EXPECT_EQ(first.received(), "+" + gdbPacketOf("QC1"));
   Client second(debugGdbPort());
   serveFor(50);
   second.received();
   EXPECT_TRUE(second.closedByServer);
-  first.send(packet("qC"));
+  first.send(gdbPacketOf("qC"));
   serveFor(20);
-  EXPECT_EQ(first.received(), "+" + packet("QC1"));
+  EXPECT_EQ(first.received(), "+" + gdbPacketOf("QC1"));
   EXPECT_NE(log().find("GDB: a second client was turned away"), std::string::npos);
 }
 
 TEST_F(GdbServer, KillEndsTheRun) {
   Client client(debugGdbPort());
   serveFor(20);
-  client.send(packet("k"));
+  client.send(gdbPacketOf("k"));
   serveFor(20);
   EXPECT_TRUE(debugGdbKillRequested());
   EXPECT_FALSE(debugGdbAttached());

@@ -11,14 +11,6 @@ namespace {
 
 using namespace debug_game;
 
-std::string packet(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum += c;
-  char tail[4];
-  std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-  return "$" + body + tail;
-}
-
 class GdbStubTest : public DebugGame {
  protected:
   void SetUp() override {
@@ -39,14 +31,14 @@ class GdbStubTest : public DebugGame {
   // The body of the reply to one command (acknowledgement and framing checked).
   std::string ask(const std::string& body) {
     std::string ack = stub.noAck ? "" : "+";
-    std::string out = raw(packet(body));
+    std::string out = raw(gdbPacketOf(body));
     EXPECT_EQ(out.compare(0, ack.size(), ack), 0) << out;
     out.erase(0, ack.size());
     if (out.empty()) return "(none)";
     EXPECT_EQ(out[0], '$');
     EXPECT_GE(out.size(), 4u);
     std::string inner = out.substr(1, out.size() - 4);
-    EXPECT_EQ(packet(inner), out) << "checksum of the reply";
+    EXPECT_EQ(gdbPacketOf(inner), out) << "checksum of the reply";
     return inner;
   }
   GdbStub stub;
@@ -158,7 +150,7 @@ TEST_F(GdbStubTest, CtrlCStopsARunningGameWithSigint) {
 }
 
 TEST_F(GdbStubTest, AcknowledgementsAndNoAckMode) {
-  std::string g = packet("g");
+  std::string g = gdbPacketOf("g");
   std::string bad = g.substr(0, g.size() - 2) + "00";
   EXPECT_EQ(raw(bad), "-");  // the client sends it again
   std::string reply = raw(g);
@@ -167,7 +159,7 @@ TEST_F(GdbStubTest, AcknowledgementsAndNoAckMode) {
   EXPECT_EQ(raw("+"), "");
   EXPECT_EQ(ask("QStartNoAckMode"), "OK");
   EXPECT_TRUE(stub.noAck);
-  EXPECT_EQ(raw(packet("qC")), packet("QC1"));
+  EXPECT_EQ(raw(gdbPacketOf("qC")), gdbPacketOf("QC1"));
   EXPECT_EQ(raw(bad), "");
   EXPECT_EQ(stub.fault, "a packet with a wrong checksum");
 }
