@@ -45,7 +45,6 @@ struct FrameProgress {
   FramePart part = FramePart::Idle;
   int slice = 0;
   uint32_t sliceStart = 0;  // cpuCyclesRun at the slice's start
-  bool cpuBegun = false;    // the slice's 68000 run has started
 };
 FrameProgress progress;
 
@@ -54,19 +53,17 @@ void beginCpuSlice(int slice) {
   progress.slice = slice;
   gameSoundSliceBegin();
   progress.sliceStart = cpuCyclesRun();
-  progress.cpuBegun = false;
 }
 
 int32_t cyclesIntoSlice() { return int32_t(cpuCyclesRun() - progress.sliceStart); }
 
-// The 68000's part of the slice; false when the debugger holds it with
-// cycles of the slice still to run (a run that ended otherwise, a fetch
-// fault or a RESET, ends the slice as it always has).
+// The 68000's part of the slice (the rest of it, after a hold); false when
+// the debugger holds it with cycles of the slice still to run (a run that
+// ended otherwise, a fetch fault or a RESET, ends the slice as it always
+// has).
 bool runCpuSlice() {
-  int32_t budget = progress.cpuBegun ? cyclesPerSlice - cyclesIntoSlice() : cyclesPerSlice;
-  progress.cpuBegun = true;
   debuggerPrepare();
-  cpuRun(budget);
+  cpuRun(cyclesPerSlice - cyclesIntoSlice());
   return !debuggerHolding() || cyclesIntoSlice() >= cyclesPerSlice;
 }
 
