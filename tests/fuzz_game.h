@@ -13,7 +13,8 @@
 #include "tests/headless/runner_game.h"
 
 inline bool loadStripesForFuzzing(const char* tag) {
-  std::string folder = std::filesystem::temp_directory_path() / (std::string(tag) + "." + std::to_string(getpid()));
+  std::string folder =
+      std::filesystem::temp_directory_path() / (std::string(tag) + "." + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   const std::filesystem::path home = std::filesystem::current_path();
   if (chdir(folder.c_str()) != 0) return false;
