@@ -20,7 +20,9 @@ std::string withSlash(std::string folder) {
   return folder;
 }
 
-bool isAbsolute(const std::optional<std::string>& path) { return path && !path->empty() && (*path)[0] == '/'; }
+bool isAbsolute(const std::optional<std::string>& path) {
+  return path && !path->empty() && (*path)[0] == '/';
+}
 
 bool isFolder(const std::string& path) {
   struct stat info;
@@ -75,8 +77,8 @@ void portable(RunFolders& folders, const RunEnvironment& environment, const std:
   folders.configFolder.clear();
   folders.dataFolder.clear();
   folders.notes.push_back("Portable run: " + why + "; settings " + withSlash(environment.currentFolder) +
-                          SETTINGS_FILE_NAME + ", the run's files in " + withSlash(environment.currentFolder) +
-                          "\n");
+                          SETTINGS_FILE_NAME + ", the run's files in " +
+                          withSlash(environment.currentFolder) + "\n");
 }
 
 // Each missing folder of path in turn, so that every new one gets the mode.
@@ -120,8 +122,8 @@ bool copyDefaultSettings(const std::string& from, const std::string& to) {
 void prepareSettings(RunFolders& folders) {
   const std::string installed = folders.shareFolder + SETTINGS_FILE_NAME;
   if (!makeFolders(folders.configFolder, 0700)) {
-    folders.problems.push_back("The settings folder '" + folders.configFolder + "' cannot be made" + reason() +
-                               ": the installed settings '" + installed + "' are read");
+    folders.problems.push_back("The settings folder '" + folders.configFolder + "' cannot be made" +
+                               reason() + ": the installed settings '" + installed + "' are read");
     folders.settingsFile = installed;
     return;
   }
@@ -130,8 +132,8 @@ void prepareSettings(RunFolders& folders) {
   if (entryExists(folders.settingsFile)) {
     // The user's own link (to a file kept elsewhere) is not replaced.
     folders.problems.push_back("The settings file '" + folders.settingsFile +
-                               "' is a link to a file that does not exist: the installed settings '" + installed +
-                               "' are read");
+                               "' is a link to a file that does not exist: the installed settings '" +
+                               installed + "' are read");
     folders.settingsFile = installed;
     return;
   }
@@ -193,20 +195,24 @@ RunFolders decideRunFolders(const RunEnvironment& environment) {
   folders.shareFolder = installedShareFolder(environment.program);
   std::optional<std::string> home = homeFolder(environment);
   std::vector<std::string> notes;
-  std::optional<std::string> config = xdgBase("XDG_CONFIG_HOME", environment.configHome, home, ".config/", notes);
-  std::optional<std::string> data = xdgBase("XDG_DATA_HOME", environment.dataHome, home, ".local/share/", notes);
+  std::optional<std::string> config =
+      xdgBase("XDG_CONFIG_HOME", environment.configHome, home, ".config/", notes);
+  std::optional<std::string> data =
+      xdgBase("XDG_DATA_HOME", environment.dataHome, home, ".local/share/", notes);
   std::string configFolder = config ? *config + RUN_FOLDER_NAME + "/" : std::string();
   const std::string here = withSlash(environment.currentFolder) + SETTINGS_FILE_NAME;
 
   if (entryExists(here)) {
     portable(folders, environment, "bravik.ini is in the current folder");
     if (!folders.shareFolder.empty() && config && entryExists(configFolder + SETTINGS_FILE_NAME))
-      folders.notes.push_back(here + " wins over " + configFolder + SETTINGS_FILE_NAME + ", which is not read\n");
+      folders.notes.push_back(here + " wins over " + configFolder + SETTINGS_FILE_NAME +
+                              ", which is not read\n");
     return folders;
   }
   if (folders.shareFolder.empty()) {
     portable(folders, environment,
-             "the program " + (environment.program.empty() ? std::string("(its place unknown)") : environment.program) +
+             "the program " +
+                 (environment.program.empty() ? std::string("(its place unknown)") : environment.program) +
                  " is not installed (no share/" + RUN_FOLDER_NAME + "/ beside its folder)");
     return folders;
   }
@@ -223,7 +229,8 @@ RunFolders decideRunFolders(const RunEnvironment& environment) {
   folders.settingsFile = configFolder + SETTINGS_FILE_NAME;
   folders.dataFolder = *data + RUN_FOLDER_NAME + "/";
   folders.notes.push_back("Installed run: settings " + folders.settingsFile + ", the run's files in " +
-                          folders.dataFolder + ", drivers and ROM sets also from " + folders.shareFolder + "\n");
+                          folders.dataFolder + ", drivers and ROM sets also from " + folders.shareFolder +
+                          "\n");
   return folders;
 }
 

@@ -25,8 +25,8 @@ enum class RunMode { Portable, Installed };
 // What the decision looks at. runEnvironment() gives the process's own; the
 // tests give theirs.
 struct RunEnvironment {
-  std::string currentFolder;  // absolute
-  std::string program;        // the program's own file, "" when unknown
+  std::string currentFolder;              // absolute
+  std::string program;                    // the program's own file, "" when unknown
   std::optional<std::string> configHome;  // XDG_CONFIG_HOME
   std::optional<std::string> dataHome;    // XDG_DATA_HOME
   std::optional<std::string> home;        // HOME

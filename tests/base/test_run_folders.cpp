@@ -57,8 +57,9 @@ TEST_F(RunFoldersTest, TheWayOfRunningFollowsTheCurrentFolderTheProgramAndTheVar
     std::string settings, data;  // under the test's root; "" for the current folder's
   };
   const Case cases[] = {
-      {"installed, XDG variables unset: the defaults under HOME", [](RunEnvironment&, const RunFoldersTest&) {},
-       RunMode::Installed, "home/.config/bravik32/bravik.ini", "home/.local/share/bravik32/"},
+      {"installed, XDG variables unset: the defaults under HOME",
+       [](RunEnvironment&, const RunFoldersTest&) {}, RunMode::Installed, "home/.config/bravik32/bravik.ini",
+       "home/.local/share/bravik32/"},
       {"installed, XDG variables set",
        [](RunEnvironment& e, const RunFoldersTest& t) {
          e.configHome = t.at("cfg");
@@ -85,8 +86,8 @@ TEST_F(RunFoldersTest, TheWayOfRunningFollowsTheCurrentFolderTheProgramAndTheVar
        RunMode::Portable, "", ""},
       {"no place known for the program", [](RunEnvironment& e, const RunFoldersTest&) { e.program.clear(); },
        RunMode::Portable, "", ""},
-      {"no home at all", [](RunEnvironment& e, const RunFoldersTest&) { e.home.reset(); }, RunMode::Portable, "",
-       ""},
+      {"no home at all", [](RunEnvironment& e, const RunFoldersTest&) { e.home.reset(); }, RunMode::Portable,
+       "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -130,8 +131,8 @@ TEST_F(RunFoldersTest, TheCurrentFoldersSettingsWinOverTheSettingsFolders) {
   RunFolders folders = decideRunFolders(installed());
   EXPECT_EQ(folders.mode, RunMode::Portable);
   EXPECT_EQ(folders.settingsFile, "bravik.ini");
-  EXPECT_TRUE(hasNote(folders, at("here/bravik.ini") + " wins over " + at("home/.config/bravik32/bravik.ini") +
-                                   ", which is not read"));
+  EXPECT_TRUE(hasNote(folders, at("here/bravik.ini") + " wins over " +
+                                   at("home/.config/bravik32/bravik.ini") + ", which is not read"));
   EXPECT_NE(describeRunFolders(folders).find("Running portable"), std::string::npos);
   EXPECT_NE(describeRunFolders(folders).find(at("here/bravik.ini")), std::string::npos);
 }
@@ -224,7 +225,8 @@ TEST_F(RunFoldersTest, AnUnwritableDataFolderIsReported) {
   chmod(data.c_str(), 0500);
   const uid_t nobody = 65534;
   if (geteuid() == 0) {
-    for (const std::string& path : {root.path(), at("home"), at("home/.local"), at("home/.local/share"), data})
+    for (const std::string& path :
+         {root.path(), at("home"), at("home/.local"), at("home/.local/share"), data})
       ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0) << path;
   }
   int pipeEnds[2];
