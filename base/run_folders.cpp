@@ -76,6 +76,7 @@ void portable(RunFolders& folders, const RunEnvironment& environment, const std:
   folders.settingsFile = SETTINGS_FILE_NAME;
   folders.configFolder.clear();
   folders.dataFolder.clear();
+  folders.why = why;
   folders.notes.push_back("Portable run: " + why + "; settings " + withSlash(environment.currentFolder) +
                           SETTINGS_FILE_NAME + ", the run's files in " +
                           withSlash(environment.currentFolder) + "\n");
@@ -213,7 +214,7 @@ RunFolders decideRunFolders(const RunEnvironment& environment) {
     portable(folders, environment,
              "the program " +
                  (environment.program.empty() ? std::string("(its place unknown)") : environment.program) +
-                 " is not installed (no share/" + RUN_FOLDER_NAME + "/ beside its folder)");
+                 " is not installed, with no share/" + RUN_FOLDER_NAME + "/ beside its folder");
     return folders;
   }
   folders.notes.insert(folders.notes.end(), notes.begin(), notes.end());
@@ -248,7 +249,9 @@ std::string inDataFolder(const RunFolders& folders, const std::string& path) {
 std::string describeRunFolders(const RunFolders& folders) {
   if (folders.mode == RunMode::Portable) {
     const std::string here = folders.currentFolder.empty() ? "./" : folders.currentFolder;
-    return "Running portable:\n  settings  " + here + SETTINGS_FILE_NAME + "\n  data      " + here + "\n";
+    const std::string why = folders.why.empty() ? "" : " (" + folders.why + ")";
+    return "Running portable" + why + ":\n  settings  " + here + SETTINGS_FILE_NAME + "\n  data      " +
+           here + "\n";
   }
   return "Running installed:\n  settings  " + folders.settingsFile + "\n  data      " + folders.dataFolder +
          "\n  shipped   " + folders.shareFolder + "\n";

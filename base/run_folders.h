@@ -42,6 +42,7 @@ struct RunFolders {
   std::string dataFolder;                   // where the run's files go
   std::string shareFolder;                  // the installed share folder, "" when none
   std::string currentFolder;                // the folder the run started in, "" when unknown
+  std::string why;                          // a portable run's reason
   // What the decision found, for the message log: one line each ending in "\n".
   std::vector<std::string> notes;
   // Folders that could not be made or take no files, one sentence each

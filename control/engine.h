@@ -10,12 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/run_folders.h"
 
 constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
+// The version alone (the build's packages take it from here).
+constexpr const char* PROGRAM_VERSION = "0.1.5";
+static_assert(std::string_view(PROGRAM_TITLE).ends_with(PROGRAM_VERSION));
 
 // ---- A run ------------------------------------------------------------------
 // Reads "bravik.ini" from the current directory, opens the message log,

@@ -20,8 +20,8 @@ class InstalledRun : public testing::Test {
  protected:
   void SetUp() override {
     headlessClearRecords();
-    for (const char* folder : {"prefix/bin", "prefix/share/bravik32/drv", "prefix/share/bravik32/roms", "home",
-                               "gone"})
+    for (const char* folder :
+         {"prefix/bin", "prefix/share/bravik32/drv", "prefix/share/bravik32/roms", "home", "gone"})
       fs::create_directories(root.file(folder));
     writeFile(share("bravik.ini"), "Drvdir drv/\nRomdir roms/\nuseSwap yes\nColourDepth 8\nSound no\n");
     writeFile(share("drv/stripes.drv"), runner_game::driver());

@@ -38,6 +38,15 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FALSE(defaults.hash || defaults.bench);
   ASSERT_TRUE(parse({"--help"}, defaults, error));
   EXPECT_TRUE(defaults.help);
+  RunnerOptions version;
+  ASSERT_TRUE(parse({"--version"}, version, error)) << "no driver is needed to tell the version";
+  EXPECT_TRUE(version.version);
+  RunnerOptions slots;
+  ASSERT_TRUE(parse({"--save-slot", "30", "9", "--load-slot", "1", "game"}, slots, error)) << error;
+  EXPECT_EQ(slots.saveStateFrame, 30u);
+  EXPECT_EQ(slots.saveSlot, 9);
+  EXPECT_EQ(slots.loadSlot, 1);
+  EXPECT_TRUE(slots.saveStateFile.empty() && slots.loadStateFile.empty());
 }
 
 TEST(RunnerOptions, RefusesBadCommandLines) {
@@ -58,6 +67,15 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--save-state", "61", "s.st", "game"}, "--save-state 61 is after the last frame (60)"},
       {{"game", "--load-state"}, "--load-state needs a value"},
       {{"one", "two"}, "only one driver may be named: two"},
+      {{"--save-slot", "10", "0", "game"}, "--save-slot needs a slot from 1 to 9: 0"},
+      {{"--save-slot", "10", "10", "game"}, "--save-slot needs a slot from 1 to 9: 10"},
+      {{"--save-slot", "x", "1", "game"}, "--save-slot needs a frame number from 1: x"},
+      {{"--save-slot", "61", "1", "game"}, "--save-slot 61 is after the last frame (60)"},
+      {{"--load-slot", "1a", "game"}, "--load-slot needs a slot from 1 to 9: 1a"},
+      {{"--save-slot", "5", "1", "--save-state", "5", "s.st", "game"},
+       "--save-state and --save-slot both name where to save"},
+      {{"--load-slot", "2", "--load-state", "s.st", "game"},
+       "--load-state and --load-slot both name what to load"},
   };
   for (const Case& c : cases) {
     RunnerOptions options;

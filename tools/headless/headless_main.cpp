@@ -120,8 +120,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bravik-headless: %s\n%s", error.c_str(), RUNNER_USAGE);
     return 2;
   }
-  if (options.help) {
-    std::fputs(RUNNER_USAGE, stdout);
+  // Decided once; --help and --version only tell it and make nothing.
+  RunFolders folders = decideRunFolders(runEnvironment());
+  if (options.help || options.version) {
+    if (options.version) std::printf("bravik-headless (Bravik32) %s\n", PROGRAM_VERSION);
+    if (options.help) std::fputs(RUNNER_USAGE, stdout);
+    std::fputs(describeRunFolders(folders).c_str(), stdout);
     return 0;
   }
   std::vector<InputEvent> events;
@@ -131,7 +135,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(options.pngDirectory, ignored);
   }
   headlessEchoMessageBoxes(stderr);
-  if (!engineStart()) return 1;
+  prepareRunFolders(folders);
+  for (const std::string& problem : folders.problems)
+    std::fprintf(stderr, "bravik-headless: %s\n", problem.c_str());
+  if (!engineStart(folders)) return 1;
   EngineMessages loaded = engineLoadGame(options.driver.c_str());
   engineShowMessages(loaded);
   if (loaded.failure || !engineGameLoaded()) {
@@ -141,6 +148,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fflush(stdout);
+  if (options.saveSlot) options.saveStateFile = engineStateFilePath(options.saveSlot);
+  if (options.loadSlot) options.loadStateFile = engineStateFilePath(options.loadSlot);
   double seconds = 0;
   WavWriter wav;
   // The command line asks for the sound, so it is made whatever bravik.ini says.

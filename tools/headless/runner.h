@@ -19,13 +19,19 @@ struct RunnerOptions {
   uint32_t saveStateFrame = 0;  // --save-state FRAME FILE: after that frame has run
   std::string saveStateFile;
   std::string loadStateFile;  // --load-state FILE: before the first frame
+  // --save-slot FRAME N, --load-slot N: the state file of slot N (1-9), as
+  // the window's F5 and F8 use it; 0 for none.
+  int saveSlot = 0;
+  int loadSlot = 0;
   bool bench = false;
   bool help = false;
+  bool version = false;
   std::string driver;
 };
 
 // Reads the command line (without the program name). False with a message
-// for an unknown option, a missing or malformed value, or no driver.
+// for an unknown option, a missing or malformed value, no driver (unless
+// --help or --version is asked for), or a state saved both ways.
 bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options,
                         std::string& error);
 
