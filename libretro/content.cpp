@@ -23,7 +23,7 @@ std::string folderPrefix(const char* folder) {
 
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder) {
   std::vector<std::string> folders{driver.folder};
-  for (const std::string& folder : {systemFolder, driver.folder + "roms/"})
+  for (const std::string& folder : {systemFolder, driver.folder + "roms/", driver.folder + "../roms/"})
     if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
   return folders;

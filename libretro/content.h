@@ -27,8 +27,10 @@ DriverPath splitDriverPath(const std::string& path);
 std::string folderPrefix(const char* folder);
 
 // Where the ROM set is looked for, in order: the driver's folder, the
-// frontend's system folder (when it has one), and the "roms/" folder beside
-// the driver. No folder comes twice.
+// frontend's system folder (when it has one), the "roms/" folder beside
+// the driver, and the "roms/" folder beside the driver's folder (drv/ and
+// roms/ side by side, as in a run folder and the installed share folder).
+// No folder comes twice.
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder);
 
 // The RetroPad ids of buttons 1-6 (the upper row Y X L of a six-button

@@ -2,8 +2,9 @@
 """The libretro core in a real frontend: Debian's RetroArch under Xvfb.
 
 Every run has a folder of its own: the content (demo.drv, its set in roms/),
-the frontend's system and save folders, a retroarch.cfg written here and a
-HOME of its own, so no user's configuration is read or written.
+the frontend's system and save folders, a retroarch.cfg written here, a
+HOME and a session bus (dbus-run-session) of its own, so no user's
+configuration or session is read or written.
 
   demo     RetroArch runs the demo for --frames frames and takes its
            screenshot at the end; scaled back to 384 x 224 (nearest pixel, as
@@ -93,7 +94,10 @@ def retroarch(args, work, content, extra):
                        XDG_CONFIG_HOME=os.path.join(work, "home", ".config"),
                        XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
     environment.pop("WAYLAND_DISPLAY", None)
-    command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", args.retroarch, "-v",
+    environment.pop("DBUS_SESSION_BUS_ADDRESS", None)
+    # A session bus of its own: a library RetroArch loads (GameMode's) ends
+    # the program when it finds no bus, and the user's is not to be used.
+    command = ["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", args.retroarch, "-v",
                "--log-file=" + os.path.join(work, "retroarch.log"), "-c", os.path.join(work, "retroarch.cfg"),
                "-L", args.core] + extra + [content]
     try:

@@ -284,22 +284,23 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
 }
 
 // Where the ROM set may be: the driver's folder, the system folder, roms/
-// beside the driver; the first holding it all wins.
+// beside the driver, roms/ beside the driver's folder (the installed
+// drv/ and roms/); the first holding it all wins.
 TEST_F(LibretroCore, FindsTheRomSetInEachOfItsFolders) {
-  const std::pair<const char*, const char*> places[] = {
-      {"driver folder", ""}, {"system folder", "system/"}, {"roms beside the driver", "roms/"}};
+  const std::pair<const char*, const char*> places[] = {{"driver folder", "drv/"},
+                                                        {"system folder", "system/"},
+                                                        {"roms beside the driver", "drv/roms/"},
+                                                        {"roms beside the driver's folder", "drv/../roms/"}};
   for (const auto& [what, folder] : places) {
     SCOPED_TRACE(what);
     TempDir dir;
-    fs::create_directories(dir.file("system"));
-    fs::create_directories(dir.file("roms"));
-    fs::copy_file(DEMO_DRIVER, dir.file("demo.drv"));
+    for (const char* made : {"system", "drv/roms", "roms", "saves"}) fs::create_directories(dir.file(made));
+    fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"));
     fs::copy_file(DEMO_ARCHIVE, dir.file(std::string(folder) + "demo.zip"));
     frontend.systemFolder = dir.file("system");
     frontend.saveFolder = dir.file("saves");
-    fs::create_directories(dir.file("saves"));
     frontend.logLines.clear();
-    ASSERT_TRUE(load(dir.file("demo.drv")));
+    ASSERT_TRUE(load(dir.file("drv/demo.drv")));
     EXPECT_TRUE(logHas("ROM set from " + dir.path() + "/" + folder)) << frontend.logLines.back();
     core.run();
     core.unload_game();
@@ -310,8 +311,8 @@ TEST_F(LibretroCore, MissingRomSetIsLoggedWithEveryFolderLookedIn) {
   std::string path = demoContent();
   fs::remove(content.file("roms/demo.zip"));
   EXPECT_FALSE(load(path));
-  for (const std::string& folder :
-       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/"})
+  for (const std::string& folder : {content.path() + "/", content.path() + "/system/",
+                                    content.path() + "/roms/", content.path() + "/../roms/"})
     EXPECT_TRUE(logHas("demo.drv, ROM set in " + folder + ": ")) << folder;
   EXPECT_TRUE(logHas("bdemo.g1")) << frontend.logLines.front();
   EXPECT_TRUE(logHas("[Not found]")) << frontend.logLines.front();
