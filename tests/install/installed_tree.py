@@ -12,7 +12,8 @@ user's is read or written.
   layout     every file in its place: the programs, share/bravik32/ (drv/,
              roms/demo.zip, bravik.ini), the desktop entry, the icon at each
              hicolor size (RGBA, transparent corners), the metainfo, the manual
-             pages, the documents, the libretro core and its .info
+             pages, the documents, the libretro core and its .info, all of the
+             program's version
   headless   the installed bravik-headless runs the installed demo: --version
              names the folders; the settings file is made from the shipped
              one, the log, the EEPROM file and a slot's state land in the data
@@ -31,6 +32,7 @@ user's is read or written.
 Usage: installed_tree.py (--tree ROOT | --install BUILD | --deb FILE) --work DIR --source DIR CASE
 """
 import argparse
+import gzip
 import importlib
 import os
 import shutil
@@ -210,8 +212,27 @@ def check_manual_pages(tree):
             check(status == 0 and "NAME" in out and not err.strip(), "man %s: %s" % (names[0], err))
 
 
+def check_versions(tree):
+    """The program's version is the one the metainfo, the core's .info and the manual pages give."""
+    status, out, _ = tree.headless(["--version"])
+    check(status == 0, "--version failed")
+    version = out.splitlines()[0].split()[-1]
+    with open(os.path.join(tree.usr, "share", "metainfo", "bravik32.metainfo.xml")) as f:
+        metainfo = f.read()
+    check('<release version="%s"' % version in metainfo, "the metainfo's newest release is not " + version)
+    info = os.path.join(tree.usr, "share", "libretro", "info", "bravik_libretro.info")
+    check(info_value(info, "display_version") == version, "the core's .info is not of version " + version)
+    for section in ("man1", "man6"):
+        folder = os.path.join(tree.usr, "share", "man", section)
+        for name in os.listdir(folder):
+            opener = gzip.open if name.endswith(".gz") else open
+            with opener(os.path.join(folder, name), "rt") as f:
+                check('"Bravik32 %s"' % version in f.readline(), "%s is not of version %s" % (name, version))
+
+
 def case_layout(args, root):
     tree = Tree(args, root, "layout")
+    check_versions(tree)
     for program in ("bravik32", "bravik-headless", "oki-encode"):
         check(os.access(tree.program(program), os.X_OK), "bin/%s is not there" % program)
     for name in ("bravik.ini", "drv/demo.drv", "roms/demo.zip"):
