@@ -36,10 +36,8 @@ import gzip
 import importlib
 import os
 import shutil
-import struct
 import subprocess
 import sys
-import zlib
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 FRAMES = 300
@@ -63,44 +61,12 @@ def run(command, cwd, environment, timeout=120):
     return done.returncode, done.stdout.decode(errors="replace"), done.stderr.decode(errors="replace")
 
 
-def read_png(path):
-    """An 8-bit RGB or RGBA PNG: (width, height, channels, rows of pixel tuples)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG file")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + length])
-        elif kind == b"IDAT":
-            idat += data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    width, height, depth, colour_type, _, _, interlace = header
-    check(depth == 8 and colour_type in (2, 6) and interlace == 0, path + ": not 8-bit RGB or RGBA")
-    channels = 3 if colour_type == 2 else 4
-    raw, stride = zlib.decompress(idat), width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * channels:(x + 1) * channels]) for x in range(width)])
-        previous = line
-    return width, height, channels, rows
+def imported(args, folder, name):
+    """A test script of the source tree as a module (the demo's PNG reader, the RetroArch run's set-up)."""
+    path = os.path.join(args.source, "tests", folder)
+    if path not in sys.path:
+        sys.path.insert(0, path)
+    return importlib.import_module(name)
 
 
 class Tree:
@@ -165,7 +131,7 @@ def check_icons(tree):
     for size in ICON_SIZES:
         icon = os.path.join(tree.usr, "share", "icons", "hicolor", "%dx%d" % (size, size), "apps", "bravik32.png")
         check(os.path.isfile(icon), "no %d x %d icon" % (size, size))
-        width, height, channels, rows = read_png(icon)
+        width, height, channels, rows = imported(tree.args, "demo", "demo_e2e").read_png_pixels(icon)
         check((width, height, channels) == (size, size, 4), "%s is %d x %d with %d channels" %
               (icon, width, height, channels))
         check(rows[0][0][3] == 0, "%s: the corner is not transparent" % icon)
@@ -338,8 +304,7 @@ def case_retroarch(args, root):
     tree = Tree(args, root, "retroarch")
     retroarch, xvfb, dbus = shutil.which("retroarch"), shutil.which("xvfb-run"), shutil.which("dbus-run-session")
     check(retroarch and xvfb and dbus, "retroarch, xvfb-run or dbus-run-session is missing")
-    sys.path.insert(0, os.path.join(args.source, "tests", "libretro"))
-    ra = importlib.import_module("retroarch_run")
+    ra = imported(args, "libretro", "retroarch_run")
     core = core_file(tree)
     info_folder = os.path.join(tree.usr, "share", "libretro", "info")
     for folder in ("system", "saves", "states", "shots"):
@@ -375,8 +340,8 @@ def case_retroarch(args, root):
     picture = tree.path("headless.png")
     status, _, err = tree.headless(["--frames", str(FRAMES), "--png", picture, "demo"])
     check(status == 0, "bravik-headless failed:\n" + err)
-    _, _, _, expected = read_png(picture)
-    _, _, _, seen = read_png(shot)
+    e2e = imported(args, "demo", "demo_e2e")
+    expected, seen = e2e.read_png(picture), e2e.read_png(shot)
     share = ra.matching(ra.scaled_back(seen), expected)
     print("pixels matching bravik-headless's frame %d: %.4f" % (FRAMES, share))
     check(share >= 0.99, "the screenshot is not the demo's frame %d (%.4f of the pixels match)" % (FRAMES, share))
