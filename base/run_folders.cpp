@@ -29,12 +29,6 @@ bool isFolder(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Anything of that name, also a link to nothing.
-bool entryExists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
-
 // The folder holding path, without its last part ("/" for a top one).
 std::string parentOf(const std::string& path) {
   size_t end = path.find_last_not_of('/');
@@ -71,11 +65,8 @@ std::optional<std::string> homeFolder(const RunEnvironment& environment) {
   return std::nullopt;
 }
 
+// A run decided portable has every folder of a fresh RunFolders.
 void portable(RunFolders& folders, const RunEnvironment& environment, const std::string& why) {
-  folders.mode = RunMode::Portable;
-  folders.settingsFile = SETTINGS_FILE_NAME;
-  folders.configFolder.clear();
-  folders.dataFolder.clear();
   folders.why = why;
   folders.notes.push_back("Portable run: " + why + "; settings " + withSlash(environment.currentFolder) +
                           SETTINGS_FILE_NAME + ", the run's files in " +

@@ -39,12 +39,6 @@ void storeName(char*& block, const char* name, const char* label) {
   if (block) std::memcpy(block, name, length);
 }
 
-// Anything of that name, also a link to nothing.
-bool entryExists(const std::string& path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0;
-}
-
 // Without Romdir the archives are looked for in the current directory; its
 // full path makes the "Could not open" message name the folder searched.
 std::string ownArchivePath(const RomSet& set, const std::string& setName) {
