@@ -92,23 +92,20 @@ bool makeFolders(const std::string& path, mode_t mode) {
 
 std::string reason() { return std::string(" (") + std::strerror(errno) + ")"; }
 
-// The installed default copied to where the settings live; false with errno.
-bool copyDefaultSettings(const std::string& from, const std::string& to) {
+// The installed default copied to where the settings live, as a new file:
+// a run starting at the same moment may have made it already, which is as
+// good. Empty, or why it could not be made.
+std::string copyDefaultSettings(const std::string& from, const std::string& to) {
   FileOpenResult opened;
   FILE* file = openRegularFile(from.c_str(), &opened);
-  if (!file) {
-    errno = opened.error ? opened.error : ENOENT;
-    return false;
-  }
+  if (!file) return std::strerror(opened.error ? opened.error : ENOENT);
   std::vector<char> bytes(MAX_DRIVER_FILE_SIZE + 1);
   size_t count = std::fread(bytes.data(), 1, bytes.size(), file);
   bool read = !std::ferror(file);
   std::fclose(file);
-  if (!read || count > MAX_DRIVER_FILE_SIZE) {
-    errno = read ? EFBIG : EIO;
-    return false;
-  }
-  return replaceFile(to.c_str(), bytes.data(), count, 0644);
+  if (!read || count > MAX_DRIVER_FILE_SIZE) return std::strerror(read ? EFBIG : EIO);
+  WriteResult written = writeNewFile(to.c_str(), bytes.data(), count, 0644);
+  return written.ok() || written.problem == WriteProblem::Taken ? std::string() : writeProblemText(written);
 }
 
 void prepareSettings(RunFolders& folders) {
@@ -129,12 +126,13 @@ void prepareSettings(RunFolders& folders) {
     folders.settingsFile = installed;
     return;
   }
-  if (copyDefaultSettings(installed, folders.settingsFile)) {
+  const std::string why = copyDefaultSettings(installed, folders.settingsFile);
+  if (why.empty()) {
     folders.notes.push_back(folders.settingsFile + " made from " + installed + "\n");
     return;
   }
   folders.problems.push_back("The settings file '" + folders.settingsFile + "' cannot be made from '" +
-                             installed + "'" + reason() + ": the installed settings are read");
+                             installed + "' (" + why + "): the installed settings are read");
   folders.settingsFile = installed;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/console.h"
 #include "base/message_log.h"
 #include "base/run_folders.h"
 #include "base/settings.h"
@@ -20,7 +21,7 @@ namespace {
 // its message is shown; what is buffered is written out.
 [[noreturn]] void endProgram() {
   messageLogFlush();
-  std::fflush(stdout);
+  consoleFlush();
   std::fflush(stderr);
   std::exit(1);
 }
@@ -38,7 +39,7 @@ void outOfMemory() {
   std::set_new_handler(nullptr);
   delete[] memoryReserve;
   memoryReserve = nullptr;
-  std::fputs("Not enough memory\n", stdout);
+  consolePrintf("Not enough memory\n");
   platformMessageBox("Not enough memory", "Erreur");
   endProgram();
 }
@@ -62,7 +63,7 @@ uint8_t* allocateFrameBuffer() {
   uint32_t bytes = frameBufferBytes(videoColourDepth());
   auto* buffer = static_cast<uint8_t*>(trackedAlloc(bytes, "Frame buffer"));
   if (!buffer) {
-    std::fputs(" \376 Not enough memory\n", stdout);
+    consolePrintf(" \376 Not enough memory\n");
     endProgram();
   }
   std::memset(buffer, 0, bytes);
@@ -119,7 +120,7 @@ uint8_t* startupCore(const RunFolders& folders) {
     settings.sharedRomdir.reset();
     readSettings(folders.settingsFile.c_str());
     if (!messageLogOpen(settings.logdir)) {
-      std::fputs("Error: Cannot create the log in the current directory\n", stdout);
+      consolePrintf("Error: Cannot create the log in the current directory\n");
       return nullptr;
     }
   } else {
@@ -129,8 +130,8 @@ uint8_t* startupCore(const RunFolders& folders) {
     // Nothing of an installed run is written outside its folders, so a log
     // that cannot be made there is left out.
     if (!messageLogOpen(settings.logdir, false))
-      std::printf("Warning: Cannot create the log %sbravik.log (%s): the run goes on without it\n",
-                  settings.logdir->c_str(), std::strerror(errno));
+      consolePrintf("Warning: Cannot create the log %sbravik.log (%s): the run goes on without it\n",
+                    settings.logdir->c_str(), std::strerror(errno));
   }
   logDecision(folders);
   return beginWithLog();

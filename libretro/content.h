@@ -26,11 +26,16 @@ DriverPath splitDriverPath(const std::string& path);
 // one; "" stays "" (no such folder).
 std::string folderPrefix(const char* folder);
 
+// The folder holding a folder (both prefixes ending in "/"), by the path's
+// own names: "run/drv/" gives "run/", "drv/" gives "./", "/" stays "/"; a
+// folder ending in "." or ".." gets "../" added.
+std::string parentFolder(const std::string& folder);
+
 // Where the ROM set is looked for, in order: the driver's folder, the
-// frontend's system folder (when it has one), the "roms/" folder beside
-// the driver, and the "roms/" folder beside the driver's folder (drv/ and
-// roms/ side by side, as in a run folder and the installed share folder).
-// No folder comes twice.
+// frontend's system folder (when it has one), the "roms/" folder beside the
+// driver, and the "roms/" folder beside the driver's folder (drv/ and roms/
+// side by side, as in a run folder and the installed share folder). No
+// folder comes twice.
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder);
 
 // The RetroPad ids of buttons 1-6 (the upper row Y X L of a six-button

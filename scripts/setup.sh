@@ -9,8 +9,8 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
   xvfb xdotool imagemagick x11-apps x11-utils libx11-dev openbox
-  retroarch retroarch-dev
-  dpkg-dev lintian desktop-file-utils appstream dbus-daemon man-db
+  retroarch retroarch-dev gamemode dbus
+  dpkg-dev lintian desktop-file-utils appstream man-db
   valgrind
 )
 

@@ -23,8 +23,9 @@ user's is read or written.
   portable   bravik.ini in the current folder wins over the settings folder's
              (the log says so), and the run's files stay in the current folder
   retroarch  Debian's RetroArch under Xvfb, with a private HOME, config,
-             runtime folder and session bus (dbus-run-session), its core and
-             info folders those of the tree: it finds the core by its short
+             runtime folder and a session bus of its own that offers no
+             services (dbus-run-session), its core and info folders those of
+             the tree: it finds the core by its short
              name, lists it by the .info's display name, runs the installed
              demo and shows bravik-headless's picture of that frame
   all        every case above
@@ -91,7 +92,8 @@ class Tree:
 
     def environment(self, xdg=True):
         environment = {key: value for key, value in os.environ.items()
-                       if not key.startswith("XDG_") and key not in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
+                       if not key.startswith("XDG_")
+                       and key not in ("DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS", "WAYLAND_DISPLAY")}
         environment["HOME"] = self.path("home")
         environment["XDG_RUNTIME_DIR"] = self.path("runtime")
         if xdg:
@@ -316,12 +318,16 @@ def case_retroarch(args, root):
                'playlist_directory = "%s"\n' % (history, tree.path("playlists")))
     with open(tree.path("retroarch.cfg"), "w") as f:
         f.write(config)
+    with open(tree.path("bus.conf"), "w") as f:
+        f.write(ra.BUS_CONFIG.format(work=tree.work))
     shot = tree.path("shot.png")
     content = os.path.join(tree.share, "drv", "demo.drv")
-    command = [dbus, "--", xvfb, "-a", "-s", "-screen 0 1024x768x24", retroarch, "-v",
+    environment = tree.environment()
+    environment.pop("DISPLAY", None)
+    command = [dbus, "--config-file=" + tree.path("bus.conf"), "--", xvfb, "-a", "-s", "-screen 0 1024x768x24", retroarch, "-v",
                "--log-file=" + tree.path("retroarch.log"), "-c", tree.path("retroarch.cfg"), "-L", "bravik_libretro",
                "--max-frames=%d" % FRAMES, "--max-frames-ss", "--max-frames-ss-path=" + shot, content]
-    status, out, err = run(command, tree.work, tree.environment(), timeout=150)
+    status, out, err = run(command, tree.work, environment, timeout=150)
     log = out + err
     if os.path.exists(tree.path("retroarch.log")):
         with open(tree.path("retroarch.log"), errors="replace") as f:
