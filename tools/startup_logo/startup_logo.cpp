@@ -176,7 +176,17 @@ bool writeIconPng(const char* path) {
   image.width = uint32_t(canvas.width);
   image.height = uint32_t(canvas.height);
   image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path, 0, rgba.data(), 0, nullptr) != 0;
+  png_alloc_size_t length = 0;
+  std::vector<uint8_t> png;
+  if (png_image_write_get_memory_size(image, length, 0, rgba.data(), 0, nullptr)) png.resize(length);
+  if (png.empty() || !png_image_write_to_memory(&image, png.data(), &length, 0, rgba.data(), 0, nullptr)) {
+    std::fprintf(stderr, "startup_logo: cannot encode the icon: %s\n", image.message);
+    return false;
+  }
+  WriteResult written = replaceFile(path, png.data(), length);
+  if (!written.ok())
+    std::fprintf(stderr, "startup_logo: cannot write %s: %s\n", path, writeProblemText(written).c_str());
+  return written.ok();
 }
 
 int iconMain(int argc, char** argv) {
@@ -190,9 +200,7 @@ int iconMain(int argc, char** argv) {
     std::fprintf(stderr, "startup_logo: cannot draw with the font %s\n", argv[3]);
     return 1;
   }
-  if (writeIconPng(argv[4])) return 0;
-  std::fprintf(stderr, "startup_logo: cannot write %s\n", argv[4]);
-  return 1;
+  return writeIconPng(argv[4]) ? 0 : 1;
 }
 
 }  // namespace
