@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/keys.h"
+#include "tests/test_support.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
 
@@ -83,6 +86,119 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
     EXPECT_FALSE(parse(c.arguments, options, error));
     EXPECT_EQ(error, c.message);
   }
+}
+
+// The files the options name, checked before anything runs: each refusal
+// names the option and says why.
+TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
+  TempDir dir;
+  dir.enter();
+  writeFile("keys.txt", "1 X down\n");
+  writeFile("kept.png", "old");
+  chmod("kept.png", 0444);
+  std::filesystem::create_directory("folder");
+  mkfifo("fifo", 0644);
+  writeFile("huge.txt", "");
+  std::filesystem::resize_file("huge.txt", INPUT_SCRIPT_LIMIT + 1);
+  writeFile("huge.st", "");
+  std::filesystem::resize_file("huge.st", ENGINE_STATE_FILE_LIMIT + 1);
+  writeFile("file", "a file");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // "" when the files are fine
+  } cases[] = {
+      {{"--input", "keys.txt", "--png", "out.png", "--wav", "new.wav", "--save-state", "9", "states/x.st",
+        "--png-every", "5", "frames", "--load-state", "missing.st", "game"},
+       ""},
+      {{"--input", "", "game"}, "--input needs a file name"},
+      {{"--input", "folder", "game"}, "--input folder: it is a folder"},
+      {{"--input", "fifo", "game"}, "--input fifo: it is not a plain file (a FIFO, device or socket)"},
+      {{"--input", "/dev/zero", "game"},
+       "--input /dev/zero: it is not a plain file (a FIFO, device or socket)"},
+      {{"--input", "gone.txt", "game"}, "--input gone.txt: No such file or directory"},
+      {{"--input", "huge.txt", "game"}, "--input huge.txt: it is larger than 16 MiB, the most it may be"},
+      {{"--load-state", "", "game"}, "--load-state needs a file name"},
+      {{"--load-state", "folder", "game"}, "--load-state folder: it is a folder"},
+      {{"--load-state", "huge.st", "game"},
+       "--load-state huge.st: it is larger than 16 MiB, the most it may be"},
+      {{"--png", "", "game"}, "--png needs a file name"},
+      {{"--png", "folder", "game"}, "--png folder: it is a folder"},
+      {{"--png", "kept.png", "game"}, "--png kept.png: it is read-only"},
+      {{"--png", "/dev/null", "game"}, "--png /dev/null: it is not a plain file (a FIFO, device or socket)"},
+      {{"--png", "nowhere/x.png", "game"}, "--png nowhere/x.png: the folder nowhere does not exist"},
+      {{"--wav", "fifo", "game"}, "--wav fifo: it is not a plain file (a FIFO, device or socket)"},
+      {{"--wav", "", "game"}, "--wav needs a file name"},
+      {{"--save-state", "1", "", "game"}, "--save-state needs a file name"},
+      {{"--save-state", "1", "folder", "game"}, "--save-state folder: it is a folder"},
+      {{"--png-every", "1", "", "game"}, "--png-every needs a folder name"},
+      {{"--png-every", "1", "file", "game"}, "--png-every file: it is not a folder"},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.arguments, options, error)) << error;
+    EXPECT_EQ(checkRunnerFiles(options, error), *c.message == '\0') << c.message;
+    EXPECT_EQ(error, c.message);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("frames")) << "--png-every's folder is made";
+  EXPECT_FALSE(fileExists("out.png") || fileExists("new.wav") || fileExists("states"));
+  dir.leave();
+}
+
+// A slot's state file, named once the game is loaded, meets the rules of
+// --save-state's and --load-state's files; a slot needs no file name on
+// the command line.
+TEST(RunnerOptions, SlotFilesMeetTheStateFilesRules) {
+  TempDir dir;
+  dir.enter();
+  std::filesystem::create_directories("states/game.s2");
+  writeFile("states/game.s3", "old");
+  chmod("states/game.s3", 0444);
+  mkfifo("states/game.s4", 0644);
+  writeFile("states/game.s5", "");
+  std::filesystem::resize_file("states/game.s5", ENGINE_STATE_FILE_LIMIT + 1);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // "" when the slot's file is fine
+  } cases[] = {
+      {{"--save-slot", "5", "1", "game"}, ""},
+      {{"--save-slot", "5", "2", "game"}, "--save-slot states/game.s2: it is a folder"},
+      {{"--save-slot", "5", "3", "game"}, "--save-slot states/game.s3: it is read-only"},
+      {{"--save-slot", "5", "4", "game"},
+       "--save-slot states/game.s4: it is not a plain file (a FIFO, device or socket)"},
+      {{"--load-slot", "1", "game"}, ""},  // a missing state is the load's to report
+      {{"--load-slot", "3", "game"}, ""},  // a read-only state loads
+      {{"--load-slot", "2", "game"}, "--load-slot states/game.s2: it is a folder"},
+      {{"--load-slot", "4", "game"},
+       "--load-slot states/game.s4: it is not a plain file (a FIFO, device or socket)"},
+      {{"--load-slot", "5", "game"},
+       "--load-slot states/game.s5: it is larger than 16 MiB, the most it may be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[c.arguments.size() - 2]);
+    RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.arguments, options, error)) << error;
+    ASSERT_TRUE(checkRunnerFiles(options, error)) << error;
+    EXPECT_EQ(takeSlotFiles(
+                  options, [](int slot) { return "states/game.s" + std::to_string(slot); }, error),
+              *c.message == '\0');
+    EXPECT_EQ(error, c.message);
+    const std::string& taken = options.saveSlot ? options.saveStateFile : options.loadStateFile;
+    EXPECT_EQ(taken, "states/game.s" + c.arguments[c.arguments.size() - 2]);
+  }
+  EXPECT_FALSE(fileExists("states/game.s1"));
+  dir.leave();
+}
+
+// --wav's sound must fit a WAV file's 32-bit sizes at the run's rate.
+TEST(RunnerOptions, RefusesMoreSoundThanAWavFileHolds) {
+  RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(parse({"--frames", "2600000", "--wav", "long.wav", "game"}, options, error));
+  EXPECT_TRUE(checkWavLength(options, 48000, error)) << error;
+  EXPECT_FALSE(checkWavLength(options, 192000, error));
+  EXPECT_EQ(error, "--wav: 2600000 frames at 192000 Hz are more sound than a WAV file holds");
 }
 
 TEST(InputScript, ReadsKeyEventsSortedByFrame) {

@@ -161,8 +161,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fflush(stdout);
-  if (options.saveSlot) options.saveStateFile = engineStateFilePath(options.saveSlot);
-  if (options.loadSlot) options.loadStateFile = engineStateFilePath(options.loadSlot);
+  if (!takeSlotFiles(options, engineStateFilePath, error)) {
+    std::fprintf(stderr, "bravik-headless: %s\n", error.c_str());
+    endRun();
+    return 2;
+  }
   double seconds = 0;
   WavWriter wav;
   // The command line asks for the sound, so it is made whatever bravik.ini says.

@@ -228,6 +228,18 @@ bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
   return !options.pngEvery || checkPngFolder(options.pngDirectory, error);
 }
 
+bool takeSlotFiles(RunnerOptions& options, std::string (*slotFile)(int slot), std::string& error) {
+  if (options.saveSlot) {
+    options.saveStateFile = slotFile(options.saveSlot);
+    if (!checkOutput("--save-slot", options.saveStateFile, false, error)) return false;
+  }
+  if (options.loadSlot) {
+    options.loadStateFile = slotFile(options.loadSlot);
+    if (!checkInput("--load-slot", options.loadStateFile, ENGINE_STATE_FILE_LIMIT, true, error)) return false;
+  }
+  return true;
+}
+
 bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error) {
   // Every frame gives at most rate x 25 / 1491 + 1 samples.
   const uint64_t samples = uint64_t(options.frames) * (uint64_t(sampleRate) * 25 / 1491 + 1);

@@ -50,6 +50,11 @@ constexpr uint64_t INPUT_SCRIPT_LIMIT = 16u << 20;
 // --png-every folder that is one or can be made. False with a message naming
 // the option.
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error);
+// The slots' state files (Statedir/SET.sN, known once the game is loaded:
+// slotFile gives them) taken as --save-state's and --load-state's files and
+// checked as those are. False with a message naming --save-slot or
+// --load-slot.
+bool takeSlotFiles(RunnerOptions& options, std::string (*slotFile)(int slot), std::string& error);
 // Whether --wav's sound for --frames fits a WAV file at sampleRate.
 bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error);
 
