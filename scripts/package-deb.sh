@@ -25,7 +25,7 @@ if [ "$changelog_version" != "$version" ]; then
   exit 1
 fi
 arch="$(dpkg --print-architecture)"
-build="${BRAVIK_DEB_BUILD:-build-deb}"
+build="$(realpath -m "${BRAVIK_DEB_BUILD:-build-deb}")"
 root="$build/deb-root"
 package="dist/bravik32_${version}_${arch}.deb"
 
@@ -43,14 +43,17 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
   -DBRAVIK_WERROR="${BRAVIK_WERROR:-OFF}" >/dev/null
 # What the installed tree holds, not the tests.
 targets=(bravik-headless oki-encode bravik_icons)
+# The list is read whole first: grep -q ends at the first match, and under
+# pipefail the build tool cut short by it would count as no match.
+known="$(cmake --build "$build" --target help)"
 for optional in bravik32 bravik_libretro demo_romset; do
-  cmake --build "$build" --target help | grep -q "^$optional: " && targets+=("$optional")
+  grep -q "^$optional: " <<<"$known" && targets+=("$optional")
 done
 cmake --build "$build" --target "${targets[@]}"
 
 echo "== staging root ($root)"
 rm -rf "$root"
-DESTDIR="$PWD/$root" cmake --install "$build" --prefix /usr >/dev/null
+DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
 core="$(find "$root/usr/lib" -name bravik_libretro.so)"
 for program in "$root"/usr/bin/*; do
   strip --strip-unneeded --remove-section=.comment --remove-section=.note "$program"
@@ -69,9 +72,8 @@ meta="$build/deb-meta"
 rm -rf "$meta"
 mkdir -p "$meta/debian" "$root/DEBIAN"
 printf 'Source: bravik32\n\nPackage: bravik32\nArchitecture: any\n' >"$meta/debian/control"
-depends="$(cd "$meta" && dpkg-shlibdeps -O -e"$PWD/../../$root/usr/bin/bravik32" \
-  -e"$PWD/../../$root/usr/bin/bravik-headless" -e"$PWD/../../$root/usr/bin/oki-encode" \
-  -e"$PWD/../../$core" 2>"$PWD/../../$build/dpkg-shlibdeps.log" | sed -n 's/^shlibs:Depends=//p')"
+depends="$(cd "$meta" && dpkg-shlibdeps -O -e"$root/usr/bin/bravik32" -e"$root/usr/bin/bravik-headless" \
+  -e"$root/usr/bin/oki-encode" -e"$core" 2>"$build/dpkg-shlibdeps.log" | sed -n 's/^shlibs:Depends=//p')"
 [ -n "$depends" ] || { cat "$build/dpkg-shlibdeps.log" >&2; echo "package-deb: dpkg-shlibdeps found nothing" >&2; exit 1; }
 installed_size="$(du -sk --apparent-size "$root/usr" | cut -f1)"
 maintainer="${BRAVIK_MAINTAINER:-$(sed -n 's/^ -- \(.*>\)  .*/\1/p' packaging/changelog | head -1)}"
