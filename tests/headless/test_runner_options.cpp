@@ -50,6 +50,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(slots.saveSlot, 9);
   EXPECT_EQ(slots.loadSlot, 1);
   EXPECT_TRUE(slots.saveStateFile.empty() && slots.loadStateFile.empty());
+  RunnerOptions check;
+  ASSERT_TRUE(parse({"--check-driver", "drv/sf2.drv"}, check, error)) << error;
+  EXPECT_EQ(check.checkDriver, "drv/sf2.drv");
+  EXPECT_EQ(check.driver, "");
 }
 
 TEST(RunnerOptions, RefusesBadCommandLines) {
@@ -79,6 +83,8 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
        "--save-state and --save-slot both name where to save"},
       {{"--load-slot", "2", "--load-state", "s.st", "game"},
        "--load-state and --load-slot both name what to load"},
+      {{"--check-driver"}, "--check-driver needs a value"},
+      {{"--check-driver", "a.drv", "game"}, "--check-driver runs no game: the driver game is one too many"},
   };
   for (const Case& c : cases) {
     RunnerOptions options;

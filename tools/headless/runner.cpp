@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/driver_file.h"
 #include "base/host_files.h"
 #include "platform/keys.h"
 #include "tools/headless/wav_writer.h"
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
+    "       bravik-headless --check-driver FILE\n"
     "Loads DRIVER as the emulator does (bravik.ini, then the driver file by name, under\n"
     "Drvdir, and under Drvdir with \".drv\") and runs its frames without a display.\n"
     "Portable (bravik.ini in the current folder, or a program not installed), every file\n"
@@ -40,6 +42,9 @@ const char* const RUNNER_USAGE =
     "                    Statedir/SET.sN, as the window's F5 and F8 use it\n"
     "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
+    "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
+    "                    loads silently but is almost certainly a mistake, and run nothing:\n"
+    "                    status 0 without warnings, 1 with warnings or a refused driver\n"
     "  --help            show this text and the folders in use\n"
     "  --version         show the version and the folders in use\n"
     "The pictures have the colours of ColourDepth in bravik.ini (8 or 32, default 32).\n"
@@ -141,6 +146,10 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--load-slot") {
       if (!(v = value(i, "--load-slot"))) return false;
       if (!parseSlot(*v, options.loadSlot)) return fail(error, "--load-slot needs a slot from 1 to 9: " + *v);
+    } else if (a == "--check-driver") {
+      if (!(v = value(i, "--check-driver"))) return false;
+      options.checkDriver = *v;
+      options.checkDriverGiven = true;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -153,7 +162,10 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       return fail(error, "only one driver may be named: " + a);
     }
   }
-  if (options.driver.empty() && !options.help && !options.version) return fail(error, "no driver named");
+  if (options.checkDriverGiven && !options.driver.empty())
+    return fail(error, "--check-driver runs no game: the driver " + options.driver + " is one too many");
+  if (options.driver.empty() && !options.help && !options.version && !options.checkDriverGiven)
+    return fail(error, "no driver named");
   if (!options.saveStateFile.empty() && options.saveSlot)
     return fail(error, "--save-state and --save-slot both name where to save");
   if (!options.loadStateFile.empty() && options.loadSlot)
@@ -215,6 +227,9 @@ bool checkPngFolder(const std::string& folder, std::string& error) {
 }  // namespace
 
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
+  if (options.checkDriverGiven &&
+      !checkInput("--check-driver", options.checkDriver, MAX_DRIVER_FILE_SIZE, false, error))
+    return false;
   if (options.inputGiven && !checkInput("--input", options.inputFile, INPUT_SCRIPT_LIMIT, false, error))
     return false;
   if (options.loadStateGiven &&
