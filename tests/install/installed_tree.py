@@ -18,7 +18,8 @@ user's is read or written.
              names the folders; the settings file is made from the shipped
              one, the log, the EEPROM file and a slot's state land in the data
              folder and nothing in the current folder; a second run goes on
-             from that state; without XDG variables the folders are HOME's
+             from that state; --check-driver finds the shipped demo's ROM
+             set; without XDG variables the folders are HOME's
   moved      the tree copied elsewhere finds its share folder beside its bin/
   portable   bravik.ini in the current folder wins over the settings folder's
              (the log says so), and the run's files stay in the current folder
@@ -258,6 +259,11 @@ def case_headless(args, root):
     check(all(loaded[n] == straight[FRAMES + n] for n in (1, 50, 100)),
           "the run from slot 1 is not the straight run's frames %d-%d" % (FRAMES + 1, FRAMES + 100))
     check(os.listdir(tree.path("here")) == [], "files were written in the current folder")
+    # The driver check looks in the shipped ROM folder too, as the load does.
+    shipped = os.path.join(tree.share, "drv", "demo.drv")
+    status, out, err = tree.headless(["--check-driver", shipped])
+    check((status, out) == (0, shipped + ": no warnings\n"),
+          "--check-driver of the shipped demo gave status %d:\n%s%s" % (status, out, err))
 
     # No XDG variables: the folders are HOME's.
     status, out, err = tree.headless(["--frames", "5", "demo"], xdg=False)
