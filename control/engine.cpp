@@ -61,6 +61,11 @@ bool engineStart() {
   return beginRun(startupCore());
 }
 
+bool engineStart(const RunFolders& folders) {
+  trackedFree(frameBuffer);
+  return beginRun(startupCore(folders));
+}
+
 bool engineStart(const EngineRunSettings& given) {
   trackedFree(frameBuffer);
   Settings chosen;
@@ -84,7 +89,13 @@ void engineStop() {
   removeOutOfMemoryHandler();
 }
 
-EngineDirectories engineSettingsDirectories() { return EngineDirectories{settings.drvdir, settings.romdir}; }
+EngineDirectories engineSettingsDirectories() {
+  EngineDirectories directories{settings.drvdir, settings.romdir};
+  if (!settings.datadir.empty()) directories.saves = settings.datadir;
+  directories.sharedDrivers = settings.sharedDrvdir;
+  directories.sharedRoms = settings.sharedRomdir;
+  return directories;
+}
 
 EngineMessages engineLoadGame(const char* name, const EngineDirectories& directories) {
   lastDrawn = false;

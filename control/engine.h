@@ -10,11 +10,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/run_folders.h"
 
 constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
+// The version alone (the build's packages take it from here).
+constexpr const char* PROGRAM_VERSION = "0.1.5";
+static_assert(std::string_view(PROGRAM_TITLE).ends_with(PROGRAM_VERSION));
 
 // ---- A run ------------------------------------------------------------------
 // Reads "bravik.ini" from the current directory, opens the message log,
@@ -23,6 +28,15 @@ constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
 // cannot be created ("Error: Cannot create the log in the current
 // directory\n" has been printed).
 bool engineStart();
+// A run in the folders the start-up decided (base/run_folders.h). Portable:
+// engineStart(). Installed: the settings file of the folders is read; its
+// relative folders (Logdir, Drvdir, Romdir, Statedir, with drv/ and roms/
+// for an unset Drvdir and Romdir), the message log and the EEPROM and swap
+// files are placed in the data folder, and the share folder's drv/ and
+// roms/ are searched after the user's own. Either way the log begins with
+// the decision's notes and problems. An installed run whose log cannot be
+// created goes on without one (a line on the standard output says so).
+bool engineStart(const RunFolders& folders);
 // Before the first frame of a run: the frame skip counts from Frameskip
 // again, and the sound output opens as Sound, SampleRate and Volume say.
 void engineBeginFrames();
@@ -50,13 +64,18 @@ void engineStop();
 // Where a load looks, as prefixes put before the names: driver files under
 // drivers ("./drv/" when unset), ROM files and archives under roms (the
 // current folder when unset), the set's EEPROM file under saves (the current
-// folder when unset).
+// folder when unset). An installed run's shipped drivers and ROM sets are
+// under sharedDrivers and sharedRoms: a driver not found under drivers, and
+// a ROM file or archive missing under roms, is taken from there.
 struct EngineDirectories {
   std::optional<std::string> drivers;
   std::optional<std::string> roms;
   std::optional<std::string> saves = std::nullopt;
+  std::optional<std::string> sharedDrivers = std::nullopt;
+  std::optional<std::string> sharedRoms = std::nullopt;
 };
-// Drvdir and Romdir of bravik.ini.
+// Drvdir and Romdir of bravik.ini; in an installed run under its data
+// folder, with the EEPROM files there and the share folder's drv/ and roms/.
 EngineDirectories engineSettingsDirectories();
 
 // Something the user is told that does not stop the game: an EEPROM file

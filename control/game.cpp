@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/message_log.h"
@@ -49,11 +50,19 @@ Failure driverTooLarge(const std::string& path) {
                  "Erreur");
 }
 
-// The three names in turn; the first regular file of driver size wins. A file
-// too large to be a driver is named in the failure.
-Failure openDriver(DriverFile& file, const char* name, const std::string& directory) {
+// The names in turn: the name itself, under the drivers folder, with ".drv"
+// there, then the same two under the shared folder when there is one; the
+// first regular file of driver size wins. A file too large to be a driver is
+// named in the failure.
+Failure openDriver(DriverFile& file, const char* name, const EngineDirectories& directories) {
+  const std::string directory = directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY);
+  std::vector<std::string> paths = {name, directory + name, directory + name + ".drv"};
+  if (directories.sharedDrivers) {
+    paths.push_back(*directories.sharedDrivers + name);
+    paths.push_back(*directories.sharedDrivers + name + ".drv");
+  }
   std::string tooLarge;
-  for (const std::string& path : {std::string(name), directory + name, directory + name + ".drv"}) {
+  for (const std::string& path : paths) {
     if (file.open(path.c_str())) return {};
     if (file.openProblem == FileProblem::TooLarge && tooLarge.empty()) tooLarge = path;
   }
@@ -169,7 +178,7 @@ Failure buildGame(const EngineDirectories& directories, EngineMessages& messages
   if (general) return general;
   prepareSet(setName, parentName, directories.saves);
   installInputPorts();
-  Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName});
+  Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName, directories.sharedRoms});
   platformSetWindowTitle(PROGRAM_TITLE);
   if (built) {
     // A failed init left no machine, and the set's names go with it: there
@@ -199,7 +208,7 @@ EngineMessages loadGame(const char* name, const EngineDirectories& directories) 
   }
   std::strcpy(gameName, name);
   chooseClockByName();
-  messages.failure = openDriver(driverFile, gameName, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY));
+  messages.failure = openDriver(driverFile, gameName, directories);
   if (messages.failure) return messages;
   messages.failure = buildGame(directories, messages);
   driverFile.close();
@@ -215,10 +224,10 @@ Failure checkGame(const char* name, const EngineDirectories& directories) {
   if (!name || !*name) return {};
   if (std::strlen(name) >= sizeof gameName) return driverMissing(name);
   DriverFile file;
-  if (Failure f = openDriver(file, name, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY))) return f;
+  if (Failure f = openDriver(file, name, directories)) return f;
   std::string displayName, setName, parentName;
   if (Failure f = readGeneral(file, displayName, setName, parentName)) return f;
-  return cpsCheck(file, RomSet{directories.roms, setName, parentName});
+  return cpsCheck(file, RomSet{directories.roms, setName, parentName, directories.sharedRoms});
 }
 
 namespace {
@@ -234,6 +243,7 @@ bool openForStatus(const char* path, const EngineDirectories& directories, Drive
   }
   std::string displayName;
   set.romdir = directories.roms;
+  set.sharedRomdir = directories.sharedRoms;
   refused = readGeneral(file, displayName, set.name, set.parent);
   return !refused;
 }

@@ -33,8 +33,9 @@ std::string parentFolder(const std::string& folder);
 
 // Where the ROM set is looked for, in order: the driver's folder, the
 // frontend's system folder (when it has one), the "roms/" folder beside the
-// driver, and the "roms/" folder beside the driver's folder (the run
-// folder's drv/ and roms/). No folder comes twice.
+// driver, and the "roms/" folder beside the driver's folder (drv/ and roms/
+// side by side, as in a run folder and the installed share folder). No
+// folder comes twice.
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder);
 
 // The RetroPad ids of buttons 1-6 (the upper row Y X L of a six-button

@@ -19,8 +19,13 @@ struct RunnerOptions {
   uint32_t saveStateFrame = 0;  // --save-state FRAME FILE: after that frame has run
   std::string saveStateFile;
   std::string loadStateFile;  // --load-state FILE: before the first frame
+  // --save-slot FRAME N, --load-slot N: the state file of slot N (1-9), as
+  // the window's F5 and F8 use it; 0 for none.
+  int saveSlot = 0;
+  int loadSlot = 0;
   bool bench = false;
   bool help = false;
+  bool version = false;
   std::string checkDriver;  // --check-driver FILE: only the driver check, no run
   std::string driver;
   // The file options given (their name may be empty, which the checks refuse).
@@ -29,7 +34,8 @@ struct RunnerOptions {
 };
 
 // Reads the command line (without the program name). False with a message
-// for an unknown option, a missing or malformed value, or no driver.
+// for an unknown option, a missing or malformed value, no driver (unless
+// --help or --version is asked for), or a state saved both ways.
 bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options,
                         std::string& error);
 
@@ -46,6 +52,11 @@ constexpr uint64_t INPUT_SCRIPT_LIMIT = 16u << 20;
 // --png-every folder that is one or can be made. False with a message naming
 // the option.
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error);
+// The slots' state files (Statedir/SET.sN, known once the game is loaded:
+// slotFile gives them) taken as --save-state's and --load-state's files and
+// checked as those are. False with a message naming --save-slot or
+// --load-slot.
+bool takeSlotFiles(RunnerOptions& options, std::string (*slotFile)(int slot), std::string& error);
 // Whether --wav's sound for --frames fits a WAV file at sampleRate.
 bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error);
 
