@@ -17,6 +17,7 @@
 #include "cpu68k/cpu68k.h"
 #include "machine/game_sound.h"
 #include "machine/rom_loader.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -151,6 +152,14 @@ std::vector<uint8_t> enginePicturePng(const EngineFrame& frame) {
     return encodeXrgbPng(reinterpret_cast<const uint32_t*>(frame.pixels), ENGINE_PICTURE_WIDTH,
                          ENGINE_PICTURE_HEIGHT, frame.pitch / 4);
   return encodeRgb332Png(frame.pixels, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, frame.pitch);
+}
+
+bool engineXrgbPicture(const EngineFrame& frame, uint32_t* out, int32_t outPitch, bool blackLines) {
+  if (!frame.pixels || frame.width < ENGINE_PICTURE_WIDTH || frame.height < ENGINE_PICTURE_HEIGHT)
+    return false;
+  pictureRowsToXrgb(frame.pixels, frame.pitch, frame.depth, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, out,
+                    outPitch, blackLines);
+  return true;
 }
 
 EngineSound engineFrameSound() {

@@ -180,6 +180,12 @@ EngineFrame engineFrame();
 // depth 8, the XRGB8888 colours as they are at 32. Empty without a picture.
 std::vector<uint8_t> enginePicturePng(const EngineFrame& frame);
 constexpr int32_t ENGINE_PICTURE_WIDTH = 384, ENGINE_PICTURE_HEIGHT = 224;
+// The same 384 x 224 pixels as XRGB8888 words, out holding outPitch bytes a
+// row: the colours an R3:G3:B2 byte stands for at depth 8 (video/colour.h:
+// each field scaled to 0-255, the colours the PNG has), the words as they
+// are at 32. With blackLines each row is followed by a black one (448 rows).
+// Nothing is written without a picture; false then.
+bool engineXrgbPicture(const EngineFrame& frame, uint32_t* out, int32_t outPitch, bool blackLines);
 
 // The last frame's sound: 16-bit mono samples at rate Hz; none (count 0,
 // rate 0) while the sound is off.

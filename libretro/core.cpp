@@ -216,7 +216,9 @@ void sendPicture() {
     videoRefresh(frame.pixels, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, size_t(frame.pitch));
     return;
   }
-  pictureToXrgb(frame, converted);
+  // The 8-bit picture in the colours the window and the PNG writer show too.
+  converted.assign(size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT, 0);
+  engineXrgbPicture(frame, converted.data(), ENGINE_PICTURE_WIDTH * 4, false);
   videoRefresh(converted.data(), ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT,
                size_t(ENGINE_PICTURE_WIDTH) * 4);
 }

@@ -109,14 +109,10 @@ uint32_t ddRelease(DdHandle object);
 // The screen's system palette: give all 256 entries to the application.
 void platformSetSystemPaletteNoStatic();
 
-// Colour shown for an 8-bit value through the fixed R3:G3:B2 palette, with
-// entries 0 and 255 the system's own black and white.
+// Colour shown for an 8-bit value: each R3:G3:B2 field's bits repeated, as
+// video/colour.h has it for the rest of the program.
 inline void paletteColour(uint8_t value, uint8_t* red, uint8_t* green, uint8_t* blue) {
-  if (value == 0xFF) {
-    *red = *green = *blue = 0xFF;
-    return;
-  }
-  *red = value & 0xE0;
-  *green = uint8_t((value & 0x1C) << 3);
-  *blue = uint8_t((value & 0x03) << 6);
+  *red = uint8_t((value >> 5) << 5 | (value >> 5) << 2 | (value >> 5) >> 1);
+  *green = uint8_t((value >> 2 & 7) << 5 | (value >> 2 & 7) << 2 | (value >> 2 & 7) >> 1);
+  *blue = uint8_t((value & 3) * 0x55);
 }

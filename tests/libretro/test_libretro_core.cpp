@@ -18,6 +18,7 @@
 #include "tests/libretro/frontend.h"
 #include "tests/test_support.h"
 #include "tools/headless/runner.h"
+#include "video/colour.h"
 
 namespace {
 
@@ -268,9 +269,7 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
     uint64_t hash = 0xcbf29ce484222325ull;
     for (uint32_t pixel : frontend.picture) {
       uint8_t colour = rgb332(pixel);
-      uint32_t back = uint32_t((colour >> 5) * 255 / 7) << 16 | uint32_t(((colour >> 2) & 7) * 255 / 7) << 8 |
-                      uint32_t((colour & 3) * 255 / 3);
-      ASSERT_EQ(back, pixel) << "frame " << frame << ": not an R3:G3:B2 colour";
+      ASSERT_EQ(xrgbOf332(colour), pixel) << "frame " << frame << ": not an R3:G3:B2 colour";
       hash = (hash ^ colour) * 0x100000001b3ull;
     }
     ASSERT_EQ(hash, expected8.hashes[frame - 1]) << "frame " << frame;

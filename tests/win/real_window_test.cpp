@@ -29,6 +29,7 @@
 #include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
 #include "tests/win/x11_close_box.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 
 namespace {
@@ -67,10 +68,10 @@ std::string capture(const std::string& command) {
   return out;
 }
 
-// A colour the fixed palette shows (R3:G3:B2 with entry 255 white).
+// A colour an 8-bit picture can show (video/colour.h).
 bool isPaletteColour(const uint8_t* rgb) {
-  if (rgb[0] == 0xFF && rgb[1] == 0xFF && rgb[2] == 0xFF) return true;
-  return rgb[0] % 0x20 == 0 && rgb[1] % 0x20 == 0 && rgb[2] % 0x40 == 0;
+  return xrgbOf332(rgb332Of(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2])) ==
+         (uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
 }
 
 struct Picture {

@@ -57,7 +57,7 @@ TEST_P(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
   EXPECT_EQ(shownDepth, depth);
   ASSERT_EQ(logo.size(), 384u * 224u * pixel);
   ASSERT_EQ(game.size(), logo.size());
-  // The grey banner: byte 0x92 at depth 8, the palette's grey (0x80, 0x80, 0x80) at 32.
+  // The grey banner: byte 0x92 at depth 8, its colour (0x92, 0x92, 0xAA) at 32.
   const size_t banner = ((16 + 30) * 384 + 12 + 30) * pixel;
   if (depth == 8) {
     std::vector<uint8_t> expectedLogo(FRAME_BUFFER_SIZE);
@@ -65,7 +65,7 @@ TEST_P(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
     EXPECT_EQ(logo[banner], expectedLogo[(40 + 30) * 400 + 20 + 30]);
   } else {
     EXPECT_EQ(std::vector<uint8_t>(logo.begin() + long(banner), logo.begin() + long(banner + 4)),
-              (std::vector<uint8_t>{0x80, 0x80, 0x80, 0x00}));
+              (std::vector<uint8_t>{0xAA, 0x92, 0x92, 0x00}));
   }
   size_t changed = 0;
   for (size_t i = 0; i < logo.size(); i += pixel)

@@ -10,6 +10,7 @@
 
 #include "base/host_files.h"
 #include "tests/win/win_fixture.h"
+#include "video/colour.h"
 #include "win/snapshot.h"
 
 namespace {
@@ -35,7 +36,7 @@ Rgb readPng(const std::string& path) {
 }
 
 // The picture's pixels that the PNG does not hold as the headless runner's
-// PNG holds them: R3:G3:B2 fields scaled to 0-255 at depth 8, the XRGB8888
+// PNG holds them: the colours of the R3:G3:B2 bytes at depth 8, the XRGB8888
 // colours at 32.
 int mismatches(const Rgb& png, const EngineFrame& frame) {
   int wrong = 0;
@@ -48,9 +49,8 @@ int mismatches(const Rgb& png, const EngineFrame& frame) {
         std::memcpy(&pixel, row + 4 * x, 4);
         want[0] = uint8_t(pixel >> 16), want[1] = uint8_t(pixel >> 8), want[2] = uint8_t(pixel);
       } else {
-        const uint8_t c = row[x];
-        want[0] = uint8_t((c >> 5) * 255 / 7), want[1] = uint8_t(((c >> 2) & 7) * 255 / 7);
-        want[2] = uint8_t((c & 3) * 255 / 3);
+        const uint32_t colour = xrgbOf332(row[x]);
+        want[0] = uint8_t(colour >> 16), want[1] = uint8_t(colour >> 8), want[2] = uint8_t(colour);
       }
       wrong += !std::equal(want, want + 3, &png.pixels[(size_t(y) * 384 + x) * 3]);
     }

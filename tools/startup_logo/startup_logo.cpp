@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "video/colour.h"
+
 namespace {
 
 constexpr int WIDTH = 360;
@@ -25,12 +27,10 @@ struct Rgb {
 
 std::vector<Rgb> canvas(WIDTH* HEIGHT, Rgb{255, 255, 255});
 
+// The colour the program shows for the byte.
 void paletteColour(int value, Rgb* out) {
-  if (value == 0xFF) {
-    *out = {255, 255, 255};
-    return;
-  }
-  *out = {double(value & 0xE0), double((value & 0x1C) << 3), double((value & 0x03) << 6)};
+  const uint32_t xrgb = xrgbOf332(uint8_t(value));
+  *out = {double(xrgb >> 16), double(xrgb >> 8 & 0xFF), double(xrgb & 0xFF)};
 }
 
 uint8_t nearestColour(const Rgb& c) {
