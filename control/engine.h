@@ -144,16 +144,6 @@ struct EngineInput {
   bool test;
 };
 
-// Keyboard 1, the keys of platform/keys.h: the arrows (turned a quarter turn
-// with swapArrows: Up acts as left, Left as down, Down as right, Right as
-// up), X C V D F G for player 1's buttons 1-6, F1 and F2 the starts and F3
-// and F4 the coins of players 1 and 2. Sets the control the key stands for;
-// false for a key that is none.
-bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows);
-// The keys of keyboard 1, for a host that polls them.
-constexpr int ENGINE_KEYBOARD_KEY_COUNT = 14;
-extern const int ENGINE_KEYBOARD_KEYS[ENGINE_KEYBOARD_KEY_COUNT];
-
 // ---- Frames -------------------------------------------------------------------
 // Runs one frame of the loaded game with the controls (two CPU slices, the
 // sound board after each, the vertical-blank interrupt, then the frame skip's

@@ -14,7 +14,6 @@
 #include <new>
 #include <utility>
 
-#include "platform/keys.h"
 #include "tests/libretro/frontend.h"
 #include "tests/test_support.h"
 #include "tools/headless/runner.h"
@@ -31,17 +30,17 @@ const std::string DEMO_INPUT = std::string(BRAVIK_SOURCE_DIR) + "/tests/libretro
 // The RetroPad button a key of keyboard 1 stands for: the same control of
 // the same player.
 struct PadKey {
-  int virtualKey;
+  int key;  // a ScriptKey
   unsigned port, id;
 };
 const PadKey PAD_KEYS[] = {
-    {VK_LEFT_KEY, 0, RETRO_DEVICE_ID_JOYPAD_LEFT}, {VK_RIGHT_KEY, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT},
-    {VK_UP_KEY, 0, RETRO_DEVICE_ID_JOYPAD_UP},     {VK_DOWN_KEY, 0, RETRO_DEVICE_ID_JOYPAD_DOWN},
-    {VK_X_KEY, 0, RETRO_DEVICE_ID_JOYPAD_Y},       {VK_C_KEY, 0, RETRO_DEVICE_ID_JOYPAD_X},
-    {VK_V_KEY, 0, RETRO_DEVICE_ID_JOYPAD_L},       {VK_D_KEY, 0, RETRO_DEVICE_ID_JOYPAD_B},
-    {VK_F_KEY, 0, RETRO_DEVICE_ID_JOYPAD_A},       {VK_G_KEY, 0, RETRO_DEVICE_ID_JOYPAD_R},
-    {VK_F1_KEY, 0, RETRO_DEVICE_ID_JOYPAD_START},  {VK_F2_KEY, 1, RETRO_DEVICE_ID_JOYPAD_START},
-    {VK_F3_KEY, 0, RETRO_DEVICE_ID_JOYPAD_SELECT}, {VK_F4_KEY, 1, RETRO_DEVICE_ID_JOYPAD_SELECT},
+    {SCRIPT_LEFT, 0, RETRO_DEVICE_ID_JOYPAD_LEFT}, {SCRIPT_RIGHT, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT},
+    {SCRIPT_UP, 0, RETRO_DEVICE_ID_JOYPAD_UP},     {SCRIPT_DOWN, 0, RETRO_DEVICE_ID_JOYPAD_DOWN},
+    {SCRIPT_X, 0, RETRO_DEVICE_ID_JOYPAD_Y},       {SCRIPT_X + 1, 0, RETRO_DEVICE_ID_JOYPAD_X},
+    {SCRIPT_X + 2, 0, RETRO_DEVICE_ID_JOYPAD_L},   {SCRIPT_X + 3, 0, RETRO_DEVICE_ID_JOYPAD_B},
+    {SCRIPT_X + 4, 0, RETRO_DEVICE_ID_JOYPAD_A},   {SCRIPT_X + 5, 0, RETRO_DEVICE_ID_JOYPAD_R},
+    {SCRIPT_F1, 0, RETRO_DEVICE_ID_JOYPAD_START},  {SCRIPT_F2, 1, RETRO_DEVICE_ID_JOYPAD_START},
+    {SCRIPT_F3, 0, RETRO_DEVICE_ID_JOYPAD_SELECT}, {SCRIPT_F4, 1, RETRO_DEVICE_ID_JOYPAD_SELECT},
 };
 
 std::vector<InputEvent> demoInput() {
@@ -127,7 +126,7 @@ class LibretroCore : public testing::Test {
       for (const InputEvent& event : events) {
         if (event.frame != frame) continue;
         for (const PadKey& key : PAD_KEYS)
-          if (key.virtualKey == event.virtualKey) frontend.pads[key.port][key.id] = event.down;
+          if (key.key == event.key) frontend.pads[key.port][key.id] = event.down;
       }
       core.run();
     }

@@ -6,6 +6,7 @@
 
 #include "platform/gamepad.h"
 #include "tests/win/win_fixture.h"
+#include "tools/headless/runner.h"
 #include "win/choices_file.h"
 #include "win/player_input.h"
 #include "win/recent_games.h"
@@ -43,13 +44,18 @@ bool anyPressed(const EngineInput& input) {
   return false;
 }
 
-// Keyboard 1 gives what the engine's own keyboard mapping gives, key by key;
-// keyboard 2 is player 2's and shares no key with keyboard 1 or the program.
+// Keyboard 1 gives what the headless runner's keys of the same names give,
+// key by key; keyboard 2 is player 2's and shares no key with keyboard 1 or
+// the program.
 TEST_F(Players, DefaultKeySetsAreKeyboardOneAsEverAndASecondThatCollidesWithNothing) {
-  for (int key : ENGINE_KEYBOARD_KEYS) {
+  const int keyboard1Keys[SCRIPT_KEY_COUNT] = {VK_LEFT_KEY, VK_RIGHT_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_X_KEY,
+                                               VK_C_KEY,    VK_V_KEY,     VK_D_KEY,  VK_F_KEY,    VK_G_KEY,
+                                               VK_F1_KEY,   VK_F2_KEY,    VK_F3_KEY, VK_F4_KEY};
+  for (int scriptKey = 0; scriptKey < SCRIPT_KEY_COUNT; ++scriptKey) {
+    const int key = keyboard1Keys[scriptKey];
     SCOPED_TRACE(key);
     EngineInput expected{};
-    engineSetKey(expected, key, true, false);
+    setScriptKey(expected, scriptKey, true);
     headlessSetKey(key, true);
     EngineInput got = playerInput(false);
     headlessSetKey(key, false);
