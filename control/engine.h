@@ -1,4 +1,4 @@
-// The emulator as a library. The desktop program (win/), the headless runner
+// The emulator as a library. The desktop program (desktop/), the headless runner
 // (tools/headless) and a libretro core drive the emulator through these plain
 // functions and records only: start and end a run, load, check and unload a
 // game, reset it, run it a frame at a time with the controls of that frame,

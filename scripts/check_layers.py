@@ -21,10 +21,10 @@ ALLOWED = {
     "machine": {"base", "cpu68k", "z80", "video", "sound", "platform"},
     "sound": {"base", "z80"},
     "control": {"base", "cpu68k", "z80", "video", "machine", "sound", "platform"},
-    "win": {"base", "control", "platform"},
+    "desktop": {"base", "control", "platform"},
     "libretro": {"base", "control", "platform"},
 }
-ENGINE_USERS = ("win", "libretro", "tools/headless")
+ENGINE_USERS = ("desktop", "libretro", "tools/headless")
 ENGINE_HEADER = "control/engine.h"
 HOST_HEADERS = re.compile(r"^(SDL|imgui|libretro)", re.I)
 CORE = {"base", "cpu68k", "z80", "video", "machine", "sound", "control"}

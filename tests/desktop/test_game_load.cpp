@@ -1,0 +1,190 @@
+// The whole program, headless, loading the demo game from the game list.
+#include <algorithm>
+#include <filesystem>
+
+#include "control/frame_picture.h"
+#include "control/game.h"
+#include "tests/headless/runner_game.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "video/frame_buffer.h"
+#include "desktop/program.h"
+
+namespace {
+
+// At both colour depths: the window shows the client picture in the
+// display's pixel form (one byte per pixel at 8, four at 32).
+class GameLoad : public WinTest, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
+  const int32_t depth = GetParam();
+  const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+  if (!fileExists(archive)) GTEST_SKIP() << "the demo ROM set is not built";
+  std::filesystem::create_directories("drv");
+  std::filesystem::create_directories("roms");
+  std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+  std::filesystem::copy_file(archive, "roms/demo.zip");
+  writeFile("bravik.ini",
+            "Throttle no\nDrvdir drv/\nRomdir roms/\nColourDepth " + std::to_string(depth) + "\n");
+
+  static std::vector<uint8_t> logo, game;
+  static int32_t loadedWhileRunning, shownDepth;
+  logo.clear();
+  game.clear();
+  loadedWhileRunning = 0;
+  shownDepth = 0;
+  headlessQueueDialogSelectText(IDC_GAME_LIST, "Bravik Demo");
+  headlessQueueDialogClick(IDC_OK);
+  headlessSetPumpHook([](uint32_t round) {
+    PlatformWindow window = headlessMainWindow();
+    int width = 0, height = 0;
+    if (round == 1) platformPostMessage(window, WM_ACTIVATEAPP, 1, 0);
+    if (round == 5) {
+      logo = headlessClientPicture(window, &width, &height);
+      platformPostMessage(window, WM_COMMAND, IDM_LOAD, 0);
+    }
+    if (round == 60) {
+      game = headlessClientPicture(window, &width, &height);
+      shownDepth = headlessClientDepth(window);
+      loadedWhileRunning = gameLoaded;
+      headlessPostKeyDown(VK_ESCAPE_KEY, false);
+    }
+  });
+  EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(loadedWhileRunning, 1);
+  EXPECT_EQ(gameLoaded, 0);  // unloaded at shutdown
+  EXPECT_EQ(headlessDialogsCreated(), std::vector<int32_t>{IDD_LOAD_GAME});
+  const size_t pixel = depth / 8;
+  EXPECT_EQ(shownDepth, depth);
+  ASSERT_EQ(logo.size(), 384u * 224u * pixel);
+  ASSERT_EQ(game.size(), logo.size());
+  // The grey banner: byte 0x92 at depth 8, its colour (0x92, 0x92, 0xAA) at 32.
+  const size_t banner = ((16 + 30) * 384 + 12 + 30) * pixel;
+  if (depth == 8) {
+    std::vector<uint8_t> expectedLogo(FRAME_BUFFER_SIZE);
+    showStartupPicture(expectedLogo.data());
+    EXPECT_EQ(logo[banner], expectedLogo[(40 + 30) * 400 + 20 + 30]);
+  } else {
+    EXPECT_EQ(std::vector<uint8_t>(logo.begin() + long(banner), logo.begin() + long(banner + 4)),
+              (std::vector<uint8_t>{0xAA, 0x92, 0x92, 0x00}));
+  }
+  size_t changed = 0;
+  for (size_t i = 0; i < logo.size(); i += pixel)
+    changed += !std::equal(logo.begin() + long(i), logo.begin() + long(i + pixel), game.begin() + long(i));
+  EXPECT_GT(changed, logo.size() / pixel / 10) << "the game's picture should replace the logo";
+  for (const HeadlessMessageBox& box : headlessMessageBoxes())
+    ADD_FAILURE() << box.caption << ": " << box.text;
+  const std::string recent = readFile("bravik-menu.cfg");
+  EXPECT_NE(recent.find("recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n"), std::string::npos) << recent;
+}
+
+// Every message box also goes into the message log, one CR-LF line each.
+TEST_F(GameLoad, MessageBoxesAlsoGoIntoTheMessageLog) {
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\n");
+  std::filesystem::create_directories("drv");
+  writeFile("drv/x.drv", "[general]\nGAMENAME \"Missing\"\nDIRECTORY missing\n");
+  headlessQueueDialogKey(VK_RETURN_KEY);
+  headlessSetPumpHook([](uint32_t round) {
+    PlatformWindow window = headlessMainWindow();
+    if (round == 1) platformPostMessage(window, WM_ACTIVATEAPP, 1, 0);
+    if (round == 3) platformPostMessage(window, WM_COMMAND, IDM_LOAD, 0);
+    if (round == 10) headlessPostKeyDown(VK_ESCAPE_KEY, false);
+  });
+  EXPECT_EQ(runProgram(), 0);
+  ASSERT_FALSE(headlessMessageBoxes().empty());
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
+  const std::string log = readFile("bravik.log");
+  EXPECT_NE(log.find("\r\nErreur: The driver 'missing.drv' does not exists or cannot be opened\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// "bravik32 GAME": the game named is loaded before the first frame, by the
+// load's own lookup (here the name without ".drv"); one that does not load
+// ends the run with status 1 once its message has been shown.
+TEST(CommandLine, NamedGameLoadsAtStartOrEndsTheRun) {
+  TempDir dir;
+  dir.enter();
+  headlessResetHost();
+  headlessClearRecords();
+  resetMainWindowState();
+  resetSettings();
+  std::filesystem::create_directories("drv");
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\nRomdir roms/\nColourDepth 8\n");
+  EXPECT_EQ(runProgram("nosuch"), 1);
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "The driver 'nosuch' does not exists or cannot be opened\n");
+  EXPECT_NE(readFile("logfile.txt").find(" DDRAW TERM... OK!"), std::string::npos) << "the window is closed";
+
+  const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+  if (!fileExists(archive)) GTEST_SKIP() << "the demo ROM set is not built";
+  std::filesystem::create_directories("roms");
+  std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+  std::filesystem::copy_file(archive, "roms/demo.zip");
+  headlessResetHost();
+  headlessClearRecords();
+  resetMainWindowState();
+  resetSettings();
+  static int32_t loadedAtFirstRound;
+  loadedAtFirstRound = -1;
+  headlessSetPumpHook([](uint32_t round) {
+    if (round == 1) loadedAtFirstRound = gameLoaded;
+    if (round == 3) platformPostMessage(headlessMainWindow(), WM_CLOSE, 0, 0);
+  });
+  EXPECT_EQ(runProgram("demo"), 0);
+  EXPECT_EQ(loadedAtFirstRound, 1);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+  headlessResetHost();
+  dir.leave();
+}
+
+// A named game whose ROM file is missing is found out by the check: its
+// message names the set, the file and the folder, and the run ends with 1.
+TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
+  TempDir dir;
+  dir.enter();
+  headlessResetHost();
+  headlessClearRecords();
+  resetMainWindowState();
+  resetSettings();
+  std::filesystem::create_directories("drv");
+  writeFile("drv/stripes.drv", runner_game::driver());
+  writeFile("p.bin", runner_game::programRom());
+  writeFile("bravik.ini", "Throttle no\nDrvdir drv/\nColourDepth 8\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runProgram("stripes"), 1);
+  const std::string output = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Not found");
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The set 'stripes' needs the ROM file 'g.bin', which was not found.\nSearched in the folder '" +
+                std::filesystem::current_path().string() + "/': g.bin, stripes.zip");
+  EXPECT_NE(output.find("\ng.bin [Not found]\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Loading"), std::string::npos) << output;
+  EXPECT_FALSE(std::filesystem::exists("stripes.EPM")) << "nothing of the game was begun";
+  headlessResetHost();
+  dir.leave();
+}
+
+TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
+  char program[] = "bravik32", help[] = "--help", option[] = "-x", one[] = "a", two[] = "b";
+  char* helpArguments[] = {program, help};
+  char* optionArguments[] = {program, option};
+  char* twoGames[] = {program, one, two};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runProgramWithArguments(2, helpArguments), 0);
+  EXPECT_EQ(runProgramWithArguments(2, optionArguments), 1);
+  EXPECT_EQ(runProgramWithArguments(3, twoGames), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.find("Usage: bravik32 [GAME]"), 0u) << out;
+  EXPECT_EQ(err.find("Usage: bravik32 [GAME]\n"), 0u) << err;
+  EXPECT_NE(err.find("Usage: bravik32 [GAME]\n", 1), std::string::npos) << "once for each refusal";
+}
+
+INSTANTIATE_TEST_SUITE_P(ColourDepths, GameLoad, testing::Values(8, 32),
+                         [](const testing::TestParamInfo<int32_t>& info) {
+                           return "depth" + std::to_string(info.param);
+                         });
+
+}  // namespace
