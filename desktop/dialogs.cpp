@@ -8,8 +8,6 @@
 #include "base/driver_file.h"
 #include "base/settings.h"
 #include "control/engine.h"
-#include "platform/keys.h"
-#include "platform/platform.h"
 #include "desktop/about_picture.h"
 #include "desktop/audio_output.h"
 #include "desktop/frame_loop.h"
@@ -17,6 +15,8 @@
 #include "desktop/player_input.h"
 #include "desktop/recent_games.h"
 #include "desktop/sound_choices.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 
 DriverList driverList;
 SwitchDialogMemory switchMemory;

@@ -6,13 +6,13 @@
 #include <thread>
 
 #include "base/settings.h"
-#include "platform/platform.h"
-#include "platform/window.h"
 #include "desktop/audio_output.h"
 #include "desktop/display.h"
 #include "desktop/main_window.h"
 #include "desktop/player_input.h"
 #include "desktop/state_slots.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 
 int32_t pendingCommand = 0;
 int32_t paused = 0;

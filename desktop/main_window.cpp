@@ -3,9 +3,6 @@
 #include <string>
 
 #include "control/engine.h"
-#include "platform/gamepad.h"
-#include "platform/keys.h"
-#include "platform/platform.h"
 #include "desktop/diagnostics_log.h"
 #include "desktop/dialogs.h"
 #include "desktop/display.h"
@@ -17,6 +14,9 @@
 #include "desktop/state_slots.h"
 #include "desktop/window_state.h"
 #include "desktop/window_view.h"
+#include "platform/gamepad.h"
+#include "platform/keys.h"
+#include "platform/platform.h"
 
 PlatformWindow mainWindow = 0;
 PlatformMenu mainWindowMenu = 0;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "base/message_log.h"
+#include "desktop/choices_file.h"
 #include "platform/gamepad.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
-#include "desktop/choices_file.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 
 #include "base/message_log.h"
 #include "control/engine.h"
-#include "platform/platform.h"
 #include "desktop/diagnostics_log.h"
 #include "desktop/display.h"
 #include "desktop/frame_loop.h"
@@ -16,6 +15,7 @@
 #include "desktop/sound_choices.h"
 #include "desktop/state_slots.h"
 #include "desktop/window_view.h"
+#include "platform/platform.h"
 
 namespace {
 

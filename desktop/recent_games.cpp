@@ -3,10 +3,10 @@
 #include <strings.h>
 
 #include "control/engine.h"
-#include "platform/platform.h"
 #include "desktop/choices_file.h"
 #include "desktop/frame_loop.h"
 #include "desktop/main_window.h"
+#include "platform/platform.h"
 
 namespace {
 

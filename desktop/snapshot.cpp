@@ -11,8 +11,8 @@
 #include "base/host_files.h"
 #include "base/message_log.h"
 #include "control/engine.h"
-#include "platform/platform.h"
 #include "desktop/window_state.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "base/message_log.h"
 #include "base/settings.h"
-#include "platform/platform.h"
 #include "desktop/choices_file.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "base/message_log.h"
-#include "platform/platform.h"
 #include "desktop/choices_file.h"
 #include "desktop/frame_loop.h"
 #include "desktop/window_state.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "control/engine.h"
-#include "platform/platform.h"
 #include "desktop/display.h"
 #include "desktop/frame_loop.h"
 #include "desktop/main_window.h"
 #include "desktop/recent_games.h"
 #include "desktop/window_view.h"
+#include "platform/platform.h"
 
 namespace {
 

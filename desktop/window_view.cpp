@@ -5,11 +5,11 @@
 #include <string>
 
 #include "control/engine.h"
-#include "platform/platform.h"
-#include "platform/window.h"
 #include "desktop/choices_file.h"
 #include "desktop/display.h"
 #include "desktop/main_window.h"
+#include "platform/platform.h"
+#include "platform/window.h"
 
 namespace {
 

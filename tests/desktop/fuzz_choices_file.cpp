@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/settings.h"
-#include "platform/gamepad.h"
 #include "desktop/choices_file.h"
 #include "desktop/player_input.h"
 #include "desktop/sound_choices.h"
+#include "platform/gamepad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> faults;

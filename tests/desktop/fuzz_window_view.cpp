@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/headless/headless_platform.h"
 #include "desktop/choices_file.h"
 #include "desktop/display.h"
 #include "desktop/main_window.h"
 #include "desktop/window_view.h"
+#include "platform/headless/headless_platform.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   headlessResetHost();

@@ -26,9 +26,9 @@
 
 #include "control/frame_picture.h"
 #include "platform/ddraw.h"
+#include "tests/desktop/x11_close_box.h"
 #include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
-#include "tests/desktop/x11_close_box.h"
 #include "video/colour.h"
 #include "video/frame_buffer.h"
 

@@ -12,10 +12,10 @@
 
 #include "control/engine.h"
 #include "control/frame_sound.h"
-#include "tests/headless/runner_game.h"
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/audio_output.h"
 #include "desktop/frame_loop.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "tests/headless/runner_game.h"
 
 namespace {
 

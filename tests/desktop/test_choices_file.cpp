@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "base/host_files.h"
-#include "tests/test_support.h"
 #include "desktop/choices_file.h"
+#include "tests/test_support.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cctype>
 
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/program.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "tests/headless/runner_game.h"
 #include "tests/desktop/desktop_fixture.h"
+#include "tests/headless/runner_game.h"
 
 namespace {
 

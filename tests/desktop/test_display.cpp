@@ -1,8 +1,8 @@
 #include <cstring>
 
+#include "desktop/frame_loop.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "video/frame_buffer.h"
-#include "desktop/frame_loop.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 
 #include "control/engine.h"
 #include "control/frame_picture.h"
-#include "tests/headless/runner_game.h"
-#include "tests/desktop/desktop_fixture.h"
-#include "video/frame_buffer.h"
 #include "desktop/frame_loop.h"
 #include "desktop/player_input.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "tests/headless/runner_game.h"
+#include "video/frame_buffer.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "control/frame_picture.h"
 #include "control/game.h"
-#include "tests/headless/runner_game.h"
-#include "tests/desktop/desktop_fixture.h"
-#include "video/frame_buffer.h"
 #include "desktop/program.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "tests/headless/runner_game.h"
+#include "video/frame_buffer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <set>
 
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/recent_games.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <set>
 
-#include "platform/gamepad.h"
-#include "tests/desktop/desktop_fixture.h"
-#include "tools/headless/runner.h"
 #include "desktop/choices_file.h"
 #include "desktop/player_input.h"
 #include "desktop/recent_games.h"
+#include "platform/gamepad.h"
+#include "tests/desktop/desktop_fixture.h"
+#include "tools/headless/runner.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "control/game.h"
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/choices_file.h"
 #include "desktop/recent_games.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 

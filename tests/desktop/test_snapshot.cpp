@@ -9,9 +9,9 @@
 #include <filesystem>
 
 #include "base/host_files.h"
+#include "desktop/snapshot.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "video/colour.h"
-#include "desktop/snapshot.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <functional>
 
 #include "control/frame_sound.h"
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/audio_output.h"
 #include "desktop/choices_file.h"
 #include "desktop/recent_games.h"
 #include "desktop/sound_choices.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "base/message_log.h"
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/choices_file.h"
 #include "desktop/state_slots.h"
 #include "desktop/window_state.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "base/host_files.h"
-#include "tests/desktop/desktop_fixture.h"
 #include "desktop/choices_file.h"
 #include "desktop/recent_games.h"
 #include "desktop/window_view.h"
+#include "tests/desktop/desktop_fixture.h"
 
 namespace {
 
