@@ -97,22 +97,24 @@ Failure refuseSetName(const char* what, const std::string& value) {
                  std::string("The driver's ") + what + " '" + value + "' is not a plain file name", "Erreur");
 }
 
-// [general] by position: GAMENAME, the display name, DIRECTORY, the set's
-// short name, then optionally PARENT and the parent's short name. Both names
-// become file names, so they are checked before anything is loaded.
-Failure readGeneral(DriverFile& file, std::string& displayName, std::string& setName,
-                    std::string& parentName) {
+// The one reader of [general], for the load, its check and the game list:
+// by position, GAMENAME, the display name, DIRECTORY, the set's short name,
+// then optionally PARENT and the parent's short name. Both names become file
+// names, so they are checked before anything is loaded.
+Failure readGeneral(DriverFile& file, EngineDriverHeader& header) {
+  header = EngineDriverHeader{};
   file.seekToken("[general]");
-  file.nextToken();
-  displayName = file.nextToken();
-  file.nextToken();
-  setName = file.nextToken();
-  parentName.clear();
-  if (tokenEquals(file.nextToken(), "PARENT")) {
-    parentName = file.nextToken();
-    if (!isPlainSetName(parentName)) return refuseSetName("parent set name", parentName);
-  }
-  if (!isPlainSetName(setName)) return refuseSetName("ROM set name", setName);
+  const bool titleKeyword = tokenEquals(file.nextToken(), "GAMENAME");
+  header.title = file.nextToken();
+  const bool setKeyword = tokenEquals(file.nextToken(), "DIRECTORY");
+  header.setName = file.nextToken();
+  header.titleNamed = titleKeyword && !header.title.empty();
+  header.setNamed = setKeyword && !header.setName.empty();
+  if (tokenEquals(file.nextToken(), "PARENT")) header.parentName = file.nextToken();
+  header.plainSetName = isPlainSetName(header.setName);
+  if (!header.parentName.empty() && !isPlainSetName(header.parentName))
+    return refuseSetName("parent set name", header.parentName);
+  if (!isPlainSetName(header.setName)) return refuseSetName("ROM set name", header.setName);
   return {};
 }
 
@@ -142,13 +144,13 @@ void useDriverClock() {
 
 // Driver, set names and machine; the driver file is open for init.
 Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
-  std::string displayName, setName, parentName;
-  Failure general = readGeneral(driverFile, displayName, setName, parentName);
-  std::printf("Loading %s \n", displayName.c_str());
+  EngineDriverHeader header;
+  Failure general = readGeneral(driverFile, header);
+  std::printf("Loading %s \n", header.title.c_str());
   if (general) return general;
-  prepareSet(setName, parentName, directories.saves);
+  prepareSet(header.setName, header.parentName, directories.saves);
   installInputPorts();
-  Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName});
+  Failure built = cpsInit(driverFile, RomSet{directories.roms, header.setName, header.parentName});
   platformSetWindowTitle(PROGRAM_TITLE);
   if (built) {
     // A failed init left no machine, and the set's names go with it: there
@@ -195,24 +197,25 @@ Failure checkGame(const char* name, const EngineDirectories& directories) {
   if (std::strlen(name) >= sizeof gameName) return driverMissing(name);
   DriverFile file;
   if (Failure f = openDriver(file, name, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY))) return f;
-  std::string displayName, setName, parentName;
-  if (Failure f = readGeneral(file, displayName, setName, parentName)) return f;
-  return cpsCheck(file, RomSet{directories.roms, setName, parentName});
+  EngineDriverHeader header;
+  if (Failure f = readGeneral(file, header)) return f;
+  return cpsCheck(file, RomSet{directories.roms, header.setName, header.parentName});
 }
 
 EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories) {
   EngineSetStatus status;
   DriverFile file;
   if (!path || !file.open(path)) {
+    status.file = path ? file.openProblem : FileProblem::Missing;
     status.driver = failure(FailureCause::DriverMissing,
                             std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
     return status;
   }
-  std::string displayName, parentName;
-  status.driver = readGeneral(file, displayName, status.setName, parentName);
+  status.driver = readGeneral(file, status.header);
   if (status.driver) return status;
   SetFiles files;
-  status.driver = cpsSetFiles(file, RomSet{directories.roms, status.setName, parentName}, files);
+  status.driver =
+      cpsSetFiles(file, RomSet{directories.roms, status.header.setName, status.header.parentName}, files);
   status.missing = std::move(files.missing);
   status.tooShort = std::move(files.tooShort);
   return status;

@@ -3,25 +3,15 @@
 #include <algorithm>
 
 #include "base/message_log.h"
-#include "base/settings.h"
-#include "control/engine.h"
 
 namespace {
-
-AudioDevice device{};
-bool deviceOpen = false;
-bool playing = false;  // started from a full enough queue and running
-bool asleep = false;
-uint32_t target = 0, limit = 0;
-AudioRateControl control;
-AudioOutputCounts counts;
 
 // A frame at the rate, rounded up: rate x 25 / 1491.
 uint32_t frameSamples(uint32_t rate) { return (rate * 25 + 1490) / 1491; }
 
-void queueSilence(uint32_t count) {
+void queueSilence(AudioOutput& audio, uint32_t count) {
   static const int16_t ZEROS[1024] = {};
-  counts.silenceQueued += count;
+  audio.counts.silenceQueued += count;
   while (count > 0) {
     uint32_t part = std::min<uint32_t>(count, std::size(ZEROS));
     platformAudioQueue(ZEROS, part);
@@ -30,30 +20,30 @@ void queueSilence(uint32_t count) {
 }
 
 // Stops the device and drops its queue; the next heard frame starts it anew.
-void stop() {
-  if (!playing) return;
+void stop(AudioOutput& audio) {
+  if (!audio.playing) return;
   platformAudioRun(false);
-  counts.leftUnplayed = platformAudioQueued();
+  audio.counts.leftUnplayed = platformAudioQueued();
   platformAudioClear();
-  playing = false;
+  audio.playing = false;
   engineSetSoundTrim(1.0);
 }
 
 // An empty queue is filled with silence up to the target less the frame
 // about to go in, so that the device never waits on the next frame.
-void fillToStart(uint32_t frameCount) {
-  if (target > frameCount) queueSilence(target - frameCount);
-  audioRateStart(control, device.rate, target);
-  ++counts.starts;
+void fillToStart(AudioOutput& audio, uint32_t frameCount) {
+  if (audio.target > frameCount) queueSilence(audio, audio.target - frameCount);
+  audioRateStart(audio.control, audio.device.rate, audio.target);
+  ++audio.counts.starts;
 }
 
-void setTrim(double trim) {
+void setTrim(AudioOutput& audio, double trim) {
   engineSetSoundTrim(trim);
-  counts.lowestTrim = std::min(counts.lowestTrim, trim);
-  counts.highestTrim = std::max(counts.highestTrim, trim);
+  audio.counts.lowestTrim = std::min(audio.counts.lowestTrim, trim);
+  audio.counts.highestTrim = std::max(audio.counts.highestTrim, trim);
 }
 
-void logCounts() {
+void logCounts(const AudioOutputCounts& counts) {
   messageLogWrite(
       "Sound output closed: %llu frames heard (%llu samples), %llu samples of silence before %u starts, "
       "%u underruns, %u frames dropped, %u samples left unplayed at the last stop, trim %.4f to %.4f\n",
@@ -63,13 +53,13 @@ void logCounts() {
       counts.framesDropped, counts.leftUnplayed, counts.lowestTrim, counts.highestTrim);
 }
 
-void closeDevice() {
-  if (!deviceOpen) return;
-  stop();
+void closeDevice(AudioOutput& audio) {
+  if (!audio.open) return;
+  stop(audio);
   platformAudioClose();
-  logCounts();
-  deviceOpen = false;
-  device = AudioDevice{};
+  logCounts(audio.counts);
+  audio.open = false;
+  audio.device = AudioDevice{};
 }
 
 }  // namespace
@@ -96,74 +86,60 @@ double audioRateStep(AudioRateControl& rateControl, uint32_t queued) {
   return std::clamp(1.0 - AUDIO_TRIM_GAIN * seconds, 1.0 - AUDIO_TRIM_LIMIT, 1.0 + AUDIO_TRIM_LIMIT);
 }
 
-void audioOutputStart() {
-  closeDevice();
+void audioOutputStart(AudioOutput& audio) {
+  closeDevice(audio);
   const uint32_t rate = engineFrameSound().rate;
-  if (!settings.sound || rate == 0) return;
+  if (!engineSoundSettings().on || rate == 0) return;
   const char* error = "";
-  if (!platformAudioOpen(rate, audioBufferFor(rate), &device, &error)) {
+  if (!platformAudioOpen(rate, audioBufferFor(rate), &audio.device, &error)) {
     messageLogWrite("Sound: no audio output (%s); the game is not heard.\n", error);
-    device = AudioDevice{};
+    audio.device = AudioDevice{};
     return;
   }
-  deviceOpen = true;
-  counts = AudioOutputCounts{};
-  target = audioQueueTarget(device.rate, device.bufferSamples);
-  limit = audioQueueLimit(device.rate, device.bufferSamples);
+  audio.open = true;
+  audio.counts = AudioOutputCounts{};
+  audio.target = audioQueueTarget(audio.device.rate, audio.device.bufferSamples);
+  audio.limit = audioQueueLimit(audio.device.rate, audio.device.bufferSamples);
   messageLogWrite(
       "Sound output: %u Hz, 16-bit mono, through %s with a %u-sample buffer; the queue kept at %u samples\n",
-      device.rate, device.driver, device.bufferSamples, target);
+      audio.device.rate, audio.device.driver, audio.device.bufferSamples, audio.target);
 }
 
-void audioOutputPass(bool heard) {
-  if (!deviceOpen) return;
-  if (!heard || asleep) return stop();
+void audioOutputPass(AudioOutput& audio, bool heard) {
+  if (!audio.open) return;
+  if (!heard || audio.asleep) return stop(audio);
   const EngineSound frame = engineFrameSound();
   if (frame.count == 0) return;
   const uint32_t queued = platformAudioQueued();
-  if (playing && queued == 0) {
-    ++counts.underruns;
-    fillToStart(frame.count);
-  } else if (!playing) {
-    fillToStart(frame.count);
-  } else if (queued + frame.count > limit) {
-    ++counts.framesDropped;
-    setTrim(audioRateStep(control, queued));
+  if (audio.playing && queued == 0) {
+    ++audio.counts.underruns;
+    fillToStart(audio, frame.count);
+  } else if (!audio.playing) {
+    fillToStart(audio, frame.count);
+  } else if (queued + frame.count > audio.limit) {
+    ++audio.counts.framesDropped;
+    setTrim(audio, audioRateStep(audio.control, queued));
     return;
   }
   platformAudioQueue(frame.samples, frame.count);
-  ++counts.framesHeard;
-  counts.samplesQueued += frame.count;
-  if (!playing) {
+  ++audio.counts.framesHeard;
+  audio.counts.samplesQueued += frame.count;
+  if (!audio.playing) {
     platformAudioRun(true);
-    playing = true;
+    audio.playing = true;
   }
-  setTrim(audioRateStep(control, platformAudioQueued()));
+  setTrim(audio, audioRateStep(audio.control, platformAudioQueued()));
 }
 
-void audioOutputClear() { stop(); }
+void audioOutputClear(AudioOutput& audio) { stop(audio); }
 
-void audioOutputSetAsleep(bool sleeping) {
-  asleep = sleeping;
-  if (asleep) stop();
+void audioOutputSetAsleep(AudioOutput& audio, bool sleeping) {
+  audio.asleep = sleeping;
+  if (audio.asleep) stop(audio);
 }
 
-void applySoundSettings(int32_t sound, int32_t sampleRate, int32_t volume) {
-  const bool restart = (sound != 0) != (settings.sound != 0) ||
-                       std::clamp(sampleRate, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE) != settings.sampleRate;
-  const bool newVolume = std::clamp(volume, 0, MAX_VOLUME) != settings.volume;
-  settings.sampleRate = std::clamp(sampleRate, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE);
-  settings.volume = std::clamp(volume, 0, MAX_VOLUME);
-  if (!restart) {
-    if (newVolume) engineSetVolume(settings.volume);
-    return;
-  }
-  engineSetSound(sound != 0);  // the output stage opens at the new rate and volume
-  audioOutputStart();
+void applySoundSettings(AudioOutput& audio, const EngineSoundSettings& sound) {
+  if (engineSetSoundSettings(sound)) audioOutputStart(audio);
 }
 
-void audioOutputClose() { closeDevice(); }
-
-bool audioOutputIsOpen() { return deviceOpen; }
-const AudioDevice& audioOutputDevice() { return device; }
-const AudioOutputCounts& audioOutputCounts() { return counts; }
+void audioOutputClose(AudioOutput& audio) { closeDevice(audio); }

@@ -17,6 +17,7 @@
 #pragma once
 #include <cstdint>
 
+#include "control/engine.h"
 #include "platform/audio.h"
 
 // The device's buffer asked for: 10 ms (exact at 48,000 Hz and every rate
@@ -62,23 +63,29 @@ struct AudioOutputCounts {
   double lowestTrim = 1, highestTrim = 1;
 };
 
+// The desktop's sound output: the device and the queue's state.
+struct AudioOutput {
+  AudioDevice device{};  // as opened; zeros while none is
+  bool open = false;
+  bool playing = false;  // started from a full enough queue and running
+  bool asleep = false;
+  uint32_t target = 0, limit = 0;
+  AudioRateControl control;
+  AudioOutputCounts counts;
+};
+
 // Opens the device at the output stage's rate (engineFrameSound) when sound
 // is on and closes it when it is off; a device that cannot be had leaves a line
 // in the message log and the game unheard. The frame loop calls it at entry,
 // after engineBeginFrames.
-void audioOutputStart();
+void audioOutputStart(AudioOutput& audio);
 // After each pass: heard when the pass ran a frame at the board's pace.
-void audioOutputPass(bool heard);
-void audioOutputClear();
+void audioOutputPass(AudioOutput& audio, bool heard);
+void audioOutputClear(AudioOutput& audio);
 // While asleep no pass is heard: the frame loop then runs a tenth of its pace.
-void audioOutputSetAsleep(bool asleep);
-// Sets the three settings and restarts what they need: the output stage and
-// the device for a new Sound or SampleRate, only the volume otherwise.
-// Values outside their ranges are clamped.
-void applySoundSettings(int32_t sound, int32_t sampleRate, int32_t volume);
-void audioOutputClose();
-
-bool audioOutputIsOpen();
-// The device as opened; zeros while none is.
-const AudioDevice& audioOutputDevice();
-const AudioOutputCounts& audioOutputCounts();
+void audioOutputSetAsleep(AudioOutput& audio, bool asleep);
+// Sets the three settings through the engine (which keeps them within their
+// ranges) and restarts the device when the output stage opened again (a new
+// Sound or SampleRate).
+void applySoundSettings(AudioOutput& audio, const EngineSoundSettings& sound);
+void audioOutputClose(AudioOutput& audio);

@@ -188,9 +188,8 @@ bool writeChoicesFile(const std::string& path, const Choices& choices, std::stri
   return false;
 }
 
-Choices& runChoices() {
-  static Choices choices;
-  return choices;
-}
+Choices readRunChoices(std::string* fault) { return readChoicesFile(CHOICES_FILE_NAME, fault); }
 
-bool writeRunChoices(std::string* error) { return writeChoicesFile(CHOICES_FILE_NAME, runChoices(), error); }
+bool writeRunChoices(const Choices& choices, std::string* error) {
+  return writeChoicesFile(CHOICES_FILE_NAME, choices, error);
+}

@@ -44,8 +44,8 @@ Choices readChoicesFile(const std::string& path, std::string* fault);
 // file is then left as it was.
 bool writeChoicesFile(const std::string& path, const Choices& choices, std::string* error);
 
-// The run's copy of the file, shared by everything that keeps a choice in
-// it: read at start, changed by the menus, and written whole by
-// writeRunChoices, so that each keeps the others' keys.
-Choices& runChoices();
-bool writeRunChoices(std::string* error);
+// The run's copy of the file (the desktop state keeps it), shared by
+// everything that keeps a choice in it: read at start, changed by the menus,
+// and written whole, so that each keeps the others' keys.
+Choices readRunChoices(std::string* fault);
+bool writeRunChoices(const Choices& choices, std::string* error);

@@ -1,12 +1,15 @@
 // The dialogs of the menu: the game list, the machine-switch set-up, the
-// sound set-up and the about box. Each runs its own message loop until it
-// closes, so the frame loop stands still meanwhile.
+// sound set-up, the key set-up and the about box. A dialog is part of the
+// desktop's state while it is open: the host draws it over the picture and
+// hands what the user does back as events, which the frame loop's pump
+// gives to the dialog at the start of a pass; the game stands still while a
+// dialog is open. Enter presses a dialog's default button and Escape its
+// cancel button, or its close box where it has none.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "platform/dialog.h"
+#include "desktop/desktop_state.h"
+#include "desktop/host.h"
 
 enum DialogResource : int32_t {
   IDD_ABOUT = 101,
@@ -30,29 +33,6 @@ enum DialogControlId : int32_t {
   IDC_KEY_CHOOSE = 1032,
 };
 
-constexpr int SWITCH_COUNT = 8;
-
-// Filled each time the game list opens. Each title is listed with its set's
-// state beside it ("complete", or the files missing or too short); a file
-// that cannot be offered is listed by its file name with the reason.
-struct UnusableDriver {
-  std::string file;     // the driver file's name in the folder
-  std::string problem;  // "no GAMENAME", "cannot be read: ...", ...
-};
-struct DriverList {
-  std::vector<std::string> driverNames;  // "%s.drv" of each file's DIRECTORY
-  std::vector<std::string> titles;       // GAMENAME, as listed
-  std::vector<UnusableDriver> unusable;
-};
-extern DriverList driverList;
-
-// Kept between openings of the switch dialog; all 0 at program start.
-struct SwitchDialogMemory {
-  int32_t currentSwitch;
-  int32_t choices[SWITCH_COUNT];
-};
-extern SwitchDialogMemory switchMemory;
-
 extern const DialogTemplate gameListTemplate;
 extern const DialogTemplate switchTemplate;
 extern const DialogTemplate aboutTemplate;
@@ -63,13 +43,20 @@ extern const DialogTemplate keysTemplate;
 // is not among them is listed too, in its place.
 constexpr int32_t OFFERED_SAMPLE_RATES[] = {11025, 22050, 32000, 44100, 48000, 96000};
 
-void runGameList();
-void runSwitchDialog();
-void runAboutBox();
+// "Last spill": the driver files of Drvdir by their titles, each with its ROM
+// set's state beside it; "&Last", Enter and a double click load the selected
+// game (CMD_LOAD), "Avbryt", Escape and the close box load nothing. A driver
+// file that cannot be offered is listed by its file name with the reason;
+// choosing it loads nothing and a message box ("Erreur") says why, over the
+// list, which stays open.
+void openGameList(DesktopState& state);
+// "Dip Brytere oppsett": the switches and their choices, remembered between
+// openings; closing it in any way gives the game the four switches it sets.
+void openSwitchDialog(DesktopState& state);
 // "Lydoppsett": Sound on or off, the rate from a list, the volume on a
 // slider; "&Normal" shows the defaults. Closing it in any way applies the
 // values (applySoundSettings) and keeps them (desktop/sound_choices.h).
-void runSoundDialog();
+void openSoundSetup(DesktopState& state);
 // "Tastoppsett": the set (keyboard 1, keyboard 2, the gamepads) on the left,
 // its twelve controls with their keys or buttons on the right. "&Velg" (or a
 // double click on a control) waits for the next key or pad button and gives
@@ -77,7 +64,13 @@ void runSoundDialog();
 // exchange, so no key stands for two controls. Escape while waiting cancels
 // the wait; the program's own keys are not taken. "&Normal" gives the shown
 // set its default keys. Closing keeps the set-up (desktop/player_input.h).
-void runKeySetup();
-// True while a dialog's message loop runs.
-bool dialogIsOpen();
-void resetDialogState();
+void openKeySetup(DesktopState& state);
+void openAboutBox(DesktopState& state);
+
+bool dialogIsOpen(const DesktopState& state);
+// An event of the open dialog (one of an earlier dialog is passed over).
+void onDialogEvent(DesktopState& state, const HostEvent& event);
+// A key pressed while a dialog is open: true when the dialog took it.
+bool onDialogKey(DesktopState& state, int32_t key);
+// A pad button pressed: the key set-up takes it while it waits for one.
+void onDialogPadButton(DesktopState& state, int button);

@@ -1,33 +1,31 @@
-// The display: a back surface the size of the window that the frame loop
-// fills, shown at the main window's client origin through a clipper, with the
-// fixed R3:G3:B2 palette on an 8-bit desktop. The back surface has 8 bits per
-// pixel at colour depth 8 and 32 bits (XRGB8888) at depth 32, whatever the
-// desktop's format. Every step and failure is written to the diagnostics log.
+// The display: the texture the picture goes into, made for the window mode's
+// rows, and the diagnostics log's account of it. Set-up, each change of mode
+// or colour depth and the end write their steps ("DDRAW INIT... ",
+// "DDRAW CHANGE... ", "DDRAW TERM... "), the picture's pixel form, and a
+// mode report naming the texture's pitch, the mode's size and the desktop's
+// pixel format.
 #pragma once
 #include <cstdint>
 
-#include "platform/ddraw.h"
-#include "platform/window.h"
+#include "desktop/diagnostics_log.h"
 
-extern int32_t displayWidth;   // 390 or 774
-extern int32_t displayHeight;  // 268 or 492
-extern int32_t displayDepth;   // bits per pixel of the back surface: 8 or 32
-extern int32_t surfacePitch;   // bytes per row, as the last lock reported it
-extern int32_t pixelFormatCode;
-extern uint8_t scanlineMode;  // cleared by every mode report; set by "2x &scanlinjer"
-extern DdPaletteEntry paletteEntries[256];
+struct Display {
+  bool ready = false;
+  int32_t width = 0, height = 0;  // the mode's picture: 384 x 224 (1x) or 768 x 448 (2x)
+  int32_t depth = 0;              // the picture's bits per pixel: 8 or 32
+  bool blackLines = false;        // "2x &scanlinjer": a black line after each of the picture's
+  int32_t pitch = 0;              // bytes per row of the texture
+  int32_t pixelFormatCode = 0;    // the desktop's format: pixelFormatName
+};
 
-// 1 = ready, 0 = failed (the log says why). A depth of 32 makes a 32-bit back
-// surface, any other an 8-bit one.
-int displaySetup(PlatformWindow window, int32_t width, int32_t height, int32_t depth);
-int displayChangeMode(int32_t width, int32_t height, int32_t depth);
-// The back surface's first pixel, or null. reportedPitch (may be null)
-// receives the pitch of this lock, 0 when the lock gave none.
-uint8_t* displayLock(int32_t* reportedPitch);
-int displayUnlock();
-// 0 = go on, 1 = the display failed, 2 = a close was requested.
-int displayPresent();
-int displayTerminate();
-bool displayHasPrimary();
+// 1 = ready, 0 = failed (the log says why). windowReady false: the window
+// could not be opened. A depth of 32 is the full-colour picture, any other 8.
+int displaySetup(Display& display, DiagnosticsLog& log, bool windowReady, int32_t width, int32_t height,
+                 int32_t depth);
+// Rebuilds for a new mode or depth, giving the window's view the size; 0 when
+// the texture cannot be made (the display is then ended).
+int displayChangeMode(Display& display, DiagnosticsLog& log, int32_t width, int32_t height, int32_t depth,
+                      bool blackLines, int32_t viewWidth, int32_t viewHeight);
+int displayTerminate(Display& display, DiagnosticsLog& log);
 // The name the mode report gives the desktop's format.
 const char* pixelFormatName(int32_t code);

@@ -4,38 +4,25 @@
 #include <cstring>
 
 #include "base/message_log.h"
-#include "desktop/choices_file.h"
 #include "platform/gamepad.h"
-#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace {
 
-InputSetup setup = defaultInputSetup();
-
-// Taps waiting for their frame: more than this many within one frame are
-// more than any hand makes, and are dropped.
-constexpr int MOST_WAITING_TAPS = 9;
-
-struct ControlState {
-  int waiting = 0;         // presses not yet handed to a frame
-  bool lastFrame = false;  // pressed in the previous frame's controls
-};
-ControlState states[PLAYER_COUNT][PLAYER_CONTROL_COUNT];
-
 // The host's state at the start of a frame, read once, so that players on
 // the same device see the same presses.
 struct SourceSnapshot {
-  bool keyDown[256];
-  int keyPresses[256];
+  bool keyDown[KEY_PLACES];
+  int keyPresses[KEY_PLACES];
   bool padDown[PAD_SLOT_COUNT][PAD_BUTTON_COUNT];
   int padPresses[PAD_SLOT_COUNT][PAD_BUTTON_COUNT];
 };
 
-void takeSnapshot(SourceSnapshot* s) {
-  for (int k = 0; k < 256; ++k) {
-    s->keyDown[k] = (platformAsyncKeyState(k) & 0x8000) != 0;
-    s->keyPresses[k] = platformKeyPresses(k);
+void takeSnapshot(Keyboard& keyboard, SourceSnapshot* s) {
+  for (int place = 0; place < KEY_PLACES; ++place) {
+    s->keyDown[place] = keyboard.down[place];
+    s->keyPresses[place] = keyboard.presses[place];
+    keyboard.presses[place] = 0;
   }
   for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot)
     for (int b = 0; b < PAD_BUTTON_COUNT; ++b) {
@@ -49,11 +36,12 @@ struct Source {
   int presses;
 };
 
-Source sourceOf(const SourceSnapshot& s, InputDevice device, int control) {
+Source sourceOf(const InputSetup& setup, const SourceSnapshot& s, InputDevice device, int control) {
   if (device == DEVICE_KEYBOARD_1 || device == DEVICE_KEYBOARD_2) {
-    int key = setup.bindings[device == DEVICE_KEYBOARD_1 ? SET_KEYBOARD_1 : SET_KEYBOARD_2][control];
-    if (key <= 0 || key > 255) return {false, 0};
-    return {s.keyDown[key], s.keyPresses[key]};
+    int place =
+        keyPlace(setup.bindings[device == DEVICE_KEYBOARD_1 ? SET_KEYBOARD_1 : SET_KEYBOARD_2][control]);
+    if (place < 0) return {false, 0};
+    return {s.keyDown[place], s.keyPresses[place]};
   }
   if (device >= DEVICE_PAD_1 && device < DEVICE_PAD_1 + PAD_SLOT_COUNT) {
     int slot = device - DEVICE_PAD_1;
@@ -102,51 +90,6 @@ bool* controlOf(EnginePlayer& p, int control, bool swapArrows) {
   }
 }
 
-struct KeyNameEntry {
-  int key;
-  const char* name;
-};
-const KeyNameEntry KEY_NAMES[] = {
-    {VK_BACK_KEY, "Backspace"},
-    {VK_TAB_KEY, "Tab"},
-    {VK_RETURN_KEY, "Enter"},
-    {VK_PAUSE_KEY, "Pause"},
-    {VK_ESCAPE_KEY, "Escape"},
-    {VK_SPACE_KEY, "Space"},
-    {VK_PAGE_UP_KEY, "Page Up"},
-    {VK_PAGE_DOWN_KEY, "Page Down"},
-    {VK_END_KEY, "End"},
-    {VK_HOME_KEY, "Home"},
-    {VK_LEFT_KEY, "Left"},
-    {VK_UP_KEY, "Up"},
-    {VK_RIGHT_KEY, "Right"},
-    {VK_DOWN_KEY, "Down"},
-    {VK_INSERT_KEY, "Insert"},
-    {VK_DELETE_KEY, "Delete"},
-    {VK_MULTIPLY_KEY, "Keypad *"},
-    {VK_ADD_KEY, "Keypad +"},
-    {VK_SUBTRACT_KEY, "Keypad -"},
-    {VK_DECIMAL_KEY, "Keypad ."},
-    {VK_DIVIDE_KEY, "Keypad /"},
-    {VK_LEFT_SHIFT_KEY, "Left Shift"},
-    {VK_RIGHT_SHIFT_KEY, "Right Shift"},
-    {VK_LEFT_CONTROL_KEY, "Left Ctrl"},
-    {VK_RIGHT_CONTROL_KEY, "Right Ctrl"},
-    {VK_SEMICOLON_KEY, ";"},
-    {VK_EQUALS_KEY, "="},
-    {VK_COMMA_KEY, ","},
-    {VK_MINUS_KEY, "-"},
-    {VK_PERIOD_KEY, "."},
-    {VK_SLASH_KEY, "/"},
-    {VK_LEFT_BRACKET_KEY, "["},
-    {VK_BACKSLASH_KEY, "\\"},
-    {VK_RIGHT_BRACKET_KEY, "]"},
-    {VK_QUOTE_KEY, "'"},
-};
-
-// The names of the keys made of a letter, a digit or a number.
-char madeNames[256][12];
-
 const char* const PAD_BUTTON_NAMES[PAD_BUTTON_COUNT] = {"Up", "Down", "Left", "Right", "A",     "B",
                                                         "X",  "Y",    "LB",   "RB",    "Start", "Back"};
 const char* const CONTROL_KEYS[PLAYER_CONTROL_COUNT] = {"up",      "down",    "left",    "right",
@@ -168,14 +111,12 @@ std::string bindingKey(int set, int control) {
 }
 std::string bindingName(int set, int value) {
   if (set == SET_PAD) return padButtonName(value);
-  return value == 0 ? "none" : keyName(value);
+  return value == KEY_NONE ? "none" : keyName(value);
 }
 bool fieldValid(int set, int value) {
   if (set == SET_PAD) return value >= 0 && value < PAD_BUTTON_COUNT;
-  return value == 0 || (*keyName(value) && !isProgramKey(value));
+  return value == KEY_NONE || isControlKey(value);
 }
-
-bool keptFaultShown = false;
 
 }  // namespace
 
@@ -185,11 +126,10 @@ InputSetup defaultInputSetup() {
   s.devices[1] = DEVICE_KEYBOARD_2;
   s.devices[2] = DEVICE_NONE;
   s.devices[3] = DEVICE_NONE;
-  const int32_t keyboard1[PLAYER_CONTROL_COUNT] = {VK_UP_KEY, VK_DOWN_KEY, VK_LEFT_KEY, VK_RIGHT_KEY,
-                                                   VK_X_KEY,  VK_C_KEY,    VK_V_KEY,    VK_D_KEY,
-                                                   VK_F_KEY,  VK_G_KEY,    VK_F1_KEY,   VK_F3_KEY};
-  const int32_t keyboard2[PLAYER_CONTROL_COUNT] = {'I', 'K', 'J', 'L', 'A',       'S',
-                                                   'Q', 'W', 'E', 'R', VK_F2_KEY, VK_F4_KEY};
+  const int32_t keyboard1[PLAYER_CONTROL_COUNT] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_X,  KEY_C,
+                                                   KEY_V,  KEY_D,    KEY_F,    KEY_G,     KEY_F1, KEY_F3};
+  const int32_t keyboard2[PLAYER_CONTROL_COUNT] = {'i', 'k', 'j', 'l', 'a',    's',
+                                                   'q', 'w', 'e', 'r', KEY_F2, KEY_F4};
   const int32_t pad[PLAYER_CONTROL_COUNT] = {
       PAD_UP, PAD_DOWN, PAD_LEFT,          PAD_RIGHT,          PAD_A,     PAD_B,
       PAD_X,  PAD_Y,    PAD_LEFT_SHOULDER, PAD_RIGHT_SHOULDER, PAD_START, PAD_BACK};
@@ -199,16 +139,21 @@ InputSetup defaultInputSetup() {
   return s;
 }
 
-InputSetup& inputSetup() { return setup; }
+PlayerInput defaultPlayerInput() {
+  PlayerInput players;
+  players.setup = defaultInputSetup();
+  return players;
+}
 
-EngineInput playerInput(bool swapArrows) {
+EngineInput playerInput(PlayerInput& players, Keyboard& keyboard, bool swapArrows) {
   SourceSnapshot snapshot;
-  takeSnapshot(&snapshot);
+  takeSnapshot(keyboard, &snapshot);
   EngineInput input{};
   for (int player = 0; player < PLAYER_COUNT; ++player) {
-    InputDevice device = setup.devices[player];
+    InputDevice device = players.setup.devices[player];
     for (int control = 0; control < PLAYER_CONTROL_COUNT; ++control) {
-      bool pressed = nextFrameState(states[player][control], sourceOf(snapshot, device, control));
+      bool pressed =
+          nextFrameState(players.states[player][control], sourceOf(players.setup, snapshot, device, control));
       bool* target = controlOf(input.players[player], control, swapArrows);
       *target = *target || pressed;
     }
@@ -216,56 +161,36 @@ EngineInput playerInput(bool swapArrows) {
   return input;
 }
 
-void dropWaitingPresses() {
+void dropWaitingPresses(PlayerInput& players, Keyboard& keyboard) {
   SourceSnapshot snapshot;
-  takeSnapshot(&snapshot);  // the counts so far are taken and dropped
-  for (auto& player : states)
+  takeSnapshot(keyboard, &snapshot);  // the counts so far are taken and dropped
+  for (auto& player : players.states)
     for (ControlState& state : player) state.waiting = 0;
 }
 
-bool isProgramKey(int key) {
+bool isProgramKey(int32_t key) {
   switch (key) {
-    case VK_ESCAPE_KEY:
-    case VK_TAB_KEY:
-    case VK_P_KEY:
-    case VK_PAUSE_KEY:
-    case VK_F5_KEY:
-    case VK_F6_KEY:
-    case VK_F7_KEY:
-    case VK_F8_KEY:
-    case VK_F10_KEY:
-    case VK_F12_KEY:
-    case VK_ADD_KEY:
-    case VK_SUBTRACT_KEY:
-    case VK_RETURN_KEY:
+    case KEY_ESCAPE:
+    case KEY_TAB:
+    case KEY_P:
+    case KEY_PAUSE:
+    case KEY_F5:
+    case KEY_F6:
+    case KEY_F7:
+    case KEY_F8:
+    case KEY_F10:
+    case KEY_F12:
+    case KEY_KEYPAD_PLUS:
+    case KEY_KEYPAD_MINUS:
+    case KEY_RETURN:
+    case KEY_KEYPAD_ENTER:
       return true;
     default:
       return false;
   }
 }
 
-const char* keyName(int key) {
-  if (key <= 0 || key > 255) return "";
-  for (const KeyNameEntry& e : KEY_NAMES)
-    if (e.key == key) return e.name;
-  char* made = madeNames[key];
-  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))
-    std::snprintf(made, sizeof madeNames[key], "%c", char(key));
-  else if (key >= VK_F1_KEY && key <= VK_F12_KEY)
-    std::snprintf(made, sizeof madeNames[key], "F%d", key - VK_F1_KEY + 1);
-  else if (key >= VK_NUMPAD0_KEY && key <= VK_NUMPAD0_KEY + 9)
-    std::snprintf(made, sizeof madeNames[key], "Keypad %d", key - VK_NUMPAD0_KEY);
-  else
-    made[0] = 0;
-  return made;
-}
-
-int keyByName(const std::string& name) {
-  if (name.empty()) return 0;
-  for (int key = 1; key < 256; ++key)
-    if (name == keyName(key)) return key;
-  return 0;
-}
+bool isControlKey(int32_t key) { return *keyName(key) && !isProgramKey(key); }
 
 const char* padButtonName(int button) {
   return button >= 0 && button < PAD_BUTTON_COUNT ? PAD_BUTTON_NAMES[button] : "";
@@ -290,8 +215,8 @@ const char* deviceKey(InputDevice device) {
   return device >= 0 && device < DEVICE_COUNT ? DEVICE_KEYS[device] : "";
 }
 
-void takeInputChoices() {
-  const Choices& choices = runChoices();
+void takeInputChoices(PlayerInput& players, const Choices& choices) {
+  InputSetup& setup = players.setup;
   for (int player = 0; player < PLAYER_COUNT; ++player) {
     const std::string* text = choices.find(playerKey(player));
     if (!text) continue;
@@ -308,8 +233,8 @@ void takeInputChoices() {
       std::string key = bindingKey(set, control);
       const std::string* text = choices.find(key);
       if (!text) continue;
-      int value = set == SET_PAD ? padButtonByName(*text) : (*text == "none" ? 0 : keyByName(*text));
-      bool known = set == SET_PAD ? value >= 0 : (*text == "none" || value != 0);
+      int value = set == SET_PAD ? padButtonByName(*text) : (*text == "none" ? KEY_NONE : keyByName(*text));
+      bool known = set == SET_PAD ? value >= 0 : (*text == "none" || value != KEY_NONE);
       if (known && fieldValid(set, value))
         setup.bindings[set][control] = value;
       else
@@ -318,8 +243,8 @@ void takeInputChoices() {
     }
 }
 
-void keepInputChoices() {
-  Choices& choices = runChoices();
+void keepInputChoices(PlayerInput& players, Choices& choices) {
+  const InputSetup& setup = players.setup;
   const InputSetup defaults = defaultInputSetup();
   for (int player = 0; player < PLAYER_COUNT; ++player) {
     if (setup.devices[player] == defaults.devices[player])
@@ -336,14 +261,7 @@ void keepInputChoices() {
         choices.set(key, bindingName(set, setup.bindings[set][control]));
     }
   std::string error;
-  if (writeRunChoices(&error) || keptFaultShown) return;
-  keptFaultShown = true;
+  if (writeRunChoices(choices, &error) || players.keptFaultShown) return;
+  players.keptFaultShown = true;
   platformMessageBox(("The player and key settings could not be saved: " + error).c_str(), "Error");
-}
-
-void resetPlayerInput() {
-  setup = defaultInputSetup();
-  for (auto& player : states)
-    for (ControlState& state : player) state = ControlState{};
-  keptFaultShown = false;
 }

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "control/engine.h"
+#include "desktop/choices_file.h"
+#include "desktop/keyboard.h"
 
 constexpr int PLAYER_COUNT = 4;
 
@@ -36,9 +38,25 @@ enum BindingSet : int32_t { SET_KEYBOARD_1, SET_KEYBOARD_2, SET_PAD, BINDING_SET
 
 struct InputSetup {
   InputDevice devices[PLAYER_COUNT];
-  // Virtual keys (platform/keys.h) of keyboards 1 and 2; pad buttons
-  // (platform/gamepad.h) for SET_PAD. 0 in a key set: no key.
+  // Keys (desktop/keys.h) of keyboards 1 and 2; pad buttons
+  // (platform/gamepad.h) for SET_PAD. KEY_NONE in a key set: no key.
   int32_t bindings[BINDING_SET_COUNT][PLAYER_CONTROL_COUNT];
+};
+
+// Taps waiting for their frame: more than this many within one frame are
+// more than any hand makes, and are dropped.
+constexpr int MOST_WAITING_TAPS = 9;
+
+struct ControlState {
+  int waiting = 0;         // presses not yet handed to a frame
+  bool lastFrame = false;  // pressed in the previous frame's controls
+};
+
+// The run's players: their set-up and each control's presses on the way.
+struct PlayerInput {
+  InputSetup setup;
+  ControlState states[PLAYER_COUNT][PLAYER_CONTROL_COUNT];
+  bool keptFaultShown = false;  // a choices file that cannot be written is told once a run
 };
 
 // Keyboard 1 as it always was (arrows, X C V D F G, F1 start, F3 coin),
@@ -46,25 +64,24 @@ struct InputSetup {
 // stick, A B X Y and the shoulders, Start, Back as coin; player 1 on
 // keyboard 1, player 2 on keyboard 2, players 3 and 4 on none.
 InputSetup defaultInputSetup();
-// The run's set-up.
-InputSetup& inputSetup();
+// Program start: the default set-up, nothing waiting.
+PlayerInput defaultPlayerInput();
 
 // The frame's controls: each player's device read through its set; with
 // swapArrows every player's directions are turned a quarter turn (up acts as
-// left, left as down, down as right, right as up). Takes the host's press
-// counts: call it once a frame.
-EngineInput playerInput(bool swapArrows);
+// left, left as down, down as right, right as up). Takes the keyboard's and
+// the pads' press counts: call it once a frame.
+EngineInput playerInput(PlayerInput& players, Keyboard& keyboard, bool swapArrows);
 // Forgets the presses counted so far and every tap still waiting (a dialog
 // that took keys, a load or a reset).
-void dropWaitingPresses();
+void dropWaitingPresses(PlayerInput& players, Keyboard& keyboard);
 
 // Keys the program keeps for itself (Escape, Tab, P, Pause, F5-F8, F10,
-// F12, keypad + and -, Enter): no control can have them.
-bool isProgramKey(int virtualKey);
-// A key's name ("Left", "X", "F1", "Keypad 0", ...); "" for a key code that
-// has none. keyByName is its inverse (0 for no such name).
-const char* keyName(int virtualKey);
-int keyByName(const std::string& name);
+// F12, keypad + and -, both Enter keys): no control can have them.
+bool isProgramKey(int32_t key);
+// Whether a control may have the key: one with a name that the program
+// does not keep.
+bool isControlKey(int32_t key);
 // A pad button's name ("A", "Start", "Up", ...) and its inverse (-1).
 const char* padButtonName(int button);
 int padButtonByName(const std::string& name);
@@ -84,7 +101,5 @@ const char* deviceKey(InputDevice device);
 // cannot take is passed over with a line in the message log);
 // keepInputChoices writes the set-up's values after a change (a file that
 // cannot be written is named in a message box, once a run).
-void takeInputChoices();
-void keepInputChoices();
-// Back to the defaults, nothing waiting (tests, program start).
-void resetPlayerInput();
+void takeInputChoices(PlayerInput& players, const Choices& choices);
+void keepInputChoices(PlayerInput& players, Choices& choices);

@@ -6,15 +6,12 @@
 
 #include "base/message_log.h"
 #include "control/engine.h"
-#include "desktop/diagnostics_log.h"
-#include "desktop/display.h"
+#include "desktop/desktop_state.h"
+#include "desktop/events.h"
 #include "desktop/frame_loop.h"
+#include "desktop/host.h"
 #include "desktop/main_window.h"
-#include "desktop/player_input.h"
-#include "desktop/recent_games.h"
-#include "desktop/sound_choices.h"
-#include "desktop/state_slots.h"
-#include "desktop/window_view.h"
+#include "desktop/menu.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,41 +23,63 @@ void logMessageBox(const char* text, const char* caption) {
   messageLogWrite("%s: %s\n", caption, line.c_str());
 }
 
-void shutdown() {
-  if (mainWindow) saveWindowViewNow();
-  if (mainWindow) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
-  displayTerminate();
-  windowTeardown();
-  diagnosticsClose();
+// The message boxes still up are shown until the user has dismissed them
+// (a close request dismisses them too).
+void waitForMessageBoxes(DesktopState& state) {
+  while (state.windowOpen && state.display.ready && hostMessageBoxShown()) {
+    pumpEvents(state);
+    present(state);
+    hostSleep(15);
+  }
+}
+
+void shutdown(DesktopState& state) {
+  if (state.windowOpen) saveWindowViewNow(state.view, state.display, state.choices);
+  displayTerminate(state.display, state.log);
+  closeMainWindow(state.log, state.windowOpen);
+  state.windowOpen = false;
+  diagnosticsClose(state.log);
 }
 
 // After the engine started: the game, the window and the engine closed in turn.
-int endRun(int status) {
+int endRun(DesktopState& state, int status) {
   engineShowMessages(engineUnloadGame());
-  shutdown();
+  waitForMessageBoxes(state);
+  shutdown(state);
   engineStop();
   platformObserveMessageBoxes(nullptr);
   return status;
 }
 
+// The choices file is read once, with the recent games; every other choice
+// comes from the same copy.
+void takeChoices(DesktopState& state) {
+  readRecentGames(state.recent, state.choices);
+  takeSoundChoices(state.sound, state.choices);
+  takeInputChoices(state.players, state.choices);
+  takeStateSlot(state.slots, state.choices);
+  restoreWindowView(state.view, state.display, state.log, state.choices);
+}
+
 }  // namespace
 
 int runProgram(const char* game) {
+  DesktopState state;
+  state.menu = makeMainMenu();
   platformObserveMessageBoxes(logMessageBox);
-  diagnosticsOpen(PROGRAM_TITLE);
-  bool windowReady = createMainWindow(390, 268);
-  if (!displaySetup(windowReady ? mainWindow : 0, 390, 268, 8) || !engineStart()) {
-    shutdown();
+  diagnosticsOpen(state.log, PROGRAM_TITLE);
+  // The window opens at 1x and 8 bits, as it always did; the remembered mode
+  // and the settings' colour depth follow.
+  const ViewSize size = modeViewSize(WINDOW_1X, state.view.fit);
+  state.windowOpen = openMainWindow(state.log, size.width, size.height);
+  if (!displaySetup(state.display, state.log, state.windowOpen, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT,
+                    8) ||
+      !engineStart()) {
+    shutdown(state);
+    platformObserveMessageBoxes(nullptr);
     return 1;
   }
-  // The choices file is read once, with the recent games; the window's own
-  // choices come from the same copy.
-  readRecentGames();
-  takeSoundChoices();
-  takeInputChoices();
-  showPlayerDevices();
-  takeStateSlot();
-  restoreWindowView();
+  takeChoices(state);
   // A game named on the command line that does not load ends the run, once
   // the user has seen why: the check first, whose message names the set,
   // the file and the folder searched.
@@ -68,14 +87,18 @@ int runProgram(const char* game) {
   if (named) {
     if (Failure checked = engineCheckGame(game, engineSettingsDirectories())) {
       engineShowMessages(EngineMessages{{}, checked});
-      return endRun(1);
+      waitForMessageBoxes(state);
+      return endRun(state, 1);
     }
   }
-  EngineMessages loaded = loadShowingProgress(named ? game : "");
+  EngineMessages loaded = loadShowingProgress(state, named ? game : "");
   engineShowMessages(loaded);
-  if (named && (loaded.failure || !engineGameLoaded())) return endRun(1);
-  int ended = frameLoop();
-  return endRun(ended == 2 ? 0 : 1);
+  if (named && (loaded.failure || !engineGameLoaded())) {
+    waitForMessageBoxes(state);
+    return endRun(state, 1);
+  }
+  const int ended = frameLoop(state);
+  return endRun(state, ended == 2 ? 0 : 1);
 }
 
 int runProgramWithArguments(int argc, char** argv) {

@@ -3,9 +3,6 @@
 #include <strings.h>
 
 #include "control/engine.h"
-#include "desktop/choices_file.h"
-#include "desktop/frame_loop.h"
-#include "desktop/main_window.h"
 #include "platform/platform.h"
 
 namespace {
@@ -13,11 +10,6 @@ namespace {
 // Longer titles are cut; a driver name must fit the loader's name buffer.
 constexpr size_t TITLE_LIMIT = 120;
 constexpr size_t DRIVER_NAME_LIMIT = ENGINE_GAME_NAME_LIMIT;
-
-std::vector<RecentGame> games;
-std::string noted;               // the game seen loaded at the last present
-RecentGame requested;            // the load the user asked for last
-bool writeFailureShown = false;  // one message a run is enough
 
 std::string key(int index, const char* field) { return "recent" + std::to_string(index + 1) + "." + field; }
 
@@ -39,31 +31,21 @@ std::string titleOf(const std::string& driver, const std::string& title) {
   return shown.substr(0, TITLE_LIMIT);
 }
 
-const RecentGame* listed(const std::string& driver) {
+const RecentGame* listed(const std::vector<RecentGame>& games, const std::string& driver) {
   for (const RecentGame& game : games)
     if (game.driver == driver) return &game;
   return nullptr;
 }
 
 // The title the user chose the game under, else the one it is listed with.
-std::string titleForLoaded(const std::string& driver) {
-  if (requested.driver == driver) return titleOf(driver, requested.title);
-  const RecentGame* game = listed(driver);
+std::string titleForLoaded(const RecentGames& recent, const std::string& driver) {
+  if (recent.requested.driver == driver) return titleOf(driver, recent.requested.title);
+  const RecentGame* game = listed(recent.games, driver);
   return titleOf(driver, game ? game->title : "");
 }
 
-void showInMenu() {
-  for (int i = 0; i < RECENT_GAME_LIMIT; ++i) {
-    const bool shown = i < int(games.size());
-    platformSetMenuItemCaption(mainWindowMenu, IDM_RECENT_GAME_1 + i,
-                               shown ? recentGameCaption(i).c_str() : "");
-    platformShowMenuItem(mainWindowMenu, IDM_RECENT_GAME_1 + i, shown);
-  }
-  platformShowMenuItem(mainWindowMenu, IDM_RECENT_GAMES_END, !games.empty());
-}
-
-void writeList() {
-  Choices& choices = runChoices();
+void writeList(RecentGames& recent, Choices& choices) {
+  const std::vector<RecentGame>& games = recent.games;
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) {
     choices.erase(key(i, "driver"));
     choices.erase(key(i, "title"));
@@ -73,14 +55,13 @@ void writeList() {
     choices.set(key(i, "title"), games[size_t(i)].title);
   }
   std::string error;
-  if (writeRunChoices(&error) || writeFailureShown) return;
-  writeFailureShown = true;
+  if (writeRunChoices(choices, &error) || recent.writeFailureShown) return;
+  recent.writeFailureShown = true;
   platformMessageBox(("The recent games could not be saved: " + error).c_str(), "Error");
 }
 
 // Entries of the file that cannot be offered: named to the user, left out.
-void takeFromFile(std::string* rejected) {
-  const Choices& choices = runChoices();
+void takeFromFile(std::vector<RecentGame>& games, const Choices& choices, std::string* rejected) {
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) {
     const std::string* driver = choices.find(key(i, "driver"));
     const std::string* title = choices.find(key(i, "title"));
@@ -90,66 +71,49 @@ void takeFromFile(std::string* rejected) {
       rejected->append("' is not a plain driver file name.");
       continue;
     }
-    if (!listed(*driver)) games.push_back({*driver, titleOf(*driver, title ? *title : "")});
+    if (!listed(games, *driver)) games.push_back({*driver, titleOf(*driver, title ? *title : "")});
   }
 }
 
 }  // namespace
 
-const std::vector<RecentGame>& recentGames() { return games; }
-
-void readRecentGames() {
+void readRecentGames(RecentGames& recent, Choices& choices) {
   std::string fault, rejected;
-  games.clear();
-  runChoices() = readChoicesFile(CHOICES_FILE_NAME, &fault);
-  takeFromFile(&rejected);
+  recent.games.clear();
+  choices = readRunChoices(&fault);
+  takeFromFile(recent.games, choices, &rejected);
   if (!rejected.empty()) fault += (fault.empty() ? std::string(CHOICES_FILE_NAME) + ":" : "") + rejected;
   if (!fault.empty()) platformMessageBox(fault.c_str(), "Message");
-  showInMenu();
 }
 
-void noteLoadRequest(const std::string& driver, const std::string& title) { requested = {driver, title}; }
+void noteLoadRequest(RecentGames& recent, const std::string& driver, const std::string& title) {
+  recent.requested = {driver, title};
+}
 
-void noteLoadedGame() {
+void noteLoadedGame(RecentGames& recent, Choices& choices) {
   if (!engineGameLoaded()) {
-    noted.clear();
+    recent.noted.clear();
     return;
   }
-  if (noted == engineGameName()) return;
-  noted = engineGameName();
-  if (!isPlainDriverName(noted)) return;
-  RecentGame game{noted, titleForLoaded(noted)};
+  if (recent.noted == engineGameName()) return;
+  recent.noted = engineGameName();
+  if (!isPlainDriverName(recent.noted)) return;
+  RecentGame game{recent.noted, titleForLoaded(recent, recent.noted)};
+  std::vector<RecentGame>& games = recent.games;
   std::erase_if(games, [&](const RecentGame& old) { return old.driver == game.driver; });
   games.insert(games.begin(), game);
   if (games.size() > RECENT_GAME_LIMIT) games.resize(RECENT_GAME_LIMIT);
-  showInMenu();
-  writeList();
+  writeList(recent, choices);
 }
 
-void chooseRecentGame(int index) {
-  if (index < 0 || index >= int(games.size())) return;
-  const RecentGame& game = games[size_t(index)];
-  noteLoadRequest(game.driver, game.title);
-  setSelectedDriver(game.driver.c_str());
-  pendingCommand = CMD_LOAD;
-}
-
-std::string recentGameCaption(int index) {
-  if (index < 0 || index >= int(games.size())) return "";
+std::string recentGameCaption(const RecentGames& recent, int index) {
+  if (index < 0 || index >= int(recent.games.size())) return "";
   std::string caption = "&";
   caption += char('1' + index);
   caption += ' ';
-  for (char c : games[size_t(index)].title) {
+  for (char c : recent.games[size_t(index)].title) {
     caption += c;
     if (c == '&') caption += c;
   }
   return caption;
-}
-
-void resetRecentGames() {
-  games.clear();
-  runChoices() = Choices{};
-  noted.clear();
-  requested = RecentGame{};
-  writeFailureShown = false;
 }

@@ -11,7 +11,6 @@
 #include "base/host_files.h"
 #include "base/message_log.h"
 #include "control/engine.h"
-#include "desktop/window_state.h"
 #include "platform/platform.h"
 
 namespace {
@@ -102,17 +101,17 @@ SnapshotResult writeSnapshot(const std::string& folder, const std::string& set,
   return result;
 }
 
-void takeSnapshot() {
+std::string takeSnapshot() {
   const std::string set = engineGameSetName();
   if (set.empty()) {
     messageLogWrite("Snapshot: no game is loaded\n");
-    return;
+    return "";
   }
   SnapshotResult result = writeSnapshot(SNAPSHOT_FOLDER, set, enginePicturePng(engineFrame()));
   if (!result.written) {
     platformMessageBox(("The snapshot was not written: " + result.error).c_str(), "Error");
-    return;
+    return "";
   }
   messageLogWrite("Snapshot written: %s\n", result.path.c_str());
-  showTitleNotice(result.path);
+  return result.path;
 }

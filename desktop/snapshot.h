@@ -21,7 +21,7 @@ SnapshotResult writeSnapshot(const std::string& folder, const std::string& set,
                              const std::vector<uint8_t>& png);
 
 // What F12 does: with a game loaded, the picture the display shows now (the
-// engine's last drawn frame) is written; the title names the file for a few seconds and the message log
-// has a line; a failure is named in a message box. Without a game nothing
-// is written.
-void takeSnapshot();
+// engine's last drawn frame) is written and the message log has a line; the
+// file written comes back, for the title to name for a few seconds. A
+// failure is named in a message box. Without a game nothing is written ("").
+std::string takeSnapshot();

@@ -4,19 +4,18 @@
 // at start-up they take precedence over bravik.ini's Sound, SampleRate and
 // Volume.
 #pragma once
-#include <cstdint>
+#include "control/engine.h"
+#include "desktop/choices_file.h"
 
-struct SoundValues {
-  int32_t sound, sampleRate, volume;
+struct SoundChoices {
+  EngineSoundSettings fromIni{true, 48000, 100};  // bravik.ini's values
 };
 
-// At start-up, once the choices file has been read (readRecentGames): notes
-// bravik.ini's values and puts the remembered ones in the settings. A value
-// that is no valid one is passed over with a line in the message log.
-void takeSoundChoices();
+// At start-up, once the choices file has been read: notes bravik.ini's
+// values and gives the engine the remembered ones. A value that is no valid
+// one is passed over with a line in the message log.
+void takeSoundChoices(SoundChoices& sound, const Choices& choices);
 // After the dialog applied new values: keeps those that differ from
 // bravik.ini's, forgets the others, and writes the file when that changed
 // it. A file that cannot be written is named in a message box.
-void keepSoundChoices(const SoundValues& values);
-// Program start: bravik.ini's values are the defaults again (tests).
-void resetSoundChoices();
+void keepSoundChoices(const SoundChoices& sound, Choices& choices, const EngineSoundSettings& values);

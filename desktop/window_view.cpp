@@ -1,15 +1,11 @@
 #include "desktop/window_view.h"
 
 #include <charconv>
-#include <chrono>
 #include <string>
 
 #include "control/engine.h"
-#include "desktop/choices_file.h"
-#include "desktop/display.h"
-#include "desktop/main_window.h"
+#include "desktop/host.h"
 #include "platform/platform.h"
-#include "platform/window.h"
 
 namespace {
 
@@ -20,53 +16,47 @@ constexpr auto RESIZE_SETTLE_TIME = std::chrono::seconds(1);
 // Views the window can be left at, in pixels; larger numbers are not a window.
 constexpr int32_t VIEW_LIMIT_LOW = 64, VIEW_LIMIT_HIGH = 16384;
 
-struct ModeSize {
+struct ModeInfo {
   const char* name;  // as the choices file gives it
-  int32_t width, height;
-  uint8_t scanlines;
+  int32_t scale;
+  bool blackLines;
 };
-constexpr ModeSize MODES[] = {{"1x", 390, 268, 0}, {"2x", 774, 492, 0}, {"2x-scanlines", 774, 492, 1}};
-
-struct ViewState {
-  PictureFit fit;
-  int32_t fullScreenEntry = 0;  // the entry chosen last; 0: none
-  bool resized = false;         // a size the user left is not written yet
-  Clock::time_point resizedAt;
-  bool writeFailureShown = false;  // one message a run is enough
-};
-ViewState view;
-
-const ModeSize& modeSize(WindowMode mode) { return MODES[mode]; }
-
-bool fullScreen() { return platformIsFullScreen(mainWindow); }
+constexpr ModeInfo MODES[] = {{"1x", 1, false}, {"2x", 2, false}, {"2x-scanlines", 2, true}};
 
 // The choices in the run's copy of the file, then the file written whole.
-void saveChoices() {
-  Choices& choices = runChoices();
+void saveChoices(WindowView& view, const Display& display, Choices& choices) {
   int32_t width = 0, height = 0;
-  choices.set("window.mode", modeSize(currentWindowMode()).name);
-  if (platformWindowView(mainWindow, &width, &height)) {
+  choices.set("window.mode", MODES[currentWindowMode(display)].name);
+  if (hostViewSize(&width, &height)) {
     choices.set("window.width", std::to_string(width));
     choices.set("window.height", std::to_string(height));
   }
-  choices.set("window.fullscreen", fullScreen() ? "yes" : "no");
+  choices.set("window.fullscreen", hostFullScreen() ? "yes" : "no");
   choices.set("picture.stretch", view.fit.stretch ? "yes" : "no");
   choices.set("picture.smooth", view.fit.smooth ? "yes" : "no");
   view.resized = false;
   std::string error;
-  if (writeRunChoices(&error) || view.writeFailureShown) return;
+  if (writeRunChoices(choices, &error) || view.writeFailureShown) return;
   view.writeFailureShown = true;
   platformMessageBox(("The window choices could not be saved: " + error).c_str(), "Error");
 }
 
-void changeFit() {
-  platformSetPictureFit(mainWindow, view.fit);
-  saveChoices();
+void applyMode(const WindowView& view, Display& display, DiagnosticsLog& log, WindowMode mode) {
+  const ModeInfo& info = MODES[mode];
+  const ViewSize size = modeViewSize(mode, view.fit);
+  displayChangeMode(display, log, ENGINE_PICTURE_WIDTH * info.scale, ENGINE_PICTURE_HEIGHT * info.scale,
+                    engineColourDepth(), info.blackLines, size.width, size.height);
+}
+
+bool atModeSize(WindowMode mode, const PictureFit& fit) {
+  int32_t width = 0, height = 0;
+  const ViewSize size = modeViewSize(mode, fit);
+  return hostViewSize(&width, &height) && width == size.width && height == size.height;
 }
 
 // ---- Reading the remembered choices ---------------------------------------
-bool readFlag(const std::string& key, bool* flag, std::string* rejected) {
-  const std::string* value = runChoices().find(key);
+bool readFlag(const Choices& choices, const std::string& key, bool* flag, std::string* rejected) {
+  const std::string* value = choices.find(key);
   if (!value) return false;
   if (*value == "yes" || *value == "no") {
     *flag = *value == "yes";
@@ -76,8 +66,8 @@ bool readFlag(const std::string& key, bool* flag, std::string* rejected) {
   return false;
 }
 
-bool readMode(WindowMode* mode, std::string* rejected) {
-  const std::string* value = runChoices().find("window.mode");
+bool readMode(const Choices& choices, WindowMode* mode, std::string* rejected) {
+  const std::string* value = choices.find("window.mode");
   if (!value) return false;
   for (int m = WINDOW_1X; m <= WINDOW_2X_SCANLINES; ++m)
     if (*value == MODES[m].name) {
@@ -88,8 +78,8 @@ bool readMode(WindowMode* mode, std::string* rejected) {
   return false;
 }
 
-bool readLength(const std::string& key, int32_t* length, std::string* rejected) {
-  const std::string* value = runChoices().find(key);
+bool readLength(const Choices& choices, const std::string& key, int32_t* length, std::string* rejected) {
+  const std::string* value = choices.find(key);
   if (!value) return false;
   int32_t number = 0;
   auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
@@ -103,87 +93,90 @@ bool readLength(const std::string& key, int32_t* length, std::string* rejected) 
   return false;
 }
 
-void applyMode(WindowMode mode) {
-  const ModeSize& size = modeSize(mode);
-  displayChangeMode(size.width, size.height, engineColourDepth());
-  scanlineMode = size.scanlines;
-}
-
 }  // namespace
 
-WindowMode currentWindowMode() {
-  if (scanlineMode) return WINDOW_2X_SCANLINES;
-  return displayWidth == MODES[WINDOW_1X].width ? WINDOW_1X : WINDOW_2X;
+ViewSize modeViewSize(WindowMode mode, const PictureFit& fit) {
+  const int32_t width = ENGINE_PICTURE_WIDTH * MODES[mode].scale;
+  if (fit.stretch && fit.aspectWidth > 0 && fit.aspectHeight > 0)
+    return {width, width * fit.aspectHeight / fit.aspectWidth};
+  return {width, ENGINE_PICTURE_HEIGHT * MODES[mode].scale};
 }
 
-void chooseWindowMode(WindowMode mode) {
-  platformSetFullScreen(mainWindow, false);
-  applyMode(mode);
-  int32_t clientWidth = 0, clientHeight = 0;
-  if (platformClientSize(mainWindow, &clientWidth, &clientHeight))
-    platformSetWindowView(mainWindow, clientWidth, clientHeight);
-  saveChoices();
+WindowMode currentWindowMode(const Display& display) {
+  if (display.blackLines) return WINDOW_2X_SCANLINES;
+  return display.width == ENGINE_PICTURE_WIDTH ? WINDOW_1X : WINDOW_2X;
 }
 
-void chooseFullScreen(int32_t identifier) {
-  switchColourDepth(identifier >= IDM_FULLSCREEN_16 ? 32 : 8);
-  if (platformSetFullScreen(mainWindow, true)) view.fullScreenEntry = identifier;
-  saveChoices();
+void chooseWindowMode(WindowView& view, Display& display, DiagnosticsLog& log, Choices& choices,
+                      WindowMode mode) {
+  hostSetFullScreen(false);
+  applyMode(view, display, log, mode);
+  saveChoices(view, display, choices);
 }
 
-void toggleFullScreen() {
-  platformSetFullScreen(mainWindow, !fullScreen());
-  saveChoices();
+void chooseFullScreen(WindowView& view, const Display& display, Choices& choices, int32_t entry,
+                      int32_t depth) {
+  engineSetColourDepth(depth);
+  if (hostSetFullScreen(true)) view.fullScreenEntry = entry;
+  saveChoices(view, display, choices);
 }
 
-void toggleStretch() {
+void toggleFullScreen(WindowView& view, const Display& display, Choices& choices) {
+  hostSetFullScreen(!hostFullScreen());
+  saveChoices(view, display, choices);
+}
+
+void toggleStretch(WindowView& view, const Display& display, Choices& choices) {
+  const WindowMode mode = currentWindowMode(display);
+  const bool fitted = !hostFullScreen() && atModeSize(mode, view.fit);
   view.fit.stretch = !view.fit.stretch;
-  changeFit();
+  if (fitted) {
+    const ViewSize size = modeViewSize(mode, view.fit);
+    hostSetViewSize(size.width, size.height);
+  }
+  saveChoices(view, display, choices);
 }
 
-void toggleSmooth() {
+void toggleSmooth(WindowView& view, const Display& display, Choices& choices) {
   view.fit.smooth = !view.fit.smooth;
-  changeFit();
+  saveChoices(view, display, choices);
 }
 
-void noteViewResized() {
+void noteViewResized(WindowView& view) {
   view.resized = true;
   view.resizedAt = Clock::now();
 }
 
-void checkViewEntries() {
-  platformCheckMenuItem(mainWindowMenu, IDM_STRETCH, view.fit.stretch);
-  platformCheckMenuItem(mainWindowMenu, IDM_SMOOTH, view.fit.smooth);
-  const bool full = fullScreen();
-  for (int32_t entry = IDM_FULLSCREEN_8; entry < IDM_FULLSCREEN_16 + 4; ++entry)
-    platformCheckMenuItem(mainWindowMenu, entry, full && entry == view.fullScreenEntry);
+void settleViewChoices(WindowView& view, const Display& display, Choices& choices) {
+  if (view.resized && Clock::now() - view.resizedAt >= RESIZE_SETTLE_TIME)
+    saveChoices(view, display, choices);
 }
 
-void settleViewChoices() {
-  if (view.resized && Clock::now() - view.resizedAt >= RESIZE_SETTLE_TIME) saveChoices();
-}
-
-void restoreWindowView() {
+void restoreWindowView(WindowView& view, Display& display, DiagnosticsLog& log, const Choices& choices) {
   std::string rejected;
-  WindowMode mode = WINDOW_1X;
-  if (readMode(&mode, &rejected) && mode != currentWindowMode()) applyMode(mode);
+  WindowMode mode = currentWindowMode(display);
+  const bool modeRead = readMode(choices, &mode, &rejected);
+  const PictureFit before = view.fit;
+  readFlag(choices, "picture.stretch", &view.fit.stretch, &rejected);
+  readFlag(choices, "picture.smooth", &view.fit.smooth, &rejected);
   int32_t width = 0, height = 0;
-  bool sized = readLength("window.width", &width, &rejected);
-  sized = readLength("window.height", &height, &rejected) && sized;
-  if (sized) platformSetWindowView(mainWindow, width, height);
-  readFlag("picture.stretch", &view.fit.stretch, &rejected);
-  readFlag("picture.smooth", &view.fit.smooth, &rejected);
-  platformSetPictureFit(mainWindow, view.fit);
+  bool sized = readLength(choices, "window.width", &width, &rejected);
+  sized = readLength(choices, "window.height", &height, &rejected) && sized;
+  if (modeRead && mode != currentWindowMode(display)) {
+    applyMode(view, display, log, mode);
+  } else if (!sized && atModeSize(mode, before)) {
+    const ViewSize size = modeViewSize(mode, view.fit);
+    hostSetViewSize(size.width, size.height);
+  }
+  if (sized) hostSetViewSize(width, height);
   bool full = false;
-  if (readFlag("window.fullscreen", &full, &rejected) && full) platformSetFullScreen(mainWindow, true);
+  if (readFlag(choices, "window.fullscreen", &full, &rejected) && full) hostSetFullScreen(true);
   if (!rejected.empty())
     platformMessageBox(
         (std::string(CHOICES_FILE_NAME) + ":" + rejected + "\nSuch a choice is left at its default.").c_str(),
         "Message");
 }
 
-void saveWindowViewNow() {
-  if (view.resized) saveChoices();
+void saveWindowViewNow(WindowView& view, const Display& display, Choices& choices) {
+  if (view.resized) saveChoices(view, display, choices);
 }
-
-void resetWindowView() { view = ViewState{}; }

@@ -131,12 +131,10 @@ class GameBuild : public testing::Test {
     dir.enter();
     resetSettings();
     headlessClearRecords();
-    headlessReleaseAllKeys();
     messageLogOpen(std::nullopt);
   }
   void TearDown() override {
     unloadGame();
-    headlessReleaseAllKeys();
     messageLogClose();
     resetSettings();
     dir.leave();

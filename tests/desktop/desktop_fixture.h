@@ -1,6 +1,6 @@
-// A fresh host for each test: headless windows and surfaces, the window,
-// dialog and frame-loop state back at program start, in a temporary folder
-// that is the current directory.
+// A fresh desktop for each test: the headless host and platform, the
+// engine's settings at their defaults, a new desktop state with its menu, in
+// a temporary folder that is the current directory.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,13 +9,15 @@
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "control/engine.h"
-#include "desktop/diagnostics_log.h"
+#include "desktop/desktop_state.h"
 #include "desktop/dialogs.h"
 #include "desktop/display.h"
+#include "desktop/events.h"
 #include "desktop/frame_loop.h"
+#include "desktop/headless/headless_host.h"
 #include "desktop/main_window.h"
+#include "desktop/menu.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/keys.h"
 #include "tests/test_support.h"
 #include "video/video.h"
 
@@ -24,44 +26,58 @@ inline const std::string FOOTER =
     "LOGFILE.TXT\r\n"
     "==============================================================================\r\n";
 
-class WinTest : public testing::Test {
+class DesktopTest : public testing::Test {
  protected:
   void SetUp() override {
     dir.enter();
-    headlessResetHost();
-    headlessClearRecords();
-    headlessReleaseAllKeys();
-    resetMainWindowState();
-    resetDialogState();
+    headlessHostReset();
+    headlessResetPlatform();
     resetSettings();
     machineSwitches = MachineSwitches{};
-    pendingCommand = 0;
-    paused = 0;
-    swapKeys = 0;
-    setSelectedDriver("");
     for (int32_t& layer : video.layerEnables) layer = 1;
-    scanlineMode = 0;
     setVideoColourDepth(COLOUR_DEPTH_8);
+    state.menu = makeMainMenu();
   }
   void TearDown() override {
     setVideoColourDepth(COLOUR_DEPTH_8);
-    diagnosticsClose();
-    displayTerminate();
+    diagnosticsClose(state.log);
     messageLogClose();
-    headlessResetHost();
+    headlessHostReset();
+    headlessResetPlatform();
     dir.leave();
   }
 
-  // The main window and a 1x display, as start-up makes them.
+  // The window and a 1x display at 8 bits, as start-up makes them.
   void openWindow() {
-    diagnosticsOpen(PROGRAM_TITLE);
-    ASSERT_EQ(createMainWindow(390, 268), 1);
-    ASSERT_EQ(displaySetup(mainWindow, 390, 268, 8), 1);
+    diagnosticsOpen(state.log, PROGRAM_TITLE);
+    const ViewSize size = modeViewSize(WINDOW_1X, state.view.fit);
+    state.windowOpen = openMainWindow(state.log, size.width, size.height);
+    ASSERT_TRUE(state.windowOpen);
+    ASSERT_EQ(displaySetup(state.display, state.log, true, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, 8),
+              1);
+    state.depthShown = 8;
   }
-  void activate() { platformSendMessage(mainWindow, WM_ACTIVATEAPP, 1, 0); }
-  void command(int32_t identifier) {
-    platformSendMessage(mainWindow, WM_COMMAND, WindowParam(identifier), 0);
+  void activate() { takeEvent(state, HostEvent{HOST_FOCUS, 1}); }
+  void deactivate() { takeEvent(state, HostEvent{HOST_FOCUS, 0}); }
+  // A choice of the menu bar, as the pump takes it.
+  void choose(int32_t identifier) {
+    headlessPostMenu(identifier);
+    pumpEvents(state);
   }
+  // A key pressed (and released) in the window, as the pump takes it.
+  void press(int32_t key, bool repeat = false, bool alt = false) {
+    headlessPostKey(key, true, repeat, alt);
+    headlessPostKey(key, false);
+    pumpEvents(state);
+  }
+  // What the user does in the dialog shown, as the pump takes it; the dialog
+  // is presented first, as the user saw it.
+  void inDialog(int32_t control, uint8_t action, int32_t value = 0) {
+    present(state);
+    headlessPostDialog(control, action, value);
+    pumpEvents(state);
+  }
+  int pass() { return framePass(state); }
 
   // The log without its header.
   std::string logBody() {
@@ -78,4 +94,5 @@ class WinTest : public testing::Test {
   }
 
   TempDir dir;
+  DesktopState state;
 };

@@ -20,20 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> again;
   Choices reread = parseChoices(formatChoices(choices), &again);
   if (!again.empty() || reread.entries != choices.entries) __builtin_trap();
-  runChoices() = choices;
   resetSettings();
-  takeSoundChoices();
+  SoundChoices sound;
+  takeSoundChoices(sound, choices);
   if (settings.sound != 0 && settings.sound != 1) __builtin_trap();
   if (settings.sampleRate < MIN_SAMPLE_RATE || settings.sampleRate > MAX_SAMPLE_RATE) __builtin_trap();
   if (settings.volume < 0 || settings.volume > MAX_VOLUME) __builtin_trap();
-  resetPlayerInput();
-  takeInputChoices();
-  const InputSetup& setup = inputSetup();
+  PlayerInput players = defaultPlayerInput();
+  takeInputChoices(players, choices);
+  const InputSetup& setup = players.setup;
   for (InputDevice device : setup.devices)
     if (device < 0 || device >= DEVICE_COUNT) __builtin_trap();
   for (int set = SET_KEYBOARD_1; set <= SET_KEYBOARD_2; ++set)
     for (int32_t key : setup.bindings[set])
-      if (key != 0 && (!*keyName(key) || isProgramKey(key))) __builtin_trap();
+      if (key != KEY_NONE && !isControlKey(key)) __builtin_trap();
   for (int32_t button : setup.bindings[SET_PAD])
     if (button < 0 || button >= PAD_BUTTON_COUNT) __builtin_trap();
   return 0;

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "control/frame_picture.h"
-#include "platform/ddraw.h"
+#include "desktop/picture_fit.h"
 #include "tests/desktop/x11_close_box.h"
 #include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
@@ -66,6 +66,12 @@ std::string capture(const std::string& command) {
   }
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   return out;
+}
+
+// The colour the window shows for a byte of the 8-bit picture.
+void shownColour(uint8_t value, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  const uint32_t colour = xrgbOf332(value);
+  *red = uint8_t(colour >> 16), *green = uint8_t(colour >> 8), *blue = uint8_t(colour);
 }
 
 // A colour an 8-bit picture can show (video/colour.h).
@@ -331,7 +337,7 @@ class RealWindow : public testing::Test {
     for (int y = 0; y < 224; ++y)
       for (int xx = 0; xx < 384; ++xx) {
         uint8_t r, g, b;
-        paletteColour(frame[(24 + y) * FRAME_BUFFER_WIDTH + 8 + xx], &r, &g, &b);
+        shownColour(frame[(24 + y) * FRAME_BUFFER_WIDTH + 8 + xx], &r, &g, &b);
         const uint8_t* p = picture.at(xx, top + y);
         wrong += p[0] != r || p[1] != g || p[2] != b;
       }
@@ -537,7 +543,7 @@ class RealWindow : public testing::Test {
           for (int dx = -1; dx <= 1 && !found; ++dx) {
             const int fx = std::clamp(sx + dx, 0, 383), fy = std::clamp(sy + dy, 0, 223);
             uint8_t r, g, b;
-            paletteColour(frame[(24 + fy) * FRAME_BUFFER_WIDTH + 8 + fx], &r, &g, &b);
+            shownColour(frame[(24 + fy) * FRAME_BUFFER_WIDTH + 8 + fx], &r, &g, &b);
             found = p[0] == r && p[1] == g && p[2] == b;
           }
         misses += !found;
@@ -1000,8 +1006,9 @@ TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
   EXPECT_LT(long(end) - compared, long(256 + nominal * 0.01));
 }
 
-// The window sized by the user: the picture follows, stretched to 4:3 on
-// black at first, then ("&Strekk" unchecked) at the largest whole multiple,
+// The window at its 1x size shows the picture at 4:3, the board's 384
+// columns whole. Sized by the user, the picture follows, stretched to 4:3
+// on black, then ("&Strekk" unchecked) at the largest whole multiple,
 // centred; "&Myk skalering" blends its pixels. The size and the choices are
 // in bravik-menu.cfg once the size has settled.
 TEST_F(RealWindow, ResizedWindowScalesThePictureStretchedOrByWholeMultiples) {
@@ -1009,19 +1016,19 @@ TEST_F(RealWindow, ResizedWindowScalesThePictureStretchedOrByWholeMultiples) {
   ASSERT_NO_FATAL_FAILURE(startProgram());
   const std::vector<uint8_t> logo = logoFrame();
   Picture first;
-  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 224; }, &first));
-  menu = first.height - 224;
+  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 288; }, &first));
+  menu = first.height - 288;
   Picture last;
-  // At the 1x size, stretched: 298 x 224 in the middle.
-  const PictureRect narrow{43, menu, 298, 224};
+  // The 1x window is the picture at 4:3 with all its 384 columns: 384 x 288.
+  const PictureRect fourToThree{0, menu, 384, 288};
   EXPECT_TRUE(waitForPicture(
       [&](const Picture& p) {
-        return p.height == menu + 224 && scaledMisses(p, narrow, logo) == 0 &&
-               litOutside(p, menu, narrow) == 0;
+        return p.height == menu + 288 && scaledMisses(p, fourToThree, logo) == 0 &&
+               litOutside(p, menu, fourToThree) == 0;
       },
       &last))
-      << "the 1x window should show the picture at 4:3: misses " << scaledMisses(last, narrow, logo)
-      << ", lit " << litOutside(last, menu, narrow);
+      << "the 1x window should show the picture at 4:3: misses " << scaledMisses(last, fourToThree, logo)
+      << ", lit " << litOutside(last, menu, fourToThree);
 
   // Where it stands the window could not grow past the screen's edge.
   x("xdotool windowmove --sync " + window + " 0 0 windowsize --sync " + window + " 800 " +
@@ -1042,7 +1049,7 @@ TEST_F(RealWindow, ResizedWindowScalesThePictureStretchedOrByWholeMultiples) {
     for (int y = 0; y < whole.height; ++y)
       for (int xx = 0; xx < whole.width; ++xx) {
         uint8_t r, g, b;
-        paletteColour(logo[(24 + y / 2) * FRAME_BUFFER_WIDTH + 8 + xx / 2], &r, &g, &b);
+        shownColour(logo[(24 + y / 2) * FRAME_BUFFER_WIDTH + 8 + xx / 2], &r, &g, &b);
         const uint8_t* shown = p.at(whole.x + xx, whole.y + y);
         if (shown[0] != r || shown[1] != g || shown[2] != b) return false;
       }
@@ -1079,11 +1086,11 @@ TEST_F(RealWindow, AltEnterAndTheFullScreenEntriesTakeTheWholeScreenAndGiveItBac
   ASSERT_NO_FATAL_FAILURE(startProgram());
   const std::vector<uint8_t> logo = logoFrame();
   Picture first;
-  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 224; }, &first));
-  menu = first.height - 224;
+  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 288; }, &first));
+  menu = first.height - 288;
   const Geometry windowed = geometry();
   ASSERT_EQ(windowed.width, 384);
-  ASSERT_EQ(windowed.height, menu + 224);
+  ASSERT_EQ(windowed.height, menu + 288);
   const Geometry screen{0, 0, 1024, 768};
   Geometry last;
 

@@ -38,8 +38,9 @@ DeviceRun runAgainstDevice(double deviceSpeed, double jitterSeconds, double seco
   headlessAudioReset();
   headlessAudioRecord(false);
   frameSoundStart();
-  audioOutputStart();
-  const uint32_t buffer = audioOutputDevice().bufferSamples;
+  AudioOutput audio;
+  audioOutputStart(audio);
+  const uint32_t buffer = audio.device.bufferSamples;
   const double pullPeriod = buffer / (RATE * deviceSpeed);
   std::mt19937 random(1234);
   std::uniform_real_distribution<double> late(0, jitterSeconds);
@@ -52,7 +53,7 @@ DeviceRun runAgainstDevice(double deviceSpeed, double jitterSeconds, double seco
     for (; nextPull >= 0 && nextPull <= now; nextPull += pullPeriod)
       if (headlessAudioPlay(buffer) < buffer) ++run.starved;
     frameSoundEnd();  // no game: the frame's share of silence, as long as the trim makes it
-    audioOutputPass(true);
+    audioOutputPass(audio, true);
     if (nextPull < 0 && headlessAudio().running) nextPull = now;  // a started device takes a buffer at once
     const uint32_t queued = platformAudioQueued();
     if (n * FRAME_SECONDS > 10) {
@@ -62,8 +63,8 @@ DeviceRun runAgainstDevice(double deviceSpeed, double jitterSeconds, double seco
     if (n * FRAME_SECONDS > seconds - 60) levelSum += queued, ++levelCount;
   }
   run.settledLevel = levelSum / std::max<uint32_t>(levelCount, 1);
-  run.counts = audioOutputCounts();
-  audioOutputClose();
+  run.counts = audio.counts;
+  audioOutputClose(audio);
   frameSoundClose();
   headlessAudioReset();
   return run;
@@ -147,10 +148,10 @@ std::string sampleRom() {
 
 // The engine started in the test's folder with the sounding game at hand, the
 // window and display open and active, and every pass seen from the pump.
-class AudioFeed : public WinTest {
+class AudioFeed : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     runner_game::write(dir);
     std::string driver = runner_game::driver();
     driver += "[sound] Z80ROM 8000 LOADROM z.bin 8000 0 SAMPLEROM 8000 LOADROM s.bin 8000 0\n";
@@ -163,15 +164,12 @@ class AudioFeed : public WinTest {
     openWindow();
     activate();
     ASSERT_TRUE(engineStart());
-    headlessSetKey(VK_TAB_KEY, false);
   }
   void TearDown() override {
-    headlessSetPumpHook(nullptr);
+    headlessSetRoundHook(nullptr);
     engineShowMessages(engineUnloadGame());
     engineStop();
-    headlessSetKey(VK_TAB_KEY, false);
-    audioOutputSetAsleep(false);
-    WinTest::TearDown();
+    DesktopTest::TearDown();
   }
   static void load() {
     testing::internal::CaptureStdout();
@@ -179,13 +177,15 @@ class AudioFeed : public WinTest {
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(messages.failure) << messages.failure.text;
   }
-  // Runs the loop for passes (the last one's present asks to close); the
-  // device plays what each heard pass queued, as a device keeping pace
-  // would, and the frames heard are noted; duringPresent acts after that.
+  // Runs the loop for passes; after each pass (at the next one's pump) the
+  // device plays what the pass queued, as a device keeping pace would, and
+  // the frames heard are noted; afterPass acts after that; the pump after
+  // the last pass takes a close.
   void run(uint32_t passes) {
-    const uint32_t before = headlessPumpRounds();  // activating the window presents once
-    headlessSetPumpHook([this, passes, before](uint32_t pumped) {
-      const uint32_t round = pumped - before;
+    headlessResetRounds();
+    headlessSetRoundHook([this, passes](uint32_t round) {
+      if (round == 1) return;
+      const uint32_t pass = round - 1;
       queuedAt.push_back(headlessAudio().queuedTotal);
       clearsAt.push_back(headlessAudio().clears);
       if (headlessAudio().running) {
@@ -193,11 +193,12 @@ class AudioFeed : public WinTest {
         heard.emplace_back(frame.samples, frame.samples + frame.count);
         headlessAudioPlay(frame.count);
       }
-      if (duringPresent) duringPresent(int(round));
-      if (round == passes) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
+      if (afterPass) afterPass(int(pass));
+      if (pass == passes) headlessPostClose();
     });
-    frameLoop();
-    headlessSetPumpHook(nullptr);
+    frameLoop(state);
+    headlessSetRoundHook(nullptr);
+    state.quitRequested = false;
   }
   // What the device must have been given for the heard frames, with a start
   // (silence up to the target, then the frame) at each frame listed.
@@ -216,7 +217,7 @@ class AudioFeed : public WinTest {
     for (const auto& f : heard) n += f.size();
     return n;
   }
-  std::function<void(int pass)> duringPresent;
+  std::function<void(int pass)> afterPass;
   std::vector<std::vector<int16_t>> heard;  // the samples of each heard pass's frame, in order
   std::vector<uint64_t> queuedAt;           // samples queued so far, at each present
   std::vector<uint32_t> clearsAt;           // queue clears so far, at each present
@@ -237,8 +238,8 @@ TEST_F(AudioFeed, PacedFramesAreQueuedInOrderAfterTheStartSilence) {
   EXPECT_NEAR(heardSamples(), 12.0 * RATE * 25 / 1491, 12 * 805 * AUDIO_TRIM_LIMIT);
   EXPECT_EQ(headlessAudioRecorded(), expectedQueue({0}));
   EXPECT_GT(*std::max_element(heard[6].begin(), heard[6].end()), 1000) << "the phrase is heard";
-  EXPECT_EQ(audioOutputCounts().framesHeard, 12u);
-  EXPECT_EQ(audioOutputCounts().starts, 1u);
+  EXPECT_EQ(state.audio.counts.framesHeard, 12u);
+  EXPECT_EQ(state.audio.counts.starts, 1u);
   messageLogClose();
   const std::string log = readFile("bravik.log");
   EXPECT_NE(
@@ -260,10 +261,10 @@ TEST_F(AudioFeed, PauseStopsAndDropsTheQueueAndResumingStartsAgain) {
   load();
   std::vector<bool> running;
   std::vector<uint32_t> queued;
-  duringPresent = [&](int pass) {
+  afterPass = [&](int pass) {
     running.push_back(headlessAudio().running);
     queued.push_back(platformAudioQueued());
-    if (pass == 3 || pass == 6) pendingCommand = CMD_PAUSE;
+    if (pass == 3 || pass == 6) state.pendingCommand = CMD_PAUSE;
   };
   run(8);
   EXPECT_EQ(running, (std::vector<bool>{true, true, true, false, false, false, true, true}));
@@ -272,24 +273,24 @@ TEST_F(AudioFeed, PauseStopsAndDropsTheQueueAndResumingStartsAgain) {
   EXPECT_EQ(clearsAt[3], 1u);
   ASSERT_EQ(heard.size(), 5u);
   EXPECT_EQ(headlessAudioRecorded(), expectedQueue({0, 3}));
-  EXPECT_EQ(audioOutputCounts().starts, 2u);
+  EXPECT_EQ(state.audio.counts.starts, 2u);
 }
 
 // A reset and a load drop what is queued, so the old sound never plays late;
 // the game goes on being heard.
 TEST_F(AudioFeed, ResetAndLoadDropTheQueue) {
   load();
-  setSelectedDriver("sounding.drv");
-  duringPresent = [](int pass) {
-    if (pass == 2) pendingCommand = CMD_RESET;
-    if (pass == 4) pendingCommand = CMD_LOAD;
+  state.selectedDriver = "sounding.drv";
+  afterPass = [this](int pass) {
+    if (pass == 2) state.pendingCommand = CMD_RESET;
+    if (pass == 4) state.pendingCommand = CMD_LOAD;
   };
   run(6);
   EXPECT_EQ(clearsAt[2], 1u);
   EXPECT_EQ(clearsAt[4], 2u);
   EXPECT_EQ(headlessAudioRecorded(), expectedQueue({0, 2, 4}));
-  EXPECT_EQ(audioOutputCounts().starts, 3u);
-  EXPECT_EQ(audioOutputCounts().framesHeard, 6u);
+  EXPECT_EQ(state.audio.counts.starts, 3u);
+  EXPECT_EQ(state.audio.counts.framesHeard, 6u);
   EXPECT_TRUE(engineGameLoaded());
 }
 
@@ -303,25 +304,14 @@ TEST_F(AudioFeed, UnpacedOrSilencedPassesQueueNothing) {
     bool loads;
   } cases[] = {
       {"Throttle no", [] { settings.throttle = 0; }, true},
-      {"fast-forward",
-       [] {
-         headlessSetKey(VK_TAB_KEY, true);
-         displayPresent();  // where the window polls the key
-       },
-       true},
-      {"asleep",
-       [] {
-         platformSendMessage(mainWindow, WM_ACTIVATEAPP, 0, 0);
-         displayPresent();  // where the window's messages arrive
-       },
-       true},
+      {"fast-forward", [] { headlessPostKey(KEY_TAB); }, true},
+      {"asleep", [this] { deactivate(); }, true},
       {"no game", [] {}, false},
       {"Sound no", [] { settings.sound = 0; }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     headlessAudioReset();
-    quitRequested = 0;  // the last case's loop ended on a close
     settings.throttle = 1;
     settings.sound = 1;
     c.set();
@@ -334,7 +324,8 @@ TEST_F(AudioFeed, UnpacedOrSilencedPassesQueueNothing) {
     EXPECT_EQ(headlessAudio().queuedTotal, 0u);
     EXPECT_EQ(headlessAudio().opens, c.what == std::string("Sound no") ? 0u : 1u);
     engineShowMessages(engineUnloadGame());
-    headlessSetKey(VK_TAB_KEY, false);
+    headlessPostKey(KEY_TAB, false);
+    pumpEvents(state);
     activate();
   }
 }
@@ -345,17 +336,17 @@ TEST_F(AudioFeed, UnpacedOrSilencedPassesQueueNothing) {
 TEST_F(AudioFeed, FastForwardAndSleepStopTheSoundUntilTheyEnd) {
   load();
   std::vector<bool> running;
-  duringPresent = [&](int pass) {
+  afterPass = [&](int pass) {
     running.push_back(headlessAudio().running);
-    if (pass == 2) headlessSetKey(VK_TAB_KEY, true);
-    if (pass == 4) headlessSetKey(VK_TAB_KEY, false);
-    if (pass == 5) platformSendMessage(mainWindow, WM_ACTIVATEAPP, 0, 0);
-    if (pass == 7) activate();
+    if (pass == 2) headlessPostKey(KEY_TAB);
+    if (pass == 4) headlessPostKey(KEY_TAB, false);
+    if (pass == 5) headlessPostFocus(false);
+    if (pass == 7) headlessPostFocus(true);
   };
   run(8);
   EXPECT_EQ(running, (std::vector<bool>{true, true, false, false, true, false, false, true}));
-  EXPECT_EQ(audioOutputCounts().starts, 3u);
-  EXPECT_EQ(audioOutputCounts().framesHeard, 4u);
+  EXPECT_EQ(state.audio.counts.starts, 3u);
+  EXPECT_EQ(state.audio.counts.framesHeard, 4u);
 }
 
 // No device to be had: a line in the message log, and the game runs unheard.
@@ -363,7 +354,7 @@ TEST_F(AudioFeed, NoDeviceIsNotedAndTheGameRunsOn) {
   headlessAudioFailOpen(true);
   load();
   run(3);
-  EXPECT_FALSE(audioOutputIsOpen());
+  EXPECT_FALSE(state.audio.open);
   EXPECT_EQ(headlessAudio().queuedTotal, 0u);
   EXPECT_EQ(heard.size(), 0u);
   EXPECT_EQ(queuedAt.size(), 3u);
@@ -379,13 +370,13 @@ TEST_F(AudioFeed, NoDeviceIsNotedAndTheGameRunsOn) {
 TEST_F(AudioFeed, NewSoundSettingsRestartWhatTheyNeed) {
   load();
   std::vector<uint32_t> rates, opens;
-  duringPresent = [&](int pass) {
+  afterPass = [&](int pass) {
     rates.push_back(headlessAudio().open ? headlessAudio().rate : 0);
     opens.push_back(headlessAudio().opens);
-    if (pass == 2) applySoundSettings(1, 44100, 100);
-    if (pass == 3) applySoundSettings(1, 44100, 40);
-    if (pass == 4) applySoundSettings(0, 44100, 40);
-    if (pass == 5) applySoundSettings(1, 300000, 40);  // clamped
+    if (pass == 2) applySoundSettings(state.audio, {true, 44100, 100});
+    if (pass == 3) applySoundSettings(state.audio, {true, 44100, 40});
+    if (pass == 4) applySoundSettings(state.audio, {false, 44100, 40});
+    if (pass == 5) applySoundSettings(state.audio, {true, 300000, 40});  // clamped
   };
   run(6);
   EXPECT_EQ(rates, (std::vector<uint32_t>{48000, 48000, 44100, 44100, 0, 192000}));

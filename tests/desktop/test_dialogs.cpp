@@ -1,3 +1,6 @@
+// The dialogs of the menu as the frame loop's pump works them: the game list
+// and what it lists, the machine switches, the about box, and the keys
+// every dialog takes.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,28 +11,40 @@
 
 namespace {
 
-class Dialogs : public WinTest {
+class Dialogs : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     openWindow();
     activate();
     mkdir("drv", 0755);
     settings.drvdir = "drv/";
   }
   void driver(const std::string& file, const std::string& shortName, const std::string& title) {
-    writeFile("drv/" + file, "[general]\nDIRECTORY " + shortName + "\nGAMENAME \"" + title + "\"\n");
+    writeFile("drv/" + file, "[general]\nGAMENAME \"" + title + "\"\nDIRECTORY " + shortName + "\n");
   }
-  std::vector<std::string> listed;
-  // The listed entries' first column: the titles (or file names).
+  // The entries of a list box of the open dialog.
+  std::vector<std::string> items(int32_t control) const {
+    const DialogList* list = dialogList(state.dialog, control);
+    return list ? list->items : std::vector<std::string>{};
+  }
+  // The game list's entries' first column: the titles (or file names).
   std::vector<std::string> titles() const {
     std::vector<std::string> firsts;
-    for (const std::string& entry : listed) firsts.push_back(entry.substr(0, entry.find('\t')));
+    for (const std::string& entry : items(IDC_GAME_LIST)) firsts.push_back(entry.substr(0, entry.find('\t')));
     return firsts;
   }
-  void noteGameList() {
-    headlessQueueDialogCall(
-        [this](PlatformWindow dialog) { listed = headlessListBoxItems(dialog, IDC_GAME_LIST); });
+  // Selects the entry whose first column is the text, as a user would.
+  void selectTitle(const std::string& text) {
+    const std::vector<std::string> listed = titles();
+    const auto found = std::find(listed.begin(), listed.end(), text);
+    ASSERT_NE(found, listed.end()) << text;
+    inDialog(IDC_GAME_LIST, DIALOG_SELECT, int32_t(found - listed.begin()));
+  }
+  void openGameList() {
+    choose(IDM_LOAD);
+    ASSERT_TRUE(dialogIsOpen(state));
+    ASSERT_EQ(state.dialog.resource->resource, IDD_LOAD_GAME);
   }
 };
 
@@ -38,24 +53,22 @@ TEST_F(Dialogs, GameListShowsSortedTitlesAndLoadsTheChosenDriver) {
   driver("a.drv", "1941", "1941: Counter Attack");
   driver("c.DRV", "ffight", "Final Fight");
   writeFile("drv/readme.txt", "not a driver");
-  noteGameList();
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "Final Fight");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
+  openGameList();
   EXPECT_EQ(titles(), (std::vector<std::string>{"1941: Counter Attack", "Final Fight", "Street Fighter II"}));
-  EXPECT_EQ(pendingCommand, CMD_LOAD);
-  EXPECT_STREQ(selectedDriver(), "ffight.drv");
-  EXPECT_FALSE(dialogIsOpen());
-  EXPECT_EQ(headlessDialogStarved(), 0);
+  selectTitle("Final Fight");
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.pendingCommand, CMD_LOAD);
+  EXPECT_EQ(state.selectedDriver, "ffight.drv");
+  EXPECT_FALSE(dialogIsOpen(state));
 }
 
 TEST_F(Dialogs, DriverNameComesFromDirectoryNotTheFileName) {
   driver("other.drv", "sf2ce", "Champion Edition");
-  headlessQueueDialogSelect(IDC_GAME_LIST, 0);
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_EQ(pendingCommand, CMD_LOAD);
-  EXPECT_STREQ(selectedDriver(), "sf2ce.drv");
+  openGameList();
+  inDialog(IDC_GAME_LIST, DIALOG_SELECT, 0);
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.pendingCommand, CMD_LOAD);
+  EXPECT_EQ(state.selectedDriver, "sf2ce.drv");
 }
 
 // "Avbryt", Escape and the close box close the list and load nothing, also
@@ -69,90 +82,105 @@ TEST_F(Dialogs, GameListCancelsThreeWaysAndLoadsThreeWays) {
     std::function<void()> close;
     bool loads;
   } cases[] = {
-      {"Avbryt", [] { headlessQueueDialogClick(IDC_CANCEL); }, false},
-      {"Escape", [] { headlessQueueDialogKey(VK_ESCAPE_KEY); }, false},
-      {"close box", [] { headlessQueueDialogCloseBox(); }, false},
-      {"&Last", [] { headlessQueueDialogClick(IDC_OK); }, true},
-      {"Enter", [] { headlessQueueDialogKey(VK_RETURN_KEY); }, true},
-      {"double click", [] { headlessQueueDialogDoubleClick(IDC_GAME_LIST, 1); }, true},
+      {"Avbryt", [this] { inDialog(IDC_CANCEL, DIALOG_BUTTON); }, false},
+      {"Escape", [this] { press(KEY_ESCAPE); }, false},
+      {"close box", [this] { inDialog(0, DIALOG_CLOSE); }, false},
+      {"&Last", [this] { inDialog(IDC_OK, DIALOG_BUTTON); }, true},
+      {"Enter", [this] { press(KEY_RETURN); }, true},
+      {"keypad Enter", [this] { press(KEY_KEYPAD_ENTER); }, true},
+      {"double click", [this] { inDialog(IDC_GAME_LIST, DIALOG_DOUBLE_CLICK, 1); }, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.way);
-    pendingCommand = 0;
-    headlessQueueDialogSelect(IDC_GAME_LIST, 1);
+    state.pendingCommand = 0;
+    openGameList();
+    inDialog(IDC_GAME_LIST, DIALOG_SELECT, 1);
     c.close();
-    command(IDM_LOAD);
-    EXPECT_FALSE(dialogIsOpen());
-    EXPECT_EQ(headlessDialogStarved(), 0) << "the list should close by itself";
-    EXPECT_EQ(pendingCommand, c.loads ? CMD_LOAD : 0);
-    EXPECT_STREQ(selectedDriver(), c.loads ? "b.drv" : "");
+    EXPECT_FALSE(dialogIsOpen(state));
+    EXPECT_EQ(state.pendingCommand, c.loads ? CMD_LOAD : 0);
+    EXPECT_EQ(state.selectedDriver, c.loads ? "b.drv" : "");
+    EXPECT_FALSE(state.quitRequested) << "Escape is the dialog's";
   }
-  EXPECT_EQ(headlessDialogsCreated().size(), std::size(cases));
 }
 
 // Enter presses the default button and Escape the close box in the dialogs
 // without a cancel button: both close the switch dialog, which applies its
-// switches, and the about box.
+// switches, and the about box. The key is the dialog's: its repeats reach
+// nothing behind it.
 TEST_F(Dialogs, EnterAndEscapeCloseTheOtherDialogs) {
-  for (int key : {VK_RETURN_KEY, VK_ESCAPE_KEY}) {
+  for (int32_t key : {KEY_RETURN, KEY_ESCAPE}) {
     SCOPED_TRACE(key);
     machineSwitches.freePlay = 0;
-    headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);
-    headlessQueueDialogSelect(IDC_CHOICE_LIST, 1);
-    headlessQueueDialogKey(key);
-    command(IDM_SWITCHES);
+    choose(IDM_SWITCHES);
+    inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, 5);
+    inDialog(IDC_CHOICE_LIST, DIALOG_SELECT, 1);
+    headlessPostKey(key);
+    headlessPostKey(key, true, true);  // held on: an auto-repeat
+    pumpEvents(state);
     EXPECT_EQ(machineSwitches.freePlay, 1);
-    headlessQueueDialogKey(key);
-    command(IDM_ABOUT);
-    EXPECT_FALSE(dialogIsOpen());
+    EXPECT_FALSE(dialogIsOpen(state));
+    EXPECT_FALSE(state.quitRequested);
+    headlessPostKey(key, false);
+    choose(IDM_ABOUT);
+    press(key);
+    EXPECT_FALSE(dialogIsOpen(state));
   }
-  EXPECT_EQ(headlessDialogStarved(), 0);
-  EXPECT_EQ(pendingCommand, 0);
+  EXPECT_EQ(state.pendingCommand, 0);
 }
 
 TEST_F(Dialogs, SameTitleTwiceLoadsTheFirstEnumerated) {
   driver("a.drv", "first", "Same Game");
   driver("b.drv", "second", "SAME GAME");
-  noteGameList();
-  headlessQueueDialogSelect(IDC_GAME_LIST, 1);
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_EQ(listed.size(), 2u);
-  EXPECT_STREQ(selectedDriver(), "first.drv");
+  openGameList();
+  EXPECT_EQ(items(IDC_GAME_LIST).size(), 2u);
+  inDialog(IDC_GAME_LIST, DIALOG_SELECT, 1);
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.selectedDriver, "first.drv");
 }
 
 // A driver file that cannot be offered is listed by its file name with the
-// reason; choosing it loads nothing and says why.
+// reason; choosing it loads nothing and says why, over the list, which stays
+// open for another choice.
 TEST_F(Dialogs, UnreadableDriverIsListedByItsFileNameAndLoadsNothing) {
   driver("b.drv", "good", "Good Game");
   ASSERT_EQ(symlink("nowhere.drv", "drv/a.drv"), 0);  // listed, but cannot be opened
-  noteGameList();
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "a.drv");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
+  openGameList();
+  const std::vector<std::string> listed = items(IDC_GAME_LIST);
   ASSERT_EQ(listed.size(), 2u);
   EXPECT_EQ(listed[0], "a.drv\tcannot be read: a link to a file that does not exist");
   EXPECT_EQ(titles()[1], "Good Game");
-  EXPECT_EQ(pendingCommand, 0);
+  selectTitle("a.drv");
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.pendingCommand, 0);
+  EXPECT_TRUE(dialogIsOpen(state)) << "the list stays";
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
   EXPECT_EQ(
       headlessMessageBoxes()[0].text,
       "The driver file 'a.drv' cannot be loaded (cannot be read: a link to a file that does not exist).");
+  inDialog(IDC_GAME_LIST, DIALOG_DOUBLE_CLICK, 0);  // a double click on it does no more
+  EXPECT_TRUE(dialogIsOpen(state));
+  EXPECT_EQ(headlessMessageBoxes().size(), 2u);
+  selectTitle("Good Game");
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_FALSE(dialogIsOpen(state));
+  EXPECT_EQ(state.pendingCommand, CMD_LOAD);
+  EXPECT_EQ(state.selectedDriver, "good.drv");
 }
 
 TEST_F(Dialogs, DirectoryThatLeadsOutOfTheDriverFolderIsNotOffered) {
   driver("a.drv", "../../elsewhere/evil", "Evil");
   driver("b.drv", "..", "Dots");
   driver("c.drv", "good", "Good");
-  noteGameList();
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "a.drv");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
+  openGameList();
+  const std::vector<std::string> listed = items(IDC_GAME_LIST);
   ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0], "a.drv\tits DIRECTORY '../../elsewhere/evil' is not a plain file name");
   EXPECT_EQ(listed[1], "b.drv\tits DIRECTORY '..' is not a plain file name");
   EXPECT_EQ(titles()[2], "Good");
-  EXPECT_EQ(pendingCommand, 0);
+  selectTitle("a.drv");
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.pendingCommand, 0);
   EXPECT_EQ(headlessMessageBoxes().size(), 1u);
 }
 
@@ -163,61 +191,49 @@ TEST_F(Dialogs, MoreThanAThousandDriversAreAllListed) {
     std::snprintf(title, sizeof title, "Game %d", i);
     driver(std::string(name) + ".drv", name, title);
   }
-  size_t count = 0;
-  headlessQueueDialogCall(
-      [&](PlatformWindow dialog) { count = headlessListBoxItems(dialog, IDC_GAME_LIST).size(); });
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "Game 1029");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_EQ(count, 1030u);
-  EXPECT_STREQ(selectedDriver(), "g1029.drv");
+  openGameList();
+  EXPECT_EQ(items(IDC_GAME_LIST).size(), 1030u);
+  selectTitle("Game 1029");
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.selectedDriver, "g1029.drv");
 }
 
 TEST_F(Dialogs, NothingSelectedLoadsEntryZero) {
   driver("a.drv", "zed", "Zed");
   driver("b.drv", "alpha", "Alpha");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_STREQ(selectedDriver(), "zed.drv");  // the first file read, not the first title shown
+  openGameList();
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.selectedDriver, "zed.drv");  // the first file read, not the first title shown
 }
 
 TEST_F(Dialogs, NoDriversGivesTheMessageAndAnEmptyLoad) {
-  setSelectedDriver("stale.drv");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
+  state.selectedDriver = "stale.drv";
+  openGameList();
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].text, "No game drivers found");
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Error");
-  EXPECT_EQ(pendingCommand, CMD_LOAD);
-  EXPECT_STREQ(selectedDriver(), "");
-}
-
-TEST_F(Dialogs, FillingTheListForgetsTheEarlierChoice) {
-  driver("a.drv", "alpha", "Alpha");
-  setSelectedDriver("alpha.drv");
-  std::string duringFill = "unset";
-  headlessQueueDialogCall([&](PlatformWindow) { duringFill = selectedDriver(); });
-  headlessQueueDialogClick(IDC_CANCEL);
-  command(IDM_LOAD);
-  EXPECT_EQ(duringFill, "");
+  EXPECT_EQ(state.selectedDriver, "") << "filling the list forgets the earlier choice";
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.pendingCommand, CMD_LOAD);
+  EXPECT_EQ(state.selectedDriver, "");
 }
 
 TEST_F(Dialogs, GameListReadsDrvdirByPathAndNeverChangesTheCurrentDirectory) {
   driver("a.drv", "alpha", "Alpha");
-  char before[4096], during[4096] = "";
+  char before[4096], after[4096] = "";
   ASSERT_NE(getcwd(before, sizeof before), nullptr);
-  headlessQueueDialogCall([&](PlatformWindow) { ASSERT_NE(getcwd(during, sizeof during), nullptr); });
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_STREQ(during, before);
-  EXPECT_STREQ(selectedDriver(), "alpha.drv");
+  openGameList();
+  ASSERT_NE(getcwd(after, sizeof after), nullptr);
+  EXPECT_STREQ(after, before);
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.selectedDriver, "alpha.drv");
 
   // Without Drvdir the current directory is listed.
   settings.drvdir.reset();
-  writeFile("here.drv", "DIRECTORY here GAMENAME Here");
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_STREQ(selectedDriver(), "here.drv");
+  writeFile("here.drv", "[general] GAMENAME Here DIRECTORY here");
+  openGameList();
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.selectedDriver, "here.drv");
 }
 
 // Drvdir names the folder the list is read from, as a directory is entered:
@@ -225,7 +241,7 @@ TEST_F(Dialogs, GameListReadsDrvdirByPathAndNeverChangesTheCurrentDirectory) {
 // the current directory to be listed.
 TEST_F(Dialogs, DrvdirIsTheFolderToListOrElseTheCurrentDirectory) {
   driver("a.drv", "alpha", "Alpha");
-  writeFile("here.drv", "DIRECTORY here GAMENAME Here");
+  writeFile("here.drv", "[general] GAMENAME Here DIRECTORY here");
   const struct {
     const char* drvdir;
     std::vector<std::string> titles;
@@ -239,29 +255,30 @@ TEST_F(Dialogs, DrvdirIsTheFolderToListOrElseTheCurrentDirectory) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.drvdir);
     settings.drvdir = c.drvdir;
-    listed.clear();
-    noteGameList();
-    headlessQueueDialogClick(IDC_OK);
-    command(IDM_LOAD);
+    openGameList();
     EXPECT_EQ(titles(), c.titles);
-    EXPECT_STREQ(selectedDriver(), c.chosen);
+    inDialog(IDC_OK, DIALOG_BUTTON);
+    EXPECT_EQ(state.selectedDriver, c.chosen);
   }
   EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
-// Without DIRECTORY or GAMENAME (or with an empty one) the file is listed by
-// its name with the key it lacks; nothing is offered for loading.
+// The list reads a driver's header as the load does, by position: without
+// GAMENAME or DIRECTORY where they stand (or with an empty value) the file
+// is listed by its name with the key it lacks, and nothing is offered for
+// loading; keys in another order are not where the load looks either.
 TEST_F(Dialogs, DriverWithoutKeysIsListedByItsFileName) {
+  writeFile("drv/v.drv", "[general] DIRECTORY v GAMENAME \"Vee\"\n");
   writeFile("drv/w.drv", "# nothing here #");
   writeFile("drv/x.drv", "[general] DIRECTORY x\n");
   writeFile("drv/y.drv", "[general] GAMENAME \"Why\"\n");
   writeFile("drv/z.drv", "[general] GAMENAME \"\" DIRECTORY z\n");
-  noteGameList();
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_LOAD);
-  EXPECT_EQ(listed, (std::vector<std::string>{"w.drv\tno DIRECTORY", "x.drv\tno GAMENAME",
-                                              "y.drv\tno DIRECTORY", "z.drv\tno GAMENAME"}));
-  EXPECT_STREQ(selectedDriver(), "");
+  openGameList();
+  EXPECT_EQ(items(IDC_GAME_LIST),
+            (std::vector<std::string>{"v.drv\tno GAMENAME", "w.drv\tno GAMENAME", "x.drv\tno GAMENAME",
+                                      "y.drv\tno DIRECTORY", "z.drv\tno GAMENAME"}));
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(state.selectedDriver, "");
 }
 
 // Beside each title its set's state, found without loading: complete, or
@@ -284,19 +301,38 @@ TEST_F(Dialogs, EachTitleShowsWhetherItsSetIsComplete) {
   writeFile("drv/d.drv", withRoms("Both", "short.bin", "y.bin"));
   writeFile("drv/e.drv",
             "[general] GAMENAME Broken DIRECTORY broken\n[graphics] gfx 10 LOADROM g.bin 20 0\n");
-  noteGameList();
-  headlessQueueDialogClick(IDC_CANCEL);
   testing::internal::CaptureStdout();
-  command(IDM_LOAD);
+  openGameList();
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is loaded or reported";
-  EXPECT_EQ(listed, (std::vector<std::string>{
-                        "Both\tmissing y.bin; too short short.bin",
-                        "Broken\tdriver refused: This [graphics] line reaches past the graphics image:",
-                        "Complete\tcomplete",
-                        "Cut\ttoo short short.bin",
-                        "Gone\tmissing x.bin, y.bin",
-                    }));
+  EXPECT_EQ(items(IDC_GAME_LIST),
+            (std::vector<std::string>{
+                "Both\tmissing y.bin; too short short.bin",
+                "Broken\tdriver refused: This [graphics] line reaches past the graphics image:",
+                "Complete\tcomplete",
+                "Cut\ttoo short short.bin",
+                "Gone\tmissing x.bin, y.bin",
+            }));
   EXPECT_TRUE(headlessMessageBoxes().empty());
+  inDialog(IDC_CANCEL, DIALOG_BUTTON);
+}
+
+// An event of a dialog that has closed since (the host drew it one present
+// earlier) reaches nothing; nor does one of no control the dialog has.
+TEST_F(Dialogs, EventsOfAnotherDialogOrNoControlAreIgnored) {
+  driver("a.drv", "alpha", "Alpha");
+  openGameList();
+  present(state);
+  HostEvent stale{HOST_DIALOG, IDC_OK};
+  stale.action = DIALOG_BUTTON;
+  stale.dialog = state.dialog.serial - 1;
+  headlessPost(stale);
+  pumpEvents(state);
+  EXPECT_TRUE(dialogIsOpen(state));
+  inDialog(IDC_GAME_LIST, DIALOG_SELECT, 7);  // no such entry
+  inDialog(IDC_VOLUME, DIALOG_SLIDE, 50);     // no such control here
+  EXPECT_EQ(listSelection(state.dialog, IDC_GAME_LIST), -1);
+  EXPECT_TRUE(dialogIsOpen(state));
+  EXPECT_EQ(state.pendingCommand, 0);
 }
 
 // ---- Switch dialog ---------------------------------------------------------
@@ -305,25 +341,19 @@ class SwitchDialog : public Dialogs {
   struct Shown {
     std::string switchName, choice;
   };
-  Shown shown;
-  void noteShown() {
-    headlessQueueDialogCall([this](PlatformWindow dialog) {
-      auto switches = headlessListBoxItems(dialog, IDC_SWITCH_LIST);
-      auto choices = headlessListBoxItems(dialog, IDC_CHOICE_LIST);
-      int s = platformListBoxSelection(dialog, IDC_SWITCH_LIST),
-          c = platformListBoxSelection(dialog, IDC_CHOICE_LIST);
-      shown = {s >= 0 ? switches[s] : "", c >= 0 ? choices[c] : ""};
-    });
+  Shown shown() const {
+    const int s = listSelection(state.dialog, IDC_SWITCH_LIST),
+              c = listSelection(state.dialog, IDC_CHOICE_LIST);
+    return {listText(state.dialog, IDC_SWITCH_LIST, s), listText(state.dialog, IDC_CHOICE_LIST, c)};
   }
 };
 
 TEST_F(SwitchDialog, FirstOpeningShowsSideAAndClosingAppliesTheDefaults) {
   machineSwitches = {1, 1, 1, 1, 1, 1, 2};
-  noteShown();
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_SWITCHES);
-  EXPECT_EQ(shown.switchName, "Side A");
-  EXPECT_EQ(shown.choice, "1 coin/1 credit");
+  choose(IDM_SWITCHES);
+  EXPECT_EQ(shown().switchName, "Side A");
+  EXPECT_EQ(shown().choice, "1 coin/1 credit");
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.continueMode, 0);
   EXPECT_EQ(machineSwitches.freePlay, 0);
@@ -333,49 +363,48 @@ TEST_F(SwitchDialog, FirstOpeningShowsSideAAndClosingAppliesTheDefaults) {
 }
 
 TEST_F(SwitchDialog, ChoicesAreRememberedAcrossSwitchesAndOpenings) {
-  headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);  // Free play
-  headlessQueueDialogSelect(IDC_CHOICE_LIST, 1);  // On
-  headlessQueueDialogSelect(IDC_SWITCH_LIST, 6);  // Test mode
-  headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);
-  noteShown();
-  headlessQueueDialogCloseBox();
-  command(IDM_SWITCHES);
-  EXPECT_EQ(shown.switchName, "Free play");
-  EXPECT_EQ(shown.choice, "On");
+  choose(IDM_SWITCHES);
+  inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, 5);  // Free play
+  inDialog(IDC_CHOICE_LIST, DIALOG_SELECT, 1);  // On
+  inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, 6);  // Test mode
+  inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, 5);
+  EXPECT_EQ(shown().switchName, "Free play");
+  EXPECT_EQ(shown().choice, "On");
+  inDialog(0, DIALOG_CLOSE);
   EXPECT_EQ(machineSwitches.freePlay, 1);
 
   // Reopened, the dialog starts at "Side A" again; "Free play" still shows "On".
-  headlessQueueDialogSelect(IDC_SWITCH_LIST, 5);
-  noteShown();
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_SWITCHES);
-  EXPECT_EQ(shown.switchName, "Free play");
-  EXPECT_EQ(shown.choice, "On");
+  choose(IDM_SWITCHES);
+  EXPECT_EQ(shown().switchName, "Side A");
+  inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, 5);
+  EXPECT_EQ(shown().switchName, "Free play");
+  EXPECT_EQ(shown().choice, "On");
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(machineSwitches.freePlay, 1);
 }
 
 TEST_F(SwitchDialog, ClosingAppliesTheFourSwitches) {
   const struct { int switchIndex, choice; } picks[] = {{4, 1}, {5, 1}, {6, 1}, {7, 3}, {2, 4}};
+  choose(IDM_SWITCHES);
   for (const auto& pick : picks) {
-    headlessQueueDialogSelect(IDC_SWITCH_LIST, pick.switchIndex);
-    headlessQueueDialogSelect(IDC_CHOICE_LIST, pick.choice);
+    inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, pick.switchIndex);
+    inDialog(IDC_CHOICE_LIST, DIALOG_SELECT, pick.choice);
   }
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_SWITCHES);
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(machineSwitches.continueMode, 1);
   EXPECT_EQ(machineSwitches.freePlay, 1);
   EXPECT_EQ(machineSwitches.testMode, 1);
   EXPECT_EQ(machineSwitches.playerCount, 3);
-  EXPECT_EQ(switchMemory.choices[2], 4);  // Difficulty: remembered, applied to nothing
+  EXPECT_EQ(state.dialogs.switches.choices[2], 4);  // Difficulty: remembered, applied to nothing
 
-  headlessQueueDialogClick(IDC_NORMAL);
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_SWITCHES);
+  choose(IDM_SWITCHES);
+  inDialog(IDC_NORMAL, DIALOG_BUTTON);
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(machineSwitches.continueMode, 0);
   EXPECT_EQ(machineSwitches.freePlay, 0);
   EXPECT_EQ(machineSwitches.testMode, 0);
   EXPECT_EQ(machineSwitches.playerCount, 0);
-  for (int32_t choice : switchMemory.choices) EXPECT_EQ(choice, 0);
+  for (int32_t choice : state.dialogs.switches.choices) EXPECT_EQ(choice, 0);
 }
 
 TEST_F(SwitchDialog, ChoiceListsMatchEachSwitch) {
@@ -390,56 +419,32 @@ TEST_F(SwitchDialog, ChoiceListsMatchEachSwitch) {
       {3, {"Off", "On"}},
       {7, {"1", "2", "3", "4"}},
   };
-  std::vector<std::string> switches;
+  choose(IDM_SWITCHES);
+  EXPECT_EQ(items(IDC_SWITCH_LIST),
+            (std::vector<std::string>{"Side A", "Side B", "Difficulty", "Demo sound", "Continue", "Free play",
+                                      "Test mode", "Number of players"}));
   for (const auto& e : expected) {
-    headlessQueueDialogSelect(IDC_SWITCH_LIST, e.index);
-    headlessQueueDialogCall([&](PlatformWindow dialog) {
-      switches = headlessListBoxItems(dialog, IDC_SWITCH_LIST);
-      EXPECT_EQ(headlessListBoxItems(dialog, IDC_CHOICE_LIST), e.choices) << e.index;
-    });
+    inDialog(IDC_SWITCH_LIST, DIALOG_SELECT, e.index);
+    EXPECT_EQ(items(IDC_CHOICE_LIST), e.choices) << e.index;
   }
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_SWITCHES);
-  EXPECT_EQ(switches, (std::vector<std::string>{"Side A", "Side B", "Difficulty", "Demo sound", "Continue",
-                                                "Free play", "Test mode", "Number of players"}));
+  inDialog(IDC_OK, DIALOG_BUTTON);
 }
 
 TEST_F(Dialogs, AboutBoxClosesWithOkAndWithItsCloseBox) {
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_ABOUT);
-  EXPECT_FALSE(dialogIsOpen());
-  headlessQueueDialogCloseBox();
-  command(IDM_ABOUT);
-  EXPECT_FALSE(dialogIsOpen());
-  EXPECT_EQ(headlessDialogsCreated(), (std::vector<int32_t>{IDD_ABOUT, IDD_ABOUT}));
-  EXPECT_EQ(headlessDialogStarved(), 0);
-  EXPECT_EQ(pendingCommand, 0);
+  choose(IDM_ABOUT);
+  present(state);
+  EXPECT_EQ(headlessShown().dialog.resource, &aboutTemplate);
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_FALSE(dialogIsOpen(state));
+  choose(IDM_ABOUT);
+  inDialog(0, DIALOG_CLOSE);
+  EXPECT_FALSE(dialogIsOpen(state));
+  EXPECT_EQ(state.pendingCommand, 0);
   EXPECT_EQ(aboutTemplate.caption, std::string("About"));
-}
-
-TEST_F(Dialogs, DialogMovesArePassedToTheMainWindow) {
-  int blits = 0;
-  headlessQueueDialogCall([&](PlatformWindow dialog) {
-    blits = headlessBlitCount();
-    platformPostMessage(dialog, WM_MOVE, 0, 0);
-  });
-  headlessQueueDialogCall([&](PlatformWindow) { blits = headlessBlitCount() - blits; });
-  headlessQueueDialogClick(IDC_OK);
-  command(IDM_ABOUT);
-  EXPECT_EQ(blits, 1);
-}
-
-// Menu commands that wait while a dialog is open are handled together when
-// it closes: the slot keeps only the second.
-TEST_F(Dialogs, CommandsQueuedDuringADialogLeaveOnlyTheSecond) {
-  headlessQueueDialogCall([](PlatformWindow) {
-    platformPostMessage(mainWindow, WM_COMMAND, IDM_PAUSE, 0);
-    platformPostMessage(mainWindow, WM_COMMAND, IDM_RESET, 0);
-  });
-  headlessQueueDialogClick(IDC_OK);
-  platformPostMessage(mainWindow, WM_COMMAND, IDM_ABOUT, 0);
-  EXPECT_EQ(displayPresent(), 0);
-  EXPECT_EQ(pendingCommand, CMD_RESET);
+  for (int i = 0; i < aboutTemplate.controlCount; ++i) {
+    const char* text = aboutTemplate.controls[i].text;
+    EXPECT_EQ(std::string(text ? text : "").find("Windows"), std::string::npos) << (text ? text : "");
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The desktop's frame loop: the copy of the engine's picture into the back
-// surface, and the loop itself on the headless display with the stripes test
-// game, its commands, pauses and colour depths.
+// The desktop's frame loop on the headless host with the stripes test game:
+// its commands, pauses, loads and colour depths, the picture each present
+// hands the host, the keyboard's taps, and the pacing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,157 +9,56 @@
 #include <functional>
 #include <vector>
 
-#include "control/engine.h"
 #include "control/frame_picture.h"
-#include "desktop/frame_loop.h"
-#include "desktop/player_input.h"
+#include "desktop/actions.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/headless/runner_game.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 
 namespace {
 
-constexpr int SENTINEL = 0xA5;
-
-std::vector<uint8_t> patternedFrame() {
-  std::vector<uint8_t> frame(FRAME_BUFFER_SIZE);
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) frame[i] = uint8_t(i * 31 + i / 400 * 7);
-  return frame;
-}
-
-// The engine's picture over a frame buffer of the given pixel form.
-EngineFrame pictureOf(const void* frameBuffer, int32_t depth) {
-  int32_t pixel = depth == 32 ? 4 : 1;
-  return EngineFrame{static_cast<const uint8_t*>(frameBuffer) + size_t(DISPLAY_OFFSET) * pixel,
-                     384,
-                     232,
-                     FRAME_BUFFER_WIDTH * pixel,
-                     depth,
-                     true};
-}
-
-uint8_t displayed(const std::vector<uint8_t>& frame, int row, int column) {
-  return frame[(24 + row) * FRAME_BUFFER_WIDTH + 8 + column];
-}
-
-// What each output byte must be, worked out pixel by pixel.
-uint8_t expectedOutput(const std::vector<uint8_t>& frame, bool single, bool scanlines, int y, int x) {
-  if (single) return y < 232 && x < 384 ? displayed(frame, y, x) : SENTINEL;
-  if (y >= 464 || x >= 768) return SENTINEL;
-  if (scanlines && y % 2 == 1) return 0;
-  return displayed(frame, y / 2, x / 2);
-}
-
-TEST(FrameCopy, ThreeModesAreByteExactAndTouchNothingElse) {
-  struct Case {
-    int32_t width, height, pitch;
-    bool scanlines;
-    bool single;
-  };
-  const Case cases[] = {
-      {390, 268, 392, false, true},  {774, 492, 776, false, false},
-      {774, 492, 776, true, false},  {390, 268, 776, true, false},  // scanlines win over the 1x width
-      {391, 492, 776, false, false},                                // only exactly 390 gets the 1x copy
-  };
-  std::vector<uint8_t> frame = patternedFrame();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " wide, scanlines " << c.scanlines);
-    std::vector<uint8_t> surface(size_t(c.pitch) * 492, SENTINEL);
-    ASSERT_TRUE(copyToSurface(pictureOf(frame.data(), 8), surface.data(), c.pitch, c.width, c.scanlines));
-    for (int y = 0; y < 492; ++y)
-      for (int x = 0; x < c.pitch; ++x)
-        ASSERT_EQ(surface[size_t(y) * c.pitch + x], expectedOutput(frame, c.single, c.scanlines, y, x))
-            << "row " << y << " column " << x;
-  }
-}
-
-TEST(FrameCopy, PitchNarrowerThanTheRowsIsRefused) {
-  std::vector<uint8_t> frame = patternedFrame();
-  const EngineFrame picture = pictureOf(frame.data(), 8);
-  std::vector<uint8_t> surface(392 * 492, SENTINEL);
-  EXPECT_FALSE(copyToSurface(picture, surface.data(), 392, 774, false));  // 2x rows are 768 bytes
-  EXPECT_FALSE(copyToSurface(picture, surface.data(), 383, 390, false));
-  EXPECT_FALSE(copyToSurface(picture, surface.data(), 0, 390, false));
-  EXPECT_FALSE(copyToSurface(picture, nullptr, 392, 390, false));
-  for (uint8_t byte : surface) ASSERT_EQ(byte, SENTINEL);
-  EXPECT_TRUE(copyToSurface(picture, surface.data(), 384, 390, false));
-}
-
-// The same three modes with 32-bit pixels: each output pixel is four bytes.
-TEST(FrameCopy, FullColourModesArePixelExactAndTouchNothingElse) {
-  struct Case {
-    int32_t width, pitch;  // pitch in bytes
-    bool scanlines;
-    bool single;
-  };
-  const Case cases[] = {{390, 1560, false, true}, {774, 3096, false, false}, {774, 3100, true, false}};
-  std::vector<uint32_t> frame(FRAME_BUFFER_SIZE);
-  for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) frame[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
-  const EngineFrame picture = pictureOf(frame.data(), 32);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " wide, scanlines " << c.scanlines);
-    std::vector<uint8_t> surface(size_t(c.pitch) * 492, SENTINEL);
-    ASSERT_TRUE(copyToSurface(picture, surface.data(), c.pitch, c.width, c.scanlines));
-    for (int y = 0; y < 492; ++y)
-      for (int x = 0; x < c.pitch / 4; ++x) {
-        uint32_t expected = 0xA5A5A5A5u;
-        bool inside = c.single ? y < 232 && x < 384 : y < 464 && x < 768;
-        if (inside && !(c.scanlines && y % 2 == 1))
-          expected = c.single ? frame[(24 + y) * 400 + 8 + x] : frame[(24 + y / 2) * 400 + 8 + x / 2];
-        else if (inside)
-          expected = 0;
-        uint32_t got;
-        std::memcpy(&got, &surface[size_t(y) * c.pitch + 4 * size_t(x)], 4);
-        ASSERT_EQ(got, expected) << "row " << y << " column " << x;
-      }
-  }
-  std::vector<uint8_t> narrow(1535 * 232, SENTINEL);  // one byte short of a 1x row of 32-bit pixels
-  EXPECT_FALSE(copyToSurface(picture, narrow.data(), 1535, 390, false));
-  EXPECT_FALSE(copyToSurface(picture, narrow.data(), 1535, 774, false));
-  for (uint8_t byte : narrow) ASSERT_EQ(byte, SENTINEL);
-}
-
 // ---- Keyboard 1 -----------------------------------------------------------------
-class Keyboard : public WinTest {};
+class Keyboard : public DesktopTest {};
 
-// Each frame queries every key once: a key tapped between two frames counts
-// as held for the one frame, and the arrows turn with swapKeys.
+// Each frame reads every key once: a key tapped between two frames counts
+// as held for the one frame, and the arrows turn with the swapped keys.
 TEST_F(Keyboard, EveryKeyOnceAFrameAndTapsCountOnce) {
-  headlessTapKey(VK_X_KEY);
-  headlessSetKey(VK_UP_KEY, true);
-  headlessSetKey(VK_F4_KEY, true);
-  EngineInput first = playerInput(swapKeys != 0);
+  headlessTapKey(KEY_X);
+  headlessPostKey(KEY_UP);
+  headlessPostKey(KEY_F4);
+  pumpEvents(state);
+  EngineInput first = playerInput(state.players, state.keyboard, false);
   EXPECT_TRUE(first.players[0].buttons[0]);
   EXPECT_TRUE(first.players[0].up);
   EXPECT_TRUE(first.players[1].coin);
-  EngineInput second = playerInput(swapKeys != 0);
+  EngineInput second = playerInput(state.players, state.keyboard, false);
   EXPECT_FALSE(second.players[0].buttons[0]);
   EXPECT_TRUE(second.players[0].up);
-  swapKeys = 1;
-  EngineInput turned = playerInput(swapKeys != 0);
-  swapKeys = 0;
+  EngineInput turned = playerInput(state.players, state.keyboard, true);
   EXPECT_FALSE(turned.players[0].up);
   EXPECT_TRUE(turned.players[0].left);  // Up acts as left
 }
 
 // ---- The loop -------------------------------------------------------------------
 // The engine started in the test's folder with the stripes game at hand, the
-// window and display open, and every pass seen from the pump.
-class FrameLoop : public WinTest {
+// window and display open, and every pass seen from the pump of the next.
+class FrameLoop : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     runner_game::write(dir);
     writeFile("bravik.ini", "Throttle no\nColourDepth 8\n");
     openWindow();
+    activate();
     ASSERT_TRUE(engineStart());
     engineMeasureTimes(true);
   }
   void TearDown() override {
-    headlessSetPumpHook(nullptr);
+    headlessSetRoundHook(nullptr);
     engineShowMessages(engineUnloadGame());
     engineStop();
-    WinTest::TearDown();
+    DesktopTest::TearDown();
   }
   static void loadTestGame() {
     testing::internal::CaptureStdout();
@@ -167,23 +66,22 @@ class FrameLoop : public WinTest {
     testing::internal::GetCapturedStdout();
     ASSERT_FALSE(messages.failure) << messages.failure.text;
   }
-  // Runs the loop for passes passes (the last one's present asks to close);
-  // duringPresent acts in each present, after the pass's frame.
-  int run(uint32_t passes) {
-    headlessSetPumpHook([this, passes](uint32_t round) {
-      uint32_t drawn = engineTimes().framesDrawn;
-      if (drawn != framesDrawn) renderedPasses.push_back(int(round));
+  // Runs the loop for passes passes; afterPass acts once each pass is done
+  // (its frame run and presented), at the start of the next pass's pump, and
+  // the pump after the last one takes a close.
+  int run(int passes) {
+    headlessSetRoundHook([this, passes](uint32_t round) {
+      if (round == 1) return;
+      const int done = int(round) - 1;
+      const uint32_t drawn = engineTimes().framesDrawn;
+      if (drawn != framesDrawn) renderedPasses.push_back(done);
       framesDrawn = drawn;
-      if (duringPresent) duringPresent(int(round));
-      if (round == passes) platformPostMessage(mainWindow, WM_CLOSE, 0, 0);
+      if (afterPass) afterPass(done);
+      if (done == passes) headlessPostClose();
     });
-    return frameLoop();
+    return frameLoop(state);
   }
-  std::vector<uint8_t> shown() {
-    int width = 0, height = 0;
-    return headlessClientPicture(mainWindow, &width, &height);
-  }
-  std::function<void(int pass)> duringPresent;
+  std::function<void(int pass)> afterPass;
   std::vector<int> renderedPasses;
   uint32_t framesDrawn = 0;
 };
@@ -192,6 +90,7 @@ TEST_F(FrameLoop, FrameSkipZeroRendersEveryFrame) {
   loadTestGame();
   EXPECT_EQ(run(5), 2);
   EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_NE(logBody().find("\r\nWM_CLOSE\r\nWM_QUIT"), std::string::npos);
 }
 
 TEST_F(FrameLoop, FrameSkipTwoRendersTheFirstThenEveryThird) {
@@ -211,8 +110,8 @@ TEST_F(FrameLoop, FrameSkipIsComparedAsItsLowEightBits) {
 
 TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
   loadTestGame();
-  duringPresent = [](int pass) {
-    if (pass == 2) pendingCommand = CMD_FRAMESKIP_0 + 2;  // counter stands at 0
+  afterPass = [this](int pass) {
+    if (pass == 2) headlessPostMenu(IDM_FRAMESKIP_2);  // counter stands at 0
   };
   run(9);
   EXPECT_EQ(engineFrameSkip(), 2);
@@ -221,48 +120,65 @@ TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
 
 TEST_F(FrameLoop, PauseTwiceStopsAndResumesWithTheLastFrameShown) {
   loadTestGame();
-  int blits = headlessBlitCount();
-  duringPresent = [](int pass) {
-    if (pass == 2 || pass == 5) pendingCommand = CMD_PAUSE;
+  const int presents = headlessShown().presents;
+  afterPass = [this](int pass) {
+    if (pass == 2 || pass == 5) state.pendingCommand = CMD_PAUSE;
   };
   run(7);
   EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 6, 7}));
-  EXPECT_EQ(paused, 0);
-  EXPECT_EQ(headlessBlitCount() - blits, 6);  // the paused frames are still shown; pass 7 closes
+  EXPECT_FALSE(state.paused);
+  EXPECT_EQ(headlessShown().presents - presents, 7) << "the paused frames are still shown";
 }
 
 // Taps while paused are no presses for later: when the game goes on, none of
 // them is waiting.
 TEST_F(FrameLoop, TapsWhilePausedAreDropped) {
   loadTestGame();
-  duringPresent = [](int pass) {
-    if (pass == 2) pendingCommand = CMD_PAUSE;
+  afterPass = [this](int pass) {
+    if (pass == 2) state.pendingCommand = CMD_PAUSE;
     if (pass == 4)
-      for (int tap = 0; tap < 3; ++tap) headlessTapKey(VK_F3_KEY);
+      for (int tap = 0; tap < 3; ++tap) headlessTapKey(KEY_F3);
   };
   run(6);
-  EXPECT_EQ(paused, 1);
-  EXPECT_FALSE(playerInput(false).players[0].coin);
+  EXPECT_TRUE(state.paused);
+  EXPECT_FALSE(playerInput(state.players, state.keyboard, false).players[0].coin);
+}
+
+// The game stands still while a dialog or a message box is open, and the
+// keys typed meanwhile are no taps for later.
+TEST_F(FrameLoop, TheGameStandsStillBehindADialogOrAMessageBox) {
+  loadTestGame();
+  afterPass = [this](int pass) {
+    if (pass == 2) headlessPostMenu(IDM_ABOUT);
+    if (pass == 3) headlessTapKey(KEY_F3);
+    if (pass == 4) headlessPostDialog(IDC_OK, DIALOG_BUTTON);
+    if (pass == 6) headlessSetMessageBoxShown(true);
+    if (pass == 7) headlessSetMessageBoxShown(false);
+  };
+  run(9);
+  EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 5, 6, 8, 9}));
+  EXPECT_FALSE(dialogIsOpen(state));
+  EXPECT_FALSE(playerInput(state.players, state.keyboard, false).players[0].coin);
 }
 
 // A reset or a load starts afresh, paused or not. The load draws the
 // window's progress bar from its marks, from none to all, and removes it.
 TEST_F(FrameLoop, AResetOrALoadEndsThePause) {
   loadTestGame();
-  std::vector<int32_t> pausedAtPresent;
-  duringPresent = [&](int pass) {
-    pausedAtPresent.push_back(paused);
-    if (pass == 1 || pass == 4) pendingCommand = CMD_PAUSE;
-    if (pass == 2) pendingCommand = CMD_RESET;
+  std::vector<bool> pausedAfterPass;
+  afterPass = [&](int pass) {
+    pausedAfterPass.push_back(state.paused);
+    if (pass == 1 || pass == 4) state.pendingCommand = CMD_PAUSE;
+    if (pass == 2) state.pendingCommand = CMD_RESET;
     if (pass == 5) {
-      setSelectedDriver("stripes.drv");
-      pendingCommand = CMD_LOAD;
+      state.selectedDriver = "stripes.drv";
+      state.pendingCommand = CMD_LOAD;
     }
   };
   testing::internal::CaptureStdout();
   run(7);
   const std::string output = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(pausedAtPresent, (std::vector<int32_t>{0, 1, 0, 0, 1, 0, 0}));
+  EXPECT_EQ(pausedAfterPass, (std::vector<bool>{false, true, false, false, true, false, false}));
   EXPECT_EQ(renderedPasses, (std::vector<int>{1, 3, 4, 6, 7}));
   EXPECT_TRUE(engineGameLoaded());
   EXPECT_TRUE(headlessMessageBoxes().empty());
@@ -285,18 +201,18 @@ TEST_F(FrameLoop, AFailedLoadLeavesTheRunningGameRunning) {
   std::string gone = runner_game::driver();
   gone.replace(gone.find("g.bin"), 5, "x.bin");
   writeFile("gone.drv", gone);
-  duringPresent = [](int pass) {
+  afterPass = [this](int pass) {
     if (pass == 2 || pass == 4) {
-      setSelectedDriver(pass == 2 ? "gone.drv" : "nosuch.drv");
-      pendingCommand = CMD_LOAD;
+      state.selectedDriver = pass == 2 ? "gone.drv" : "nosuch.drv";
+      state.pendingCommand = CMD_LOAD;
     }
-    if (pass == 3) pendingCommand = CMD_PAUSE;
+    if (pass == 3) state.pendingCommand = CMD_PAUSE;
   };
   testing::internal::CaptureStdout();
   run(6);
   const std::string output = testing::internal::GetCapturedStdout();
   EXPECT_EQ(renderedPasses, (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(paused, 1) << "the failed load leaves the pause as it was";
+  EXPECT_TRUE(state.paused) << "the failed load leaves the pause as it was";
   EXPECT_TRUE(engineGameLoaded());
   EXPECT_STREQ(engineGameName(), "stripes.drv");
   ASSERT_EQ(headlessMessageBoxes().size(), 2u);
@@ -311,47 +227,48 @@ TEST_F(FrameLoop, AFailedLoadLeavesTheRunningGameRunning) {
   EXPECT_TRUE(headlessProgress().empty());
 }
 
+// Two menu commands the pump takes in one round: the slot keeps the second.
 TEST_F(FrameLoop, TwoCommandsBeforeAPassLeaveOnlyTheSecond) {
   loadTestGame();
-  duringPresent = [](int pass) {
+  afterPass = [](int pass) {
     if (pass == 1) {
-      pendingCommand = CMD_PAUSE;
-      pendingCommand = CMD_SWAPKEYS;
+      headlessPostMenu(IDM_PAUSE);
+      headlessPostMenu(IDM_SWAP_KEYS);
     }
   };
   run(3);
-  EXPECT_EQ(paused, 0);
-  EXPECT_EQ(swapKeys, 1);
+  EXPECT_FALSE(state.paused);
+  EXPECT_TRUE(state.swapKeys);
   EXPECT_EQ(renderedPasses.size(), 3u);
 }
 
 // The toggles, the layer commands of the layer menu, and codes that are no
 // command.
 TEST_F(FrameLoop, TogglesAndUnknownCodes) {
-  duringPresent = [](int pass) {
+  afterPass = [this](int pass) {
     const int32_t commands[] = {CMD_ROWSCROLL,   CMD_SWAPKEYS,        77,
                                 CMD_ROWSCROLL,   CMD_FRAMESKIP_0 + 4, CMD_FRAMESKIP_0 + 5,
                                 CMD_LAYER_0 + 1, CMD_LAYER_0 + 3,     CMD_LAYER_0 + 4,
                                 CMD_LAYER_0 + 3};
-    if (pass <= 10) pendingCommand = commands[pass - 1];
+    if (pass <= 10) state.pendingCommand = commands[pass - 1];
   };
   run(12);
   EXPECT_FALSE(engineRowScroll());
-  EXPECT_EQ(swapKeys, 1);
+  EXPECT_TRUE(state.swapKeys);
   EXPECT_EQ(engineFrameSkip(), 4);  // 245 is not a command
   EXPECT_TRUE(engineLayer(ENGINE_SCROLL1));
   EXPECT_FALSE(engineLayer(ENGINE_SCROLL2));
   EXPECT_TRUE(engineLayer(ENGINE_SCROLL3));
   EXPECT_TRUE(engineLayer(ENGINE_SPRITES));  // toggled twice; 254 is not a layer
-  EXPECT_EQ(pendingCommand, 0);
+  EXPECT_EQ(state.pendingCommand, 0);
 }
 
 TEST_F(FrameLoop, ResetAndLoadWithoutAGameKeepTheLoopGoing) {
-  duringPresent = [](int pass) {
-    if (pass == 1) pendingCommand = CMD_RESET;  // no memory map yet: the failure is ignored
+  afterPass = [this](int pass) {
+    if (pass == 1) state.pendingCommand = CMD_RESET;  // no memory map yet: the failure is ignored
     if (pass == 2) {
-      setSelectedDriver("nosuch.drv");
-      pendingCommand = CMD_LOAD;
+      state.selectedDriver = "nosuch.drv";
+      state.pendingCommand = CMD_LOAD;
     }
   };
   EXPECT_EQ(run(4), 2);
@@ -360,109 +277,105 @@ TEST_F(FrameLoop, ResetAndLoadWithoutAGameKeepTheLoopGoing) {
   EXPECT_NE(headlessMessageBoxes().back().text.find("nosuch.drv"), std::string::npos);
 }
 
-// The start-up picture goes out until the game's first render. (A present
-// pumps the messages before it blits, so each pass sees its predecessor's
-// picture in the window.)
+// The start-up picture goes out until the game's first render; each present
+// hands the host the engine's picture, its 8-bit bytes in their colours.
 TEST_F(FrameLoop, StartupPictureStaysUntilAGameRenders) {
-  std::vector<uint8_t> first, later;
-  duringPresent = [&](int pass) {
+  std::vector<uint32_t> first, later;
+  afterPass = [&](int pass) {
     if (pass == 2) {
-      first = shown();
+      first = headlessShown().picture;
       loadTestGame();
     }
-    if (pass == 9) later = shown();
+    if (pass == 9) later = headlessShown().picture;
   };
   run(9);
   std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
   showStartupPicture(logo.data());
-  int width = 0, height = 0;
-  headlessClientPicture(mainWindow, &width, &height);
-  ASSERT_EQ(first.size(), size_t(width) * height);
-  ASSERT_GE(height, 224);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < 384; ++x)
-      ASSERT_EQ(first[size_t(y) * width + x], logo[(24 + y) * 400 + 8 + x]) << y << "," << x;
+  ASSERT_EQ(first.size(), size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT);
+  for (int y = 0; y < ENGINE_PICTURE_HEIGHT; ++y)
+    for (int x = 0; x < ENGINE_PICTURE_WIDTH; ++x)
+      ASSERT_EQ(first[size_t(y) * ENGINE_PICTURE_WIDTH + x], xrgbOf332(logo[(24 + y) * 400 + 8 + x]))
+          << y << "," << x;
   EXPECT_EQ(renderedPasses.front(), 3);
-  EXPECT_EQ(later[0], runner_game::RED);
-  EXPECT_EQ(later[8], runner_game::GREEN);
+  EXPECT_EQ(later[0], xrgbOf332(runner_game::RED));
+  EXPECT_EQ(later[8], xrgbOf332(runner_game::GREEN));
 }
 
-// Passes 1-3 cannot lock, passes 4-6 lock without a pitch: none of them
-// writes the game's stripes; from pass 7 on the copy goes out again.
-TEST_F(FrameLoop, FailedLockOrMissingPitchSkipsTheCopy) {
+// "2x scanlinjer": the host's texture has a black line after each of the
+// picture's; 1x and 2x give the texture the picture as it is (the host scales it).
+TEST_F(FrameLoop, ScanlinesGiveTheTextureABlackLineAfterEachRow) {
   loadTestGame();
-  headlessFailDdCall(DD_LOCK, DDERR_GENERIC);
-  std::vector<uint8_t> blocked, unpitched, copied;
-  duringPresent = [&](int pass) {
-    if (pass == 3) {
-      blocked = shown();
-      headlessFailDdCall(DD_LOCK, DD_OK);
-      headlessLockReportsPitch(false);
-    } else if (pass == 6) {
-      unpitched = shown();
-      headlessLockReportsPitch(true);
-    } else if (pass == 9) {
-      copied = shown();
+  const struct {
+    int32_t entry;
+    int32_t rows;
+  } modes[] = {{IDM_WINDOW_2X_SCANLINES, 448}, {IDM_WINDOW_2X, 224}, {IDM_WINDOW_1X, 224}};
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.entry);
+    afterPass = [&](int pass) {
+      if (pass == 1) headlessPostMenu(mode.entry);
+    };
+    headlessResetRounds();
+    renderedPasses.clear();
+    run(3);
+    state.quitRequested = false;
+    EXPECT_EQ(headlessTextureRows(), mode.rows);
+    EXPECT_EQ(headlessShown().rows, mode.rows);
+    for (int y = 0; y < mode.rows; ++y) {
+      const bool black = mode.rows == 448 && y % 2 == 1;
+      ASSERT_EQ(headlessPixel(0, y), black ? 0u : xrgbOf332(runner_game::RED)) << y;
+      ASSERT_EQ(headlessPixel(8, y), black ? 0u : xrgbOf332(runner_game::GREEN)) << y;
     }
-  };
-  run(9);
-  for (uint8_t pixel : blocked) ASSERT_NE(pixel, runner_game::RED);
-  for (uint8_t pixel : unpitched) ASSERT_NE(pixel, runner_game::RED);
-  ASSERT_FALSE(copied.empty());
-  EXPECT_EQ(copied[0], runner_game::RED);
-  EXPECT_NE(readFile("logfile.txt").find("ERROR! Cannot lock surface"), std::string::npos);
+  }
 }
 
 // Switching to full colour during a run: the picture is drawn again in the
 // new form at once, the display rebuilt at 32 bits at the next pass, and the
-// copy goes on; switching back returns to 8. A paused game is drawn only for
-// the switches.
+// present goes on; switching back returns to 8. A paused game is drawn only
+// for the switches.
 TEST_F(FrameLoop, SwitchingDepthRedrawsThePictureAndRebuildsTheDisplay) {
   loadTestGame();
-  paused = 1;
+  state.paused = true;
   std::vector<int32_t> depths;
-  duringPresent = [&](int pass) {
-    depths.push_back(displayDepth);
+  afterPass = [&](int pass) {
+    depths.push_back(state.display.depth);
     if (pass == 1) {
-      EXPECT_TRUE(switchColourDepth(32));
+      EXPECT_TRUE(engineSetColourDepth(32));
     } else if (pass == 3) {
-      EXPECT_TRUE(switchColourDepth(8));
+      EXPECT_TRUE(engineSetColourDepth(8));
     } else if (pass == 4) {
-      EXPECT_FALSE(switchColourDepth(24));
+      EXPECT_FALSE(engineSetColourDepth(24));
     }
   };
   run(5);
   EXPECT_EQ(renderedPasses.size(), 2u);  // once per switch, as the game is paused
   EXPECT_EQ(depths, (std::vector<int32_t>{8, 32, 32, 8, 8}));
-  EXPECT_EQ(headlessClientDepth(mainWindow), 8);
+  EXPECT_EQ(count(logBody(), "\r\n DDRAW CHANGE... "), 2);
 }
 
-// In full colour the 32-bit picture reaches the window as it is.
-TEST_F(FrameLoop, FullColourPassesCopyThirtyTwoBitPixels) {
+// In full colour the 32-bit picture reaches the host as it is.
+TEST_F(FrameLoop, FullColourPassesHandOverThirtyTwoBitPixels) {
   loadTestGame();
   ASSERT_TRUE(engineSetColourDepth(32));
   run(6);
-  EXPECT_EQ(headlessClientDepth(mainWindow), 32);
-  std::vector<uint8_t> picture = shown();
-  uint32_t first, ninth;
-  std::memcpy(&first, &picture[0], 4);
-  std::memcpy(&ninth, &picture[4 * 8], 4);
-  EXPECT_EQ(first, 0xFF0000u);  // the red stripe of the test game
-  EXPECT_EQ(ninth, 0x00FF00u);
+  EXPECT_EQ(state.display.depth, 32);
+  EXPECT_EQ(headlessPixel(0, 0), 0xFF0000u);  // the red stripe of the test game
+  EXPECT_EQ(headlessPixel(8, 0), 0x00FF00u);
 }
 
 // A display that cannot be rebuilt at the new depth ends the loop as a
 // failed display does, and the run goes back to the depth it showed.
 TEST_F(FrameLoop, ADisplayThatCannotRebuildEndsTheLoopAtItsOldDepth) {
-  duringPresent = [](int pass) {
+  afterPass = [](int pass) {
     if (pass != 1) return;
-    headlessFailDdCall(DD_SET_COOPERATIVE_LEVEL, DDERR_GENERIC);
-    switchColourDepth(32);
+    headlessFailPicture(true);
+    engineSetColourDepth(32);
   };
   EXPECT_EQ(run(5), 1);
-  headlessFailDdCall(DD_SET_COOPERATIVE_LEVEL, DD_OK);
   EXPECT_EQ(engineColourDepth(), 8);
-  EXPECT_NE(readFile("logfile.txt").find("ERROR! Cannot set normal cooperative level"), std::string::npos);
+  const std::string log = logBody();
+  EXPECT_NE(log.find("ERROR! Cannot create secondary surface\r\n DDRAW TERM... OK!"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\r\nERROR! Cannot flip without primary buffer set"), std::string::npos) << log;
 }
 
 TEST(FramePacer, DeadlinesAdvanceByWholePeriodsWithoutDrift) {

@@ -7,13 +7,28 @@
 #include "desktop/program.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/headless/runner_game.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 
 namespace {
 
-// At both colour depths: the window shows the client picture in the
-// display's pixel form (one byte per pixel at 8, four at 32).
-class GameLoad : public WinTest, public testing::WithParamInterface<int32_t> {};
+// At both colour depths: the host is handed the engine's picture, in the
+// same colours at either depth (an 8-bit byte as the colour it stands for).
+class GameLoad : public DesktopTest, public testing::WithParamInterface<int32_t> {
+ protected:
+  void TearDown() override {
+    headlessSetRoundHook(nullptr);
+    DesktopTest::TearDown();
+  }
+};
+
+// The entry of the dialog shown whose first column is the text, or -1.
+int shownEntry(int32_t control, const std::string& text) {
+  const DialogList* list = dialogList(headlessShown().dialog, control);
+  for (size_t i = 0; list && i < list->items.size(); ++i)
+    if (list->items[i].substr(0, list->items[i].find('\t')) == text) return int(i);
+  return -1;
+}
 
 TEST_P(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
   const int32_t depth = GetParam();
@@ -26,51 +41,44 @@ TEST_P(GameLoad, ChosenGameLoadsAndReplacesTheStartupPicture) {
   writeFile("bravik.ini",
             "Throttle no\nDrvdir drv/\nRomdir roms/\nColourDepth " + std::to_string(depth) + "\n");
 
-  static std::vector<uint8_t> logo, game;
-  static int32_t loadedWhileRunning, shownDepth;
+  static std::vector<uint32_t> logo, game;
+  static int32_t loadedWhileRunning, listed;
   logo.clear();
   game.clear();
   loadedWhileRunning = 0;
-  shownDepth = 0;
-  headlessQueueDialogSelectText(IDC_GAME_LIST, "Bravik Demo");
-  headlessQueueDialogClick(IDC_OK);
-  headlessSetPumpHook([](uint32_t round) {
-    PlatformWindow window = headlessMainWindow();
-    int width = 0, height = 0;
-    if (round == 1) platformPostMessage(window, WM_ACTIVATEAPP, 1, 0);
+  listed = -1;
+  headlessSetRoundHook([](uint32_t round) {
+    if (round == 1) headlessPostFocus(true);
     if (round == 5) {
-      logo = headlessClientPicture(window, &width, &height);
-      platformPostMessage(window, WM_COMMAND, IDM_LOAD, 0);
+      logo = headlessShown().picture;
+      headlessPostMenu(IDM_LOAD);
+    }
+    if (round == 7) {
+      listed = shownEntry(IDC_GAME_LIST, "Bravik Demo");
+      headlessPostDialog(IDC_GAME_LIST, DIALOG_SELECT, listed);
+      headlessPostDialog(IDC_OK, DIALOG_BUTTON);
     }
     if (round == 60) {
-      game = headlessClientPicture(window, &width, &height);
-      shownDepth = headlessClientDepth(window);
+      game = headlessShown().picture;
       loadedWhileRunning = gameLoaded;
-      headlessPostKeyDown(VK_ESCAPE_KEY, false);
+      headlessPostKey(KEY_ESCAPE);
     }
   });
   EXPECT_EQ(runProgram(), 0);
+  EXPECT_EQ(listed, 0);
   EXPECT_EQ(loadedWhileRunning, 1);
   EXPECT_EQ(gameLoaded, 0);  // unloaded at shutdown
-  EXPECT_EQ(headlessDialogsCreated(), std::vector<int32_t>{IDD_LOAD_GAME});
-  const size_t pixel = depth / 8;
-  EXPECT_EQ(shownDepth, depth);
-  ASSERT_EQ(logo.size(), 384u * 224u * pixel);
+  ASSERT_EQ(logo.size(), 384u * 224u);
   ASSERT_EQ(game.size(), logo.size());
-  // The grey banner: byte 0x92 at depth 8, its colour (0x92, 0x92, 0xAA) at 32.
-  const size_t banner = ((16 + 30) * 384 + 12 + 30) * pixel;
-  if (depth == 8) {
-    std::vector<uint8_t> expectedLogo(FRAME_BUFFER_SIZE);
-    showStartupPicture(expectedLogo.data());
-    EXPECT_EQ(logo[banner], expectedLogo[(40 + 30) * 400 + 20 + 30]);
-  } else {
-    EXPECT_EQ(std::vector<uint8_t>(logo.begin() + long(banner), logo.begin() + long(banner + 4)),
-              (std::vector<uint8_t>{0xAA, 0x92, 0x92, 0x00}));
-  }
+  // The grey banner: byte 0x92, the colour (0x92, 0x92, 0xAA) at either depth.
+  std::vector<uint8_t> expectedLogo(FRAME_BUFFER_SIZE);
+  setVideoColourDepth(COLOUR_DEPTH_8);  // the logo's bytes
+  showStartupPicture(expectedLogo.data());
+  ASSERT_EQ(expectedLogo[(40 + 30) * 400 + 20 + 30], 0x92);
+  EXPECT_EQ(logo[(16 + 30) * 384 + 12 + 30], 0x9292AAu);
   size_t changed = 0;
-  for (size_t i = 0; i < logo.size(); i += pixel)
-    changed += !std::equal(logo.begin() + long(i), logo.begin() + long(i + pixel), game.begin() + long(i));
-  EXPECT_GT(changed, logo.size() / pixel / 10) << "the game's picture should replace the logo";
+  for (size_t i = 0; i < logo.size(); ++i) changed += logo[i] != game[i];
+  EXPECT_GT(changed, logo.size() / 10) << "the game's picture should replace the logo";
   for (const HeadlessMessageBox& box : headlessMessageBoxes())
     ADD_FAILURE() << box.caption << ": " << box.text;
   const std::string recent = readFile("bravik-menu.cfg");
@@ -82,12 +90,11 @@ TEST_F(GameLoad, MessageBoxesAlsoGoIntoTheMessageLog) {
   writeFile("bravik.ini", "Throttle no\nDrvdir drv/\n");
   std::filesystem::create_directories("drv");
   writeFile("drv/x.drv", "[general]\nGAMENAME \"Missing\"\nDIRECTORY missing\n");
-  headlessQueueDialogKey(VK_RETURN_KEY);
-  headlessSetPumpHook([](uint32_t round) {
-    PlatformWindow window = headlessMainWindow();
-    if (round == 1) platformPostMessage(window, WM_ACTIVATEAPP, 1, 0);
-    if (round == 3) platformPostMessage(window, WM_COMMAND, IDM_LOAD, 0);
-    if (round == 10) headlessPostKeyDown(VK_ESCAPE_KEY, false);
+  headlessSetRoundHook([](uint32_t round) {
+    if (round == 1) headlessPostFocus(true);
+    if (round == 3) headlessPostMenu(IDM_LOAD);
+    if (round == 4) headlessTapKey(KEY_RETURN);
+    if (round == 10) headlessPostKey(KEY_ESCAPE);
   });
   EXPECT_EQ(runProgram(), 0);
   ASSERT_FALSE(headlessMessageBoxes().empty());
@@ -104,9 +111,8 @@ TEST_F(GameLoad, MessageBoxesAlsoGoIntoTheMessageLog) {
 TEST(CommandLine, NamedGameLoadsAtStartOrEndsTheRun) {
   TempDir dir;
   dir.enter();
-  headlessResetHost();
-  headlessClearRecords();
-  resetMainWindowState();
+  headlessHostReset();
+  headlessResetPlatform();
   resetSettings();
   std::filesystem::create_directories("drv");
   writeFile("bravik.ini", "Throttle no\nDrvdir drv/\nRomdir roms/\nColourDepth 8\n");
@@ -120,20 +126,19 @@ TEST(CommandLine, NamedGameLoadsAtStartOrEndsTheRun) {
   std::filesystem::create_directories("roms");
   std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
   std::filesystem::copy_file(archive, "roms/demo.zip");
-  headlessResetHost();
-  headlessClearRecords();
-  resetMainWindowState();
+  headlessHostReset();
+  headlessResetPlatform();
   resetSettings();
   static int32_t loadedAtFirstRound;
   loadedAtFirstRound = -1;
-  headlessSetPumpHook([](uint32_t round) {
+  headlessSetRoundHook([](uint32_t round) {
     if (round == 1) loadedAtFirstRound = gameLoaded;
-    if (round == 3) platformPostMessage(headlessMainWindow(), WM_CLOSE, 0, 0);
+    if (round == 3) headlessPostClose();
   });
   EXPECT_EQ(runProgram("demo"), 0);
   EXPECT_EQ(loadedAtFirstRound, 1);
   EXPECT_TRUE(headlessMessageBoxes().empty());
-  headlessResetHost();
+  headlessHostReset();
   dir.leave();
 }
 
@@ -142,9 +147,8 @@ TEST(CommandLine, NamedGameLoadsAtStartOrEndsTheRun) {
 TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
   TempDir dir;
   dir.enter();
-  headlessResetHost();
-  headlessClearRecords();
-  resetMainWindowState();
+  headlessHostReset();
+  headlessResetPlatform();
   resetSettings();
   std::filesystem::create_directories("drv");
   writeFile("drv/stripes.drv", runner_game::driver());
@@ -161,7 +165,7 @@ TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
   EXPECT_NE(output.find("\ng.bin [Not found]\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("Loading"), std::string::npos) << output;
   EXPECT_FALSE(std::filesystem::exists("stripes.EPM")) << "nothing of the game was begun";
-  headlessResetHost();
+  headlessHostReset();
   dir.leave();
 }
 

@@ -1,14 +1,19 @@
+// The window's menu and keys: every entry and what it does, the greyed and
+// checked ones, the program's keys, activation, and the window's own
+// events.
+#include <functional>
 #include <set>
 
 #include "desktop/recent_games.h"
+#include "desktop/title.h"
 #include "tests/desktop/desktop_fixture.h"
 
 namespace {
 
-class MainWindow : public WinTest {
+class MainWindow : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     openWindow();
     activate();
   }
@@ -50,12 +55,12 @@ const LayerCase LAYERS[] = {{IDM_SCROLL_1, ENGINE_SCROLL1},
 struct WindowCase {
   int32_t identifier;
   int32_t width;
-  uint8_t scanlines;
+  bool scanlines;
 };
-const WindowCase WINDOW_SIZES[] = {{IDM_WINDOW_2X_SCANLINES, 774, 1},
-                                   {IDM_WINDOW_1X, 390, 0},
-                                   {IDM_WINDOW_2X_SCANLINES, 774, 1},
-                                   {IDM_WINDOW_2X, 774, 0}};
+const WindowCase WINDOW_SIZES[] = {{IDM_WINDOW_2X_SCANLINES, 768, true},
+                                   {IDM_WINDOW_1X, 384, false},
+                                   {IDM_WINDOW_2X_SCANLINES, 768, true},
+                                   {IDM_WINDOW_2X, 768, false}};
 struct DialogCase {
   int32_t identifier;
   int32_t resource;
@@ -78,30 +83,40 @@ TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) covered.insert(IDM_RECENT_GAME_1 + i);  // test_recent_games
   for (int i = 0; i < 4; ++i) covered.insert(IDM_PLAYER_1 + i);                       // test_player_input
   int items = 0;
-  for (int i = 0; i < mainMenuCount; ++i)
-    if (mainMenu[i].kind == MENU_ITEM) {
+  for (int i = 0; i < MAIN_MENU_COUNT; ++i)
+    if (MAIN_MENU[i].kind == MENU_ITEM) {
       ++items;
-      EXPECT_TRUE(covered.count(mainMenu[i].identifier)) << mainMenu[i].caption;
+      EXPECT_TRUE(covered.count(MAIN_MENU[i].identifier)) << MAIN_MENU[i].caption;
+      EXPECT_NE(MAIN_MENU[i].choose, nullptr) << MAIN_MENU[i].caption << " does nothing";
     }
   EXPECT_EQ(items, int(covered.size()));
 }
 
 TEST_F(MainWindow, GreyedAndCheckedEntriesAreTheResourcesOwn) {
   std::set<std::string> greyed, checked;
-  for (int i = 0; i < mainMenuCount; ++i) {
-    if (mainMenu[i].flags & MENU_GRAYED) greyed.insert(mainMenu[i].caption);
-    if (mainMenu[i].flags & MENU_CHECKED) checked.insert(mainMenu[i].caption);
+  for (int i = 0; i < MAIN_MENU_COUNT; ++i) {
+    if (MAIN_MENU[i].flags & MENU_GRAYED) greyed.insert(MAIN_MENU[i].caption);
+    if (MAIN_MENU[i].flags & MENU_CHECKED) checked.insert(MAIN_MENU[i].caption);
   }
   EXPECT_EQ(greyed, (std::set<std::string>{"Dump", "Ram", "Rom", "Qsound ram", "Meldinger", "Eeprom",
                                            "Z80 ram", "&Spar status", "&Last status"}));
   EXPECT_EQ(checked, std::set<std::string>{"&Strekk"});
+  // As the window first shows them.
+  present(state);
+  EXPECT_TRUE(headlessMenuItem(IDM_SAVE_STATE).grayed);
+  EXPECT_TRUE(headlessMenuItem(IDM_DUMP_MENU).grayed);
+  EXPECT_TRUE(headlessMenuItem(IDM_STRETCH).checked);
+  EXPECT_TRUE(headlessMenuItem(IDM_FRAMESKIP_0).checked);
+  EXPECT_TRUE(headlessMenuItem(IDM_SCROLL_2).checked);
+  EXPECT_FALSE(headlessMenuItem(IDM_PAUSE).checked);
+  EXPECT_EQ(headlessMenuItem(IDM_PLAYER_1 + 1).caption, "Spiller 2: tastatur 2");
 }
 
 TEST_F(MainWindow, FrameLoopCommandsAreLeftInTheSlot) {
   for (const CommandCase& c : COMMANDS) {
-    pendingCommand = 0;
-    command(c.identifier);
-    EXPECT_EQ(pendingCommand, c.command) << c.identifier;
+    state.pendingCommand = 0;
+    choose(c.identifier);
+    EXPECT_EQ(state.pendingCommand, c.command) << c.identifier;
   }
 }
 
@@ -110,183 +125,197 @@ TEST_F(MainWindow, FrameLoopCommandsAreLeftInTheSlot) {
 TEST_F(MainWindow, LayerEntriesToggleAtTheNextPass) {
   for (const LayerCase& c : LAYERS) {
     SCOPED_TRACE(c.identifier);
-    command(c.identifier);
-    EXPECT_EQ(pendingCommand, CMD_LAYER_0 + int32_t(c.layer));
+    choose(c.identifier);
+    EXPECT_EQ(state.pendingCommand, CMD_LAYER_0 + int32_t(c.layer));
     EXPECT_TRUE(engineLayer(c.layer));
-    runPendingCommand();
+    runPendingCommand(state);
     EXPECT_FALSE(engineLayer(c.layer));
     EXPECT_EQ(video.layerEnables[c.layer], 0);
-    command(c.identifier);
-    runPendingCommand();
+    choose(c.identifier);
+    runPendingCommand(state);
     EXPECT_EQ(video.layerEnables[c.layer], 1);
-    EXPECT_EQ(pendingCommand, 0);
+    EXPECT_EQ(state.pendingCommand, 0);
   }
 }
 
 TEST_F(MainWindow, WindowEntriesChangeModeAndScanlines) {
   for (const WindowCase& c : WINDOW_SIZES) {
     SCOPED_TRACE(c.identifier);
-    command(c.identifier);
-    EXPECT_EQ(displayWidth, c.width);
-    EXPECT_EQ(scanlineMode, c.scanlines);
+    choose(c.identifier);
+    EXPECT_EQ(state.display.width, c.width);
+    EXPECT_EQ(state.display.blackLines, c.scanlines);
+    present(state);
+    EXPECT_TRUE(headlessMenuItem(c.identifier).checked);
   }
 }
 
 // "&Full farge" switches between depth 8 and 32 and shows the depth by its
 // check mark; the window sizes are then rebuilt at the run's depth.
 TEST_F(MainWindow, FullColourEntrySwitchesTheDepthAndShowsIt) {
-  EXPECT_EQ(displayPresent(), 0);
+  present(state);
   EXPECT_FALSE(headlessMenuItem(IDM_FULL_COLOUR).checked);
-  command(IDM_FULL_COLOUR);
+  choose(IDM_FULL_COLOUR);
   EXPECT_EQ(videoColourDepth(), 32);
-  EXPECT_EQ(displayPresent(), 0);  // the present brings the check marks up to date
+  present(state);  // the present brings the check marks up to date
   EXPECT_TRUE(headlessMenuItem(IDM_FULL_COLOUR).checked);
-  EXPECT_EQ(pendingCommand, 0);
-  command(IDM_WINDOW_2X_SCANLINES);
-  EXPECT_EQ(displayDepth, 32);
-  EXPECT_EQ(surfacePitch, 774 * 4);
-  EXPECT_EQ(scanlineMode, 1);
-  headlessPostKeyDown(VK_SUBTRACT_KEY, false);
-  EXPECT_EQ(displayPresent(), 0);
-  EXPECT_EQ(displayDepth, 32);
-  EXPECT_EQ(displayWidth, 390);
-  command(IDM_FULL_COLOUR);
+  EXPECT_EQ(state.pendingCommand, 0);
+  choose(IDM_WINDOW_2X_SCANLINES);
+  EXPECT_EQ(state.display.depth, 32);
+  EXPECT_EQ(state.display.pitch, 384 * 4);
+  EXPECT_TRUE(state.display.blackLines);
+  press(KEY_KEYPAD_MINUS);
+  EXPECT_EQ(state.display.depth, 32);
+  EXPECT_EQ(state.display.width, 384);
+  choose(IDM_FULL_COLOUR);
   EXPECT_EQ(videoColourDepth(), 8);
-  EXPECT_EQ(displayPresent(), 0);
+  present(state);
   EXPECT_FALSE(headlessMenuItem(IDM_FULL_COLOUR).checked);
-  EXPECT_FALSE(switchColourDepth(16));
+  EXPECT_FALSE(engineSetColourDepth(16));
   EXPECT_EQ(videoColourDepth(), 8);
-  command(IDM_WINDOW_1X);
-  EXPECT_EQ(displayDepth, 8);
+  choose(IDM_WINDOW_1X);
+  EXPECT_EQ(state.display.depth, 8);
 }
 
 TEST_F(MainWindow, DialogEntriesOpenTheirDialogs) {
   for (const DialogCase& c : DIALOGS) {
     SCOPED_TRACE(c.resource);
-    headlessQueueDialogClick(IDC_OK);
-    command(c.identifier);
-    ASSERT_FALSE(headlessDialogsCreated().empty());
-    EXPECT_EQ(headlessDialogsCreated().back(), c.resource);
-    EXPECT_FALSE(dialogIsOpen());
+    choose(c.identifier);
+    ASSERT_TRUE(dialogIsOpen(state));
+    EXPECT_EQ(state.dialog.resource->resource, c.resource);
+    inDialog(IDC_OK, DIALOG_BUTTON);
+    EXPECT_FALSE(dialogIsOpen(state));
   }
-  EXPECT_EQ(headlessDialogStarved(), 0);
+}
+
+// While a dialog is open the menu bar is greyed: a choice that still comes
+// (one the host had on its way) does nothing.
+TEST_F(MainWindow, TheMenuDoesNothingWhileADialogIsOpen) {
+  choose(IDM_ABOUT);
+  present(state);
+  EXPECT_FALSE(headlessShown().menuActive);
+  choose(IDM_PAUSE);
+  choose(IDM_SWITCHES);
+  EXPECT_EQ(state.pendingCommand, 0);
+  EXPECT_EQ(state.dialog.resource->resource, IDD_ABOUT);
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  present(state);
+  EXPECT_TRUE(headlessShown().menuActive);
 }
 
 TEST_F(MainWindow, GreyedEntriesDoNothing) {
   std::string before = logBody();
-  for (int32_t identifier : GREYED_IDENTIFIERS) command(identifier);
-  EXPECT_EQ(pendingCommand, 0);
-  EXPECT_TRUE(headlessDialogsCreated().empty());
-  EXPECT_EQ(displayWidth, 390);
-  EXPECT_EQ(quitRequested, 0);
+  for (int32_t identifier : GREYED_IDENTIFIERS) choose(identifier);
+  EXPECT_EQ(state.pendingCommand, 0);
+  EXPECT_FALSE(dialogIsOpen(state));
+  EXPECT_EQ(state.display.width, 384);
+  EXPECT_FALSE(state.quitRequested);
   EXPECT_EQ(logBody(), before);
 }
 
-TEST_F(MainWindow, EscapeCloseBoxAndExitEndTheLoopAtTheNextPresent) {
+TEST_F(MainWindow, EscapeCloseBoxAndExitEndTheLoopAtTheNextPass) {
   const std::function<void()> ways[] = {
-      [] { headlessPostKeyDown(VK_ESCAPE_KEY, false); },
-      [] { platformPostMessage(mainWindow, WM_CLOSE, 0, 0); },
-      [] { platformPostMessage(mainWindow, WM_COMMAND, IDM_EXIT, 0); },
+      [] { headlessPostKey(KEY_ESCAPE); },
+      [] { headlessPostClose(); },
+      [] { headlessPostMenu(IDM_EXIT); },
   };
   for (const auto& way : ways) {
-    headlessResetHost();
-    resetMainWindowState();
+    state = DesktopState{};
+    state.menu = makeMainMenu();
+    headlessHostReset();
     openWindow();
     activate();
-    EXPECT_EQ(displayPresent(), 0);
+    EXPECT_EQ(pass(), 0);
     way();
-    EXPECT_EQ(displayPresent(), 2);
-    EXPECT_EQ(quitRequested, 1);
+    EXPECT_EQ(pass(), 2);
+    EXPECT_TRUE(state.quitRequested);
     EXPECT_NE(logBody().find("\r\nWM_CLOSE\r\nWM_QUIT"), std::string::npos);
   }
 }
 
 TEST_F(MainWindow, KeysActOnlyWhileActive) {
-  platformSendMessage(mainWindow, WM_ACTIVATEAPP, 0, 0);
-  headlessPostKeyDown(VK_ESCAPE_KEY, false);
-  headlessPostKeyDown(VK_ADD_KEY, false);
-  EXPECT_EQ(displayPresent(), 0);
-  EXPECT_EQ(displayWidth, 390);
-  EXPECT_EQ(quitRequested, 0);
+  deactivate();
+  press(KEY_ESCAPE);
+  press(KEY_KEYPAD_PLUS);
+  EXPECT_EQ(pass(), 0);
+  EXPECT_EQ(state.display.width, 384);
+  EXPECT_FALSE(state.quitRequested);
 }
 
 TEST_F(MainWindow, KeypadPlusAndMinusRebuildOncePerPressAndClearScanlines) {
-  headlessPostKeyDown(VK_ADD_KEY, false);
-  headlessPostKeyDown(VK_ADD_KEY, true);  // held: auto-repeat
-  headlessPostKeyDown(VK_ADD_KEY, true);
-  EXPECT_EQ(displayPresent(), 0);
+  headlessPostKey(KEY_KEYPAD_PLUS);
+  headlessPostKey(KEY_KEYPAD_PLUS, true, true);  // held: auto-repeat
+  headlessPostKey(KEY_KEYPAD_PLUS, true, true);
+  headlessPostKey(KEY_KEYPAD_PLUS, false);
+  pumpEvents(state);
   EXPECT_EQ(count(logBody(), "\r\nADD\r\n DDRAW CHANGE... "), 1);
-  EXPECT_EQ(displayWidth, 774);
+  EXPECT_EQ(state.display.width, 768);
 
-  command(IDM_WINDOW_2X_SCANLINES);
-  ASSERT_EQ(scanlineMode, 1);
-  headlessPostKeyDown(VK_ADD_KEY, false);  // a second press in 2x rebuilds again
-  EXPECT_EQ(displayPresent(), 0);
+  choose(IDM_WINDOW_2X_SCANLINES);
+  ASSERT_TRUE(state.display.blackLines);
+  press(KEY_KEYPAD_PLUS);  // a second press in 2x rebuilds again
   EXPECT_EQ(count(logBody(), "\r\nADD\r\n DDRAW CHANGE... "), 2);
-  EXPECT_EQ(scanlineMode, 0);
+  EXPECT_FALSE(state.display.blackLines);
 
-  headlessPostKeyDown(VK_SUBTRACT_KEY, false);
-  headlessPostKeyDown(VK_SUBTRACT_KEY, true);
-  EXPECT_EQ(displayPresent(), 0);
+  headlessPostKey(KEY_KEYPAD_MINUS);
+  headlessPostKey(KEY_KEYPAD_MINUS, true, true);
+  pumpEvents(state);
   EXPECT_EQ(count(logBody(), "\r\nSUBTRACT\r\n DDRAW CHANGE... "), 1);
-  EXPECT_EQ(displayWidth, 390);
+  EXPECT_EQ(state.display.width, 384);
 }
 
-TEST(MainWindowStart, PriorityStaysNormalUntilTheFirstActivation) {
-  TempDir dir;
-  dir.enter();
-  headlessResetHost();
-  resetMainWindowState();
-  diagnosticsOpen(PROGRAM_TITLE);
-  ASSERT_EQ(createMainWindow(390, 268), 1);
-  EXPECT_EQ(headlessThreadPriority(), THREAD_PRIORITY_NORMAL);
-  EXPECT_EQ(appActive, 0);
-  diagnosticsClose();
-  headlessResetHost();
-  dir.leave();
+TEST_F(DesktopTest, PriorityStaysNormalUntilTheFirstActivation) {
+  openWindow();
+  EXPECT_EQ(headlessThreadPriority(), PRIORITY_NORMAL);
+  EXPECT_FALSE(state.active);
 }
 
 TEST_F(MainWindow, ActivationChangesTitlePriorityAndSleep) {
-  platformSendMessage(mainWindow, WM_ACTIVATEAPP, 0, 0);
-  EXPECT_EQ(appActive, 0);
+  deactivate();
+  EXPECT_FALSE(state.active);
   EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5 - Sleeping mode");
-  EXPECT_EQ(headlessThreadPriority(), THREAD_PRIORITY_LOWEST);
+  EXPECT_EQ(headlessThreadPriority(), PRIORITY_LOWEST);
   uint32_t slept = headlessSleptMilliseconds();
-  for (int i = 0; i < 3; ++i) displayPresent();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pass(), 0);
   EXPECT_EQ(headlessSleptMilliseconds() - slept, 300u);
 
-  int blits = headlessBlitCount();
-  platformSendMessage(mainWindow, WM_ACTIVATEAPP, 1, 0);
-  EXPECT_EQ(appActive, 1);
+  activate();
+  EXPECT_TRUE(state.active);
   EXPECT_EQ(headlessCurrentTitle(), "Bravik32 0.1.5");
-  EXPECT_EQ(headlessThreadPriority(), THREAD_PRIORITY_ABOVE_NORMAL);
-  EXPECT_EQ(headlessBlitCount(), blits + 1);  // re-presented at once
+  EXPECT_EQ(headlessThreadPriority(), PRIORITY_ABOVE_NORMAL);
   slept = headlessSleptMilliseconds();
-  displayPresent();
+  EXPECT_EQ(pass(), 0);
   EXPECT_EQ(headlessSleptMilliseconds(), slept);
 }
 
-TEST_F(MainWindow, MovingRepresentsTheLastFrame) {
-  int blits = headlessBlitCount();
-  EXPECT_EQ(platformSendMessage(mainWindow, WM_MOVE, 0, 0), 0);
-  EXPECT_EQ(headlessBlitCount(), blits + 1);
-}
-
-TEST_F(MainWindow, SystemCommandsAreLoggedAndTheKeyboardMenuIsRefused) {
+// Minimising and maximising are logged; Alt and F10 ask for the keyboard
+// menu, which the window refuses (and logs).
+TEST_F(MainWindow, WindowEventsAreLoggedAndTheKeyboardMenuIsRefused) {
   struct Case {
-    uint32_t command;
+    std::function<void()> post;
     const char* text;
   };
-  const Case cases[] = {{SC_MINIMIZE, "\r\nSC_MINIMIZE"},
-                        {SC_MAXIMIZE, "\r\nSC_MAXIMIZE"},
-                        {SC_SCREENSAVE, "\r\nSC_SCREENSAVE"},
-                        {SC_MONITORPOWER, "\r\nSC_MONITORPOWER"},
-                        {SC_KEYMENU, "\r\nSC_KEYMENU"}};
+  const Case cases[] = {{[] { headlessPost(HostEvent{HOST_MINIMIZED}); }, "\r\nSC_MINIMIZE"},
+                        {[] { headlessPost(HostEvent{HOST_MAXIMIZED}); }, "\r\nSC_MAXIMIZE"},
+                        {[] { headlessTapKey(KEY_F10); }, "\r\nSC_KEYMENU"},
+                        {[] { headlessTapKey(KEY_LEFT_ALT); }, "\r\nSC_KEYMENU"},
+                        {[] { headlessTapKey(KEY_RIGHT_ALT); }, "\r\nSC_KEYMENU"}};
   for (const Case& c : cases) {
     std::string before = logBody();
-    EXPECT_EQ(platformSendMessage(mainWindow, WM_SYSCOMMAND, c.command, 0), 0);
+    c.post();
+    pumpEvents(state);
     EXPECT_EQ(logBody().substr(before.size()), c.text);
   }
+  EXPECT_FALSE(dialogIsOpen(state));
+}
+
+// A key taken by an open menu of the bar is no key of the window's.
+TEST_F(MainWindow, KeysAnOpenMenuTookAreNotTheWindows) {
+  HostEvent escape{HOST_KEY, KEY_ESCAPE};
+  escape.down = true;
+  escape.captured = true;
+  headlessPost(escape);
+  EXPECT_EQ(pass(), 0);
+  EXPECT_FALSE(state.quitRequested);
 }
 
 }  // namespace

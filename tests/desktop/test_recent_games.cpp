@@ -10,10 +10,10 @@
 
 namespace {
 
-class RecentGames : public WinTest {
+class RecentGamesMenu : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     mkdir("drv", 0755);
     settings.drvdir = "drv/";
     openWindow();
@@ -21,22 +21,28 @@ class RecentGames : public WinTest {
   }
   void TearDown() override {
     gameLoaded = 0;
-    WinTest::TearDown();
+    DesktopTest::TearDown();
   }
   // What the frame loop's load leaves behind when it succeeds.
   void loaded(const std::string& driver) {
     gameLoaded = 1;
     std::strcpy(gameName, driver.c_str());
-    EXPECT_EQ(displayPresent(), 0);
+    present(state);
   }
   // Chosen in the game list, then loaded.
   void loadFromList(const std::string& title) {
-    headlessQueueDialogSelectText(IDC_GAME_LIST, title);
-    headlessQueueDialogClick(IDC_OK);
-    command(IDM_LOAD);
-    ASSERT_EQ(pendingCommand, CMD_LOAD);
-    pendingCommand = 0;
-    loaded(selectedDriver());
+    choose(IDM_LOAD);
+    const DialogList* list = dialogList(state.dialog, IDC_GAME_LIST);
+    ASSERT_NE(list, nullptr);
+    int index = -1;
+    for (size_t i = 0; i < list->items.size(); ++i)
+      if (list->items[i].substr(0, list->items[i].find('\t')) == title) index = int(i);
+    ASSERT_GE(index, 0) << title;
+    inDialog(IDC_GAME_LIST, DIALOG_SELECT, index);
+    inDialog(IDC_OK, DIALOG_BUTTON);
+    ASSERT_EQ(state.pendingCommand, CMD_LOAD);
+    state.pendingCommand = 0;
+    loaded(state.selectedDriver);
   }
   static std::vector<std::string> shownCaptions() {
     std::vector<std::string> captions;
@@ -49,29 +55,35 @@ class RecentGames : public WinTest {
   }
   // A new run in the same folder: fresh window and menu, the list read again.
   void restart() {
-    diagnosticsClose();
-    displayTerminate();
-    headlessResetHost();
-    resetMainWindowState();
+    diagnosticsClose(state.log);
+    displayTerminate(state.display, state.log);
+    headlessHostReset();
+    state = DesktopState{};
+    state.menu = makeMainMenu();
     openWindow();
     activate();
-    readRecentGames();
+    readRecentGames(state.recent, state.choices);
+    present(state);
+  }
+  void readList() {
+    readRecentGames(state.recent, state.choices);
+    present(state);
   }
 };
 
-TEST_F(RecentGames, MenuStartsWithoutRecentGames) {
-  readRecentGames();
+TEST_F(RecentGamesMenu, MenuStartsWithoutRecentGames) {
+  readList();
   EXPECT_TRUE(shownCaptions().empty());
   EXPECT_FALSE(headlessMenuItem(IDM_RECENT_GAMES_END).shown);
   EXPECT_TRUE(headlessMessageBoxes().empty());
   EXPECT_FALSE(fileExists(CHOICES_FILE_NAME));
 }
 
-TEST_F(RecentGames, LastFiveLoadedMostRecentFirstAcrossRuns) {
-  writeFile("drv/a.drv", "DIRECTORY alpha GAMENAME \"Alpha & Omega\"");
-  writeFile("drv/b.drv", "DIRECTORY beta GAMENAME \"Beta\"");
+TEST_F(RecentGamesMenu, LastFiveLoadedMostRecentFirstAcrossRuns) {
+  writeFile("drv/a.drv", "[general] GAMENAME \"Alpha & Omega\" DIRECTORY alpha");
+  writeFile("drv/b.drv", "[general] GAMENAME \"Beta\" DIRECTORY beta");
   writeFile(CHOICES_FILE_NAME, "window.mode=2x\n");  // a later program's key
-  readRecentGames();
+  readList();
   loadFromList("Alpha & Omega");
   loadFromList("Beta");
   for (const char* other : {"c.drv", "d.drv", "alpha.drv", "e.drv", "f.drv"}) loaded(other);
@@ -93,25 +105,25 @@ TEST_F(RecentGames, LastFiveLoadedMostRecentFirstAcrossRuns) {
   EXPECT_TRUE(headlessMessageBoxes().empty());
 }
 
-TEST_F(RecentGames, ChoosingAnEntryLoadsItsDriver) {
+TEST_F(RecentGamesMenu, ChoosingAnEntryLoadsItsDriver) {
   for (const char* driver : {"one.drv", "two.drv", "three.drv"}) loaded(driver);
-  command(IDM_RECENT_GAME_1 + 2);
-  EXPECT_EQ(pendingCommand, CMD_LOAD);
-  EXPECT_STREQ(selectedDriver(), "one.drv");
-  pendingCommand = 0;
-  command(IDM_RECENT_GAME_1 + 3);  // hidden: there is no fourth game
-  EXPECT_EQ(pendingCommand, 0);
+  choose(IDM_RECENT_GAME_1 + 2);
+  EXPECT_EQ(state.pendingCommand, CMD_LOAD);
+  EXPECT_EQ(state.selectedDriver, "one.drv");
+  state.pendingCommand = 0;
+  choose(IDM_RECENT_GAME_1 + 3);  // hidden: there is no fourth game
+  EXPECT_EQ(state.pendingCommand, 0);
 
   // Loaded again, the first game goes back to the top under its own title.
   loaded("one.drv");
   EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"&1 one", "&2 three", "&3 two"}));
 }
 
-TEST_F(RecentGames, FailedLoadIsNotListed) {
+TEST_F(RecentGamesMenu, FailedLoadIsNotListed) {
   loaded("good.drv");
   gameLoaded = 0;  // the next load failed
   std::strcpy(gameName, "broken.drv");
-  displayPresent();
+  present(state);
   EXPECT_EQ(shownCaptions(), std::vector<std::string>{"&1 good"});
   loaded("good.drv");  // loaded again after the failure: still one entry
   EXPECT_EQ(shownCaptions(), std::vector<std::string>{"&1 good"});
@@ -119,7 +131,7 @@ TEST_F(RecentGames, FailedLoadIsNotListed) {
 
 // Whatever the file holds, the menu offers only plain driver names; the
 // user is told what was wrong and where the old file went.
-TEST_F(RecentGames, FaultyFileIsNamedAndOnlyPlainDriversAreOffered) {
+TEST_F(RecentGamesMenu, FaultyFileIsNamedAndOnlyPlainDriversAreOffered) {
   const struct {
     const char* text;
     std::vector<std::string> captions;
@@ -138,7 +150,7 @@ TEST_F(RecentGames, FaultyFileIsNamedAndOnlyPlainDriversAreOffered) {
     headlessClearRecords();
     std::remove("bravik-menu.cfg.bad");
     writeFile(CHOICES_FILE_NAME, c.text);
-    readRecentGames();
+    readList();
     EXPECT_EQ(shownCaptions(), c.captions);
     ASSERT_EQ(headlessMessageBoxes().size(), 1u);
     EXPECT_EQ(headlessMessageBoxes()[0].caption, "Message");
@@ -151,9 +163,9 @@ TEST_F(RecentGames, FaultyFileIsNamedAndOnlyPlainDriversAreOffered) {
   }
 }
 
-TEST_F(RecentGames, SaveFailureIsShownOnceAndTheOldFileKept) {
+TEST_F(RecentGamesMenu, SaveFailureIsShownOnceAndTheOldFileKept) {
   writeFile(CHOICES_FILE_NAME, "recent1.driver=old.drv\n");
-  readRecentGames();
+  readList();
   ASSERT_EQ(mkdir("bravik-menu.cfg.tmp", 0755), 0);  // no temporary file can be made
   loaded("new.drv");
   loaded("newer.drv");

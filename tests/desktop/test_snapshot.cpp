@@ -57,10 +57,10 @@ int mismatches(const Rgb& png, const EngineFrame& frame) {
   return wrong;
 }
 
-class Snapshot : public WinTest {
+class Snapshot : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     openWindow();
     activate();
   }
@@ -112,8 +112,7 @@ TEST_F(Snapshot, FailuresWriteNothingAndSayWhy) {
 TEST_F(Snapshot, F12WritesTheShownPictureOfTheLoadedGame) {
   writeFile("bravik.ini", "Drvdir drv/\nRomdir roms/\nColourDepth 8\n");
   ASSERT_TRUE(engineStart());
-  headlessPostKeyDown(VK_F12_KEY, false);
-  EXPECT_EQ(displayPresent(), 0);
+  press(KEY_F12);
   EXPECT_FALSE(fileExists(SNAPSHOT_FOLDER));
 
   const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
@@ -133,9 +132,10 @@ TEST_F(Snapshot, F12WritesTheShownPictureOfTheLoadedGame) {
     ASSERT_TRUE(engineSetColourDepth(depth));
     for (int frame = 0; frame < 30; ++frame) engineRunFrame(EngineInput{});
     const std::string path = depth == 8 ? "snaps/demo-0001.png" : "snaps/demo-0002.png";
-    headlessPostKeyDown(VK_F12_KEY, false);
-    headlessPostKeyDown(VK_F12_KEY, true);  // held: one picture
-    EXPECT_EQ(displayPresent(), 0);
+    headlessPostKey(KEY_F12);
+    headlessPostKey(KEY_F12, true, true);  // held: one picture
+    headlessPostKey(KEY_F12, false);
+    pumpEvents(state);
     const Rgb png = readPng(path);
     ASSERT_EQ(png.width, 384);
     ASSERT_EQ(png.height, 224);
@@ -145,8 +145,7 @@ TEST_F(Snapshot, F12WritesTheShownPictureOfTheLoadedGame) {
   EXPECT_FALSE(fileExists("snaps/demo-0003.png"));
 
   hostFilesFailNextWrite(ENOSPC);
-  headlessPostKeyDown(VK_F12_KEY, false);
-  EXPECT_EQ(displayPresent(), 0);
+  press(KEY_F12);
   EXPECT_FALSE(fileExists("snaps/demo-0003.png"));
   ASSERT_FALSE(headlessMessageBoxes().empty());
   EXPECT_EQ(headlessMessageBoxes().back().caption, "Error");

@@ -13,38 +13,41 @@
 
 namespace {
 
-class SoundDialog : public WinTest {
+class SoundDialog : public DesktopTest {
  protected:
   void SetUp() override {
-    WinTest::SetUp();
+    DesktopTest::SetUp();
     messageLogOpen(std::nullopt);
     openWindow();
     activate();
     frameSoundStart();
   }
   void TearDown() override {
-    audioOutputClose();
-    WinTest::TearDown();
+    audioOutputClose(state.audio);
+    DesktopTest::TearDown();
   }
-  // What the dialog shows when the script reaches this point.
+  // What the dialog shows now.
   struct Shown {
     bool soundOn = false;
     std::vector<std::string> rates;
     int rateSelected = -1;
     int volume = -1;
   };
-  void noteShown(Shown* shown) {
-    headlessQueueDialogCall([shown](PlatformWindow dialog) {
-      shown->soundOn = platformCheckBoxChecked(dialog, IDC_SOUND_ON);
-      shown->rates = headlessListBoxItems(dialog, IDC_RATE_LIST);
-      shown->rateSelected = platformListBoxSelection(dialog, IDC_RATE_LIST);
-      shown->volume = platformSliderValue(dialog, IDC_VOLUME);
-    });
+  Shown shown() const {
+    const DialogList* rates = dialogList(state.dialog, IDC_RATE_LIST);
+    return {checkBoxChecked(state.dialog, IDC_SOUND_ON), rates ? rates->items : std::vector<std::string>{},
+            listSelection(state.dialog, IDC_RATE_LIST), sliderValue(state.dialog, IDC_VOLUME)};
   }
   void open() {
-    command(IDM_SOUND_SETUP);
-    EXPECT_FALSE(dialogIsOpen());
-    EXPECT_EQ(headlessDialogStarved(), 0) << "the dialog should have closed by itself";
+    choose(IDM_SOUND_SETUP);
+    ASSERT_TRUE(dialogIsOpen(state));
+    EXPECT_EQ(state.dialog.resource->resource, IDD_SOUND);
+  }
+  void selectRate(const std::string& text) {
+    const std::vector<std::string> rates = shown().rates;
+    const auto found = std::find(rates.begin(), rates.end(), text);
+    ASSERT_NE(found, rates.end()) << text;
+    inDialog(IDC_RATE_LIST, DIALOG_SELECT, int32_t(found - rates.begin()));
   }
   // A new run in the same folder: bravik.ini's values, then the file's.
   void restart(int32_t sound, int32_t rate, int32_t volume) {
@@ -52,10 +55,10 @@ class SoundDialog : public WinTest {
     settings.sound = sound;
     settings.sampleRate = rate;
     settings.volume = volume;
-    resetRecentGames();
-    resetSoundChoices();
-    readRecentGames();
-    takeSoundChoices();
+    state.recent = RecentGames{};
+    state.sound = SoundChoices{};
+    readRecentGames(state.recent, state.choices);
+    takeSoundChoices(state.sound, state.choices);
   }
 };
 
@@ -65,17 +68,17 @@ const std::vector<std::string> OFFERED = {"11025 Hz", "22050 Hz", "32000 Hz",
 // The dialog shows the values in force; the user's changes apply when it
 // closes: the output stage follows, and the values are kept in the file.
 TEST_F(SoundDialog, ShowsTheValuesInForceAndClosingAppliesTheNewOnes) {
-  Shown before;
-  noteShown(&before);
-  headlessQueueDialogSelect(IDC_RATE_LIST, 1);
-  headlessQueueDialogSlide(IDC_VOLUME, 40);
-  headlessQueueDialogClick(IDC_OK);
   open();
+  const Shown before = shown();
+  inDialog(IDC_RATE_LIST, DIALOG_SELECT, 1);
+  inDialog(IDC_VOLUME, DIALOG_SLIDE, 40);
+  EXPECT_EQ(settings.sampleRate, 48000) << "not applied before the dialog closes";
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_FALSE(dialogIsOpen(state));
   EXPECT_TRUE(before.soundOn);
   EXPECT_EQ(before.rates, OFFERED);
   EXPECT_EQ(before.rateSelected, 4);
   EXPECT_EQ(before.volume, 100);
-  EXPECT_EQ(headlessDialogsCreated(), std::vector<int32_t>{IDD_SOUND});
   EXPECT_EQ(settings.sampleRate, 22050);
   EXPECT_EQ(settings.volume, 40);
   EXPECT_EQ(frameSoundRate(), 22050u);
@@ -85,12 +88,12 @@ TEST_F(SoundDialog, ShowsTheValuesInForceAndClosingAppliesTheNewOnes) {
   kept.set("sound.volume", "40");
   EXPECT_EQ(readFile(CHOICES_FILE_NAME), formatChoices(kept)) << "Sound yes is bravik.ini's";
 
-  headlessQueueDialogCheck(IDC_SOUND_ON, false);
-  headlessQueueDialogClick(IDC_OK);
   open();
+  inDialog(IDC_SOUND_ON, DIALOG_CHECK, 0);
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(settings.sound, 0);
   EXPECT_EQ(frameSoundRate(), 0u);
-  EXPECT_FALSE(audioOutputIsOpen());
+  EXPECT_FALSE(state.audio.open);
   EXPECT_NE(readFile(CHOICES_FILE_NAME).find("sound.enabled=no\n"), std::string::npos);
 }
 
@@ -100,17 +103,18 @@ TEST_F(SoundDialog, EveryWayOfClosingApplies) {
     const char* way;
     std::function<void()> close;
   } ways[] = {
-      {"Lukk", [] { headlessQueueDialogClick(IDC_OK); }},
-      {"Enter", [] { headlessQueueDialogKey(VK_RETURN_KEY); }},
-      {"Escape", [] { headlessQueueDialogKey(VK_ESCAPE_KEY); }},
-      {"close box", [] { headlessQueueDialogCloseBox(); }},
+      {"Lukk", [this] { inDialog(IDC_OK, DIALOG_BUTTON); }},
+      {"Enter", [this] { press(KEY_RETURN); }},
+      {"Escape", [this] { press(KEY_ESCAPE); }},
+      {"close box", [this] { inDialog(0, DIALOG_CLOSE); }},
   };
   int volume = 10;
   for (const auto& w : ways) {
     SCOPED_TRACE(w.way);
-    headlessQueueDialogSlide(IDC_VOLUME, volume);
-    w.close();
     open();
+    inDialog(IDC_VOLUME, DIALOG_SLIDE, volume);
+    w.close();
+    EXPECT_FALSE(dialogIsOpen(state));
     EXPECT_EQ(settings.volume, volume);
     volume += 10;
   }
@@ -122,13 +126,13 @@ TEST_F(SoundDialog, NormalShowsTheDefaults) {
   settings.sound = 0;
   settings.sampleRate = 32000;
   settings.volume = 25;
-  Shown normal;
-  headlessQueueDialogClick(IDC_NORMAL);
-  noteShown(&normal);
-  headlessQueueDialogCall([](PlatformWindow) { EXPECT_EQ(settings.volume, 25) << "not applied yet"; });
-  headlessQueueDialogSlide(IDC_VOLUME, 250);
-  headlessQueueDialogClick(IDC_OK);
   open();
+  inDialog(IDC_NORMAL, DIALOG_BUTTON);
+  const Shown normal = shown();
+  EXPECT_EQ(settings.volume, 25) << "not applied yet";
+  inDialog(IDC_VOLUME, DIALOG_SLIDE, 250);
+  EXPECT_EQ(shown().volume, 100);
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_TRUE(normal.soundOn);
   EXPECT_EQ(normal.rateSelected, 4);
   EXPECT_EQ(normal.volume, 100);
@@ -141,14 +145,13 @@ TEST_F(SoundDialog, NormalShowsTheDefaults) {
 // place and selected; closing without a change keeps it and writes nothing.
 TEST_F(SoundDialog, AnUnlistedRateIsShownInItsPlace) {
   settings.sampleRate = 40000;
-  takeSoundChoices();
-  Shown shown;
-  noteShown(&shown);
-  headlessQueueDialogClick(IDC_OK);
+  takeSoundChoices(state.sound, state.choices);
   open();
-  EXPECT_EQ(shown.rates, (std::vector<std::string>{"11025 Hz", "22050 Hz", "32000 Hz", "40000 Hz", "44100 Hz",
-                                                   "48000 Hz", "96000 Hz"}));
-  EXPECT_EQ(shown.rateSelected, 3);
+  const Shown listed = shown();
+  inDialog(IDC_OK, DIALOG_BUTTON);
+  EXPECT_EQ(listed.rates, (std::vector<std::string>{"11025 Hz", "22050 Hz", "32000 Hz", "40000 Hz",
+                                                    "44100 Hz", "48000 Hz", "96000 Hz"}));
+  EXPECT_EQ(listed.rateSelected, 3);
   EXPECT_EQ(settings.sampleRate, 40000);
   EXPECT_FALSE(fileExists(CHOICES_FILE_NAME));
 }
@@ -159,9 +162,9 @@ TEST_F(SoundDialog, AnUnlistedRateIsShownInItsPlace) {
 TEST_F(SoundDialog, KeptValuesOutrankBravikIniAtTheNextStart) {
   writeFile(CHOICES_FILE_NAME, "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
   restart(1, 44100, 80);
-  headlessQueueDialogSelectText(IDC_RATE_LIST, "96000 Hz");
-  headlessQueueDialogClick(IDC_OK);
   open();
+  selectRate("96000 Hz");
+  inDialog(IDC_OK, DIALOG_BUTTON);
   std::string file = readFile(CHOICES_FILE_NAME);
   EXPECT_NE(file.find("recent1.driver=demo.drv\nrecent1.title=Bravik Demo\nsound.sampleRate=96000\n"),
             std::string::npos)
@@ -171,11 +174,11 @@ TEST_F(SoundDialog, KeptValuesOutrankBravikIniAtTheNextStart) {
   restart(1, 44100, 80);
   EXPECT_EQ(settings.sampleRate, 96000);
   EXPECT_EQ(settings.volume, 80);
-  EXPECT_EQ(recentGames().size(), 1u);
+  EXPECT_EQ(state.recent.games.size(), 1u);
 
-  headlessQueueDialogSelectText(IDC_RATE_LIST, "44100 Hz");
-  headlessQueueDialogClick(IDC_OK);
   open();
+  selectRate("44100 Hz");
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(readFile(CHOICES_FILE_NAME).find("sound."), std::string::npos);
   restart(1, 22050, 80);
   EXPECT_EQ(settings.sampleRate, 22050) << "bravik.ini rules again";
@@ -204,9 +207,9 @@ TEST_F(SoundDialog, AFileThatCannotBeWrittenIsNamed) {
   writeFile(CHOICES_FILE_NAME, "sound.volume=50\n");
   restart(1, 48000, 100);
   ASSERT_EQ(mkdir("bravik-menu.cfg.tmp", 0755), 0);  // no temporary file can be made
-  headlessQueueDialogSlide(IDC_VOLUME, 60);
-  headlessQueueDialogClick(IDC_OK);
   open();
+  inDialog(IDC_VOLUME, DIALOG_SLIDE, 60);
+  inDialog(IDC_OK, DIALOG_BUTTON);
   EXPECT_EQ(settings.volume, 60);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Error");

@@ -1,6 +1,6 @@
-#include <algorithm>
+#include "desktop/picture_fit.h"
 
-#include "platform/window.h"
+#include <algorithm>
 
 namespace {
 
