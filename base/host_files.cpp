@@ -1,10 +1,18 @@
 #include "base/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,24 +20,6 @@ namespace {
 
 int failNextWrite = 0;
 void (*beforeRename)(const char*) = nullptr;
-
-// Removes what a failed save made, keeping the errno of the failure.
-bool abandon(const std::string& path) {
-  int error = errno;
-  unlink(path.c_str());
-  errno = error;
-  return false;
-}
-
-// Writes the bytes into the new file fd and syncs it; the file is closed
-// either way.
-bool fillAndClose(int fd, const void* bytes, size_t count, mode_t mode, bool setMode) {
-  bool ok = writeAll(fd, bytes, count) && (!setMode || fchmod(fd, mode) == 0) && syncFile(fd);
-  int error = errno;
-  if (close(fd) != 0 && ok) return false;
-  errno = error;
-  return ok;
-}
 
 // Back to blocking reads and writes once the file is known to be regular.
 bool clearNonBlocking(int fd) {
@@ -80,10 +70,6 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   return file;
 }
 
-int createNewFile(const char* path, mode_t mode) {
-  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-}
-
 bool removeStaleFile(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0) return errno == ENOENT;
@@ -128,20 +114,6 @@ bool syncFolderOf(const std::string& path) {
   return synced;
 }
 
-FILE* openRegularForWriting(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !clearNonBlocking(fd) || ftruncate(fd, 0) != 0) {
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, "wb");
-  if (!file) close(fd);
-  return file;
-}
-
 bool replaceTarget(const char* path, std::string& target) {
   struct stat info;
   if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -154,25 +126,272 @@ bool replaceTarget(const char* path, std::string& target) {
   return true;
 }
 
-bool replaceFile(const char* path, const void* bytes, size_t count, mode_t mode) {
-  std::string target;
-  if (!replaceTarget(path, target)) return false;
-  std::string temporary = target + ".tmp";
-  struct stat old {};
-  bool replacing = stat(target.c_str(), &old) == 0;
-  // A temporary file of an earlier, crashed save (or anything placed under
-  // its name) goes first; the new one is created exclusively.
-  if (!removeStaleFile(temporary.c_str())) {
-    errno = EEXIST;
-    return false;
+namespace {
+
+WriteResult problem(WriteProblem kind, int error) { return WriteResult{kind, error}; }
+
+WriteResult failed(int error) { return WriteResult{WriteProblem::Failed, error}; }
+
+// A file without any write permission bit is read-only even for a user the
+// system would let write it (root); otherwise the user's own access counts.
+WriteResult writableOrNot(const std::string& target, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return problem(WriteProblem::ReadOnly, EACCES);
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS))
+    return problem(WriteProblem::ReadOnly, errno);
+  return {};
+}
+
+WriteResult kindOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return problem(WriteProblem::Folder, EISDIR);
+  if (!S_ISREG(info.st_mode)) return problem(WriteProblem::NotRegular, EINVAL);
+  return {};
+}
+
+// The file the write puts in place (a link's target) and whether one is
+// there now (its status in old).
+WriteResult resolveTarget(const char* path, WriteRule rule, std::string& target, struct stat& old,
+                          bool& exists) {
+  target = path;
+  exists = false;
+  if (!path || !*path) return failed(ENOENT);
+  struct stat name;
+  if (lstat(path, &name) != 0) return errno == ENOENT ? WriteResult{} : failed(errno);
+  if (rule == WriteRule::New) return problem(WriteProblem::Taken, EEXIST);
+  if (S_ISLNK(name.st_mode) && rule == WriteRule::ReplaceName) return {};
+  if (S_ISLNK(name.st_mode)) {
+    if (stat(path, &old) != 0)
+      return errno == ENOENT ? problem(WriteProblem::DanglingLink, ENOENT) : failed(errno);
+    if (WriteResult kind = kindOf(old); !kind.ok()) return kind;
+    if (!replaceTarget(path, target)) return failed(errno);
+  } else {
+    old = name;
+    if (WriteResult kind = kindOf(old); !kind.ok()) return kind;
   }
-  int fd = createNewFile(temporary.c_str(), mode);
-  if (fd < 0) return false;
-  if (!fillAndClose(fd, bytes, count, old.st_mode & 07777, replacing)) return abandon(temporary);
-  if (beforeRename) beforeRename(temporary.c_str());
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) return abandon(temporary);
-  syncFolderOf(target);
+  exists = true;
+  return writableOrNot(target, old);
+}
+
+uint32_t randomWord() {
+  uint32_t word = 0;
+  if (getrandom(&word, sizeof word, GRND_NONBLOCK) != sizeof word) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    word = uint32_t(now.tv_nsec) ^ uint32_t(now.tv_sec) * 2654435761u;
+  }
+  return word;
+}
+
+constexpr size_t TEMPORARY_NAME_ROOM = 200;  // of a name's 255 bytes: the rest is the suffix
+constexpr const char* TEMPORARY_END = ".tmp";
+
+// "FOLDER/NAME.PID-N-RANDOM.tmp": the process, a counter of its own and a
+// random word, so no two writers (nor two threads) ever meet on one name.
+std::string temporaryName(const std::string& target) {
+  static std::atomic<uint32_t> counter{0};
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.size() > TEMPORARY_NAME_ROOM) name.resize(TEMPORARY_NAME_ROOM);
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".%ld-%u-%08x%s", long(getpid()), unsigned(++counter), randomWord(),
+                TEMPORARY_END);
+  return folder + name + suffix;
+}
+
+// The process of a temporary file name of path's, or 0 for any other name.
+long temporaryOwner(const std::string& entry, const std::string& name) {
+  if (entry.size() <= name.size() + 1 || entry.compare(0, name.size(), name) != 0 ||
+      entry[name.size()] != '.')
+    return 0;
+  long pid = 0;
+  unsigned count = 0, random = 0;
+  int used = 0;
+  std::string rest = entry.substr(name.size() + 1);
+  if (std::sscanf(rest.c_str(), "%ld-%u-%8x.tmp%n", &pid, &count, &random, &used) != 3 ||
+      size_t(used) != rest.size())
+    return 0;
+  return pid > 0 ? pid : 0;
+}
+
+void closeQuietly(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// The temporary file is linked to the name only when that is still free.
+bool renameKeepingExisting(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (link(from, to) != 0) return false;
+  unlink(from);
   return true;
+}
+
+}  // namespace
+
+std::string writeProblemText(const WriteResult& result) {
+  switch (result.problem) {
+    case WriteProblem::None:
+      return "";
+    case WriteProblem::Folder:
+      return "it is a folder";
+    case WriteProblem::NotRegular:
+      return "it is not a plain file (a FIFO, device or socket)";
+    case WriteProblem::DanglingLink:
+      return "it is a link to a file that does not exist";
+    case WriteProblem::ReadOnly:
+      return "it is read-only";
+    case WriteProblem::Taken:
+      return "a file of that name is there already";
+    case WriteProblem::Failed:
+      break;
+  }
+  return std::strerror(result.error);
+}
+
+WriteResult checkWriteTarget(const char* path, WriteRule rule) {
+  std::string target;
+  struct stat old {};
+  bool exists = false;
+  return resolveTarget(path, rule, target, old, exists);
+}
+
+WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mode, WriteRule rule) {
+  file = FileReplacement{};
+  file.rule = rule;
+  struct stat old {};
+  bool exists = false;
+  file.result = resolveTarget(path, rule, file.target, old, exists);
+  if (!file.result.ok()) return file.result;
+  for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
+    file.temporary = temporaryName(file.target);
+    file.fd =
+        open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (file.fd < 0 && errno != EEXIST) break;
+  }
+  if (file.fd < 0) {
+    file.result = failed(errno);
+    file.temporary.clear();
+    return file.result;
+  }
+  // Held while the writer has it open: one that nobody holds, of a process
+  // that no longer runs, is a stale one (removeStaleTemporaries).
+  flock(file.fd, LOCK_EX | LOCK_NB);
+  if (exists) {
+    // The replaced file's owner where this user may give it (a save by root
+    // keeps a user's file the user's), then its permission bits.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      [[maybe_unused]] int ignored = fchown(file.fd, old.st_uid, old.st_gid);
+    }
+    if (fchmod(file.fd, old.st_mode & 07777) != 0) {
+      file.result = failed(errno);
+      replacementAbandon(file);
+      return file.result;
+    }
+  }
+  return file.result;
+}
+
+bool replacementWrite(FileReplacement& file, const void* bytes, size_t count) {
+  if (!file.result.ok() || file.fd < 0) return false;
+  if (!writeAll(file.fd, bytes, count)) file.result = failed(errno);
+  return file.result.ok();
+}
+
+bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* bytes, size_t count) {
+  if (!file.result.ok() || file.fd < 0) return false;
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t written = pwrite(file.fd, p, count, off_t(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      file.result = failed(written == 0 ? ENOSPC : errno);
+      return false;
+    }
+    p += written, offset += uint64_t(written), count -= size_t(written);
+  }
+  return true;
+}
+
+WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
+  if (file.fd < 0 && file.result.ok()) file.result = failed(EBADF);
+  if (file.result.ok() && !syncFile(file.fd)) file.result = failed(errno);
+  if (file.result.ok() && !keepOpen) {
+    int fd = file.fd;
+    file.fd = -1;
+    if (close(fd) != 0) file.result = failed(errno);
+  }
+  if (!file.result.ok()) {
+    WriteResult result = file.result;
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  if (beforeRename) beforeRename(file.temporary.c_str());
+  bool placed = file.rule == WriteRule::New
+                    ? renameKeepingExisting(file.temporary.c_str(), file.target.c_str())
+                    : std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
+  if (!placed) {
+    WriteResult result =
+        errno == EEXIST && file.rule == WriteRule::New ? problem(WriteProblem::Taken, EEXIST) : failed(errno);
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  file.temporary.clear();
+  syncFolderOf(file.target);
+  return file.result;
+}
+
+void replacementAbandon(FileReplacement& file) {
+  closeQuietly(file.fd);
+  if (!file.temporary.empty()) unlink(file.temporary.c_str());
+  file.temporary.clear();
+}
+
+namespace {
+
+WriteResult writeWhole(const char* path, const void* bytes, size_t count, mode_t mode, WriteRule rule) {
+  FileReplacement file;
+  if (!replacementBegin(file, path, mode, rule).ok()) return file.result;
+  replacementWrite(file, bytes, count);
+  return replacementCommit(file);
+}
+
+}  // namespace
+
+WriteResult replaceFile(const char* path, const void* bytes, size_t count, mode_t mode) {
+  return writeWhole(path, bytes, count, mode, WriteRule::Replace);
+}
+
+WriteResult writeNewFile(const char* path, const void* bytes, size_t count, mode_t mode) {
+  return writeWhole(path, bytes, count, mode, WriteRule::New);
+}
+
+void removeStaleTemporaries(const char* path) {
+  std::string target;
+  if (!path || !*path || !replaceTarget(path, target)) return;
+  const std::string folder = folderOf(target);
+  const size_t slash = target.rfind('/');
+  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.size() > TEMPORARY_NAME_ROOM) name.resize(TEMPORARY_NAME_ROOM);
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    long owner = temporaryOwner(entry->d_name, name);
+    if (owner == 0 || owner == long(getpid())) continue;
+    if (kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+    // Another host's writer (a shared folder) holds its file locked.
+    const std::string stale = folder + "/" + entry->d_name;
+    int fd = open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(stale.c_str());
+    close(fd);
+  }
+  closedir(listing);
 }
 
 void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }

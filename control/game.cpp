@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "control/input_ports.h"
@@ -27,6 +28,12 @@ std::string eepromFileName;
 EepromFileCheck eepromFile{EepromFileState::Missing, 0};
 bool eepromSaves = false;  // the unload replaces the EEPROM file
 bool eepromLost = false;
+// eepromWriteCount when the file last held the device's contents, or when a
+// saved state replaced them (eepromFromState): the unload keeps the file as
+// long as the game has not written a state's contents, since the record on
+// disk may be newer than the state's.
+uint64_t eepromWritesSynced = 0;
+bool eepromFromState = false;
 
 Failure driverMissing(const char* name) {
   return failure(FailureCause::DriverMissing,
@@ -72,6 +79,10 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
              NOT_SAVED;
     case EepromFileState::Unreadable:
       return file + "cannot be read" + reason + ": it is left as it is, and " + NOT_SAVED;
+    case EepromFileState::WrongSize:
+      return file + "is " + std::to_string(check.size) + " bytes long, not the " +
+             std::to_string(eepromSize()) + " bytes of an EEPROM record: it is left as it is, and " +
+             NOT_SAVED;
     case EepromFileState::NotAFile:
       return file +
              (check.error == ENOENT ? "is a link to a file that does not exist"
@@ -86,8 +97,15 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
 // leaves none), and every file the run cannot save is reported.
 void settleEepromFile(EngineMessages& messages) {
   if (eepromFile.state == EepromFileState::Missing) {
-    eepromSaves = eepromCreate(eepromFileName.c_str());
-    if (!eepromSaves) eepromFile.error = errno;
+    WriteResult created = eepromCreate(eepromFileName.c_str());
+    eepromSaves = created.ok();
+    eepromFile.error = created.error;
+    // Another program sharing the folder made it meanwhile: it is read as if
+    // it had been there at the load.
+    if (created.problem == WriteProblem::Taken) {
+      eepromFile = eepromRestore(eepromFileName.c_str());
+      eepromSaves = eepromFile.state == EepromFileState::Usable;
+    }
   }
   if (!eepromSaves) tellEepromUnsaved(messages, eepromProblemText(eepromFile, eepromFileName));
 }
@@ -126,6 +144,8 @@ void prepareSet(const std::string& setName, const std::string& parentName,
   eepromInit();
   eepromFile = eepromRestore(eepromFileName.c_str());
   eepromSaves = eepromFile.state == EepromFileState::Usable;
+  eepromWritesSynced = eepromWriteCount();
+  eepromFromState = false;
   setParent(parentName.empty() ? nullptr : parentName.c_str());
 }
 
@@ -146,7 +166,7 @@ void useDriverClock() {
 Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
   EngineDriverHeader header;
   Failure general = readGeneral(driverFile, header);
-  std::printf("Loading %s \n", header.title.c_str());
+  consolePrintf("Loading %s \n", header.title.c_str());
   if (general) return general;
   prepareSet(header.setName, header.parentName, directories.saves);
   installInputPorts();
@@ -223,12 +243,37 @@ EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directo
 
 bool eepromLostAtUnload() { return eepromLost; }
 
+std::string eepromBeforeStateLoad() {
+  if (!gameLoaded || !eepromSaves || eepromWriteCount() == eepromWritesSynced) return {};
+  const WriteResult stored = eepromStore(eepromFileName.c_str());
+  if (!stored.ok())
+    return "the EEPROM file '" + eepromFileName + "' could not be written first (" +
+           writeProblemText(stored) +
+           "), and the state would replace the high scores the game has written since";
+  eepromWritesSynced = eepromWriteCount();
+  messageLogWrite("The EEPROM file '%s' was written before a saved state replaced its contents.\n",
+                  eepromFileName.c_str());
+  return {};
+}
+
+void eepromAfterStateLoad() {
+  eepromWritesSynced = eepromWriteCount();
+  eepromFromState = true;
+}
+
 EngineMessages unloadGame() {
   EngineMessages messages;
   if (!gameLoaded) return messages;
-  eepromLost = eepromSaves && !eepromStore(eepromFileName.c_str());
+  const bool keepFile = eepromFromState && eepromWriteCount() == eepromWritesSynced;
+  if (eepromSaves && keepFile)
+    messageLogWrite(
+        "The EEPROM file '%s' is kept as it is: the EEPROM holds a saved state's contents, which "
+        "the game has not written since.\n",
+        eepromFileName.c_str());
+  const WriteResult stored = eepromSaves && !keepFile ? eepromStore(eepromFileName.c_str()) : WriteResult{};
+  eepromLost = !stored.ok();
   if (eepromLost) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = writeProblemText(stored);
     tellEepromUnsaved(messages, "The EEPROM file '" + eepromFileName + "' could not be written (" + reason +
                                     "): the high scores of this run are not saved; the file keeps what it "
                                     "held before.");
@@ -249,8 +294,8 @@ void showGameMessages(const EngineMessages& messages) {
     platformMessageBox(notice.text.c_str(), notice.caption.c_str());
   if (!messages.failure) return;
   if (!messages.failure.console.empty()) {
-    std::fputs(messages.failure.console.c_str(), stdout);
-    std::fflush(stdout);
+    consoleWrite(messages.failure.console.data(), messages.failure.console.size());
+    consoleFlush();
   }
   platformMessageBox(messages.failure.text.c_str(), messages.failure.caption.c_str());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/host_files.h"
 #include "video/colour.h"
 
 namespace {
@@ -45,11 +46,7 @@ std::vector<uint8_t> encodeRows(const std::vector<uint8_t>& rgb, int width, int 
 }
 
 bool writeBytes(const char* path, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  return !bytes.empty() && replaceFile(path, bytes.data(), bytes.size(), 0644).ok();
 }
 
 }  // namespace

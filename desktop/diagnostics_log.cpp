@@ -1,29 +1,31 @@
 #include "desktop/diagnostics_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "base/host_files.h"
 
 namespace {
 
 constexpr const char* RULE = "==============================================================================";
 
-// A file without any write permission is read-only for every user: it is
-// not replaced, even by one the system would let write it.
-bool isReadOnly(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
 }  // namespace
 
+// The log of the last run is replaced at once, through a replacement as
+// every file written, and the new one is written on where it stands. A
+// read-only log, a folder or a device under the name is left alone: no log.
 void diagnosticsOpen(DiagnosticsLog& log, const char* title) {
   if (log.handle >= 0) close(log.handle);
-  log.handle =
-      isReadOnly("logfile.txt") ? -1 : open("logfile.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  log.handle = -1;
+  log.problem.clear();
+  FileReplacement file;
+  if (replacementBegin(file, "logfile.txt", 0644).ok() && replacementCommit(file, true).ok())
+    log.handle = file.fd;
+  if (log.handle < 0) log.problem = "logfile.txt was not written: " + writeProblemText(file.result);
   char header[1024];
   std::snprintf(header, sizeof header, "%s\r\n LOGFILE.TXT - %s - Release build, %s, %s\r\n%s\r\n", RULE,
                 title ? title : "", __DATE__, __TIME__, RULE);

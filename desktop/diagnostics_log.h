@@ -3,9 +3,11 @@
 // actions. Writes go straight to the file, so it is complete up to the last
 // text even when the program ends abruptly.
 #pragma once
+#include <string>
 
 struct DiagnosticsLog {
-  int handle = -1;  // no file: every write does nothing
+  int handle = -1;      // no file: every write does nothing
+  std::string problem;  // why the last open gave no file ("" when it did), for the message log
 };
 
 // Creates (or replaces) "logfile.txt" in the current directory and writes the

@@ -61,6 +61,20 @@ void takeChoices(DesktopState& state) {
   restoreWindowView(state.view, state.display, state.log, state.choices);
 }
 
+// What is wrong with the command line ("" when it names at most one game
+// and nothing else), checked before anything runs.
+std::string commandLineProblem(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.size() > 1 && argument[0] == '-') return "unknown option: " + argument;
+    if (i > 1) return "only one game may be named: " + argument;
+    if (argument.empty()) return "GAME is an empty name";
+    if (argument.size() > ENGINE_GAME_NAME_LIMIT)
+      return "GAME is longer than " + std::to_string(ENGINE_GAME_NAME_LIMIT) + " bytes";
+  }
+  return "";
+}
+
 }  // namespace
 
 int runProgram(const char* game) {
@@ -79,6 +93,7 @@ int runProgram(const char* game) {
     platformObserveMessageBoxes(nullptr);
     return 1;
   }
+  if (!state.log.problem.empty()) messageLogWrite("%s\n", state.log.problem.c_str());
   takeChoices(state);
   // A game named on the command line that does not load ends the run, once
   // the user has seen why: the check first, whose message names the set,
@@ -109,9 +124,9 @@ int runProgramWithArguments(int argc, char** argv) {
     std::fputs(usage, stdout);
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    std::fputs(usage, stderr);
-    return 1;
+  if (const std::string problem = commandLineProblem(argc, argv); !problem.empty()) {
+    std::fprintf(stderr, "bravik32: %s\n%s", problem.c_str(), usage);
+    return 2;
   }
   return runProgram(argc == 2 ? argv[1] : "");
 }

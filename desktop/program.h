@@ -8,6 +8,6 @@
 // "") names a driver to load at start, by the game load's own lookup.
 int runProgram(const char* game = "");
 // The command line of bravik32: "bravik32 [GAME]"; --help or -h prints the
-// usage (status 0), anything else that is not a game name prints it too,
-// with status 1.
+// usage (status 0); anything else that is not one game name is named with
+// the usage on standard error, status 2, before anything runs.
 int runProgramWithArguments(int argc, char** argv);

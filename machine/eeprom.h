@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/host_files.h"
 #include "cpu68k/cpu68k.h"
 
 struct EepromConfig {
@@ -49,6 +50,11 @@ void eepromInit();
 uint32_t eepromRead(uint32_t address, const DataRegion* region);
 void eepromWrite(uint32_t address, uint32_t value, const DataRegion* region);
 
+// Write and erase commands the device has carried out since the program
+// started: what tells a write of the game's own from contents put in place
+// by a saved state or a file.
+uint64_t eepromWriteCount();
+
 // The contents as file bytes. A shorter image fills only its bytes; the rest
 // keep their value.
 void eepromLoad(const uint8_t* bytes, size_t count);
@@ -62,22 +68,24 @@ enum class EepromFileState {
   FolderNotWritable,  // read, but its folder takes no new file
   Unreadable,         // exists but cannot be read: left alone
   NotAFile,           // a folder, FIFO, device or a link to nothing: left alone
+  WrongSize,          // a regular file of another size than the record: left alone
 };
 struct EepromFileCheck {
   EepromFileState state;
   int error;
+  uint64_t size = 0;  // bytes of a WrongSize file
 };
 
 // At game load, into the blank device: reads the file when it is a readable
-// regular file (a link is followed), says what a save may do with it, and
-// removes a temporary file a crashed save left beside it.
+// regular file (a link is followed) of exactly eepromSize() bytes, says what
+// a save may do with it, and removes a temporary file a crashed save left
+// beside it. A file of any other size is no record of this device (another
+// game's, another emulator's, a truncated copy): it is neither read nor
+// replaced.
 EepromFileCheck eepromRestore(const char* path);
-// Creates the missing file with the contents, new and exclusively (never
-// replacing or writing through anything that appeared meanwhile). False with
-// errno set.
-bool eepromCreate(const char* path);
-// At game unload: writes the contents to a new temporary file beside the
-// file (beside the file a link points to), syncs it, renames it over the
-// file and syncs the folder, so a failed save never loses the old contents.
-// False with errno set when the contents could not be stored.
-bool eepromStore(const char* path);
+// Creates the missing file with the contents (never replacing or writing
+// through anything that appeared meanwhile: WriteProblem::Taken then).
+WriteResult eepromCreate(const char* path);
+// At game unload: replaces the file (the file a link points to) with the
+// contents through replaceFile, so a failed save never loses the old ones.
+WriteResult eepromStore(const char* path);

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <new>
 #include <string>
 
 #include "base/message_log.h"
@@ -78,6 +80,30 @@ class DesktopTest : public testing::Test {
     pumpEvents(state);
   }
   int pass() { return framePass(state); }
+  // A new run's state, as the program makes it (made in place: a moved
+  // state of this size trips the compiler's flow analysis).
+  void freshState() {
+    state.~DesktopState();
+    new (&state) DesktopState();
+    state.menu = makeMainMenu();
+  }
+
+  // The demo loaded from drv/ and roms/ under the current folder (bravik.ini
+  // naming them, the run started), its frames begun; false when its ROM set
+  // is not built or it does not load.
+  static bool loadDemoGame() {
+    const std::string demo = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+    if (!fileExists(demo)) return false;
+    std::filesystem::create_directories("drv");
+    std::filesystem::create_directories("roms");
+    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+    std::filesystem::copy_file(demo, "roms/demo.zip");
+    testing::internal::CaptureStdout();
+    bool loaded = !engineLoadGame("demo").failure;
+    testing::internal::GetCapturedStdout();
+    engineBeginFrames();
+    return loaded;
+  }
 
   // The log without its header.
   std::string logBody() {

@@ -219,8 +219,7 @@ TEST_F(MainWindow, EscapeCloseBoxAndExitEndTheLoopAtTheNextPass) {
       [] { headlessPostMenu(IDM_EXIT); },
   };
   for (const auto& way : ways) {
-    state = DesktopState{};
-    state.menu = makeMainMenu();
+    freshState();
     headlessHostReset();
     openWindow();
     activate();

@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string DEMO = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
-
 class StateSlotKeys : public DesktopTest {
  protected:
   void SetUp() override {
@@ -27,18 +25,7 @@ class StateSlotKeys : public DesktopTest {
     engineStop();
     DesktopTest::TearDown();
   }
-  bool loadDemo() {
-    if (!fileExists(DEMO)) return false;
-    std::filesystem::create_directories("drv");
-    std::filesystem::create_directories("roms");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
-    std::filesystem::copy_file(DEMO, "roms/demo.zip");
-    testing::internal::CaptureStdout();
-    bool loaded = !engineLoadGame("demo").failure;
-    testing::internal::GetCapturedStdout();
-    engineBeginFrames();
-    return loaded;
-  }
+  bool loadDemo() { return loadDemoGame(); }
   static void frames(int n) {
     for (int i = 0; i < n; ++i) engineRunFrame(EngineInput{});
   }

@@ -95,8 +95,7 @@ class WindowView : public DesktopTest {
     diagnosticsClose(state.log);
     displayTerminate(state.display, state.log);
     headlessHostReset();
-    state = DesktopState{};
-    state.menu = makeMainMenu();
+    freshState();
     openWindow();
     activate();
     readRecentGames(state.recent, state.choices);

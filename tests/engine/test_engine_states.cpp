@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "base/host_files.h"
@@ -23,6 +24,7 @@
 #include "machine/game_sound.h"
 #include "machine/rom_loader.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/machine/eeprom_port.h"
 #include "video/video.h"
 
 namespace {
@@ -179,6 +181,30 @@ TEST_F(States, AStateFileCarriesTheGameIntoANewRun) {
   EXPECT_GT(again.loudest, 1000) << "the demo's music should be heard";
 }
 
+// The frame-skip counter is the saving run's: a load into a run with less
+// frame skip draws the next frame (the counter never runs on to 255), and
+// one into the same frame skip draws the frames the saving run drew.
+TEST_F(States, TheFrameSkipCounterIsTakenWithinTheRunsFrameSkip) {
+  engineSetFrameSkip(4);
+  runFrames(0, 3);  // drawn, skipped, skipped: two frames counted
+  std::vector<uint8_t> saved = saveState();
+  std::vector<bool> drawnThen;
+  for (int i = 0; i < 12; ++i) drawnThen.push_back(engineRunFrame(EngineInput{}));
+  for (int32_t frameSkip : {4, 0, 1}) {
+    SCOPED_TRACE(frameSkip);
+    engineSetFrameSkip(frameSkip);
+    ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+    std::vector<bool> drawn;
+    for (int i = 0; i < 12; ++i) drawn.push_back(engineRunFrame(EngineInput{}));
+    if (frameSkip == 4) {
+      EXPECT_EQ(drawn, drawnThen);
+    } else {
+      EXPECT_TRUE(drawn[0]) << "the first frame after the load is drawn";
+      EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 12 / (frameSkip + 1));
+    }
+  }
+}
+
 struct Refusal {
   const char* label;
   std::function<void(std::vector<uint8_t>&)> spoil;
@@ -296,7 +322,11 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  EXPECT_TRUE(fileExists("states/demo.s2.tmp")) << "the child did not get to its rename";
+  const std::string leftover = "demo.s2." + std::to_string(child) + "-";
+  std::set<std::string> names = entries("states");
+  ASSERT_EQ(names.size(), 2u) << "the child did not get to its rename";
+  EXPECT_EQ(names.begin()->rfind("demo.s2", 0), 0u);
+  EXPECT_EQ(std::next(names.begin())->rfind(leftover, 0), 0u) << *std::next(names.begin());
   EXPECT_EQ(readFile("states/demo.s2"), before);
   Failure loaded = engineLoadStateFile("states/demo.s2");
   EXPECT_FALSE(loaded) << loaded.text;
@@ -304,7 +334,7 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   runFrames(60, 10);
   std::vector<uint8_t> newer = saveState();
   ASSERT_FALSE(engineSaveStateFile("states/demo.s2"));
-  EXPECT_FALSE(fileExists("states/demo.s2.tmp"));
+  EXPECT_EQ(entries("states"), std::set<std::string>{"demo.s2"});
   EXPECT_EQ(readFile("states/demo.s2"), std::string(newer.begin(), newer.end()));
 }
 
@@ -442,5 +472,72 @@ TEST_F(EngineRun, AGameWithoutASoundBoardHasNoSoundPart) {
     EXPECT_EQ(frameHash(engineFrame()), straight[size_t(n)]) << n;
   }
 }
+
+// The EEPROM file and saved states: the file holds a newer record than an
+// older state (a later run's high score); loading that state and quitting
+// keeps the file unless the game writes its EEPROM after the load, and what
+// the game wrote before the load reaches the file first, or the load is
+// refused.
+struct StateEepromCase {
+  const char* label;
+  bool writeBefore;  // the game writes byte 7 before the state load
+  bool diskFull;     // ... and the file cannot take it then
+  bool writeAfter;   // the game writes byte 5 after the state load
+};
+
+void PrintTo(const StateEepromCase& c, std::ostream* out) { *out << c.label; }
+
+class StateEeprom : public EngineRun, public testing::WithParamInterface<StateEepromCase> {};
+
+TEST_P(StateEeprom, NeverRollsTheFileBackSilently) {
+  const StateEepromCase& c = GetParam();
+  const std::string older(128, 'o'), newer(128, 'n');
+  ASSERT_TRUE(engineStart());
+  writeFile("stripes.EPM", older);
+  ASSERT_FALSE(load("stripes").failure);
+  const std::vector<uint8_t> olderState = saveState();
+  engineUnloadGame();
+  writeFile("stripes.EPM", newer);
+
+  ASSERT_FALSE(load("stripes").failure);
+  std::string device = newer;
+  if (c.writeBefore) {
+    eeprom_port::writeWord(7, 0x17);
+    device[7] = '\x17';
+  }
+  if (c.diskFull) hostFilesFailNextWrite(ENOSPC);
+  Failure loaded = engineLoadState(olderState.data(), uint32_t(olderState.size()));
+  std::string file = readFile("stripes.EPM");
+  if (c.diskFull) {
+    EXPECT_EQ(loaded.cause, FailureCause::StateRefused);
+    EXPECT_NE(loaded.text.find("the EEPROM file 'stripes.EPM' could not be written first (No space left on "
+                               "device), and the state would replace the high scores the game has written"),
+              std::string::npos)
+        << loaded.text;
+    EXPECT_EQ(file, newer);
+  } else {
+    EXPECT_FALSE(loaded) << loaded.text;
+    EXPECT_EQ(file, device) << "what the game wrote reaches the file before the state replaces it";
+    device = older;
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(eepromContents()), 128), device);
+  if (c.writeAfter) {
+    eeprom_port::writeWord(5, 0x42);
+    device[5] = '\x42';
+    file = device;
+  }
+  EngineMessages unloaded = engineUnloadGame();
+  EXPECT_TRUE(unloaded.notices.empty());
+  EXPECT_EQ(readFile("stripes.EPM"), c.diskFull ? device : file);
+  const bool kept = !c.diskFull && !c.writeAfter;
+  EXPECT_EQ(log().find("The EEPROM file 'stripes.EPM' is kept as it is") != std::string::npos, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StateEeprom,
+                         testing::Values(StateEepromCase{"state_loaded_then_quit", false, false, false},
+                                         StateEepromCase{"game_writes_after_the_load", false, false, true},
+                                         StateEepromCase{"game_wrote_before_the_load", true, false, false},
+                                         StateEepromCase{"disk_full_at_the_load", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -8,37 +8,12 @@
 
 #include "base/host_files.h"
 #include "machine/eeprom.h"
+#include "tests/machine/eeprom_port.h"
 #include "tests/test_support.h"
 
 namespace {
 
-constexpr uint32_t SELECT = 0x80;
-constexpr uint32_t CLOCK = 0x40;
-
-// Drives the port the way a game does: data bit with the clock low, then
-// the rising edge, chip selected throughout.
-void clockBit(int bit) {
-  eepromWrite(0, SELECT | uint32_t(bit), nullptr);
-  eepromWrite(0, SELECT | CLOCK | uint32_t(bit), nullptr);
-}
-
-void clockBits(const std::string& bits) {
-  for (char c : bits) clockBit(c == '1');
-}
-
-void deselect() { eepromWrite(0, 0, nullptr); }
-
-std::string bitsOf(uint32_t value, int count) {
-  std::string s;
-  for (int i = count - 1; i >= 0; --i) s.push_back(((value >> i) & 1) ? '1' : '0');
-  return s;
-}
-
-void writeWord(uint32_t address, uint32_t value) {
-  deselect();
-  clockBits("0101" + bitsOf(address, 7) + bitsOf(value, 8));
-  deselect();
-}
+using namespace eeprom_port;
 
 // The read sequence: command and address, then the data-out line before and
 // after each of the given number of rising edges.
@@ -97,6 +72,24 @@ TEST_F(Eeprom, EraseStoresZero) {
   EXPECT_EQ(eeprom.data[9], 0x00);
 }
 
+// Only the game's write and erase commands count as writes: reads, a
+// command cut short and contents put in place do not.
+TEST_F(Eeprom, WriteCountCountsWritesAndErasesOnly) {
+  const uint64_t before = eepromWriteCount();
+  readSequence(3, 8);
+  deselect();
+  clockBits("0101" + bitsOf(2, 7) + "1010");  // four data bits short
+  deselect();
+  const uint8_t record[2] = {1, 2};
+  eepromLoad(record, sizeof record);
+  EXPECT_EQ(eepromWriteCount(), before);
+  writeWord(4, 0x12);
+  deselect();
+  clockBits("0111" + bitsOf(9, 7));
+  deselect();
+  EXPECT_EQ(eepromWriteCount(), before + 2);
+}
+
 TEST_F(Eeprom, StatusAfterDeselectIsBusyFiveTimes) {
   deselect();
   std::vector<uint32_t> status;
@@ -120,13 +113,12 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   eepromInit();
   EXPECT_EQ(eepromRestore(path.c_str()).state, EepromFileState::Missing);
   EXPECT_FALSE(fileExists(path));  // game loading creates it once the load succeeded
-  ASSERT_TRUE(eepromCreate(path.c_str()));
+  ASSERT_TRUE(eepromCreate(path.c_str()).ok());
   EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
-  EXPECT_FALSE(eepromCreate(path.c_str()));  // never over a file that exists
-  EXPECT_EQ(errno, EEXIST);
-  eeprom.data[3] = 0x0A;  // a line feed stays one byte
+  EXPECT_EQ(eepromCreate(path.c_str()).problem, WriteProblem::Taken);  // never over a file that exists
+  eeprom.data[3] = 0x0A;                                               // a line feed stays one byte
   eeprom.data[4] = 0x0D;
-  ASSERT_TRUE(eepromStore(path.c_str()));
+  ASSERT_TRUE(eepromStore(path.c_str()).ok());
   std::string stored = readFile(path);
   ASSERT_EQ(stored.size(), 128u);
   EXPECT_EQ(stored[3], '\x0A');
@@ -138,16 +130,22 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   EXPECT_EQ(eeprom.data[5], 0xFF);
 }
 
-TEST(EepromFile, ShortFileKeepsBlankBytes) {
+// A file of any other size than the record is not read, and what it holds
+// stays: the device keeps its blank contents.
+TEST(EepromFile, FileOfAnotherSizeIsNeitherReadNorReplaced) {
   TempDir dir;
-  std::string path = dir.file("short.EPM");
-  writeFile(path, "\x01\x02\x03");
-  eepromInit();
-  eepromRestore(path.c_str());
-  EXPECT_EQ(eeprom.data[0], 1);
-  EXPECT_EQ(eeprom.data[2], 3);
-  EXPECT_EQ(eeprom.data[3], 0xFF);
-  EXPECT_EQ(readFile(path), "\x01\x02\x03");  // not replaced at load
+  std::string path = dir.file("other.EPM");
+  for (size_t size : {size_t(0), size_t(3), size_t(127), size_t(129), size_t(1000000)}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\x01');
+    writeFile(path, bytes);
+    eepromInit();
+    EepromFileCheck check = eepromRestore(path.c_str());
+    EXPECT_EQ(check.state, EepromFileState::WrongSize);
+    EXPECT_EQ(check.size, size);
+    EXPECT_EQ(eeprom.data[0], 0xFF);
+    EXPECT_EQ(readFile(path), bytes);
+  }
 }
 
 // What restore makes of each kind of file under the EEPROM file's name: only
@@ -231,15 +229,15 @@ TEST(EepromFile, LinkedFileIsSavedThroughTheLinkWhichStays) {
   eepromInit();
   ASSERT_EQ(eepromRestore(link.c_str()).state, EepromFileState::Usable);
   eeprom.data[9] = 0x42;
-  ASSERT_TRUE(eepromStore(link.c_str()));
+  ASSERT_TRUE(eepromStore(link.c_str()).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(readFile(dir.file("kept/real.EPM"))[9], '\x42');
-  EXPECT_FALSE(fileExists(dir.file("kept/real.EPM.tmp")));
-  EXPECT_FALSE(fileExists(link + ".tmp"));
+  EXPECT_EQ(entries(dir.file("kept")), std::set<std::string>{"real.EPM"});
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"game.EPM", "kept"}));
 }
 
-// Whatever lies under the temporary file's name, the save never writes
-// through it, and a failed save leaves the old file as it was.
+// What lies under the one temporary name of older versions is never
+// written through nor in the way: each save has a name of its own.
 TEST(EepromFile, TemporaryFileIsAlwaysNew) {
   TempDir dir;
   std::string path = dir.file("kept.EPM");
@@ -248,25 +246,23 @@ TEST(EepromFile, TemporaryFileIsAlwaysNew) {
   chmod(path.c_str(), 0600);
   eepromInit();
 
-  writeFile(temporary, "left by a crash");
-  ASSERT_TRUE(eepromStore(path.c_str()));
+  writeFile(dir.file("victim.txt"), "victim");
+  ASSERT_EQ(symlink(dir.file("victim.txt").c_str(), temporary.c_str()), 0);
+  ASSERT_TRUE(eepromStore(path.c_str()).ok());
   EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // the replaced file keeps its permissions
-
-  writeFile(dir.file("victim.txt"), "victim");
-  ASSERT_EQ(symlink(dir.file("victim.txt").c_str(), temporary.c_str()), 0);
-  ASSERT_TRUE(eepromStore(path.c_str()));
   EXPECT_EQ(readFile(dir.file("victim.txt")), "victim");
   EXPECT_FALSE(std::filesystem::is_symlink(path));
-  EXPECT_FALSE(fileExists(temporary));
+  std::filesystem::remove(temporary);
 
   writeFile(path, std::string(128, 'k'));
-  std::filesystem::create_directory(temporary);  // cannot be made: the save fails
-  EXPECT_FALSE(eepromStore(path.c_str()));
-  EXPECT_EQ(readFile(path), std::string(128, 'k'));
+  std::filesystem::create_directory(temporary);
+  ASSERT_TRUE(eepromStore(path.c_str()).ok());
+  EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
   EXPECT_TRUE(std::filesystem::is_directory(temporary));  // what it did not make it leaves alone
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"kept.EPM", "kept.EPM.tmp", "victim.txt"}));
 }
 
 TEST(EepromFile, StaleTemporaryIsRemovedAtLoad) {
@@ -288,13 +284,14 @@ TEST(EepromFile, FailedWriteKeepsTheOldFile) {
   eepromInit();
   for (int error : {ENOSPC, EIO}) {
     hostFilesFailNextWrite(error);
-    EXPECT_FALSE(eepromStore(path.c_str()));
-    EXPECT_EQ(errno, error);
+    WriteResult stored = eepromStore(path.c_str());
+    EXPECT_EQ(stored.problem, WriteProblem::Failed);
+    EXPECT_EQ(stored.error, error);
     EXPECT_EQ(readFile(path), RECORD);
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"game.EPM"});
   }
   hostFilesFailNextWrite(ENOSPC);
-  EXPECT_FALSE(eepromCreate(dir.file("new.EPM").c_str()));
+  EXPECT_FALSE(eepromCreate(dir.file("new.EPM").c_str()).ok());
   EXPECT_FALSE(fileExists(dir.file("new.EPM")));
 }
 
