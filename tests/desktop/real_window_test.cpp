@@ -791,6 +791,38 @@ TEST_F(RealWindow, AGameWithAMissingRomLeavesTheDemoRunning) {
   EXPECT_EQ(out.find('\xFE'), std::string::npos) << out;
 }
 
+// A driver file the list cannot offer (no DIRECTORY): choosing it draws its
+// "Erreur" box over the list, which stays; once the box is dismissed the
+// list still answers the pointer, and another entry loads.
+TEST_F(RealWindow, AGameListEntryThatCannotBeLoadedShowsItsMessageOverTheList) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("drv/broken.drv"), "[general]\nGAMENAME \"Broken\"\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  openMenu(20);               // "&Spill"
+  tap(25, openedMenuRow(0));  // "&Last"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); })) << "no game list";
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y + MENU_ROW);  // "broken.drv  no DIRECTORY", sorted after the demo
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "the box is drawn";
+  EXPECT_TRUE(waitForFileText("stderr.txt",
+                              "Erreur: The driver file 'broken.drv' cannot be loaded (no DIRECTORY).\n"))
+      << readFile(run.file("stderr.txt"));
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p) && !messageBoxShown(p); }))
+      << "the list stays, the box gone";
+  ASSERT_TRUE(running());
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y);  // "Bravik Demo"
+  tap(LOAD_BUTTON_X, BUTTONS_Y);          // the "&Last" button
+  EXPECT_TRUE(waitForShot([&](const Picture& p) {
+    return differences(p, logo) > 384 * 224 / 10 && uiPixels(p, 0, 0, 384, 224) == 0;
+  })) << "a click on the list and its button loads the demo";
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "recent1.driver=demo.drv\n"));
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
 // A load long enough to watch (the demo's driver, its graphics image filled
 // 600 times over from a megabyte that must be inflated each time, the
 // demo's own files found in its set as the parent's): the window shows the
@@ -1182,45 +1214,57 @@ Picture readPng(const std::string& path) {
 }
 
 // "bravik32 demo" starts the demo; F12 writes what the window shows (the
-// full-colour picture, the pause banner aside) as snaps/demo-0001.png and
-// the title names it. A game that does not load ends the program with
-// status 1 once its message box is dismissed.
+// pause banner aside) as snaps/demo-0001.png and the title names it, at
+// either depth: the 8-bit picture's colours in the window are the
+// snapshot's (and the PNG writer's and the libretro core's, one conversion).
+// A game that does not load ends the program with status 1 once its message
+// box is dismissed.
 TEST_F(RealWindow, CommandLineGameAndF12SnapshotOfThePicture) {
   if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
   installDemoSets({{"demo", "Bravik Demo"}});
-  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
-  showUnstretched();
-  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
-  const std::vector<uint8_t> logo = logoFrame();
-  Picture shown;
-  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown))
-      << "the demo should run at once";
-  menu = shown.height - 224;
-  key("p");
-  auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
-  ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }));
-  key("F12");
-  const std::string snapshot = run.file("snaps/demo-0001.png");
-  for (int tries = 0; tries < 40 && !fileExists(snapshot); ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5 - Pause - snaps/demo-0001.png");
-  const Picture png = readPng(snapshot);
-  ASSERT_EQ(png.width, 384);
-  ASSERT_EQ(png.height, 224);
-  const Picture now = shot();
-  ASSERT_EQ(now.width, 384);
-  int compared = 0, wrong = 0;
-  for (int y = 0; y < 224; ++y)
-    for (int xx = 0; xx < 384; ++xx) {
-      if (xx >= 100 && xx < 284 && y >= 70 && y < 154) continue;  // the banner and its surround
-      ++compared;
-      wrong += !std::equal(png.at(xx, y), png.at(xx, y) + 3, now.at(xx, menu + y));
+  for (int depth : {32, 8}) {
+    SCOPED_TRACE(depth);
+    std::filesystem::remove_all(run.file("snaps"));
+    writeFile(run.file("bravik.ini"),
+              "Drvdir drv/\nRomdir roms/\nColourDepth " + std::to_string(depth) + "\n");
+    showUnstretched();
+    window.clear();
+    ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+    const std::vector<uint8_t> logo = logoFrame();
+    Picture shown;
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown))
+        << "the demo should run at once";
+    menu = shown.height - 224;
+    key("p");
+    auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }));
+    key("F12");
+    const std::string snapshot = run.file("snaps/demo-0001.png");
+    for (int tries = 0; tries < 40 && !fileExists(snapshot); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5 - Pause - snaps/demo-0001.png");
+    const Picture png = readPng(snapshot);
+    ASSERT_EQ(png.width, 384);
+    ASSERT_EQ(png.height, 224);
+    const Picture now = shot();
+    ASSERT_EQ(now.width, 384);
+    int compared = 0, wrong = 0, eightBit = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int xx = 0; xx < 384; ++xx) {
+        if (xx >= 100 && xx < 284 && y >= 70 && y < 154) continue;  // the banner and its surround
+        ++compared;
+        wrong += !std::equal(png.at(xx, y), png.at(xx, y) + 3, now.at(xx, menu + y));
+        eightBit += isPaletteColour(now.at(xx, menu + y));
+      }
+    EXPECT_EQ(compared, 384 * 224 - 184 * 84);
+    EXPECT_EQ(wrong, 0) << "the snapshot should be the picture shown";
+    if (depth == 8) {
+      EXPECT_EQ(eightBit, compared) << "every colour shown is one the 8-bit picture has";
     }
-  EXPECT_EQ(compared, 384 * 224 - 184 * 84);
-  EXPECT_EQ(wrong, 0) << "the snapshot should be the picture shown";
-  key("Escape");
-  EXPECT_EQ(waitForEnd(), 0);
+    key("Escape");
+    EXPECT_EQ(waitForEnd(), 0);
+  }
 
   window.clear();
   ASSERT_NO_FATAL_FAILURE(startProgram("nosuch"));

@@ -3,6 +3,7 @@
 // the ROM set is found in, broken drivers, the options, the files the core
 // writes, and saved states.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,16 +59,18 @@ struct HeadlessRun {
   std::vector<int16_t> samples;
 };
 
-// bravik-headless in a folder of its own, with bravik.ini, drv/ and roms/.
-HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& ini) {
+// bravik-headless in a folder of its own, with bravik.ini, drv/ and roms/;
+// with png, the last frame's picture is written there too.
+HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& ini,
+                        const std::string& png = "") {
   fs::create_directories(dir.file("drv"));
   fs::create_directories(dir.file("roms"));
   fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"), fs::copy_options::overwrite_existing);
   fs::copy_file(DEMO_ARCHIVE, dir.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
   writeFile(dir.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n" + ini);
   std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
-                        std::to_string(frames) + " --input '" + DEMO_INPUT +
-                        "' --wav run.wav demo 2>/dev/null";
+                        std::to_string(frames) + " --input '" + DEMO_INPUT + "' --wav run.wav " +
+                        (png.empty() ? std::string() : "--png '" + png + "' ") + "demo 2>/dev/null";
   HeadlessRun run;
   FILE* output = popen(command.c_str(), "r");
   if (!output) return run;
@@ -257,8 +260,18 @@ uint8_t rgb332(uint32_t xrgb) {
 // the runner's full-colour ones.
 TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
   constexpr uint32_t FRAMES = 260, SWITCH = 130;
-  TempDir headless8, headless32;
+  TempDir headless8, headless32, headlessAtSwitch;
   HeadlessRun expected8 = runHeadless(headless8, FRAMES, "ColourDepth 8\n");
+  // The runner's PNG of the frame at the switch: the PNG writer's colours,
+  // the ones F12 writes and the window shows.
+  runHeadless(headlessAtSwitch, SWITCH, "ColourDepth 8\n", headlessAtSwitch.file("switch.png"));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, headlessAtSwitch.file("switch.png").c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_EQ(rgb.size(), size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT * 3);
   HeadlessRun expected32 = runHeadless(headless32, FRAMES, "ColourDepth 32\n");
   ASSERT_EQ(expected8.hashes.size(), FRAMES);
   ASSERT_EQ(expected32.hashes.size(), FRAMES);
@@ -275,6 +288,13 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
     }
     ASSERT_EQ(hash, expected8.hashes[frame - 1]) << "frame " << frame;
   }
+  size_t differing = 0;
+  for (size_t i = 0; i < frontend.picture.size(); ++i) {
+    const uint32_t pixel = frontend.picture[i];
+    differing += rgb[3 * i] != uint8_t(pixel >> 16) || rgb[3 * i + 1] != uint8_t(pixel >> 8) ||
+                 rgb[3 * i + 2] != uint8_t(pixel);
+  }
+  EXPECT_EQ(differing, 0u) << "the core's picture of the frame is the PNG's, colour for colour";
   frontend.options["bravik32_colour_depth"] = "32";
   frontend.optionsChanged = true;
   frontend.hashes.clear();
