@@ -1,5 +1,6 @@
 #include "desktop/headless/headless_host.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace {
@@ -79,9 +80,10 @@ void hostPresent(const EngineFrame& frame, const HostScreen& screen) {
   HeadlessShown& shown = host.shown;
   ++shown.presents;
   shown.rows = screen.blackLines ? 2 * ENGINE_PICTURE_HEIGHT : ENGINE_PICTURE_HEIGHT;
-  shown.picture.assign(size_t(ENGINE_PICTURE_WIDTH) * shown.rows, 0);
+  shown.picture.resize(size_t(ENGINE_PICTURE_WIDTH) * shown.rows);
   shown.pictured =
       engineXrgbPicture(frame, shown.picture.data(), ENGINE_PICTURE_WIDTH * 4, screen.blackLines);
+  if (!shown.pictured) std::fill(shown.picture.begin(), shown.picture.end(), 0u);
   shown.fit = screen.fit;
   shown.blackLines = screen.blackLines;
   shown.menuActive = screen.menuActive;

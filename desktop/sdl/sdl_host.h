@@ -1,7 +1,7 @@
 // Inside the SDL backend: the state its files share (the window, the
 // renderer, the picture's texture, the events waiting for the frame loop,
-// the message boxes) and the calls between them. Only desktop/sdl includes
-// this.
+// the message boxes) and the calls between them. Only desktop/sdl and the
+// present's bench include this.
 #pragma once
 #include <SDL.h>
 
@@ -37,6 +37,9 @@ struct SdlHost {
 };
 extern SdlHost sdl;
 
+// sdl_window.cpp: the one copy of a present, the frame's picture into the
+// texture (bench/present times it alone).
+void uploadPicture(const EngineFrame& frame);
 // sdl_ui.cpp: the menu bar, the dialog, the banner and the progress bar of
 // one present, drawn with ImGui; what the user does becomes events.
 void drawScreenParts(const HostScreen& screen);

@@ -47,15 +47,6 @@ bool startSdl() {
   return true;
 }
 
-void uploadPicture(const EngineFrame& frame) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
-  const bool blackLines = sdl.textureRows == 2 * ENGINE_PICTURE_HEIGHT;
-  engineXrgbPicture(frame, static_cast<uint32_t*>(pixels), pitch, blackLines);
-  SDL_UnlockTexture(sdl.texture);
-}
-
 void drawPicture(const PictureFit& fit) {
   if (!sdl.texture) return;
   const SDL_Rect view = viewArea();
@@ -67,6 +58,15 @@ void drawPicture(const PictureFit& fit) {
 }
 
 }  // namespace
+
+void uploadPicture(const EngineFrame& frame) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!sdl.texture || SDL_LockTexture(sdl.texture, nullptr, &pixels, &pitch) != 0) return;
+  const bool blackLines = sdl.textureRows == 2 * ENGINE_PICTURE_HEIGHT;
+  engineXrgbPicture(frame, static_cast<uint32_t*>(pixels), pitch, blackLines);
+  SDL_UnlockTexture(sdl.texture);
+}
 
 SDL_Rect viewArea() {
   int width = 0, height = 0;
