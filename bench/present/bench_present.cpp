@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
     for (const Mode& mode : modes) {
       const bool blackLines = mode.mode == WINDOW_2X_SCANLINES;
       const ViewSize view = modeViewSize(mode.mode, fit);
-      if (!displayChangeMode(display, log, ENGINE_PICTURE_WIDTH * mode.scale, ENGINE_PICTURE_HEIGHT * mode.scale,
-                             depth, blackLines, view.width, view.height)) {
+      if (!displayChangeMode(display, log, ENGINE_PICTURE_WIDTH * mode.scale,
+                             ENGINE_PICTURE_HEIGHT * mode.scale, depth, blackLines, view.width,
+                             view.height)) {
         std::fprintf(stderr, "bench_present: the display could not change mode\n");
         return 1;
       }
@@ -93,8 +94,8 @@ int main(int argc, char** argv) {
       screen.blackLines = blackLines;
       const double toTexture = timed(frames, [&] { upload(frame, screen); });
       const double whole = timed(frames, [&] { hostPresent(frame, screen); });
-      std::printf("%-12s depth %2d (view %dx%d): picture to texture %.4f ms, whole present %.4f ms\n", mode.name,
-                  depth, view.width, view.height, toTexture, whole);
+      std::printf("%-12s depth %2d (view %dx%d): picture to texture %.4f ms, whole present %.4f ms\n",
+                  mode.name, depth, view.width, view.height, toTexture, whole);
     }
   displayTerminate(display, log);
   closeMainWindow(log, true);
