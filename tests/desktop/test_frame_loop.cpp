@@ -110,7 +110,7 @@ TEST_F(FrameLoop, FrameSkipIsComparedAsItsLowEightBits) {
 
 TEST_F(FrameLoop, FrameSkipFromTheMenuRendersTheNextFrame) {
   loadTestGame();
-  afterPass = [this](int pass) {
+  afterPass = [](int pass) {
     if (pass == 2) headlessPostMenu(IDM_FRAMESKIP_2);  // counter stands at 0
   };
   run(9);
@@ -148,7 +148,7 @@ TEST_F(FrameLoop, TapsWhilePausedAreDropped) {
 // keys typed meanwhile are no taps for later.
 TEST_F(FrameLoop, TheGameStandsStillBehindADialogOrAMessageBox) {
   loadTestGame();
-  afterPass = [this](int pass) {
+  afterPass = [](int pass) {
     if (pass == 2) headlessPostMenu(IDM_ABOUT);
     if (pass == 3) headlessTapKey(KEY_F3);
     if (pass == 4) headlessPostDialog(IDC_OK, DIALOG_BUTTON);
