@@ -107,6 +107,10 @@ EngineSetStatus engineSetStatus(const char* driverPath, const EngineDirectories&
   return gameSetStatus(driverPath, directories);
 }
 
+EngineDriverCheck engineCheckDriver(const char* driverPath, const EngineDirectories& directories) {
+  return gameCheckDriver(driverPath, directories);
+}
+
 void engineObserveLoadProgress(void (*observer)(void* context, uint32_t done, uint32_t total),
                                void* context) {
   progressObserve(observer, context);

@@ -11,6 +11,7 @@
 #include "control/input_ports.h"
 #include "control/startup.h"
 #include "machine/cps_driver.h"
+#include "machine/driver_check.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
 #include "platform/platform.h"
@@ -222,23 +223,50 @@ Failure checkGame(const char* name, const EngineDirectories& directories) {
   return cpsCheck(file, RomSet{directories.roms, header.setName, header.parentName});
 }
 
+namespace {
+
+// The driver file at path with its header and set: false, with the failure
+// (and why the file cannot be read), when it cannot be read or its
+// [general] is refused.
+bool openForStatus(const char* path, const EngineDirectories& directories, DriverFile& file,
+                   EngineDriverHeader& header, RomSet& set, Failure& refused, FileProblem& problem) {
+  if (!path || !file.open(path)) {
+    problem = path ? file.openProblem : FileProblem::Missing;
+    refused = failure(FailureCause::DriverMissing,
+                      std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
+    return false;
+  }
+  refused = readGeneral(file, header);
+  set = RomSet{directories.roms, header.setName, header.parentName};
+  return !refused;
+}
+
+}  // namespace
+
 EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories) {
   EngineSetStatus status;
   DriverFile file;
-  if (!path || !file.open(path)) {
-    status.file = path ? file.openProblem : FileProblem::Missing;
-    status.driver = failure(FailureCause::DriverMissing,
-                            std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
-    return status;
-  }
-  status.driver = readGeneral(file, status.header);
-  if (status.driver) return status;
+  RomSet set;
+  if (!openForStatus(path, directories, file, status.header, set, status.driver, status.file)) return status;
   SetFiles files;
-  status.driver =
-      cpsSetFiles(file, RomSet{directories.roms, status.header.setName, status.header.parentName}, files);
+  status.driver = cpsSetFiles(file, set, files);
+  if (status.driver) return status;
   status.missing = std::move(files.missing);
   status.tooShort = std::move(files.tooShort);
+  // The plan was read above: the check cannot refuse it now.
+  (void)checkDriver(file, set, status.warnings, false);
   return status;
+}
+
+EngineDriverCheck gameCheckDriver(const char* path, const EngineDirectories& directories) {
+  EngineDriverCheck check;
+  DriverFile file;
+  EngineDriverHeader header;
+  RomSet set;
+  FileProblem problem = FileProblem::None;
+  if (openForStatus(path, directories, file, header, set, check.driver, problem))
+    check.driver = checkDriver(file, set, check.warnings, true);
+  return check;
 }
 
 bool eepromLostAtUnload() { return eepromLost; }

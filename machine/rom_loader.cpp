@@ -402,10 +402,12 @@ Failure checkRomFile(const RomSet& set, const char* name, uint32_t size) {
   return checkFailure(set, findRom(set, name, size, nullptr), size);
 }
 
-RomPresence romPresence(const RomSet& set, const char* name, uint32_t size) {
+RomPresence romPresence(const RomSet& set, const char* name, uint32_t size, uint64_t* foundSize) {
   if (FILE* file = openPlainRom(set, name)) {
     struct stat status;
-    bool longEnough = fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) >= size;
+    bool known = fstat(fileno(file), &status) == 0;
+    bool longEnough = known && uint64_t(status.st_size) >= size;
+    if (foundSize) *foundSize = known ? uint64_t(status.st_size) : 0;
     std::fclose(file);
     return longEnough ? RomPresence::Found : RomPresence::Short;
   }
@@ -417,6 +419,7 @@ RomPresence romPresence(const RomSet& set, const char* name, uint32_t size) {
     listed = true;
     found = parents;
   }
+  if (foundSize) *foundSize = found;
   if (!listed) return RomPresence::Missing;
   return found >= size ? RomPresence::Found : RomPresence::Short;
 }
