@@ -129,10 +129,11 @@ Failure readGeneral(DriverFile& file, EngineDriverHeader& header) {
   header.setName = file.nextToken();
   header.titleNamed = titleKeyword && !header.title.empty();
   header.setNamed = setKeyword && !header.setName.empty();
-  if (tokenEquals(file.nextToken(), "PARENT")) header.parentName = file.nextToken();
   header.plainSetName = isPlainSetName(header.setName);
-  if (!header.parentName.empty() && !isPlainSetName(header.parentName))
-    return refuseSetName("parent set name", header.parentName);
+  if (tokenEquals(file.nextToken(), "PARENT")) {
+    header.parentName = file.nextToken();
+    if (!isPlainSetName(header.parentName)) return refuseSetName("parent set name", header.parentName);
+  }
   if (!isPlainSetName(header.setName)) return refuseSetName("ROM set name", header.setName);
   return {};
 }
