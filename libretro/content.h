@@ -46,8 +46,3 @@ extern const unsigned PAD_BUTTONS[6];
 // D-pad, the six buttons, Start as start and Select as coin.
 using PadState = bool (*)(unsigned port, unsigned id);
 void readPad(unsigned port, PadState pressed, EnginePlayer& player);
-
-// The first 224 rows of the engine's picture as XRGB8888 words, pitch
-// ENGINE_PICTURE_WIDTH: R3:G3:B2 fields scaled to 8 bits at depth 8 (as the
-// picture's PNG has them), the colours as they are at 32.
-void pictureToXrgb(const EngineFrame& frame, std::vector<uint32_t>& out);

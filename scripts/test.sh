@@ -13,6 +13,7 @@ jobs="$(nproc)"
 
 echo "== source checks"
 python3 scripts/check_layers.py
+python3 scripts/desktop_graph.py
 bash scripts/check_format.sh
 
 echo "== release build and tests"

@@ -207,8 +207,9 @@ def read_png(path):
     return rows
 
 
-THREE_BITS = {v * 255 // 7: v for v in range(8)}
-TWO_BITS = {v * 255 // 3: v for v in range(4)}
+# An 8-bit picture's field shows as its bits repeated (video/colour.h).
+THREE_BITS = {v << 5 | v << 2 | v >> 1: v for v in range(8)}
+TWO_BITS = {v * 0x55: v for v in range(4)}
 
 
 def picture_hash(rows):
@@ -232,8 +233,10 @@ def full_colour_hash(rows):
 
 
 def rounded_to_332(rows):
-    """A full-colour picture as depth 8 shows it: the top 3, 3 and 2 bits, scaled."""
-    return [[((r >> 5) * 255 // 7, (g >> 5) * 255 // 7, (b >> 6) * 255 // 3) for r, g, b in row] for row in rows]
+    """A full-colour picture as depth 8 shows it: the top 3, 3 and 2 bits, repeated."""
+    three = {v: k for k, v in THREE_BITS.items()}
+    two = {v: k for k, v in TWO_BITS.items()}
+    return [[(three[r >> 5], three[g >> 5], two[b >> 6]) for r, g, b in row] for row in rows]
 
 
 def colour_box(rows, colour):

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/keys.h"
 #include "tests/test_support.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
@@ -215,10 +214,10 @@ TEST(InputScript, ReadsKeyEventsSortedByFrame) {
       << error;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].frame, 5u);
-  EXPECT_EQ(events[0].virtualKey, VK_LEFT_KEY);
+  EXPECT_EQ(events[0].key, SCRIPT_LEFT);
   EXPECT_TRUE(events[0].down);
-  EXPECT_EQ(events[1].virtualKey, VK_F3_KEY);  // frame 10 in file order
-  EXPECT_EQ(events[2].virtualKey, VK_X_KEY);
+  EXPECT_EQ(events[1].key, SCRIPT_F3);  // frame 10 in file order
+  EXPECT_EQ(events[2].key, SCRIPT_X);
   EXPECT_EQ(events[3].frame, 12u);
   EXPECT_FALSE(events[3].down);
 }
@@ -234,11 +233,11 @@ TEST(InputScript, NamesTheFirstBadLine) {
 }
 
 TEST(InputScript, KeyNamesOfTheKeyboardTableInAnyCase) {
-  EXPECT_EQ(keyByName("RIGHT"), VK_RIGHT_KEY);
-  EXPECT_EQ(keyByName("g"), VK_G_KEY);
-  EXPECT_EQ(keyByName("f4"), VK_F4_KEY);
+  EXPECT_EQ(scriptKeyByName("RIGHT"), SCRIPT_RIGHT);
+  EXPECT_EQ(scriptKeyByName("g"), SCRIPT_X + 5);
+  EXPECT_EQ(scriptKeyByName("f4"), SCRIPT_F4);
   for (const char* unknown : {"F5", "ESCAPE", "", "XX", "LEFT "})
-    EXPECT_EQ(keyByName(unknown), -1) << unknown;
+    EXPECT_EQ(scriptKeyByName(unknown), -1) << unknown;
 }
 
 // The engine's picture over a frame buffer of depth 8.

@@ -47,11 +47,10 @@ void printBench(uint32_t frames, double seconds) {
               framesPerSecond / 59.64, megahertz);
 }
 
-// The script's key presses act before the slices of their frame, on
-// keyboard 1 with its arrows as they are.
+// The script's key presses act before the slices of their frame.
 void applyEvents(const std::vector<InputEvent>& events, size_t& next, uint32_t frame, EngineInput& input) {
   for (; next < events.size() && events[next].frame <= frame; ++next)
-    engineSetKey(input, events[next].virtualKey, events[next].down, false);
+    setScriptKey(input, events[next].key, events[next].down);
 }
 
 // A state file's failure on standard error (its message box too, for a

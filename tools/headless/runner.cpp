@@ -13,7 +13,6 @@
 
 #include "base/driver_file.h"
 #include "base/host_files.h"
-#include "platform/keys.h"
 #include "tools/headless/wav_writer.h"
 
 const char* const RUNNER_USAGE =
@@ -292,17 +291,45 @@ bool readBoundedFile(const std::string& path, uint64_t limit, std::string& bytes
   return true;
 }
 
-int keyByName(std::string_view name) {
-  static const struct {
-    const char* name;
-    int key;
-  } keys[] = {{"LEFT", VK_LEFT_KEY}, {"RIGHT", VK_RIGHT_KEY}, {"UP", VK_UP_KEY}, {"DOWN", VK_DOWN_KEY},
-              {"X", VK_X_KEY},       {"C", VK_C_KEY},         {"V", VK_V_KEY},   {"D", VK_D_KEY},
-              {"F", VK_F_KEY},       {"G", VK_G_KEY},         {"F1", VK_F1_KEY}, {"F2", VK_F2_KEY},
-              {"F3", VK_F3_KEY},     {"F4", VK_F4_KEY}};
-  for (const auto& k : keys)
-    if (equalsIgnoringCase(name, k.name)) return k.key;
+namespace {
+
+const char* const SCRIPT_KEY_NAMES[SCRIPT_KEY_COUNT] = {"LEFT", "RIGHT", "UP", "DOWN", "X",  "C",  "V",
+                                                        "D",    "F",     "G",  "F1",   "F2", "F3", "F4"};
+
+bool* scriptControl(EngineInput& input, int key) {
+  EnginePlayer& p1 = input.players[0];
+  switch (key) {
+    case SCRIPT_LEFT:
+      return &p1.left;
+    case SCRIPT_RIGHT:
+      return &p1.right;
+    case SCRIPT_UP:
+      return &p1.up;
+    case SCRIPT_DOWN:
+      return &p1.down;
+    case SCRIPT_F1:
+      return &p1.start;
+    case SCRIPT_F2:
+      return &input.players[1].start;
+    case SCRIPT_F3:
+      return &p1.coin;
+    case SCRIPT_F4:
+      return &input.players[1].coin;
+    default:
+      return key >= SCRIPT_X && key < SCRIPT_X + 6 ? &p1.buttons[key - SCRIPT_X] : nullptr;
+  }
+}
+
+}  // namespace
+
+int scriptKeyByName(std::string_view name) {
+  for (int key = 0; key < SCRIPT_KEY_COUNT; ++key)
+    if (equalsIgnoringCase(name, SCRIPT_KEY_NAMES[key])) return key;
   return -1;
+}
+
+void setScriptKey(EngineInput& input, int key, bool down) {
+  if (bool* control = scriptControl(input, key)) *control = down;
 }
 
 bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error) {
@@ -318,8 +345,8 @@ bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, st
     InputEvent event{};
     bool down = w.size() == 3 && equalsIgnoringCase(w[2], "down");
     bool up = w.size() == 3 && equalsIgnoringCase(w[2], "up");
-    event.virtualKey = w.size() == 3 ? keyByName(w[1]) : -1;
-    if (!(down || up) || !parseCount(w[0], event.frame) || event.frame == 0 || event.virtualKey < 0) {
+    event.key = w.size() == 3 ? scriptKeyByName(w[1]) : -1;
+    if (!(down || up) || !parseCount(w[0], event.frame) || event.frame == 0 || event.key < 0) {
       return fail(error, "input line " + std::to_string(lineNumber) +
                              " is not \"FRAME KEY down|up\": " + std::string(line));
     }

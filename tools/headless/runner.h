@@ -64,10 +64,26 @@ bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::strin
 // (never more than limit + 1 bytes are taken). False with the reason in why.
 bool readBoundedFile(const std::string& path, uint64_t limit, std::string& bytes, std::string& why);
 
+// The keys of the input script: the desktop's keyboard 1 as it always was,
+// the arrows and X C V D F G for player 1's stick and buttons 1-6, F1 and F2
+// the starts and F3 and F4 the coins of players 1 and 2.
+enum ScriptKey : int {
+  SCRIPT_LEFT,
+  SCRIPT_RIGHT,
+  SCRIPT_UP,
+  SCRIPT_DOWN,
+  SCRIPT_X,  // to SCRIPT_X + 5: buttons 1-6 (X C V D F G)
+  SCRIPT_F1 = SCRIPT_X + 6,
+  SCRIPT_F2,
+  SCRIPT_F3,
+  SCRIPT_F4,
+  SCRIPT_KEY_COUNT
+};
+
 // One line of the input script: "FRAME KEY down|up" (frames count from 1).
 struct InputEvent {
   uint32_t frame;
-  int virtualKey;
+  int key;  // a ScriptKey
   bool down;
 };
 
@@ -76,9 +92,11 @@ struct InputEvent {
 // the first bad line.
 bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error);
 
-// The virtual key of a keyboard-table name (LEFT, RIGHT, UP, DOWN, X, C, V,
-// D, F, G, F1-F4; any case), or -1.
-int keyByName(std::string_view name);
+// The ScriptKey of a name (LEFT, RIGHT, UP, DOWN, X, C, V, D, F, G, F1-F4;
+// any case), or -1.
+int scriptKeyByName(std::string_view name);
+// Sets the control the key stands for; nothing for a key that is none.
+void setScriptKey(EngineInput& input, int key, bool down);
 
 // The runner's picture: the first 224 rows of the engine's displayed picture
 // (frame-buffer rows 24-247, columns 8-391).

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/host_files.h"
+#include "video/colour.h"
 
 namespace {
 
@@ -42,12 +43,10 @@ struct Canvas {
 
 Canvas canvas(WIDTH, HEIGHT, 1.0);
 
+// The colour the program shows for the byte.
 void paletteColour(int value, Rgb* out) {
-  if (value == 0xFF) {
-    *out = {255, 255, 255};
-    return;
-  }
-  *out = {double(value & 0xE0), double((value & 0x1C) << 3), double((value & 0x03) << 6)};
+  const uint32_t xrgb = xrgbOf332(uint8_t(value));
+  *out = {double(xrgb >> 16), double(xrgb >> 8 & 0xFF), double(xrgb & 0xFF)};
 }
 
 uint8_t nearestColour(const Rgb& c) {
