@@ -33,6 +33,14 @@ struct Settings {
   int32_t addressErrors = 0;
   // The TCP port the window's GDB server listens on (127.0.0.1 only).
   int32_t gdbPort = 2159;
+  // Not keys: what an installed run's folders add (base/run_folders.h), all
+  // unset in a portable run. The folder of the files no key places (the
+  // EEPROM and swap files), a prefix ending in "/" (empty: the current
+  // folder); the share folder's drivers and ROM sets, searched after
+  // Drvdir's and Romdir's.
+  std::string datadir;
+  std::optional<std::string> sharedDrvdir;
+  std::optional<std::string> sharedRomdir;
 };
 
 constexpr int32_t MAX_FRAMESKIP = 255;  // the frame loop counts skipped frames in 8 bits

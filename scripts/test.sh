@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build's
-# tests (unit, golden, end-to-end, 68000 vectors), the same tests built with
+# tests (unit, golden, end-to-end, 68000 vectors), the Debian package checked
+# by lintian and its installed tree run, the same tests built with
 # clang, the unit tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target for a
 # short fixed time.
@@ -12,11 +13,18 @@ jobs="$(nproc)"
 
 echo "== source checks"
 python3 scripts/check_layers.py
+python3 scripts/desktop_graph.py
 bash scripts/check_format.sh
 
 echo "== release build and tests"
 bash scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package and its installed tree"
+bash scripts/package-deb.sh
+version="$(sed -n 's/^constexpr const char\* PROGRAM_VERSION = "\(.*\)";$/\1/p' control/engine.h)"
+python3 tests/install/installed_tree.py --deb "dist/bravik32_${version}_$(dpkg --print-architecture).deb" \
+  --work build-deb/installed --source . all
 
 echo "== clang build and tests"
 bash scripts/build.sh clang
