@@ -66,7 +66,6 @@ uint32_t readPort(ControlPort port) {
 }
 uint32_t peekPort(ControlPort port) { return activeLow(pressedBits(port) | latched[port]); }
 
-
 }  // namespace
 
 void inputPortsSetState(const EngineInput& input) {
