@@ -223,6 +223,8 @@ bool debugGdbAttached();
 void debugGdbServe(int milliseconds);
 // The client asked to end the run (k).
 bool debugGdbKillRequested();
+// The same for a program that goes on after a kill: true once for each.
+bool debugGdbTakeKillRequest();
 // What the server last had to say ("a client is attached", why one was
 // dropped), for a title or a status line.
 const std::string& debugGdbStatus();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "base/message_log.h"
 #include "control/debug.h"
@@ -156,6 +157,7 @@ void debugGdbStop() {
 uint16_t debugGdbPort() { return server.port; }
 bool debugGdbAttached() { return server.client != NET_NONE; }
 bool debugGdbKillRequested() { return server.killRequested; }
+bool debugGdbTakeKillRequest() { return std::exchange(server.killRequested, false); }
 const std::string& debugGdbStatus() { return server.status; }
 
 void debugGdbServe(int milliseconds) {

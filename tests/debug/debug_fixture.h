@@ -14,6 +14,7 @@
 #include "debug_game_symbols.h"
 #include "debug_sound_symbols.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/debug/gdb_client.h"
 #include "tests/headless/runner_game.h"
 #include "tests/test_support.h"
 
@@ -111,13 +112,3 @@ class DebugGame : public testing::Test {
 
   TempDir dir;
 };
-
-// A GDB packet as a client frames it: $body#checksum (the body sent as it
-// is, no escapes).
-inline std::string gdbPacketOf(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum += c;
-  char tail[4];
-  std::snprintf(tail, sizeof tail, "#%02x", sum & 0xFF);
-  return "$" + body + tail;
-}

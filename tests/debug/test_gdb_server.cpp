@@ -3,11 +3,6 @@
 // away mid-packet or never speaks is dropped with a line in the message
 // log, the points it set go, and the game goes on; a second client is
 // turned away while the first is served.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -20,44 +15,6 @@
 namespace {
 
 using namespace debug_game;
-
-class Client {
- public:
-  explicit Client(uint16_t port) {
-    fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~Client() { close(); }
-  void close() {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  void send(const std::string& bytes) {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-  }
-  // What has arrived (not waiting).
-  std::string received() {
-    std::string out;
-    char buffer[4096];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0) {
-      ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        closedByServer = true;
-        break;
-      }
-      out.append(buffer, size_t(n));
-    }
-    return out;
-  }
-  int fd = -1;
-  bool connected = false;
-  bool closedByServer = false;
-};
 
 class GdbServer : public DebugGame {
  protected:
@@ -88,7 +45,7 @@ class GdbServer : public DebugGame {
 };
 
 TEST_F(GdbServer, AServedSessionStopsAndGoesOn) {
-  Client client(debugGdbPort());
+  GdbClient client(debugGdbPort());
   ASSERT_TRUE(client.connected);
   serveFor(20);
   EXPECT_TRUE(debugGdbAttached());
@@ -124,7 +81,7 @@ TEST_F(GdbServer, HostileClientsAreDroppedAndTheGameGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Client client(debugGdbPort());
+    GdbClient client(debugGdbPort());
     ASSERT_TRUE(client.connected);
     serveFor(20);
     ASSERT_TRUE(debugGdbAttached());
@@ -154,12 +111,12 @@ TEST_F(GdbServer, HostileClientsAreDroppedAndTheGameGoesOn) {
 }
 
 TEST_F(GdbServer, ASecondClientIsTurnedAway) {
-  Client first(debugGdbPort());
+  GdbClient first(debugGdbPort());
   serveFor(20);
   first.send(gdbPacketOf("qC"));
   serveFor(20);
   EXPECT_EQ(first.received(), "+" + gdbPacketOf("QC1"));
-  Client second(debugGdbPort());
+  GdbClient second(debugGdbPort());
   serveFor(50);
   second.received();
   EXPECT_TRUE(second.closedByServer);
@@ -170,12 +127,16 @@ TEST_F(GdbServer, ASecondClientIsTurnedAway) {
 }
 
 TEST_F(GdbServer, KillEndsTheRun) {
-  Client client(debugGdbPort());
+  GdbClient client(debugGdbPort());
   serveFor(20);
   client.send(gdbPacketOf("k"));
   serveFor(20);
   EXPECT_TRUE(debugGdbKillRequested());
   EXPECT_FALSE(debugGdbAttached());
+  // A program that goes on takes the request once.
+  EXPECT_TRUE(debugGdbTakeKillRequest());
+  EXPECT_FALSE(debugGdbTakeKillRequest());
+  EXPECT_FALSE(debugGdbKillRequested());
 }
 
 TEST_F(GdbServer, APortInUseIsRefusedWithTheReason) {
