@@ -49,7 +49,8 @@ bool serveDebugger(DesktopState& state) {
   if (debugHolding() && !debugGdbAttached()) {
     const DebugStop stop = debugLastStop();
     std::string text = "The 68000 stopped: " + debugStopText(stop) + ".";
-    if (stop.reason == DebugStopReason::AddressError) text += "\nThe game goes on in the address error's handler.";
+    if (stop.reason == DebugStopReason::AddressError)
+      text += "\nThe game goes on in the address error's handler.";
     platformMessageBox(text.c_str(), "Message");
     debugContinue();
   }

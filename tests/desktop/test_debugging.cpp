@@ -56,7 +56,8 @@ TEST_F(WindowDebugger, TheEntryStartsAndStopsTheServerOnGdbPort) {
   choose(IDM_GDB_SERVER);
   EXPECT_EQ(debugGdbPort(), port);
   EXPECT_TRUE(entryChecked());
-  EXPECT_EQ(headlessCurrentTitle(), std::string(PROGRAM_TITLE) + " - GDB server on 127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(headlessCurrentTitle(),
+            std::string(PROGRAM_TITLE) + " - GDB server on 127.0.0.1:" + std::to_string(port));
   choose(IDM_GDB_SERVER);
   EXPECT_EQ(debugGdbPort(), 0);
   EXPECT_FALSE(entryChecked());
