@@ -1,5 +1,5 @@
-// A GDB client of the tests on a real loopback socket, and the packets it
-// frames.
+// A GDB client of the tests on a real loopback socket, the packets it
+// frames, and a port for a server.
 #pragma once
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -11,6 +11,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+
+// A port of 127.0.0.1 that was free a moment ago.
+inline uint16_t freeLoopbackPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  uint16_t port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    port = ntohs(address.sin_port);
+  close(fd);
+  return port;
+}
 
 // A GDB packet as a client frames it: $body#checksum (the body sent as it
 // is, no escapes).

@@ -2,15 +2,12 @@
 // program started in a temporary run folder, screenshots of its window, the
 // menu and game list worked with synthetic mouse clicks, and its sound
 // written by SDL's disk audio driver.
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <png.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +26,7 @@
 
 #include "control/frame_picture.h"
 #include "desktop/picture_fit.h"
+#include "tests/debug/gdb_client.h"
 #include "tests/desktop/x11_close_box.h"
 #include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
@@ -1590,21 +1588,6 @@ TEST_F(RealWindow, KeySetupGivesAControlANewKey) {
   EXPECT_EQ(waitForEnd(), 0);
 }
 
-// A port of 127.0.0.1 that was free a moment ago.
-uint16_t freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  uint16_t port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-    port = ntohs(address.sin_port);
-  close(fd);
-  return port;
-}
-
 // "PROSESSOR" -> "GDB-tjener" starts the server on GdbPort; Debian's gdb
 // (a private HOME, no gdbinit, a batch script, bounded) attaches, stops the
 // demo at its frame code while the title names the stop, and its kill
@@ -1614,7 +1597,7 @@ TEST_F(RealWindow, TheGdbEntryServesGdbAndTheTitleNamesTheClient) {
   const std::string elf = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.elf";
   if (!onPath("gdb-multiarch") || !fileExists(elf)) GTEST_SKIP() << "gdb-multiarch or demo.elf is missing";
   installDemoSets({{"demo", "Bravik Demo"}});
-  const uint16_t port = freePort();
+  const uint16_t port = freeLoopbackPort();
   ASSERT_NE(port, 0);
   writeFile(run.file("bravik.ini"),
             "Drvdir drv/\nRomdir roms/\nColourDepth 8\nGdbPort " + std::to_string(port) + "\n");

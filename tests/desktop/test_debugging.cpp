@@ -16,11 +16,8 @@ class WindowDebugger : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    // A port that was free a moment ago, for GdbPort.
-    std::string why;
-    NetSocket probe = netListen(0, &port, &why);
-    ASSERT_NE(probe, NET_NONE) << why;
-    netClose(probe);
+    port = freeLoopbackPort();  // for GdbPort
+    ASSERT_NE(port, 0);
     writeFile("bravik.ini",
               "Drvdir drv/\nRomdir roms/\nColourDepth 8\nSound no\nGdbPort " + std::to_string(port) + "\n");
     openWindow();
