@@ -208,4 +208,34 @@ TEST_F(InstalledDesktop, FoldersThatCannotBeMadeAreShownAndTheRunGoesOn) {
   }
 }
 
+// Without its data folder the demo still runs; what the user asks to keep
+// is refused with a message box naming the file, and nothing is written
+// outside the settings folder.
+TEST_F(InstalledDesktop, WithoutTheDataFolderTheGameRunsAndWhatItKeepsIsRefused) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  writeFile(root.file("home/.local"), "in the way");
+  const RunFolders folders = prepared();
+  headlessSetRoundHook([](uint32_t round) {
+    if (round == 1) headlessPostFocus(true);
+    if (round == 5) headlessTapKey(KEY_F12);
+    if (round == 6) headlessTapKey(KEY_F5);
+    if (round == 7) headlessPostMenu(IDM_DUMP_RAM);
+    if (round == 10) headlessPostKey(KEY_ESCAPE);
+  });
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runProgram(folders, "demo"), 0);
+  testing::internal::GetCapturedStdout();
+  const std::string said = boxes();
+  EXPECT_EQ(said.find("Error: " + folders.problems[0] + ".\n"), 0u) << said;
+  for (const std::string& refused :
+       {"The snapshot was not written: cannot make the folder " + data("snaps"),
+        "The state was not saved to '" + data("states/demo.s1") + "'",
+        "The dump '" + data("dumps/demo-ram.bin") + "' was not written"})
+    EXPECT_NE(said.find(refused), std::string::npos) << refused << " is not among\n" << said;
+  for (const auto& entry : fs::recursive_directory_iterator(root.file("home"))) {
+    const std::string path = entry.path().string();
+    EXPECT_TRUE(path == root.file("home/.local") || within(path, folders.configFolder)) << path << " was made";
+  }
+}
+
 }  // namespace
