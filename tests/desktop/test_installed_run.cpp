@@ -26,8 +26,8 @@ class InstalledDesktop : public testing::Test {
     headlessHostReset();
     headlessResetPlatform();
     resetSettings();
-    for (const char* folder : {"prefix/bin", "prefix/share/bravik32/drv", "prefix/share/bravik32/roms", "home",
-                               "gone"})
+    for (const char* folder :
+         {"prefix/bin", "prefix/share/bravik32/drv", "prefix/share/bravik32/roms", "home", "gone"})
       fs::create_directories(root.file(folder));
     writeFile(share("bravik.ini"), "Throttle no\nColourDepth 8\nSound no\n");
     fs::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", share("drv/demo.drv"));
@@ -227,14 +227,14 @@ TEST_F(InstalledDesktop, WithoutTheDataFolderTheGameRunsAndWhatItKeepsIsRefused)
   testing::internal::GetCapturedStdout();
   const std::string said = boxes();
   EXPECT_EQ(said.find("Error: " + folders.problems[0] + ".\n"), 0u) << said;
-  for (const std::string& refused :
-       {"The snapshot was not written: cannot make the folder " + data("snaps"),
-        "The state was not saved to '" + data("states/demo.s1") + "'",
-        "The dump '" + data("dumps/demo-ram.bin") + "' was not written"})
+  for (const std::string& refused : {"The snapshot was not written: cannot make the folder " + data("snaps"),
+                                     "The state was not saved to '" + data("states/demo.s1") + "'",
+                                     "The dump '" + data("dumps/demo-ram.bin") + "' was not written"})
     EXPECT_NE(said.find(refused), std::string::npos) << refused << " is not among\n" << said;
   for (const auto& entry : fs::recursive_directory_iterator(root.file("home"))) {
     const std::string path = entry.path().string();
-    EXPECT_TRUE(path == root.file("home/.local") || within(path, folders.configFolder)) << path << " was made";
+    EXPECT_TRUE(path == root.file("home/.local") || within(path, folders.configFolder))
+        << path << " was made";
   }
 }
 
