@@ -70,7 +70,6 @@ struct CommandLine {
 
 CommandLine readCommandLine(int argc, char** argv) {
   CommandLine line;
-  bool named = false;
   for (int i = 1; i < argc && line.problem.empty(); ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -79,14 +78,13 @@ CommandLine readCommandLine(int argc, char** argv) {
       line.version = true;
     } else if (argument.size() > 1 && argument[0] == '-') {
       line.problem = "unknown option: " + argument;
-    } else if (named) {
+    } else if (!line.game.empty()) {
       line.problem = "only one game may be named: " + argument;
     } else if (argument.empty()) {
       line.problem = "GAME is an empty name";
     } else if (argument.size() > ENGINE_GAME_NAME_LIMIT) {
       line.problem = "GAME is longer than " + std::to_string(ENGINE_GAME_NAME_LIMIT) + " bytes";
     } else {
-      named = true;
       line.game = argument;
     }
   }
