@@ -107,3 +107,28 @@ function(bravik_z80_programs target output_dir source_dir)
   endforeach()
   add_custom_target(${target} DEPENDS ${binaries})
 endfunction()
+
+# bravik_program(TARGET VAR): sets VAR to the command that starts the program TARGET from a
+# test or a script: the program itself, or in a cross build that runs its programs under an
+# emulator (qemu-aarch64, Wine) a launcher script, launch/TARGET in the build folder, that
+# starts it there with the arguments given.
+function(bravik_program target var)
+  if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    return()
+  endif()
+  set(emulator "")
+  foreach(word ${CMAKE_CROSSCOMPILING_EMULATOR})
+    string(APPEND emulator "'${word}' ")
+  endforeach()
+  set(launcher ${CMAKE_BINARY_DIR}/launch/${target})
+  set(${var} ${launcher} PARENT_SCOPE)
+  get_property(made GLOBAL PROPERTY BRAVIK_LAUNCHERS)
+  if(target IN_LIST made)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY BRAVIK_LAUNCHERS ${target})
+  file(GENERATE OUTPUT ${launcher}
+    CONTENT "#!/bin/sh\nexec ${emulator}'$<TARGET_FILE:${target}>' \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -170,7 +173,23 @@ TEST(StartupHandler, RunsEndGiveTheHostItsAllocationHandlerBack) {
 #ifndef BRAVIK_ASAN
 // The same through a real allocation, under an address-space limit (the
 // sanitizers need the address space and report such failures themselves).
+// Whether a 1 GiB address-space limit stops an allocation of 2 GiB here: an
+// emulator such as qemu-user takes the limit without enforcing it.
+bool addressSpaceLimitHolds() {
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    _exit(std::malloc(size_t(2) << 30) ? 1 : 0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
+  if (!addressSpaceLimitHolds())
+    GTEST_SKIP() << "the address-space limit is not enforced here (an emulator?)";
   TempDir dir;
   std::string out = dir.file("out.txt");
   EXPECT_EXIT(

@@ -25,6 +25,11 @@ whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
   shot_sound a shot is heard: the run with one shot is the run without it
              until the shot's frame, then louder by the laser's phrase
   fade_sound at game over the music fades away; the title brings it back
+  run600     the golden input's first 600 frames: every frame's hash at depth 32
+             and at depth 8 and the WAV's SHA-256 equal tests/golden/demo/run600.txt
+             (--update rewrites it). The listing is the Linux x86-64 build's; the
+             arm64 build under QEMU and the Windows build under Wine are held to
+             it byte for byte.
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
@@ -517,9 +522,39 @@ def case_fade_sound(args):
     check(title > playing / 2, "the title's music did not come back (level %.0f)" % title)
 
 
+RUN600_FRAMES = 600
+
+
+def case_run600(args):
+    listing = os.path.join(args.source, "tests", "golden", "demo", "run600.txt")
+    lines = []
+    for depth in (32, 8):
+        folder = RunFolder(args, "run600_%d" % depth, depth=depth)
+        hashes = folder.run(RUN600_FRAMES, golden_presses(), name="run600", wav="run600.wav")
+        if depth == 32:
+            with open(folder.file("run600.wav"), "rb") as f:
+                lines.append("wav %d %s" % (RUN600_FRAMES, hashlib.sha256(f.read()).hexdigest()))
+        lines += ["%d %d %s" % (depth, frame + 1, value) for frame, value in enumerate(hashes)]
+    if args.update:
+        with open(listing, "w") as f:
+            f.write("# the golden input's first %d frames through bravik-headless (tests/demo/demo_e2e.py run600):\n"
+                    "# 'wav FRAMES SHA-256' of the WAV, then 'DEPTH FRAME HASH' of every frame\n" % RUN600_FRAMES)
+            f.write("\n".join(lines) + "\n")
+        print("rewrote", listing)
+        return
+    with open(listing) as f:
+        expected = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    check(len(expected) == len(lines), "%s has %d lines, the run %d" % (listing, len(expected), len(lines)))
+    differing = [(a, b) for a, b in zip(lines, expected) if a != b]
+    check(not differing, "%d of %d lines differ from %s, first: %s (listed: %s)"
+          % (len(differing), len(lines), listing, differing[0][0] if differing else "", differing[0][1] if differing
+             else ""))
+
+
 CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
          "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll,
-         "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound}
+         "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound,
+         "run600": case_run600}
 
 
 def main(argv):
