@@ -171,8 +171,6 @@ TEST(StartupHandler, RunsEndGiveTheHostItsAllocationHandlerBack) {
 #define BRAVIK_ASAN 1
 #endif
 #ifndef BRAVIK_ASAN
-// The same through a real allocation, under an address-space limit (the
-// sanitizers need the address space and report such failures themselves).
 // Whether a 1 GiB address-space limit stops an allocation of 2 GiB here: an
 // emulator such as qemu-user takes the limit without enforcing it.
 bool addressSpaceLimitHolds() {
@@ -187,6 +185,8 @@ bool addressSpaceLimitHolds() {
   return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The same through a real allocation, under an address-space limit (the
+// sanitizers need the address space and report such failures themselves).
 TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
   if (!addressSpaceLimitHolds())
     GTEST_SKIP() << "the address-space limit is not enforced here (an emulator?)";
