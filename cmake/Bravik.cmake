@@ -132,3 +132,24 @@ function(bravik_program target var)
     CONTENT "#!/bin/sh\nexec ${emulator}'$<TARGET_FILE:${target}>' \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endfunction()
+
+# bravik_build_tool(TARGET PATH VAR): sets VAR to the command that runs the program TARGET while
+# building (the start-up picture's drawer, the sample ROM's encoder), and VAR_DEPENDS to what a
+# step running it depends on. That is the target itself, which a cross build runs under its
+# emulator; or, when BRAVIK_HOST_TOOLS_DIR names a native build of the project, that build's
+# program at PATH below it, which runs on the build machine as it is.
+set(BRAVIK_HOST_TOOLS_DIR "" CACHE PATH "A native build of the project whose tools a cross build runs")
+function(bravik_build_tool target path var)
+  if(CMAKE_CROSSCOMPILING AND BRAVIK_HOST_TOOLS_DIR)
+    set(${var} ${BRAVIK_HOST_TOOLS_DIR}/${path} PARENT_SCOPE)
+    set(${var}_DEPENDS ${BRAVIK_HOST_TOOLS_DIR}/${path} PARENT_SCOPE)
+  else()
+    set(${var} ${target} PARENT_SCOPE)
+    set(${var}_DEPENDS ${target} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The C library's M_PI and the other constants of math.h, which mingw-w64 gives only on request.
+if(WIN32)
+  add_compile_definitions(_USE_MATH_DEFINES)
+endif()

@@ -1,6 +1,5 @@
 #include "machine/eeprom.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 
 SerialEeprom eeprom;
 
@@ -63,9 +63,7 @@ bool fillAndClose(int fd) {
   return ok;
 }
 
-bool folderWritable(const std::string& path) {
-  return faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
+bool folderWritable(const std::string& path) { return mayCreateFilesIn(folderOf(path)); }
 
 EepromFileCheck problemOf(const FileOpenResult& opened) {
   switch (opened.problem) {
@@ -143,7 +141,7 @@ EepromFileCheck eepromRestore(const char* path) {
   // A file without write permission bits is read-only even for a user who
   // could write it anyway.
   if (!stated || (info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
-  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return {EepromFileState::ReadOnly, errno};
+  if (!mayWriteFile(target)) return {EepromFileState::ReadOnly, errno};
   if (!folderWritable(target)) return {EepromFileState::FolderNotWritable, errno};
   removeStaleFile((target + ".tmp").c_str());
   return {EepromFileState::Usable, 0};

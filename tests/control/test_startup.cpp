@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <new>
@@ -59,7 +61,7 @@ TEST_F(Startup, ColourDepthEightAllocatesTheByteFrameBuffer) {
 }
 
 TEST_F(Startup, LogdirWithAndWithoutSeparator) {
-  mkdir("logs", 0755);
+  std::filesystem::create_directory("logs");
   writeFile("bravik.ini", "Logdir logs/");
   uint8_t* frameBuffer = startupCore();
   ASSERT_NE(frameBuffer, nullptr);
@@ -90,7 +92,7 @@ TEST_F(Startup, UnwritableLogdirFallsBackToTheCurrentDirectory) {
 }
 
 TEST_F(Startup, NoLogAtAllIsReported) {
-  mkdir("bravik.log", 0755);  // a folder where the log file should be
+  std::filesystem::create_directory("bravik.log");  // a folder where the log file should be
   writeFile("bravik.ini", "Logdir no/such/");
   testing::internal::CaptureStdout();
   EXPECT_EQ(startupCore(), nullptr);
@@ -170,7 +172,7 @@ TEST(StartupHandler, RunsEndGiveTheHostItsAllocationHandlerBack) {
 #if defined(__SANITIZE_ADDRESS__)
 #define BRAVIK_ASAN 1
 #endif
-#ifndef BRAVIK_ASAN
+#if !defined(BRAVIK_ASAN) && !defined(_WIN32)
 // Whether a 1 GiB address-space limit stops an allocation of 2 GiB here: an
 // emulator such as qemu-user takes the limit without enforcing it.
 bool addressSpaceLimitHolds() {

@@ -78,9 +78,11 @@ TEST_F(RomLoader, FolderOfTheSameNameIsNoPlainFile) {
 
 // A FIFO would block the load if it were opened, a device would be read.
 TEST_F(RomLoader, FifoOfTheSameNameIsNoPlainFile) {
-  ASSERT_EQ(mkfifo("fifo.bin", 0644), 0);
-  zipInto("game.zip", {member("fifo.bin", "zipped")});
-  EXPECT_EQ(loaded("fifo.bin", 6), "zipped");
+  std::string fifo = nonRegularFile(".", ".bin");
+  ASSERT_FALSE(fifo.empty());
+  std::string name = fifo.substr(2);
+  zipInto("game.zip", {member(name, "zipped")});
+  EXPECT_EQ(loaded(name.c_str(), 6), "zipped");
 }
 
 // Only the bytes of the load line are inflated: damage further on in the

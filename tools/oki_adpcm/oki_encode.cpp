@@ -4,10 +4,6 @@
 // or raw 16-bit little-endian samples when named *.raw or *.pcm. Any fault is
 // reported on standard error with exit status 1, and OUT is then left as it
 // was.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -18,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/host_files.h"
 #include "sound/okim6295.h"
 #include "tools/oki_adpcm/oki_adpcm.h"
 
@@ -144,28 +141,12 @@ double snrDb(const std::vector<int16_t>& pcm, const std::vector<int16_t>& decode
   return noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
 }
 
-// Writes a temporary file beside the output and renames it over, so a failed
+// The image replaces the output through a synced temporary file, so a failed
 // write never leaves half an image or harms an older one.
 bool writeImage(const std::string& path, const std::vector<uint8_t>& image, std::string& error) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (size_t done = 0; ok && done < image.size();) {
-    ssize_t wrote = write(fd, image.data() + done, image.size() - done);
-    ok = wrote > 0 || (wrote < 0 && errno == EINTR);
-    if (wrote > 0) done += size_t(wrote);
-  }
-  if (!ok) error = std::strerror(errno);
-  if (close(fd) != 0 && ok) ok = false, error = std::strerror(errno);
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, error = std::strerror(errno);
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  if (replaceFile(path.c_str(), image.data(), image.size())) return true;
+  error = std::strerror(errno);
+  return false;
 }
 
 }  // namespace
