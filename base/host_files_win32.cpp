@@ -75,7 +75,8 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   r = FileOpenResult{};
   // A device is not even opened: opening some has effects of their own.
   DWORD attributes = attributesOf(path);
-  if (isDeviceName(path) || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+  if (isDeviceName(path) ||
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     r.error = isDeviceName(path) ? EINVAL : EISDIR;
     r.problem = FileProblem::NotRegular;
     return nullptr;
@@ -112,23 +113,36 @@ int createNewFile(const char* path, mode_t mode) {
   // CREATE_NEW fails on any name that is taken, a link among them: nothing is
   // written through a link placed where the file belongs.
   DWORD flags = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-  HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, flags,
-                              nullptr);
+  HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failWithLastError(), -1;
   return descriptorOf(handle, _O_WRONLY);
 }
 
+// A stale file goes by a file of our own renamed over its name, then deleted:
+// a rename replaces a link itself, where a delete may reach the file the link
+// leads to (Wine deletes through a Unix link, which it shows as that file, and
+// a link that leads nowhere looks absent there while its name is taken).
 bool removeStaleFile(const char* path) {
   DWORD attributes = attributesOf(path);
-  if (attributes == INVALID_FILE_ATTRIBUTES) return errnoOfWindowsError(GetLastError()) == ENOENT;
   std::wstring wide = widePath(path);
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     // A link to a folder goes; a folder stays.
     return isReparsePoint(attributes) && RemoveDirectoryW(wide.c_str());
   }
   if (isDeviceName(path)) return false;
-  if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  return DeleteFileW(wide.c_str()) || errnoOfWindowsError(GetLastError()) == ENOENT;
+  static unsigned scratchCount = 0;
+  std::string scratch = std::string(path) + ".stale-" + std::to_string(GetCurrentProcessId()) + "-" +
+                        std::to_string(++scratchCount);
+  HANDLE handle = CreateFileW(widePath(scratch).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return failWithLastError();
+  CloseHandle(handle);
+  if (!MoveFileExW(widePath(scratch).c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    failWithLastError();
+    return abandon(scratch);
+  }
+  return DeleteFileW(wide.c_str()) || failWithLastError();
 }
 
 bool writeAll(int fd, const void* bytes, size_t count) {
@@ -169,7 +183,8 @@ bool syncFolderOf(const std::string&) { return true; }
 
 FILE* openRegularForWriting(const char* path) {
   DWORD attributes = attributesOf(path);
-  if (isDeviceName(path) || (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+  if (isDeviceName(path) ||
+      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
     errno = EINVAL;
     return nullptr;
   }

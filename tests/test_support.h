@@ -95,3 +95,14 @@ inline bool makeLink(const std::string& target, const std::string& link) {
   std::filesystem::create_symlink(target, link, error);
   return !error;
 }
+
+// Copies from over to, which may exist (std::filesystem's overwrite_existing
+// fails on an existing file with mingw-w64's library), even read-only (a copy
+// of a read-only file is one, and Windows deletes no read-only file).
+inline void copyOver(const std::string& from, const std::string& to) {
+  std::error_code ignored;
+  std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                               ignored);
+  std::filesystem::remove(to, ignored);
+  std::filesystem::copy_file(from, to);
+}

@@ -102,6 +102,21 @@ TEST_F(Startup, NoLogAtAllIsReported) {
             "Error: Cannot create the log in the current directory\n");
 }
 
+// The file a death test's child writes its standard output to. Its name is
+// the same in the child, which on Windows runs the test again from the start
+// in a new process (a temporary folder would be another one there): the
+// test's own name in the folder the test runs in.
+struct ChildOutput {
+#ifdef _WIN32
+  static constexpr const char* LINE_END = "\r\n";  // standard output in text mode
+#else
+  static constexpr const char* LINE_END = "\n";
+#endif
+  std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".out";
+  ChildOutput() { std::remove(path.c_str()); }
+  ~ChildOutput() { std::remove(path.c_str()); }
+};
+
 TEST(StartupDeathTest, FrameBufferFailureEndsWithStatusOne) {
   EXPECT_EXIT(
       {
@@ -115,33 +130,32 @@ TEST(StartupDeathTest, FrameBufferFailureMessage) {
   // The message goes to standard output; run the failing allocation in a child
   // whose output is captured through a pipe-free check of the exit status and
   // stdout redirected to a file.
-  TempDir dir;
-  std::string out = dir.file("out.txt");
+  ChildOutput out;
   EXPECT_EXIT(
       {
-        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        if (!std::freopen(out.path.c_str(), "w", stdout)) std::exit(3);
         trackedFailNextBlock();
         allocateFrameBuffer();
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(out), " \376 Not enough memory\n");
+  EXPECT_EQ(readFile(out.path), std::string(" \376 Not enough memory") + ChildOutput::LINE_END);
 }
 
 // Any allocation that fails, also a std::string or std::vector growing
 // inside the loaders, takes the "Not enough memory" path instead of an
 // uncaught std::bad_alloc.
 TEST(StartupDeathTest, FailedAllocationAnywhereIsNotEnoughMemory) {
-  TempDir dir;
-  std::string out = dir.file("out.txt");
+  ChildOutput out;
   EXPECT_EXIT(
       {
-        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        if (!std::freopen(out.path.c_str(), "w", stdout)) std::exit(3);
         headlessEchoMessageBoxes(stdout);
         installOutOfMemoryHandler();
         std::get_new_handler()();  // what operator new calls when the heap says no
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(out), "Not enough memory\nErreur: Not enough memory\n");
+  EXPECT_EQ(readFile(out.path), std::string("Not enough memory") + ChildOutput::LINE_END +
+                                    "Erreur: Not enough memory" + ChildOutput::LINE_END);
 }
 
 void hostsOwnHandler() { std::abort(); }
@@ -192,11 +206,10 @@ bool addressSpaceLimitHolds() {
 TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
   if (!addressSpaceLimitHolds())
     GTEST_SKIP() << "the address-space limit is not enforced here (an emulator?)";
-  TempDir dir;
-  std::string out = dir.file("out.txt");
+  ChildOutput out;
   EXPECT_EXIT(
       {
-        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        if (!std::freopen(out.path.c_str(), "w", stdout)) std::exit(3);
         installOutOfMemoryHandler();
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
@@ -205,7 +218,7 @@ TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
         std::exit(huge.size() == 0 ? 5 : 6);
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(out), "Not enough memory\n");
+  EXPECT_EQ(readFile(out.path), std::string("Not enough memory") + ChildOutput::LINE_END);
 }
 #endif
 

@@ -60,12 +60,20 @@ struct HeadlessRun {
 HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& ini) {
   fs::create_directories(dir.file("drv"));
   fs::create_directories(dir.file("roms"));
-  fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"), fs::copy_options::overwrite_existing);
-  fs::copy_file(DEMO_ARCHIVE, dir.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  copyOver(DEMO_DRIVER, dir.file("drv/demo.drv"));
+  copyOver(DEMO_ARCHIVE, dir.file("roms/demo.zip"));
   writeFile(dir.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n" + ini);
+#ifdef _WIN32
+  // Through cmd.exe, with the host's own names of the program and its input.
+  auto native = [](const std::string& path) { return fs::absolute(path).make_preferred().string(); };
+  std::string command = "cd /d \"" + native(dir.path()) + "\" && \"" + native(BRAVIK_HEADLESS) +
+                        "\" --hash --frames " + std::to_string(frames) + " --input \"" + native(DEMO_INPUT) +
+                        "\" --wav run.wav demo 2>NUL";
+#else
   std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
                         std::to_string(frames) + " --input '" + DEMO_INPUT +
                         "' --wav run.wav demo 2>/dev/null";
+#endif
   HeadlessRun run;
   FILE* output = popen(command.c_str(), "r");
   if (!output) return run;
@@ -108,8 +116,8 @@ class LibretroCore : public testing::Test {
     fs::create_directories(content.file("roms"));
     fs::create_directories(content.file("system"));
     fs::create_directories(content.file("saves"));
-    fs::copy_file(DEMO_DRIVER, content.file("demo.drv"), fs::copy_options::overwrite_existing);
-    fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    copyOver(DEMO_DRIVER, content.file("demo.drv"));
+    copyOver(DEMO_ARCHIVE, content.file("roms/demo.zip"));
     frontend.systemFolder = content.file("system");
     frontend.saveFolder = content.file("saves");
     return content.file("demo.drv");
@@ -381,12 +389,12 @@ TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
         "zip-false-not-enough-memory.zip", "zip-zero-length-member-says-not-found.zip",
         "fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip"}) {
     SCOPED_TRACE(archive);
-    fs::copy_file(repro + archive, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    copyOver(repro + archive, content.file("roms/demo.zip"));
     frontend.logLines.clear();
     EXPECT_FALSE(load(good));
     EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
   }
-  fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  copyOver(DEMO_ARCHIVE, content.file("roms/demo.zip"));
   EXPECT_TRUE(load(good));
 }
 
