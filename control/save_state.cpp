@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "base/settings.h"
 #include "control/emulation.h"
 #include "control/engine.h"
@@ -478,7 +479,7 @@ std::string engineStateFilePath(int slot) {
   const std::string set = engineGameSetName();
   if (set.empty() || slot < 1 || slot > ENGINE_STATE_SLOTS) return {};
   std::string folder = settings.statedir;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!folder.empty() && !isPathSeparator(folder.back())) folder += '/';
   return folder + set + ".s" + std::to_string(slot);
 }
 

@@ -274,6 +274,13 @@ TEST(SetNames, OnlyPlainComponentsPass) {
     EXPECT_FALSE(isPlainFileName(bad)) << bad;
   }
   EXPECT_FALSE(isPlainSetName(std::string("a\0b", 3)));
+  // On Windows "C:x" is on another drive and "x:y" a stream of the file x.
+#ifdef _WIN32
+  EXPECT_FALSE(isPlainFileName("C:bdemo.g1"));
+  EXPECT_FALSE(isPlainFileName("bdemo.g1:hidden"));
+#else
+  EXPECT_TRUE(isPlainFileName("C:bdemo.g1"));
+#endif
   // "%s.EPM.tmp" must still be a file name of at most 255 characters.
   EXPECT_TRUE(isPlainSetName(std::string(247, 'n')));
   EXPECT_FALSE(isPlainSetName(std::string(248, 'n')));
