@@ -45,11 +45,18 @@ function(bravik_test name)
     BRAVIK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BRAVIK_SHARED_DIR="${BRAVIK_SHARED_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # A Windows build lists its tests when ctest runs, not while building: the
+  # build needs no Wine, and the test run boots its prefix once.
+  set(discovery POST_BUILD)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(discovery PRE_TEST)
+  endif()
   if(ARG_ENVIRONMENT)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+      DISCOVERY_MODE ${discovery} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE ${discovery})
   endif()
 endfunction()
 

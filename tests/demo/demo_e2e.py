@@ -30,6 +30,9 @@ whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
              (--update rewrites it). The listing is the Linux x86-64 build's; the
              arm64 build under QEMU and the Windows build under Wine are held to
              it byte for byte.
+  crlf       the same 600 frames at depth 32 with the driver file and bravik.ini
+             in Windows line ends (as the original's files were) give the
+             listing's hashes
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
 """
@@ -69,17 +72,20 @@ def check(condition, message):
 
 # ---- the runner -------------------------------------------------------------
 class RunFolder:
-    def __init__(self, args, name, frameskip=0, depth=8):
+    def __init__(self, args, name, frameskip=0, depth=8, line_end="\n"):
         self.args = args
         self.path = os.path.join(args.work, name)
         shutil.rmtree(self.path, ignore_errors=True)
         os.makedirs(os.path.join(self.path, "drv"))
         os.makedirs(os.path.join(self.path, "roms"))
-        shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(self.path, "drv"))
+        with open(os.path.join(args.source, "drv", "demo.drv"), newline="") as f:
+            driver = f.read()
+        with open(os.path.join(self.path, "drv", "demo.drv"), "w", newline="") as f:
+            f.write(driver.replace("\r\n", "\n").replace("\n", line_end))
         shutil.copy(args.romset, os.path.join(self.path, "roms"))
-        with open(os.path.join(self.path, "bravik.ini"), "w") as f:
-            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
-                    % (frameskip, depth))
+        with open(os.path.join(self.path, "bravik.ini"), "w", newline="") as f:
+            f.write(("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
+                     % (frameskip, depth)).replace("\n", line_end))
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -551,10 +557,22 @@ def case_run600(args):
              else ""))
 
 
+def case_crlf(args):
+    listing = os.path.join(args.source, "tests", "golden", "demo", "run600.txt")
+    with open(listing) as f:
+        expected = [line.split()[2] for line in f if line.startswith("32 ")]
+    folder = RunFolder(args, "crlf", depth=32, line_end="\r\n")
+    with open(folder.file("drv/demo.drv"), "rb") as f:
+        check(f.read().count(b"\r\n") > 10, "the driver file has no Windows line ends")
+    hashes = folder.run(RUN600_FRAMES, golden_presses(), name="crlf")
+    differing = [frame + 1 for frame in range(len(hashes)) if hashes[frame] != expected[frame]]
+    check(not differing, "with Windows line ends %d frames differ, first %s" % (len(differing), differing[:1]))
+
+
 CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
          "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll,
          "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound,
-         "run600": case_run600}
+         "run600": case_run600, "crlf": case_crlf}
 
 
 def main(argv):
