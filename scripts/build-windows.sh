@@ -48,5 +48,6 @@ for licence in "$dir"/deps/prefix/licences/*.txt; do
   [ "$name_of" = googletest.txt ] && continue  # the tests' library, not bundled
   crlf "$licence" "$stage/licences/$name_of"
 done
+x86_64-w64-mingw32-strip "$stage"/*.exe "$stage"/*.dll
 (cd dist && zip -qr "$name.zip" "$name")
 echo "dist/$name.zip"

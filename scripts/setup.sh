@@ -17,14 +17,14 @@ PACKAGES=(
 )
 # Linux arm64: the cross compilers, the multiarch libraries, qemu-user.
 ARM64_PACKAGES=(
-  g++-aarch64-linux-gnu qemu-user
+  g++-aarch64-linux-gnu qemu-user file
   zlib1g-dev:arm64 libpng-dev:arm64 libsamplerate0-dev:arm64 libgtest-dev:arm64 pkgconf:arm64
 )
 # Windows x64: mingw-w64, its zlib, Wine, and what the dependency builds from
 # Debian's source packages need (dpkg-source to unpack them).
 WINDOWS_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev
-  wine64 dpkg-dev
+  wine64 dpkg-dev file unzip
 )
 
 SUDO=""

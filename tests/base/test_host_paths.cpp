@@ -18,9 +18,9 @@ constexpr bool WINDOWS = false;
 
 struct PathCase {
   const char* path;
-  bool absolute;        // on this host
-  const char* folder;   // folderOf
-  bool device;          // a device's name on Windows
+  bool absolute;       // on this host
+  const char* folder;  // folderOf
+  bool device;         // a device's name on Windows
 };
 
 TEST(HostPaths, SeparatorsAbsolutePathsFoldersAndDevices) {
