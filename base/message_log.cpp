@@ -45,6 +45,8 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
   return logFile != nullptr;
 }
 
+// Each message reaches the file as it is written: a program that crashes
+// or is killed afterwards loses none of it.
 void messageLogWrite(const char* format, ...) {
   if (!logFile) return;
   char small[512];
@@ -55,13 +57,14 @@ void messageLogWrite(const char* format, ...) {
   if (length < 0) return;
   if (size_t(length) < sizeof small) {
     writeWithCrLf(small, size_t(length));
-    return;
+  } else {
+    std::vector<char> large(size_t(length) + 1);
+    va_start(args, format);
+    std::vsnprintf(large.data(), large.size(), format, args);
+    va_end(args);
+    writeWithCrLf(large.data(), size_t(length));
   }
-  std::vector<char> large(size_t(length) + 1);
-  va_start(args, format);
-  std::vsnprintf(large.data(), large.size(), format, args);
-  va_end(args);
-  writeWithCrLf(large.data(), size_t(length));
+  std::fflush(logFile);
 }
 
 void messageLogFlush() {

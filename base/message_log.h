@@ -13,7 +13,8 @@
 // cannot be created is the failure (a host that gave the folder writes
 // nowhere else).
 bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo = true);
-// printf-style; does nothing while no log is open.
+// printf-style; does nothing while no log is open. Written through: the
+// text is in the file when the call returns.
 void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void messageLogFlush();
 void messageLogClose();

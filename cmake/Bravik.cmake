@@ -60,6 +60,13 @@ function(bravik_test name)
   endif()
 endfunction()
 
+# bravik_folder_test(NAME FOLDER COMMAND...): a test of data that lives outside the repository
+# (the CPU test vectors in BRAVIK_SHARED_DIR); skipped, with a message, while FOLDER is absent.
+function(bravik_folder_test name folder)
+  add_test(NAME ${name} COMMAND sh ${CMAKE_SOURCE_DIR}/tests/needs_folder.sh ${folder} ${ARGN})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+endfunction()
+
 # bravik_fuzzer(NAME SOURCES... [DEPS ...]): a libFuzzer target, built only with BRAVIK_FUZZ.
 # scripts/test.sh runs every fuzz_* program of the fuzz build for a fixed time.
 function(bravik_fuzzer name)

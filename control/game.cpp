@@ -27,6 +27,12 @@ std::string eepromFileName;
 EepromFileCheck eepromFile{EepromFileState::Missing, 0};
 bool eepromSaves = false;  // the unload replaces the EEPROM file
 bool eepromLost = false;
+// eepromWriteCount when the file last held the device's contents, or when a
+// saved state replaced them (eepromFromState): the unload keeps the file as
+// long as the game has not written a state's contents, since the record on
+// disk may be newer than the state's.
+uint64_t eepromWritesSynced = 0;
+bool eepromFromState = false;
 
 Failure driverMissing(const char* name) {
   return failure(FailureCause::DriverMissing,
@@ -72,6 +78,10 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
              NOT_SAVED;
     case EepromFileState::Unreadable:
       return file + "cannot be read" + reason + ": it is left as it is, and " + NOT_SAVED;
+    case EepromFileState::WrongSize:
+      return file + "is " + std::to_string(check.size) + " bytes long, not the " +
+             std::to_string(eepromSize()) + " bytes of an EEPROM record: it is left as it is, and " +
+             NOT_SAVED;
     case EepromFileState::NotAFile:
       return file +
              (check.error == ENOENT ? "is a link to a file that does not exist"
@@ -124,6 +134,8 @@ void prepareSet(const std::string& setName, const std::string& parentName,
   eepromInit();
   eepromFile = eepromRestore(eepromFileName.c_str());
   eepromSaves = eepromFile.state == EepromFileState::Usable;
+  eepromWritesSynced = eepromWriteCount();
+  eepromFromState = false;
   setParent(parentName.empty() ? nullptr : parentName.c_str());
 }
 
@@ -220,10 +232,32 @@ EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directo
 
 bool eepromLostAtUnload() { return eepromLost; }
 
+std::string eepromBeforeStateLoad() {
+  if (!gameLoaded || !eepromSaves || eepromWriteCount() == eepromWritesSynced) return {};
+  if (!eepromStore(eepromFileName.c_str()))
+    return "the EEPROM file '" + eepromFileName + "' could not be written first (" + std::strerror(errno) +
+           "), and the state would replace the high scores the game has written since";
+  eepromWritesSynced = eepromWriteCount();
+  messageLogWrite("The EEPROM file '%s' was written before a saved state replaced its contents.\n",
+                  eepromFileName.c_str());
+  return {};
+}
+
+void eepromAfterStateLoad() {
+  eepromWritesSynced = eepromWriteCount();
+  eepromFromState = true;
+}
+
 EngineMessages unloadGame() {
   EngineMessages messages;
   if (!gameLoaded) return messages;
-  eepromLost = eepromSaves && !eepromStore(eepromFileName.c_str());
+  const bool keepFile = eepromFromState && eepromWriteCount() == eepromWritesSynced;
+  if (eepromSaves && keepFile)
+    messageLogWrite(
+        "The EEPROM file '%s' is kept as it is: the EEPROM holds a saved state's contents, which "
+        "the game has not written since.\n",
+        eepromFileName.c_str());
+  eepromLost = eepromSaves && !keepFile && !eepromStore(eepromFileName.c_str());
   if (eepromLost) {
     const std::string reason = std::strerror(errno);
     tellEepromUnsaved(messages, "The EEPROM file '" + eepromFileName + "' could not be written (" + reason +

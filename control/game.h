@@ -3,6 +3,7 @@
 // tells it the way the emulator always has.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "base/failure.h"
 #include "control/engine.h"
@@ -37,6 +38,14 @@ EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directo
 EngineMessages unloadGame();
 // True when the last unload could not save the EEPROM file.
 bool eepromLostAtUnload();
+// The EEPROM file and saved states (docs/states.md, "The EEPROM file"):
+// before a state replaces the device's contents, what the game has written
+// since the file last got them is written to the file ("" when done or
+// nothing is to be done; otherwise why it failed, and the state must not be
+// loaded); after the state replaced them, the unload keeps the file until
+// the game writes its EEPROM again.
+std::string eepromBeforeStateLoad();
+void eepromAfterStateLoad();
 // Releases all the last game left for the next load (program ROM, memory
 // map, set names): the end of a run.
 void releaseGameMachine();

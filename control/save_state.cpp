@@ -458,6 +458,10 @@ Failure engineLoadState(const uint8_t* buffer, uint32_t size) {
   std::vector<Unit> units = gameUnits();
   std::vector<const uint8_t*> payloads;
   if (Failure f = checkImage(buffer, size, units, payloads)) return f;
+  // The game's EEPROM writes not yet in its file go there before the state
+  // can replace them; then the sound board's part is checked and taken in
+  // one step, and the other units follow.
+  if (std::string why = eepromBeforeStateLoad(); !why.empty()) return refused(why);
   for (size_t i = 0; i < units.size(); ++i) {
     if (units[i].save != soundSave) continue;
     if (!gameSoundLoadState(payloads[i], units[i].length(0)))
@@ -467,6 +471,7 @@ Failure engineLoadState(const uint8_t* buffer, uint32_t size) {
     In in{payloads[i]};
     units[i].load(in, units[i].index);
   }
+  eepromAfterStateLoad();
   convertPalette();  // the colour table is made again from the palette RAM
   return {};
 }

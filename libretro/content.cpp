@@ -25,9 +25,21 @@ std::string folderPrefix(const char* folder) {
   return prefix;
 }
 
+std::string parentFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path == "/") return path;
+  size_t slash = path.find_last_of('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  // "." and ".." name no folder of their own to step out of.
+  if (last == "." || last == "..") return path + "/../";
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder) {
   std::vector<std::string> folders{driver.folder};
-  for (const std::string& folder : {systemFolder, driver.folder + "roms/"})
+  for (const std::string& folder :
+       {systemFolder, driver.folder + "roms/", parentFolder(driver.folder) + "roms/"})
     if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
       folders.push_back(folder);
   return folders;

@@ -26,9 +26,15 @@ DriverPath splitDriverPath(const std::string& path);
 // one; "" stays "" (no such folder).
 std::string folderPrefix(const char* folder);
 
+// The folder holding a folder (both prefixes ending in "/"), by the path's
+// own names: "run/drv/" gives "run/", "drv/" gives "./", "/" stays "/"; a
+// folder ending in "." or ".." gets "../" added.
+std::string parentFolder(const std::string& folder);
+
 // Where the ROM set is looked for, in order: the driver's folder, the
-// frontend's system folder (when it has one), and the "roms/" folder beside
-// the driver. No folder comes twice.
+// frontend's system folder (when it has one), the "roms/" folder beside the
+// driver, and the "roms/" folder beside the driver's folder (the run
+// folder's drv/ and roms/). No folder comes twice.
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder);
 
 // The RetroPad ids of buttons 1-6 (the upper row Y X L of a six-button

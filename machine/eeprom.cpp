@@ -17,6 +17,8 @@ SerialEeprom eeprom;
 
 namespace {
 
+uint64_t writeCount = 0;
+
 void clearSerialBits() {
   eeprom.serialCount = 0;
   eeprom.serialBits[0] = '\0';
@@ -46,10 +48,12 @@ void shiftBitIn() {
     clearSerialBits();
   } else if (eeprom.serialCount == addressEnd && serialBegins(eepromConfig.eraseCommand)) {
     eeprom.data[serialField(commandBits, eepromConfig.addressBits)] = 0x00;
+    ++writeCount;
   } else if (eeprom.serialCount == addressEnd + size_t(eepromConfig.dataBits) &&
              serialBegins(eepromConfig.writeCommand)) {
     uint32_t address = serialField(commandBits, eepromConfig.addressBits);
     eeprom.data[address] = uint8_t(serialField(addressEnd, eepromConfig.dataBits));
+    ++writeCount;
   }
 }
 
@@ -120,6 +124,8 @@ void eepromLoad(const uint8_t* bytes, size_t count) {
 
 const uint8_t* eepromContents() { return eeprom.data; }
 
+uint64_t eepromWriteCount() { return writeCount; }
+
 EepromFileCheck eepromRestore(const char* path) {
   FileOpenResult opened;
   FILE* file = openRegularFile(path, &opened);
@@ -128,11 +134,19 @@ EepromFileCheck eepromRestore(const char* path) {
     if (check.state == EepromFileState::Missing) removeStaleFile((std::string(path) + ".tmp").c_str());
     return check;
   }
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0) {
+    int error = errno;
+    std::fclose(file);
+    return {EepromFileState::Unreadable, error};
+  }
+  if (uint64_t(info.st_size) != eepromSize()) {
+    std::fclose(file);
+    return {EepromFileState::WrongSize, 0, uint64_t(info.st_size)};
+  }
   uint8_t bytes[EEPROM_STORAGE_SIZE];
   size_t got = std::fread(bytes, 1, eepromSize(), file);
-  bool readFailed = std::ferror(file) != 0;
-  struct stat info {};
-  bool stated = fstat(fileno(file), &info) == 0;
+  bool readFailed = std::ferror(file) != 0 || got != eepromSize();
   std::fclose(file);
   if (readFailed) return {EepromFileState::Unreadable, EIO};
   eepromLoad(bytes, got);
@@ -140,7 +154,7 @@ EepromFileCheck eepromRestore(const char* path) {
   if (!replaceTarget(path, target)) return {EepromFileState::NotAFile, errno};
   // A file without write permission bits is read-only even for a user who
   // could write it anyway.
-  if (!stated || (info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
+  if ((info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
   if (!mayWriteFile(target)) return {EepromFileState::ReadOnly, errno};
   if (!folderWritable(target)) return {EepromFileState::FolderNotWritable, errno};
   removeStaleFile((target + ".tmp").c_str());

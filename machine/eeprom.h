@@ -49,6 +49,11 @@ void eepromInit();
 uint32_t eepromRead(uint32_t address, const DataRegion* region);
 void eepromWrite(uint32_t address, uint32_t value, const DataRegion* region);
 
+// Write and erase commands the device has carried out since the program
+// started: what tells a write of the game's own from contents put in place
+// by a saved state or a file.
+uint64_t eepromWriteCount();
+
 // The contents as file bytes. A shorter image fills only its bytes; the rest
 // keep their value.
 void eepromLoad(const uint8_t* bytes, size_t count);
@@ -62,15 +67,20 @@ enum class EepromFileState {
   FolderNotWritable,  // read, but its folder takes no new file
   Unreadable,         // exists but cannot be read: left alone
   NotAFile,           // a folder, FIFO, device or a link to nothing: left alone
+  WrongSize,          // a regular file of another size than the record: left alone
 };
 struct EepromFileCheck {
   EepromFileState state;
   int error;
+  uint64_t size = 0;  // bytes of a WrongSize file
 };
 
 // At game load, into the blank device: reads the file when it is a readable
-// regular file (a link is followed), says what a save may do with it, and
-// removes a temporary file a crashed save left beside it.
+// regular file (a link is followed) of exactly eepromSize() bytes, says what
+// a save may do with it, and removes a temporary file a crashed save left
+// beside it. A file of any other size is no record of this device (another
+// game's, another emulator's, a truncated copy): it is neither read nor
+// replaced.
 EepromFileCheck eepromRestore(const char* path);
 // Creates the missing file with the contents, new and exclusively (never
 // replacing or writing through anything that appeared meanwhile). False with

@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
   xvfb xdotool imagemagick x11-apps x11-utils libx11-dev openbox
-  retroarch retroarch-dev
+  retroarch retroarch-dev gamemode dbus
   valgrind
 )
 # Linux arm64: the cross compilers, the multiarch libraries, qemu-user.

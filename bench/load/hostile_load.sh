@@ -3,14 +3,16 @@
 # (the deflate bombs, the 100 MB driver, the 4 GiB image size, a driver of
 # 1 MB of stray tokens) and of the demo itself, through bravik-headless with
 # one frame: the best wall time of N runs and the peak resident memory that
-# /usr/bin/time reports.
+# /usr/bin/time reports. The inputs are the ones the build made for the
+# hostile-input tests (BUILD/tests/hostile/inputs, tests/hostile/make_hostile_inputs.py).
 #   bench/load/hostile_load.sh [BUILD] [RUNS]     (default build, 10 runs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
 runs=${2:-10}
 runner=$build/tools/headless/bravik-headless
-repro=../shared/repro
+inputs=$build/tests/hostile/inputs
+[ -d "$inputs" ] || { echo "no $inputs: build the hostile_inputs target first" >&2; exit 2; }
 work=$(mktemp -d /tmp/bravik-hostile-load-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,14 +42,16 @@ folder
 measure "demo.zip"
 for bomb in zip-deflate-bomb-4GiB-member zip-deflate-bomb-6x1GiB; do
   folder
-  cp "$repro/$bomb.zip" "$work/run/roms/demo.zip"
+  cp "$inputs/$bomb.zip" "$work/run/roms/demo.zip"
   measure "$bomb.zip"
 done
 folder
-gunzip -c "$repro/drv-100MB-program-tokens.drv.gz" >"$work/run/drv/demo.drv"
+python3 tests/hostile/make_hostile_inputs.py --romset "$build/demo/roms/demo.zip" --driver drv/demo.drv \
+  "$work/run/drv" drv-100MB-program-tokens.drv
+mv "$work/run/drv/drv-100MB-program-tokens.drv" "$work/run/drv/demo.drv"
 measure "drv-100MB-program-tokens.drv"
 folder
-cp "$repro/drv-negative-image-size-allocates-4GiB.drv" "$work/run/drv/demo.drv"
+cp "$inputs/drv-negative-image-size-allocates-4GiB.drv" "$work/run/drv/demo.drv"
 measure "drv-negative-image-size...drv"
 folder
 python3 - "$work/run/drv/demo.drv" <<'EOF'

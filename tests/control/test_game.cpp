@@ -200,6 +200,9 @@ class UnsavableEeprom : public GameLoad, public testing::WithParamInterface<Eepr
 TEST_P(UnsavableEeprom, IsLeftAloneAndReported) {
   writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
   GetParam().make();
+  std::error_code ignored;
+  const bool regular = std::filesystem::is_regular_file("eep.EPM", ignored);
+  const std::string before = regular ? readFile("eep.EPM") : "";
   ASSERT_EQ(load("eep"), 1);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].text, GetParam().boxText);
@@ -209,9 +212,8 @@ TEST_P(UnsavableEeprom, IsLeftAloneAndReported) {
   EXPECT_EQ(headlessMessageBoxes().size(), 1u);  // no second report at unload
   EXPECT_FALSE(eepromLostAtUnload());
   EXPECT_NE(log().find(GetParam().boxText + "\r\n"), std::string::npos);
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file("eep.EPM", ignored)) {
-    EXPECT_EQ(readFile("eep.EPM"), EEPROM_RECORD);
+  if (regular) {
+    EXPECT_EQ(readFile("eep.EPM"), before);
   }
   EXPECT_FALSE(fileExists("eep.EPM.tmp"));
 }
@@ -238,7 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "The EEPROM file 'eep.EPM' is a link to a file that does not exist: it is left as it "
                        "is, and high scores will not be saved for this run."}
 #endif
-        ),
+        ,
+        // Another game's record, a cut copy: no record of this device.
+        EepromFileCase{"too_short", [] { writeFile("eep.EPM", EEPROM_RECORD.substr(0, 8)); },
+                       "The EEPROM file 'eep.EPM' is 8 bytes long, not the 128 bytes of an EEPROM record: it "
+                       "is left as it is, and high scores will not be saved for this run."},
+        EepromFileCase{"too_long", [] { writeFile("eep.EPM", EEPROM_RECORD + EEPROM_RECORD); },
+                       "The EEPROM file 'eep.EPM' is 256 bytes long, not the 128 bytes of an EEPROM record: "
+                       "it is left as it is, and high scores will not be saved for this run."},
+        EepromFileCase{"empty", [] { writeFile("eep.EPM", ""); },
+                       "The EEPROM file 'eep.EPM' is 0 bytes long, not the 128 bytes of an EEPROM record: it "
+                       "is left as it is, and high scores will not be saved for this run."}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(GameLoad, EepromFileLoadedThroughALinkIsSavedToItsTarget) {

@@ -26,6 +26,7 @@
 #include "machine/rom_loader.h"
 #include "platform/keys.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/machine/eeprom_port.h"
 #include "video/video.h"
 
 namespace {
@@ -447,5 +448,72 @@ TEST_F(EngineRun, AGameWithoutASoundBoardHasNoSoundPart) {
     EXPECT_EQ(frameHash(engineFrame()), straight[size_t(n)]) << n;
   }
 }
+
+// The EEPROM file and saved states: the file holds a newer record than an
+// older state (a later run's high score); loading that state and quitting
+// keeps the file unless the game writes its EEPROM after the load, and what
+// the game wrote before the load reaches the file first, or the load is
+// refused.
+struct StateEepromCase {
+  const char* label;
+  bool writeBefore;  // the game writes byte 7 before the state load
+  bool diskFull;     // ... and the file cannot take it then
+  bool writeAfter;   // the game writes byte 5 after the state load
+};
+
+void PrintTo(const StateEepromCase& c, std::ostream* out) { *out << c.label; }
+
+class StateEeprom : public EngineRun, public testing::WithParamInterface<StateEepromCase> {};
+
+TEST_P(StateEeprom, NeverRollsTheFileBackSilently) {
+  const StateEepromCase& c = GetParam();
+  const std::string older(128, 'o'), newer(128, 'n');
+  ASSERT_TRUE(engineStart());
+  writeFile("stripes.EPM", older);
+  ASSERT_FALSE(load("stripes").failure);
+  const std::vector<uint8_t> olderState = saveState();
+  engineUnloadGame();
+  writeFile("stripes.EPM", newer);
+
+  ASSERT_FALSE(load("stripes").failure);
+  std::string device = newer;
+  if (c.writeBefore) {
+    eeprom_port::writeWord(7, 0x17);
+    device[7] = '\x17';
+  }
+  if (c.diskFull) hostFilesFailNextWrite(ENOSPC);
+  Failure loaded = engineLoadState(olderState.data(), uint32_t(olderState.size()));
+  std::string file = readFile("stripes.EPM");
+  if (c.diskFull) {
+    EXPECT_EQ(loaded.cause, FailureCause::StateRefused);
+    EXPECT_NE(loaded.text.find("the EEPROM file 'stripes.EPM' could not be written first (No space left on "
+                               "device), and the state would replace the high scores the game has written"),
+              std::string::npos)
+        << loaded.text;
+    EXPECT_EQ(file, newer);
+  } else {
+    EXPECT_FALSE(loaded) << loaded.text;
+    EXPECT_EQ(file, device) << "what the game wrote reaches the file before the state replaces it";
+    device = older;
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(eepromContents()), 128), device);
+  if (c.writeAfter) {
+    eeprom_port::writeWord(5, 0x42);
+    device[5] = '\x42';
+    file = device;
+  }
+  EngineMessages unloaded = engineUnloadGame();
+  EXPECT_TRUE(unloaded.notices.empty());
+  EXPECT_EQ(readFile("stripes.EPM"), c.diskFull ? device : file);
+  const bool kept = !c.diskFull && !c.writeAfter;
+  EXPECT_EQ(log().find("The EEPROM file 'stripes.EPM' is kept as it is") != std::string::npos, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, StateEeprom,
+                         testing::Values(StateEepromCase{"state_loaded_then_quit", false, false, false},
+                                         StateEepromCase{"game_writes_after_the_load", false, false, true},
+                                         StateEepromCase{"game_wrote_before_the_load", true, false, false},
+                                         StateEepromCase{"disk_full_at_the_load", true, true, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -3,10 +3,14 @@
 # scripts/run.sh makes (bravik.ini, drv/demo.drv, roms/demo.zip), and what the
 # emulator must make of it: a clear message, nothing lost, nothing written
 # where it must not be, no hang and no sanitizer report.
-#   hostile_inputs.sh RUNNER ROMSET SOURCE REPRO WORK CASE
-# Exit status 0 passed, 1 failed, 77 skipped (needs root or a mount).
+#   hostile_inputs.sh RUNNER ROMSET SOURCE INPUTS WORK CASE
+# INPUTS is the folder make_hostile_inputs.py filled at build time (the
+# 100 MB driver is made here, when its case runs; PYTHON names the
+# interpreter, python3 by default). Exit status 0 passed, 1 failed (an input
+# that cannot be prepared too), 77 skipped (needs root or a mount).
 set -u
-runner=$1 romset=$2 source=$3 repro=$4 work=$5 case=$6
+runner=$1 romset=$2 source=$3 inputs=$4 work=$5 case=$6
+python=${PYTHON:-python3}
 # A sanitizer report must not pass for the exit status 1 of a refused load.
 export ASAN_OPTIONS="detect_leaks=0:exitcode=86"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87"
@@ -14,6 +18,7 @@ run="$work/$case"
 # What the runner prints is kept outside the run folder, which may be a full disk.
 printed="$work/$case.printed"
 input=""
+file=""
 as_nobody=""
 mount_point=""
 
@@ -33,12 +38,23 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Copies what a case needs; a copy that fails fails the case at once.
+put() {
+  cp "$1" "$2" || fail "cannot prepare the case: cannot copy $1 to $2"
+}
+# A hostile input the build made, by its name, into file.
+input() {
+  [ -f "$inputs/$1" ] || fail "cannot prepare the case: $inputs/$1 is missing (the build's hostile_inputs target makes it)"
+  file="$inputs/$1"
+}
+
 folder() {
   rm -rf "$run"
   mkdir -p "$run/drv" "$run/roms" "$(dirname "$printed")" || fail "cannot make $run"
-  printf 'Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n' >"$run/bravik.ini"
-  cp "$source/drv/demo.drv" "$run/drv/"
-  cp "$romset" "$run/roms/demo.zip"
+  printf 'Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n' >"$run/bravik.ini" ||
+    fail "cannot write $run/bravik.ini"
+  put "$source/drv/demo.drv" "$run/drv/"
+  put "$romset" "$run/roms/demo.zip"
 }
 
 # A build without the sanitizers runs under a 1 GiB address-space limit, so
@@ -87,13 +103,24 @@ ${!1}"; fi
 }
 first_bytes() { xxd -p -l 8 "$1"; }
 
-# The archives of the repro folder hold the demo's ROM set from before it had
-# sound: they run with the driver's [sound] section taken out.
+# The archive in place of the demo's; the driver as it is.
 archive() {
   folder
-  cp "$repro/$1" "$run/roms/demo.zip"
-  sed -i '/^\[sound\]/,/^\[/{/^\[sound\]/d;/^\[/!d}' "$run/drv/demo.drv"
+  input "$1"
+  put "$file" "$run/roms/demo.zip"
   play 5
+}
+# The driver in place of the demo's.
+driver() {
+  folder
+  input "$1"
+  put "$file" "$run/drv/demo.drv"
+  play 5
+}
+# The demo's high-score record (50000) as demo.EPM.
+record_50000() {
+  input epm-record-score-50000.EPM
+  put "$file" "$1"
 }
 
 need_root() {
@@ -159,17 +186,13 @@ case "$case" in
     says out "bdemo.g1 [Not found]"
     ;;
   driver_rom_name_escapes_romdir)
-    folder
-    cp "$repro/drv-romname-escapes-romdir.drv" "$run/drv/demo.drv"
-    play 5
+    driver drv-romname-escapes-romdir.drv
     status 1
     says err "Erreur: This [graphics] line names a ROM file that is not a plain file name:"
     says err "LOADROM ../../../../../../../../../../etc/hostname 1 0"
     ;;
   driver_negative_image_size)
-    folder
-    cp "$repro/drv-negative-image-size-allocates-4GiB.drv" "$run/drv/demo.drv"
-    play 5
+    driver drv-negative-image-size-allocates-4GiB.drv
     status 1
     says err "Erreur: This [graphics] line holds a negative number:"
     says err "[graphics] IMAGE -10000"
@@ -177,7 +200,10 @@ case "$case" in
     ;;
   driver_100mb_of_tokens)
     folder
-    gunzip -c "$repro/drv-100MB-program-tokens.drv.gz" >"$run/drv/demo.drv" || fail "cannot unpack the driver"
+    "$python" "$source/tests/hostile/make_hostile_inputs.py" --romset "$romset" --driver "$source/drv/demo.drv" \
+      "$run/drv" drv-100MB-program-tokens.drv || fail "cannot prepare the case: the 100 MB driver was not made"
+    mv "$run/drv/drv-100MB-program-tokens.drv" "$run/drv/demo.drv" || fail "cannot prepare the case: no 100 MB driver"
+    [ "$(stat -c %s "$run/drv/demo.drv")" -gt 104857600 ] || fail "cannot prepare the case: the driver is not 100 MB"
     play 5
     rm -f "$run/drv/demo.drv"
     status 1
@@ -203,25 +229,36 @@ case "$case" in
     ! grep -qs wine-run "$runner" || skip "Wine runs only as the user its prefix belongs to"
     command -v setpriv >/dev/null || skip "needs setpriv"
     folder
-    cp "$repro/epm-record-score-50000.EPM" "$run/demo.EPM"
-    chown -R nobody:nogroup "$run"
+    record_50000 "$run/demo.EPM"
+    chown -R nobody:nogroup "$run" || fail "cannot prepare the case: chown"
     chmod 000 "$run/demo.EPM"
     as_nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
     play 60
     status 0
     says err "Message: The EEPROM file 'demo.EPM' cannot be read (Permission denied): it is left as it is, and high scores will not be saved for this run."
-    cmp -s "$run/demo.EPM" "$repro/epm-record-score-50000.EPM" || fail "demo.EPM changed: $(first_bytes "$run/demo.EPM")"
+    cmp -s "$run/demo.EPM" "$inputs/epm-record-score-50000.EPM" || fail "demo.EPM changed: $(first_bytes "$run/demo.EPM")"
     [ "$(stat -c %a "$run/demo.EPM")" = 0 ] || fail "demo.EPM's mode changed"
     grep -qF "high scores will not be saved for this run." "$run/bravik.log" || fail "the message log does not say it"
     ;;
   eeprom_read_only)
     folder
-    cp "$repro/epm-record-score-50000.EPM" "$run/demo.EPM"
+    record_50000 "$run/demo.EPM"
     chmod 444 "$run/demo.EPM"
     play 60
     status 0
     says err "Message: The EEPROM file 'demo.EPM' is read-only: its contents are used, but high scores will not be saved for this run."
-    cmp -s "$run/demo.EPM" "$repro/epm-record-score-50000.EPM" || fail "demo.EPM changed"
+    cmp -s "$run/demo.EPM" "$inputs/epm-record-score-50000.EPM" || fail "demo.EPM changed"
+    ;;
+  eeprom_wrong_size)
+    # Another game's or another emulator's file: neither taken nor cut to a record.
+    folder
+    head -c 1000000 /dev/zero | tr '\0' '\001' >"$run/demo.EPM" || fail "cannot prepare the case: demo.EPM"
+    play 60
+    status 0
+    says err "Message: The EEPROM file 'demo.EPM' is 1000000 bytes long, not the 128 bytes of an EEPROM record: it is left as it is, and high scores will not be saved for this run."
+    [ "$(stat -c %s "$run/demo.EPM")" = 1000000 ] || fail "demo.EPM was cut to $(stat -c %s "$run/demo.EPM") bytes"
+    [ "$(tr -d '\001' <"$run/demo.EPM" | wc -c)" = 0 ] || fail "demo.EPM changed"
+    grep -qF "is 1000000 bytes long" "$run/bravik.log" || fail "the message log does not say it"
     ;;
   eeprom_folder)
     folder
@@ -291,9 +328,7 @@ case "$case" in
     rm -f "$victim"
     ;;
   eeprom_refused_load)
-    folder
-    cp "$repro/drv-negative-image-size-allocates-4GiB.drv" "$run/drv/demo.drv"
-    play 5
+    driver drv-negative-image-size-allocates-4GiB.drv
     status 1
     [ ! -e "$run/demo.EPM" ] || fail "a refused load created demo.EPM"
     ;;

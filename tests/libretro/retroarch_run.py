@@ -3,7 +3,11 @@
 
 Every run has a folder of its own: the content (demo.drv, its set in roms/),
 the frontend's system and save folders, a retroarch.cfg written here and a
-HOME of its own, so no user's configuration is read or written.
+HOME, configuration and runtime folder of its own, so no user's configuration
+is read or written; and a session bus of its own (dbus-run-session) that
+offers no services, so the run never depends on the machine's session: a
+RetroArch built with GameMode aborts without a bus to ask, and with the
+session's bus it would start the GameMode daemon.
 
   demo     RetroArch runs the demo for --frames frames and takes its
            screenshot at the end; scaled back to 384 x 224 (nearest pixel, as
@@ -16,9 +20,14 @@ HOME of its own, so no user's configuration is read or written.
            runner's picture of the frame it reached, not that of a fresh start
   broken   a broken driver file is refused: RetroArch ends without a crash and
            its log has the core's line naming the fault
+  runfolder  the run folder scripts/run.sh makes (drv/demo.drv, roms/demo.zip)
+           with the content named as libretro/README.md names it,
+           run/drv/demo.drv from the folder above: the core finds the set in
+           run/roms/ and runs the demo
 
 Usage: retroarch_run.py --retroarch EXE --core SO --info DIR --runner EXE
-                        --source DIR --romset ZIP --work DIR [--frames N] CASE
+                        --source DIR --romset ZIP --work DIR
+                        [--dbus-run-session EXE] [--frames N] CASE
 """
 import argparse
 import importlib
@@ -57,6 +66,22 @@ core_options_path = "{work}/options.cfg"
 global_core_options = "true"
 """
 
+# The private session bus: it listens in the run's runtime folder and has no
+# service folders, so nothing is started on a call to it.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={work}/runtime</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
 
 class Failure(Exception):
     pass
@@ -85,20 +110,24 @@ def prepare(args, name):
     shutil.copy(args.romset, os.path.join(work, "content", "roms"))
     with open(os.path.join(work, "retroarch.cfg"), "w") as f:
         f.write(CONFIG.format(work=work, info=args.info))
+    with open(os.path.join(work, "bus.conf"), "w") as f:
+        f.write(BUS_CONFIG.format(work=work))
     return work
 
 
-def retroarch(args, work, content, extra):
+def retroarch(args, work, content, extra, cwd=None):
     environment = dict(os.environ, HOME=os.path.join(work, "home"),
                        XDG_CONFIG_HOME=os.path.join(work, "home", ".config"),
                        XDG_RUNTIME_DIR=os.path.join(work, "runtime"))
-    environment.pop("WAYLAND_DISPLAY", None)
-    command = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", args.retroarch, "-v",
+    for name in ("WAYLAND_DISPLAY", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "DBUS_SYSTEM_BUS_ADDRESS"):
+        environment.pop(name, None)
+    bus = [args.dbus_run_session, "--config-file=" + os.path.join(work, "bus.conf"), "--"]
+    command = bus + ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", args.retroarch, "-v",
                "--log-file=" + os.path.join(work, "retroarch.log"), "-c", os.path.join(work, "retroarch.cfg"),
                "-L", args.core] + extra + [content]
     try:
         done = subprocess.run(command, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              timeout=120)
+                              timeout=120, cwd=cwd)
     except subprocess.TimeoutExpired:
         raise Failure("RetroArch did not end within 120 s")
     log = done.stdout.decode(errors="replace")
@@ -218,13 +247,29 @@ def case_broken(args):
     check(not os.path.exists(os.path.join(work, "outside.EPM")), "a file was written outside the folders")
 
 
-CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "state": case_state, "broken": case_broken}
+def case_runfolder(args):
+    work = prepare(args, "runfolder")
+    run = os.path.join(work, "run")
+    for folder in ("drv", "roms"):
+        os.makedirs(os.path.join(run, folder))
+    shutil.copy(os.path.join(args.source, "scripts", "bravik.ini"), run)
+    shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(run, "drv"))
+    shutil.copy(args.romset, os.path.join(run, "roms"))
+    status, log = retroarch(args, work, "run/drv/demo.drv", ["--max-frames=60"], cwd=work)
+    check(status == 0, "RetroArch ended with status %d:\n%s" % (status, log[-3000:]))
+    check("[Bravik32] demo.drv loaded, ROM set from " in log and "run/roms/" in log,
+          "the core did not load the demo with its set from run/roms/:\n" + log[-3000:])
+
+
+CASES = {"demo": case_demo, "depth8": lambda args: case_demo(args, 8), "state": case_state, "broken": case_broken,
+         "runfolder": case_runfolder}
 
 
 def main(argv):
     parser = argparse.ArgumentParser(description="The libretro core in RetroArch under Xvfb.")
     for option in ("--retroarch", "--core", "--info", "--runner", "--source", "--romset", "--work"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--dbus-run-session", default="dbus-run-session")
     parser.add_argument("--frames", type=int, default=400)
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args(argv[1:])

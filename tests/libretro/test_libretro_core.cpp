@@ -292,23 +292,35 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
 }
 
 // Where the ROM set may be: the driver's folder, the system folder, roms/
-// beside the driver; the first holding it all wins.
+// beside the driver, roms/ beside the driver's folder (the run folder's
+// drv/demo.drv with roms/demo.zip); the first holding it all wins.
 TEST_F(LibretroCore, FindsTheRomSetInEachOfItsFolders) {
-  const std::pair<const char*, const char*> places[] = {
-      {"driver folder", ""}, {"system folder", "system/"}, {"roms beside the driver", "roms/"}};
-  for (const auto& [what, folder] : places) {
-    SCOPED_TRACE(what);
+  struct Place {
+    const char* what;
+    std::string driverFolder, setFolder;
+  };
+  const Place places[] = {{"driver folder", "", ""},
+                          {"system folder", "", "system/"},
+                          {"roms beside the driver", "", "roms/"},
+                          {"roms beside the driver's folder", "drv/", "roms/"},
+                          {"the same, the driver's folder named with a dot", "drv/./", "roms/"}};
+  for (const Place& place : places) {
+    SCOPED_TRACE(place.what);
     TempDir dir;
     fs::create_directories(dir.file("system"));
     fs::create_directories(dir.file("roms"));
+    fs::create_directories(dir.file("drv"));
+    fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"));
     fs::copy_file(DEMO_DRIVER, dir.file("demo.drv"));
-    fs::copy_file(DEMO_ARCHIVE, dir.file(std::string(folder) + "demo.zip"));
+    fs::copy_file(DEMO_ARCHIVE, dir.file(place.setFolder + "demo.zip"));
     frontend.systemFolder = dir.file("system");
     frontend.saveFolder = dir.file("saves");
     fs::create_directories(dir.file("saves"));
     frontend.logLines.clear();
-    ASSERT_TRUE(load(dir.file("demo.drv")));
-    EXPECT_TRUE(logHas("ROM set from " + dir.path() + "/" + folder)) << frontend.logLines.back();
+    ASSERT_TRUE(load(dir.file(place.driverFolder + "demo.drv")));
+    const std::string found =
+        place.driverFolder == "drv/./" ? dir.path() + "/drv/./../roms/" : dir.path() + "/" + place.setFolder;
+    EXPECT_TRUE(logHas("ROM set from " + found)) << frontend.logLines.back();
     core.run();
     core.unload_game();
   }
@@ -318,8 +330,9 @@ TEST_F(LibretroCore, MissingRomSetIsLoggedWithEveryFolderLookedIn) {
   std::string path = demoContent();
   fs::remove(content.file("roms/demo.zip"));
   EXPECT_FALSE(load(path));
+  const std::string above = content.path().substr(0, content.path().find_last_of('/') + 1);
   for (const std::string& folder :
-       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/"})
+       {content.path() + "/", content.path() + "/system/", content.path() + "/roms/", above + "roms/"})
     EXPECT_TRUE(logHas("demo.drv, ROM set in " + folder + ": ")) << folder;
   EXPECT_TRUE(logHas("bdemo.g1")) << frontend.logLines.front();
   EXPECT_TRUE(logHas("[Not found]")) << frontend.logLines.front();
@@ -369,30 +382,46 @@ TEST_F(LibretroCore, RefusesBrokenDriversAndLoadsTheNextGood) {
   EXPECT_EQ(frontend.hashes.size(), 40u);
 }
 
-// The hostile inputs of the shared repro folder, as content or as the set's
-// archive: each is refused (or, for the archives that hold the files after
-// all, loaded) without a crash, a hang or a file outside the folders.
+// The hostile inputs of tests/hostile, as content or as the set's archive:
+// each is refused, or for the archives that hold the files after all (the
+// bombs, whose members are read only as far as the ROMs go, and the streamed
+// archive) loaded and run, without a crash, a hang or a file outside the
+// folders.
 TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
-  const std::string repro = std::string(BRAVIK_SHARED_DIR) + "/repro/";
-  if (!fs::exists(repro)) GTEST_SKIP() << "no " << repro;
+  const std::string inputs = BRAVIK_HOSTILE_INPUTS;
+  auto input = [&](const std::string& name) {
+    EXPECT_TRUE(fs::is_regular_file(inputs + name)) << "the build did not make " << inputs << name;
+    return inputs + name;
+  };
   std::string good = demoContent();
   for (const char* driver :
        {"drv-negative-image-size-allocates-4GiB.drv", "drv-romname-escapes-romdir.drv"}) {
     SCOPED_TRACE(driver);
-    fs::copy_file(repro + driver, content.file(driver));
+    fs::copy_file(input(driver), content.file(driver));
     frontend.logLines.clear();
     EXPECT_FALSE(load(content.file(driver)));
     EXPECT_FALSE(frontend.logLines.empty());
   }
-  for (const char* archive :
-       {"zip-deflate-bomb-4GiB-member.zip", "zip-deflate-bomb-6x1GiB.zip", "zip-empty-says-span-disks.zip",
-        "zip-false-not-enough-memory.zip", "zip-zero-length-member-says-not-found.zip",
-        "fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip"}) {
+  const std::pair<const char*, bool> archives[] = {{"zip-deflate-bomb-4GiB-member.zip", true},
+                                                   {"zip-deflate-bomb-6x1GiB.zip", true},
+                                                   {"zip-infozip-streamed-data-descriptor.zip", true},
+                                                   {"zip-empty-says-span-disks.zip", false},
+                                                   {"zip-false-not-enough-memory.zip", false},
+                                                   {"zip-zero-length-member-says-not-found.zip", false},
+                                                   {"zip-name-truncated-to-254-false-match.zip", false},
+                                                   {"fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip", false}};
+  for (const auto& [archive, loads] : archives) {
     SCOPED_TRACE(archive);
-    copyOver(repro + archive, content.file("roms/demo.zip"));
+    copyOver(input(archive), content.file("roms/demo.zip"));
     frontend.logLines.clear();
-    EXPECT_FALSE(load(good));
-    EXPECT_TRUE(logHas("cannot load " + good)) << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+    EXPECT_EQ(load(good), loads);
+    if (loads) {
+      runFrames(1, 5, {});
+      core.unload_game();
+    } else {
+      EXPECT_TRUE(logHas("cannot load " + good))
+          << (frontend.logLines.empty() ? "" : frontend.logLines.back());
+    }
   }
   copyOver(DEMO_ARCHIVE, content.file("roms/demo.zip"));
   EXPECT_TRUE(load(good));

@@ -10,37 +10,12 @@
 
 #include "base/host_files.h"
 #include "machine/eeprom.h"
+#include "tests/machine/eeprom_port.h"
 #include "tests/test_support.h"
 
 namespace {
 
-constexpr uint32_t SELECT = 0x80;
-constexpr uint32_t CLOCK = 0x40;
-
-// Drives the port the way a game does: data bit with the clock low, then
-// the rising edge, chip selected throughout.
-void clockBit(int bit) {
-  eepromWrite(0, SELECT | uint32_t(bit), nullptr);
-  eepromWrite(0, SELECT | CLOCK | uint32_t(bit), nullptr);
-}
-
-void clockBits(const std::string& bits) {
-  for (char c : bits) clockBit(c == '1');
-}
-
-void deselect() { eepromWrite(0, 0, nullptr); }
-
-std::string bitsOf(uint32_t value, int count) {
-  std::string s;
-  for (int i = count - 1; i >= 0; --i) s.push_back(((value >> i) & 1) ? '1' : '0');
-  return s;
-}
-
-void writeWord(uint32_t address, uint32_t value) {
-  deselect();
-  clockBits("0101" + bitsOf(address, 7) + bitsOf(value, 8));
-  deselect();
-}
+using namespace eeprom_port;
 
 // The read sequence: command and address, then the data-out line before and
 // after each of the given number of rising edges.
@@ -99,6 +74,24 @@ TEST_F(Eeprom, EraseStoresZero) {
   EXPECT_EQ(eeprom.data[9], 0x00);
 }
 
+// Only the game's write and erase commands count as writes: reads, a
+// command cut short and contents put in place do not.
+TEST_F(Eeprom, WriteCountCountsWritesAndErasesOnly) {
+  const uint64_t before = eepromWriteCount();
+  readSequence(3, 8);
+  deselect();
+  clockBits("0101" + bitsOf(2, 7) + "1010");  // four data bits short
+  deselect();
+  const uint8_t record[2] = {1, 2};
+  eepromLoad(record, sizeof record);
+  EXPECT_EQ(eepromWriteCount(), before);
+  writeWord(4, 0x12);
+  deselect();
+  clockBits("0111" + bitsOf(9, 7));
+  deselect();
+  EXPECT_EQ(eepromWriteCount(), before + 2);
+}
+
 TEST_F(Eeprom, StatusAfterDeselectIsBusyFiveTimes) {
   deselect();
   std::vector<uint32_t> status;
@@ -140,16 +133,22 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   EXPECT_EQ(eeprom.data[5], 0xFF);
 }
 
-TEST(EepromFile, ShortFileKeepsBlankBytes) {
+// A file of any other size than the record is not read, and what it holds
+// stays: the device keeps its blank contents.
+TEST(EepromFile, FileOfAnotherSizeIsNeitherReadNorReplaced) {
   TempDir dir;
-  std::string path = dir.file("short.EPM");
-  writeFile(path, "\x01\x02\x03");
-  eepromInit();
-  eepromRestore(path.c_str());
-  EXPECT_EQ(eeprom.data[0], 1);
-  EXPECT_EQ(eeprom.data[2], 3);
-  EXPECT_EQ(eeprom.data[3], 0xFF);
-  EXPECT_EQ(readFile(path), "\x01\x02\x03");  // not replaced at load
+  std::string path = dir.file("other.EPM");
+  for (size_t size : {size_t(0), size_t(3), size_t(127), size_t(129), size_t(1000000)}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\x01');
+    writeFile(path, bytes);
+    eepromInit();
+    EepromFileCheck check = eepromRestore(path.c_str());
+    EXPECT_EQ(check.state, EepromFileState::WrongSize);
+    EXPECT_EQ(check.size, size);
+    EXPECT_EQ(eeprom.data[0], 0xFF);
+    EXPECT_EQ(readFile(path), bytes);
+  }
 }
 
 // What restore makes of each kind of file under the EEPROM file's name: only

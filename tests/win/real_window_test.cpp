@@ -172,6 +172,9 @@ class RealWindow : public testing::Test {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
       if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
     if (!fileExists(PROGRAM)) GTEST_SKIP() << "bravik32 is not built";
+    for (const char* folder : {"config", "data", "cache", "runtime"})
+      std::filesystem::create_directory(session.file(folder));
+    std::filesystem::permissions(session.file("runtime"), std::filesystem::perms::owner_all);
     ASSERT_NO_FATAL_FAILURE(startServer());
   }
   void TearDown() override {
@@ -191,12 +194,25 @@ class RealWindow : public testing::Test {
     }
   }
 
+  // The machine's session is none of the tests' business: every program
+  // they start gets a HOME, configuration, data, cache and runtime folder
+  // of its own, and no session bus to reach the session's services by.
+  void privateSession() const {
+    setenv("HOME", session.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", session.file("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", session.file("data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", session.file("cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", session.file("runtime").c_str(), 1);
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XAUTHORITY"}) unsetenv(name);
+  }
+
   void startServer() {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     server = fork();
     if (server == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+      privateSession();
       close(fds[0]);
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -223,7 +239,10 @@ class RealWindow : public testing::Test {
   // Runs an X tool; bounded, because import waits forever for a window
   // that has gone.
   std::string x(const std::string& command) {
-    return capture("DISPLAY=" + display + " timeout 5 " + command + " 2>/dev/null");
+    return capture("env -u DBUS_SESSION_BUS_ADDRESS HOME=" + session.path() +
+                   " XDG_CONFIG_HOME=" + session.file("config") + " XDG_CACHE_HOME=" + session.file("cache") +
+                   " XDG_RUNTIME_DIR=" + session.file("runtime") + " DISPLAY=" + display + " timeout 5 " +
+                   command + " 2>/dev/null");
   }
 
   // Full screen is the window manager's to give: these tests run one.
@@ -232,6 +251,7 @@ class RealWindow : public testing::Test {
     windowManager = fork();
     if (windowManager == 0) {
       prctl(PR_SET_PDEATHSIG, SIGTERM);
+      privateSession();
       setenv("DISPLAY", display.c_str(), 1);
       if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
       execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
@@ -278,6 +298,7 @@ class RealWindow : public testing::Test {
         close(fds[0]);
         close(fds[1]);
       }
+      privateSession();
       setenv("DISPLAY", display.c_str(), 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
       // SDL's audio thread sleeps in whole milliseconds; without the
@@ -560,6 +581,7 @@ class RealWindow : public testing::Test {
   }
 
   TempDir run;
+  TempDir session;  // HOME and the XDG folders of the programs started
   // For the program: by default SDL's audio goes to its dummy driver, which
   // plays nothing and needs no sound card.
   std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
@@ -1277,6 +1299,52 @@ TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
   EXPECT_EQ(waitForEnd(), 0);
   EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("state.slot=3\n"), std::string::npos);
   EXPECT_NE(readFile(run.file("bravik.log")).find("Message: There is no saved state 'states/demo.s3'.\r\n"),
+            std::string::npos);
+}
+
+// A high score on disk newer than a saved state: F8 loads the state (its
+// EEPROM holds the older record) and Escape quits; SET.EPM keeps the newer
+// record, since the game has not written its EEPROM after the load.
+TEST_F(RealWindow, AHighScoreIsKeptAfterAStateLoadAndAQuit) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(HEADLESS)) GTEST_SKIP() << "bravik-headless is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  // The demo's record: 'B' 'D', the high score in BCD, the sum of bytes 0-5.
+  auto record = [](uint8_t hundreds, uint8_t units) {
+    std::string bytes = std::string("BD\0\0", 4) + char(hundreds) + char(units);
+    uint8_t sum = 0;
+    for (char c : bytes) sum = uint8_t(sum + uint8_t(c));
+    return bytes + char(sum) + std::string(121, '\xFF');
+  };
+  const std::string older = record(0x10, 0x00), newer = record(0x11, 0x93);  // HI 1000, HI 1193
+  writeFile(run.file("demo.EPM"), older);
+  ASSERT_EQ(std::system(("cd " + run.path() + " && " + HEADLESS +
+                         " --frames 60 --save-state 30 states/demo.s1 demo >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(fileExists(run.file("states/demo.s1")));
+  ASSERT_EQ(readFile(run.file("demo.EPM")), older);
+  writeFile(run.file("demo.EPM"), newer);  // a later run's high score
+
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the demo should run at once";
+  const std::string loaded = "Bravik32 0.1.5 - State loaded from states/demo.s1 (slot 1)";
+  std::string title;
+  for (int tries = 0; tries < 3 && title != loaded; ++tries) {
+    key("F8");
+    for (int looks = 0; looks < 40 && (title = x("xdotool getwindowname " + window)) != loaded; ++looks)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(title, loaded);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_EQ(readFile(run.file("demo.EPM")), newer) << "the state's older high score replaced the newer one";
+  EXPECT_NE(readFile(run.file("bravik.log")).find("The EEPROM file 'demo.EPM' is kept as it is"),
             std::string::npos);
 }
 
