@@ -1,6 +1,7 @@
 // Small helpers shared by the test programs: a temporary folder that can be
 // made the current directory, and whole-file reads and writes.
 #pragma once
+#include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -106,3 +107,29 @@ inline void copyOver(const std::string& from, const std::string& to) {
   std::filesystem::remove(to, ignored);
   std::filesystem::copy_file(from, to);
 }
+
+// A folder named after the running test in the folder the test runs in. A
+// death test's child finds the same one: on Windows the child runs the test
+// again from the start in a new process, where a TempDir would be another
+// folder. Made empty, and removed when the test's own object goes (the
+// child's goes with its process unremoved).
+class TestNamedDir {
+ public:
+  TestNamedDir()
+      : path_(std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".dir") {
+    std::error_code ignored;
+    if (!testing::internal::InDeathTestChild()) std::filesystem::remove_all(path_, ignored);
+    std::filesystem::create_directories(path_, ignored);
+  }
+  ~TestNamedDir() {
+    std::error_code ignored;
+    if (!testing::internal::InDeathTestChild()) std::filesystem::remove_all(path_, ignored);
+  }
+  TestNamedDir(const TestNamedDir&) = delete;
+  TestNamedDir& operator=(const TestNamedDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
