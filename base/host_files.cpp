@@ -1,35 +1,26 @@
 #include "base/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "base/host_files_internal.h"
 
 namespace {
 
 int failNextWrite = 0;
 void (*beforeRename)(const char*) = nullptr;
-
-// Removes what a failed save made, keeping the errno of the failure.
-bool abandon(const std::string& path) {
-  int error = errno;
-  unlink(path.c_str());
-  errno = error;
-  return false;
-}
-
-// Writes the bytes into the new file fd and syncs it; the file is closed
-// either way.
-bool fillAndClose(int fd, const void* bytes, size_t count, mode_t mode, bool setMode) {
-  bool ok = writeAll(fd, bytes, count) && (!setMode || fchmod(fd, mode) == 0) && syncFile(fd);
-  int error = errno;
-  if (close(fd) != 0 && ok) return false;
-  errno = error;
-  return ok;
-}
 
 // Back to blocking reads and writes once the file is known to be regular.
 bool clearNonBlocking(int fd) {
@@ -80,10 +71,6 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   return file;
 }
 
-int createNewFile(const char* path, mode_t mode) {
-  return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
-}
-
 bool removeStaleFile(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0) return errno == ENOENT;
@@ -128,20 +115,6 @@ bool syncFolderOf(const std::string& path) {
   return synced;
 }
 
-FILE* openRegularForWriting(const char* path) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !clearNonBlocking(fd) || ftruncate(fd, 0) != 0) {
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, "wb");
-  if (!file) close(fd);
-  return file;
-}
-
 bool replaceTarget(const char* path, std::string& target) {
   struct stat info;
   if (lstat(path, &info) != 0 || !S_ISLNK(info.st_mode)) {
@@ -154,25 +127,190 @@ bool replaceTarget(const char* path, std::string& target) {
   return true;
 }
 
-bool replaceFile(const char* path, const void* bytes, size_t count, mode_t mode) {
-  std::string target;
-  if (!replaceTarget(path, target)) return false;
-  std::string temporary = target + ".tmp";
-  struct stat old {};
-  bool replacing = stat(target.c_str(), &old) == 0;
-  // A temporary file of an earlier, crashed save (or anything placed under
-  // its name) goes first; the new one is created exclusively.
-  if (!removeStaleFile(temporary.c_str())) {
-    errno = EEXIST;
-    return false;
+namespace {
+
+// A file without any write permission bit is read-only even for a user the
+// system would let write it (root); otherwise the user's own access counts.
+WriteResult writableOrNot(const std::string& target, const struct stat& info) {
+  if ((info.st_mode & 0222) == 0) return writeProblem(WriteProblem::ReadOnly, EACCES);
+  if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
+      (errno == EACCES || errno == EPERM || errno == EROFS))
+    return writeProblem(WriteProblem::ReadOnly, errno);
+  return {};
+}
+
+WriteResult kindOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return writeProblem(WriteProblem::Folder, EISDIR);
+  if (!S_ISREG(info.st_mode)) return writeProblem(WriteProblem::NotRegular, EINVAL);
+  return {};
+}
+
+// The file the write puts in place (a link's target) and whether one is
+// there now (its status in old).
+WriteResult resolveTarget(const char* path, WriteRule rule, std::string& target, struct stat& old,
+                          bool& exists) {
+  target = path;
+  exists = false;
+  if (!path || !*path) return writeFailed(ENOENT);
+  struct stat name;
+  if (lstat(path, &name) != 0) return errno == ENOENT ? WriteResult{} : writeFailed(errno);
+  if (rule == WriteRule::New) return writeProblem(WriteProblem::Taken, EEXIST);
+  if (S_ISLNK(name.st_mode) && rule == WriteRule::ReplaceName) return {};
+  if (S_ISLNK(name.st_mode)) {
+    if (stat(path, &old) != 0)
+      return errno == ENOENT ? writeProblem(WriteProblem::DanglingLink, ENOENT) : writeFailed(errno);
+    if (WriteResult kind = kindOf(old); !kind.ok()) return kind;
+    if (!replaceTarget(path, target)) return writeFailed(errno);
+  } else {
+    old = name;
+    if (WriteResult kind = kindOf(old); !kind.ok()) return kind;
   }
-  int fd = createNewFile(temporary.c_str(), mode);
-  if (fd < 0) return false;
-  if (!fillAndClose(fd, bytes, count, old.st_mode & 07777, replacing)) return abandon(temporary);
-  if (beforeRename) beforeRename(temporary.c_str());
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) return abandon(temporary);
-  syncFolderOf(target);
+  exists = true;
+  return writableOrNot(target, old);
+}
+
+uint32_t randomWord() {
+  uint32_t word = 0;
+  if (getrandom(&word, sizeof word, GRND_NONBLOCK) != sizeof word) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    word = uint32_t(now.tv_nsec) ^ uint32_t(now.tv_sec) * 2654435761u;
+  }
+  return word;
+}
+
+void closeQuietly(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+// The temporary file is linked to the name only when that is still free.
+bool renameKeepingExisting(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  if (link(from, to) != 0) return false;
+  unlink(from);
   return true;
+}
+
+}  // namespace
+
+WriteResult checkWriteTarget(const char* path, WriteRule rule) {
+  std::string target;
+  struct stat old {};
+  bool exists = false;
+  return resolveTarget(path, rule, target, old, exists);
+}
+
+WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mode, WriteRule rule) {
+  file = FileReplacement{};
+  file.rule = rule;
+  struct stat old {};
+  bool exists = false;
+  file.result = resolveTarget(path, rule, file.target, old, exists);
+  if (!file.result.ok()) return file.result;
+  for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
+    file.temporary = temporaryName(file.target, long(getpid()), randomWord());
+    file.fd =
+        open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+    if (file.fd < 0 && errno != EEXIST) break;
+  }
+  if (file.fd < 0) {
+    file.result = writeFailed(errno);
+    file.temporary.clear();
+    return file.result;
+  }
+  // Held while the writer has it open: one that nobody holds, of a process
+  // that no longer runs, is a stale one (removeStaleTemporaries).
+  flock(file.fd, LOCK_EX | LOCK_NB);
+  if (exists) {
+    // The replaced file's owner where this user may give it (a save by root
+    // keeps a user's file the user's), then its permission bits.
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) {
+      [[maybe_unused]] int ignored = fchown(file.fd, old.st_uid, old.st_gid);
+    }
+    if (fchmod(file.fd, old.st_mode & 07777) != 0) {
+      file.result = writeFailed(errno);
+      replacementAbandon(file);
+      return file.result;
+    }
+  }
+  return file.result;
+}
+
+bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* bytes, size_t count) {
+  if (!file.result.ok() || file.fd < 0) return false;
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    ssize_t written = pwrite(file.fd, p, count, off_t(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      file.result = writeFailed(written == 0 ? ENOSPC : errno);
+      return false;
+    }
+    p += written, offset += uint64_t(written), count -= size_t(written);
+  }
+  return true;
+}
+
+WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
+  if (file.fd < 0 && file.result.ok()) file.result = writeFailed(EBADF);
+  if (file.result.ok() && !syncFile(file.fd)) file.result = writeFailed(errno);
+  if (file.result.ok() && !keepOpen) {
+    int fd = file.fd;
+    file.fd = -1;
+    if (close(fd) != 0) file.result = writeFailed(errno);
+  }
+  if (!file.result.ok()) {
+    WriteResult result = file.result;
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  if (beforeRename) beforeRename(file.temporary.c_str());
+  bool placed = file.rule == WriteRule::New
+                    ? renameKeepingExisting(file.temporary.c_str(), file.target.c_str())
+                    : std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
+  if (!placed) {
+    WriteResult result = errno == EEXIST && file.rule == WriteRule::New
+                             ? writeProblem(WriteProblem::Taken, EEXIST)
+                             : writeFailed(errno);
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  file.temporary.clear();
+  syncFolderOf(file.target);
+  return file.result;
+}
+
+void replacementAbandon(FileReplacement& file) {
+  closeQuietly(file.fd);
+  if (!file.temporary.empty()) unlink(file.temporary.c_str());
+  file.temporary.clear();
+}
+
+void removeStaleTemporaries(const char* path) {
+  std::string target;
+  if (!path || !*path || !replaceTarget(path, target)) return;
+  const std::string folder = folderOf(target);
+  const std::string name = temporaryStem(target);
+  DIR* listing = opendir(folder.c_str());
+  if (!listing) return;
+  while (const dirent* entry = readdir(listing)) {
+    long owner = temporaryOwner(entry->d_name, name);
+    if (owner == 0 || owner == long(getpid())) continue;
+    if (kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+    // Another host's writer (a shared folder) holds its file locked.
+    const std::string stale = folder + "/" + entry->d_name;
+    int fd = open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+      unlink(stale.c_str());
+    close(fd);
+  }
+  closedir(listing);
 }
 
 void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }

@@ -2,7 +2,11 @@
 // through the wide-character calls. What Linux tells apart by a file's type
 // is told here by the name (the devices CON, NUL, COM1, ...), by the handle
 // (a pipe or a character device is no disk file) and by the reparse points
-// (links and junctions, which a save never writes through blindly).
+// (links and junctions). A replacement is a temporary file of a name of its
+// own, flushed (FlushFileBuffers) and moved over the file with MoveFileExW
+// (MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). The writer keeps its
+// temporary file open, which is what tells a live one from a stale one: a
+// file anybody has open cannot be opened without sharing.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -11,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <random>
 
 #include "base/host_files.h"
+#include "base/host_files_internal.h"
 #include "base/host_paths.h"
 
 namespace {
@@ -20,17 +26,11 @@ namespace {
 int failNextWrite = 0;
 void (*beforeRename)(const char*) = nullptr;
 
+const DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int lastErrno() { return errnoOfWindowsError(GetLastError()); }
+
 bool failWith(int error) {
-  errno = error;
-  return false;
-}
-
-bool failWithLastError() { return failWith(errnoOfWindowsError(GetLastError())); }
-
-// Removes what a failed save made, keeping the errno of the failure.
-bool abandon(const std::string& path) {
-  int error = errno;
-  DeleteFileW(widePath(path).c_str());
   errno = error;
   return false;
 }
@@ -39,6 +39,10 @@ DWORD attributesOf(const std::string& path) { return GetFileAttributesW(widePath
 
 bool isReparsePoint(DWORD attributes) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool isFolder(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // A handle on a file of the disk: not a pipe, a console or another device,
@@ -57,15 +61,77 @@ int descriptorOf(HANDLE handle, int flags) {
   return fd;
 }
 
-bool fillAndClose(int fd, const void* bytes, size_t count) {
-  bool ok = writeAll(fd, bytes, count) && syncFile(fd);
-  int error = errno;
-  if (_close(fd) != 0 && ok) return false;
-  errno = error;
-  return ok;
+uint32_t randomWord() { return uint32_t(std::random_device{}()); }
+
+// What a link leads to, or the link itself when it leads nowhere (the
+// handle then is invalid and the error ENOENT).
+HANDLE openFollowing(const std::string& path) {
+  return CreateFileW(widePath(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                     nullptr);
 }
 
-const DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// A file is read-only by its attribute, or when this user may not write it.
+WriteResult writableOrNot(const std::string& target, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_READONLY) return writeProblem(WriteProblem::ReadOnly, EACCES);
+  if (!mayWriteFile(target) && errno == EACCES) return writeProblem(WriteProblem::ReadOnly, EACCES);
+  return {};
+}
+
+// The file the write puts in place (a link's target) and whether one is
+// there now.
+WriteResult resolveTarget(const char* path, WriteRule rule, std::string& target, bool& exists) {
+  target = path ? path : "";
+  exists = false;
+  if (!path || !*path) return writeFailed(ENOENT);
+  if (isDeviceName(path)) return writeProblem(WriteProblem::NotRegular, EINVAL);
+  DWORD name = attributesOf(path);
+  if (name == INVALID_FILE_ATTRIBUTES)
+    return lastErrno() == ENOENT ? WriteResult{} : writeFailed(lastErrno());
+  if (rule == WriteRule::New) return writeProblem(WriteProblem::Taken, EEXIST);
+  if (isReparsePoint(name) && rule == WriteRule::ReplaceName) return {};
+  if (isReparsePoint(name)) {
+    HANDLE handle = openFollowing(path);
+    if (handle == INVALID_HANDLE_VALUE)
+      return lastErrno() == ENOENT ? writeProblem(WriteProblem::DanglingLink, ENOENT)
+                                   : writeFailed(lastErrno());
+    BY_HANDLE_FILE_INFORMATION information{};
+    bool known = GetFileInformationByHandle(handle, &information);
+    bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    CloseHandle(handle);
+    if (!known) return writeFailed(EIO);
+    if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      return writeProblem(WriteProblem::Folder, EISDIR);
+    if (!disk) return writeProblem(WriteProblem::NotRegular, EINVAL);
+    if (!replaceTarget(path, target)) return writeFailed(errno);
+    exists = true;
+    return writableOrNot(target, information.dwFileAttributes);
+  }
+  if (isFolder(name)) return writeProblem(WriteProblem::Folder, EISDIR);
+  exists = true;
+  return writableOrNot(target, name);
+}
+
+// The temporary file: created new, written by this writer alone, readable
+// and movable by others (MoveFileExW opens it again to move it).
+HANDLE createTemporary(const std::string& path, mode_t mode) {
+  DWORD attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+  return CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                     CREATE_NEW, attributes, nullptr);
+}
+
+void closeQuietly(int& fd) {
+  if (fd >= 0) _close(fd);
+  fd = -1;
+}
+
+bool processRuns(long process) {
+  HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(process));
+  if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
+  DWORD code = 0;
+  bool running = GetExitCodeProcess(handle, &code) && code == STILL_ACTIVE;
+  CloseHandle(handle);
+  return running;
+}
 
 }  // namespace
 
@@ -75,8 +141,7 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   r = FileOpenResult{};
   // A device is not even opened: opening some has effects of their own.
   DWORD attributes = attributesOf(path);
-  if (isDeviceName(path) ||
-      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
+  if (isDeviceName(path) || isFolder(attributes)) {
     r.error = isDeviceName(path) ? EINVAL : EISDIR;
     r.problem = FileProblem::NotRegular;
     return nullptr;
@@ -84,7 +149,7 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    r.error = errnoOfWindowsError(GetLastError());
+    r.error = lastErrno();
     if (r.error == ENOENT)
       r.problem = isReparsePoint(attributes) ? FileProblem::DanglingLink : FileProblem::Missing;
     else
@@ -108,41 +173,26 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   return file;
 }
 
-int createNewFile(const char* path, mode_t mode) {
-  if (isDeviceName(path)) return failWith(EINVAL), -1;
-  // CREATE_NEW fails on any name that is taken, a link among them: nothing is
-  // written through a link placed where the file belongs.
-  DWORD flags = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-  HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                              flags, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return failWithLastError(), -1;
-  return descriptorOf(handle, _O_WRONLY);
-}
-
-// A stale file goes by a file of our own renamed over its name, then deleted:
-// a rename replaces a link itself, where a delete may reach the file the link
-// leads to (Wine deletes through a Unix link, which it shows as that file, and
-// a link that leads nowhere looks absent there while its name is taken).
+// A stale file goes by a file of our own moved over its name, then deleted:
+// a move replaces a link itself, where a delete may reach the file the link
+// leads to (Wine deletes through a Unix link, which it shows as that file,
+// and a link that leads nowhere looks absent there while its name is taken).
 bool removeStaleFile(const char* path) {
   DWORD attributes = attributesOf(path);
   std::wstring wide = widePath(path);
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    // A link to a folder goes; a folder stays.
-    return isReparsePoint(attributes) && RemoveDirectoryW(wide.c_str());
-  }
+  if (isFolder(attributes)) return isReparsePoint(attributes) && RemoveDirectoryW(wide.c_str());
   if (isDeviceName(path)) return false;
-  static unsigned scratchCount = 0;
-  std::string scratch = std::string(path) + ".stale-" + std::to_string(GetCurrentProcessId()) + "-" +
-                        std::to_string(++scratchCount);
+  std::string scratch = temporaryName(path, long(GetCurrentProcessId()), randomWord());
   HANDLE handle = CreateFileW(widePath(scratch).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return failWithLastError();
+  if (handle == INVALID_HANDLE_VALUE) return failWith(lastErrno());
   CloseHandle(handle);
   if (!MoveFileExW(widePath(scratch).c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    failWithLastError();
-    return abandon(scratch);
+    int error = lastErrno();
+    DeleteFileW(widePath(scratch).c_str());
+    return failWith(error);
   }
-  return DeleteFileW(wide.c_str()) || failWithLastError();
+  return DeleteFileW(wide.c_str()) || failWith(lastErrno());
 }
 
 bool writeAll(int fd, const void* bytes, size_t count) {
@@ -167,39 +217,18 @@ bool writeAll(int fd, const void* bytes, size_t count) {
 
 bool syncFile(int fd) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  return handle != INVALID_HANDLE_VALUE && (FlushFileBuffers(handle) || failWithLastError());
+  return handle != INVALID_HANDLE_VALUE && (FlushFileBuffers(handle) || failWith(lastErrno()));
 }
+
+// MOVEFILE_WRITE_THROUGH has the move on the disk when it returns; Windows
+// has no flush of a folder.
+bool syncFolderOf(const std::string&) { return true; }
 
 std::string folderOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   if (slash == std::string::npos) return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : ".";
   if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
   return path.substr(0, slash);
-}
-
-// MOVEFILE_WRITE_THROUGH has the rename on the disk when it returns; Windows
-// has no flush of a folder.
-bool syncFolderOf(const std::string&) { return true; }
-
-FILE* openRegularForWriting(const char* path) {
-  DWORD attributes = attributesOf(path);
-  if (isDeviceName(path) ||
-      (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  HANDLE handle = CreateFileW(widePath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return failWithLastError(), nullptr;
-  if (!isDiskFile(handle) || !SetEndOfFile(handle)) {
-    CloseHandle(handle);
-    errno = EINVAL;
-    return nullptr;
-  }
-  int fd = descriptorOf(handle, _O_WRONLY);
-  FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
-  if (!file && fd >= 0) _close(fd);
-  return file;
 }
 
 bool replaceTarget(const char* path, std::string& target) {
@@ -209,43 +238,123 @@ bool replaceTarget(const char* path, std::string& target) {
   }
   // The final name of what the link leads to, without the \\?\ that Windows
   // puts before it.
-  HANDLE handle = CreateFileW(widePath(path).c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return failWithLastError();
-  wchar_t name[32768];
-  DWORD length = GetFinalPathNameByHandleW(handle, name, DWORD(std::size(name)), FILE_NAME_NORMALIZED);
+  HANDLE handle = openFollowing(path);
+  if (handle == INVALID_HANDLE_VALUE) return failWith(lastErrno());
+  std::wstring name(32768, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(handle, name.data(), DWORD(name.size()), FILE_NAME_NORMALIZED);
   CloseHandle(handle);
-  if (length == 0 || length >= std::size(name)) return failWith(ENAMETOOLONG);
-  std::wstring final(name, length);
-  if (final.compare(0, 8, L"\\\\?\\UNC\\") == 0)
-    final = L"\\\\" + final.substr(8);
-  else if (final.compare(0, 4, L"\\\\?\\") == 0)
-    final = final.substr(4);
-  target = utf8Path(final);
+  if (length == 0 || length >= name.size()) return failWith(ENAMETOOLONG);
+  name.resize(length);
+  if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+    name = L"\\\\" + name.substr(8);
+  else if (name.compare(0, 4, L"\\\\?\\") == 0)
+    name = name.substr(4);
+  target = utf8Path(name);
   return true;
 }
 
-bool replaceFile(const char* path, const void* bytes, size_t count, mode_t mode) {
-  if (isDeviceName(path)) return failWith(EINVAL);
+WriteResult checkWriteTarget(const char* path, WriteRule rule) {
   std::string target;
-  if (!replaceTarget(path, target)) return false;
-  std::string temporary = target + ".tmp";
-  DWORD old = attributesOf(target);
-  if (old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_DIRECTORY)) return failWith(EISDIR);
-  // A temporary file of an earlier, crashed save (or anything placed under
-  // its name) goes first; the new one is created exclusively.
-  if (!removeStaleFile(temporary.c_str())) return failWith(EEXIST);
-  int fd = createNewFile(temporary.c_str(), mode);
-  if (fd < 0) return false;
-  if (!fillAndClose(fd, bytes, count)) return abandon(temporary);
-  if (beforeRename) beforeRename(temporary.c_str());
-  // The bytes are on the disk (FlushFileBuffers above) before the name moves.
-  if (!MoveFileExW(widePath(temporary).c_str(), widePath(target).c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    failWithLastError();
-    return abandon(temporary);
+  bool exists = false;
+  return resolveTarget(path, rule, target, exists);
+}
+
+WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mode, WriteRule rule) {
+  file = FileReplacement{};
+  file.rule = rule;
+  bool exists = false;
+  file.result = resolveTarget(path, rule, file.target, exists);
+  if (!file.result.ok()) return file.result;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 16 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    file.temporary = temporaryName(file.target, long(GetCurrentProcessId()), randomWord());
+    handle = createTemporary(file.temporary, mode);
+    if (handle == INVALID_HANDLE_VALUE && lastErrno() != EEXIST) break;
   }
-  return true;
+  if (handle == INVALID_HANDLE_VALUE) {
+    file.result = writeFailed(lastErrno());
+    file.temporary.clear();
+    return file.result;
+  }
+  file.fd = descriptorOf(handle, _O_WRONLY);
+  if (file.fd < 0) {
+    file.result = writeFailed(errno);
+    DeleteFileW(widePath(file.temporary).c_str());
+    file.temporary.clear();
+  }
+  return file.result;
+}
+
+bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* bytes, size_t count) {
+  if (!file.result.ok() || file.fd < 0) return false;
+  // As pwrite does: the place the next plain write goes stays where it was.
+  __int64 at = _telli64(file.fd);
+  if (at < 0 || _lseeki64(file.fd, __int64(offset), SEEK_SET) < 0 || !writeAll(file.fd, bytes, count) ||
+      _lseeki64(file.fd, at, SEEK_SET) < 0)
+    file.result = writeFailed(errno);
+  return file.result.ok();
+}
+
+WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
+  if (file.fd < 0 && file.result.ok()) file.result = writeFailed(EBADF);
+  if (file.result.ok() && !syncFile(file.fd)) file.result = writeFailed(errno);
+  if (file.result.ok() && !keepOpen) {
+    int fd = file.fd;
+    file.fd = -1;
+    if (_close(fd) != 0) file.result = writeFailed(errno);
+  }
+  if (!file.result.ok()) {
+    WriteResult result = file.result;
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  if (beforeRename) beforeRename(file.temporary.c_str());
+  // The bytes are on the disk (FlushFileBuffers above) before the name moves;
+  // a new file moves only onto a name that is still free.
+  DWORD flags = file.rule == WriteRule::New ? MOVEFILE_WRITE_THROUGH
+                                            : MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (!MoveFileExW(widePath(file.temporary).c_str(), widePath(file.target).c_str(), flags)) {
+    int error = lastErrno();
+    WriteResult result = error == EEXIST && file.rule == WriteRule::New
+                             ? writeProblem(WriteProblem::Taken, EEXIST)
+                             : writeFailed(error);
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  file.temporary.clear();
+  return file.result;
+}
+
+void replacementAbandon(FileReplacement& file) {
+  closeQuietly(file.fd);
+  // The temporary file is this writer's own, made new: deleting it reaches nothing else.
+  if (!file.temporary.empty()) DeleteFileW(widePath(file.temporary).c_str());
+  file.temporary.clear();
+}
+
+void removeStaleTemporaries(const char* path) {
+  std::string target;
+  if (!path || !*path || !replaceTarget(path, target)) return;
+  const std::string folder = folderOf(target);
+  const std::string stem = temporaryStem(target);
+  WIN32_FIND_DATAW found;
+  HANDLE listing = FindFirstFileW(widePath(folder + "\\" + stem + ".*.tmp").c_str(), &found);
+  if (listing == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::string entry = utf8Path(found.cFileName);
+    long owner = temporaryOwner(entry, stem);
+    if (owner == 0 || owner == long(GetCurrentProcessId()) || processRuns(owner)) continue;
+    // A writer elsewhere (a shared folder) still has its file open: the file
+    // is stale only when it opens without sharing.
+    const std::string stale = folder + "\\" + entry;
+    HANDLE handle = CreateFileW(widePath(stale).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) continue;
+    bool disk = isDiskFile(handle);
+    CloseHandle(handle);
+    if (disk) removeStaleFile(stale.c_str());
+  } while (FindNextFileW(listing, &found));
+  FindClose(listing);
 }
 
 void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }

@@ -1,13 +1,16 @@
 #include "base/message_log.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "base/console.h"
 #include "base/host_files.h"
+#include "base/text_format.h"
 
 namespace {
 
@@ -25,21 +28,41 @@ void writeWithCrLf(const char* text, size_t length) {
   std::fwrite(text + start, 1, length - start, logFile);
 }
 
+// The log replaces the one of the last run at once (through a replacement,
+// as every file written) and is then written on where it stands.
+FILE* openLog(const std::string& path, WriteResult& result) {
+  FileReplacement file;
+  if (!replacementBegin(file, path.c_str(), 0666).ok()) {
+    result = file.result;
+    return nullptr;
+  }
+  result = replacementCommit(file, true);
+  if (!result.ok()) return nullptr;
+  FILE* stream = fdopen(file.fd, "wb");
+  if (!stream) {
+    result = WriteResult{WriteProblem::Failed, errno};
+    close(file.fd);
+  }
+  return stream;
+}
+
 }  // namespace
 
 bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo) {
   messageLogClose();
   if (logdir) {
     std::string path = *logdir + "bravik.log";
-    logFile = openRegularForWriting(path.c_str());
+    WriteResult opened;
+    logFile = openLog(path, opened);
     if (logFile) logPath = path;
     if (!logFile && !currentDirectoryToo) return false;
     if (!logFile)
-      std::printf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
-                  std::strerror(errno));
+      consolePrintf("Warning: Cannot create the log %s (%s): trying the current directory\n", path.c_str(),
+                    writeProblemText(opened).c_str());
   }
   if (!logFile) {
-    logFile = openRegularForWriting("bravik.log");
+    WriteResult opened;
+    logFile = openLog("bravik.log", opened);
     if (logFile) logPath = "bravik.log";
   }
   return logFile != nullptr;
@@ -49,21 +72,10 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
 // or is killed afterwards loses none of it.
 void messageLogWrite(const char* format, ...) {
   if (!logFile) return;
-  char small[512];
   va_list args;
   va_start(args, format);
-  int length = std::vsnprintf(small, sizeof small, format, args);
+  formatText(format, args, writeWithCrLf);
   va_end(args);
-  if (length < 0) return;
-  if (size_t(length) < sizeof small) {
-    writeWithCrLf(small, size_t(length));
-  } else {
-    std::vector<char> large(size_t(length) + 1);
-    va_start(args, format);
-    std::vsnprintf(large.data(), large.size(), format, args);
-    va_end(args);
-    writeWithCrLf(large.data(), size_t(length));
-  }
   std::fflush(logFile);
 }
 

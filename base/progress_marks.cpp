@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/console.h"
+
 namespace {
 
 ProgressObserver observer = nullptr;
@@ -15,7 +17,7 @@ constexpr char BYTE_MARK[] = "\xFE";
 constexpr char UTF8_MARK[] = "\xE2\x96\xA0";  // U+25A0 BLACK SQUARE
 
 bool utf8() {
-  if (style == ProgressStyle::ByTerminal) return isatty(fileno(stdout)) == 1;
+  if (style == ProgressStyle::ByTerminal) return consoleIsTerminal();
   return style == ProgressStyle::Utf8;
 }
 
@@ -32,10 +34,10 @@ void progressMarks(uint32_t count) {
   for (uint32_t i = 0; i < filled; ++i) std::memcpy(block + i * length, mark, length);
   for (uint32_t left = count; left > 0;) {
     uint32_t n = left < filled ? left : filled;
-    std::fwrite(block, length, n, stdout);
+    if (style != ProgressStyle::None) consoleWrite(block, length * n);
     left -= n;
   }
-  std::fflush(stdout);
+  consoleFlush();
   done += count;
   if (observer && count) observer(done, expected);
 }

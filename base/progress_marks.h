@@ -19,6 +19,7 @@ using ProgressObserver = void (*)(uint32_t done, uint32_t total);
 void progressObserve(ProgressObserver observer);
 
 // How the marks are written: decided by whether the standard output is a
-// terminal (the default), or fixed for tests.
-enum class ProgressStyle { ByTerminal, Byte, Utf8 };
+// terminal (the default), or fixed for tests; None writes none (a host that
+// shows the load its own way still hears the observer).
+enum class ProgressStyle { ByTerminal, Byte, Utf8, None };
 void progressSetStyle(ProgressStyle style);

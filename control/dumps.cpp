@@ -138,7 +138,7 @@ Failure engineDump(EngineDump what, const char* folder, std::string* path) {
   }
   std::error_code error;
   std::filesystem::create_directories(folder ? folder : ENGINE_DUMP_FOLDER, error);
-  if (!replaceFile(name.c_str(), bytes.data(), bytes.size(), 0644))
-    return notWritten(name, std::strerror(errno));
+  WriteResult written = replaceFile(name.c_str(), bytes.data(), bytes.size(), 0644);
+  if (!written.ok()) return notWritten(name, writeProblemText(written));
   return {};
 }

@@ -181,6 +181,7 @@ EngineTimes engineTimes() {
 
 void engineSetFrameSkip(int32_t frames) { emulationSetFrameSkip(frames); }
 int32_t engineFrameSkip() { return settings.frameskip; }
+int32_t engineSampleRate() { return settings.sampleRate; }
 
 void engineSetRowScroll(bool on) { video.rowScrollEnabled = on ? 1 : 0; }
 bool engineRowScroll() { return video.rowScrollEnabled != 0; }

@@ -191,6 +191,8 @@ struct EngineSound {
 EngineSound engineFrameSound();
 // Sound on or off for the run (the output stage opens or closes at once).
 void engineSetSound(bool on);
+// The rate the sound is made at while it is on (SampleRate), in Hz.
+int32_t engineSampleRate();
 // The host audio's rate trim (a ratio close to 1) and the volume (0-100).
 void engineSetSoundTrim(double trim);
 void engineSetVolume(int32_t volume);
@@ -257,8 +259,10 @@ std::string engineStateFilePath(int slot);
 // it over path (the folder is made when missing), so that a failed or
 // interrupted save keeps the state saved there before. FileError names why.
 Failure engineSaveStateFile(const char* path);
-// Reads and loads a state file; a missing, unreadable or too large file is
-// refused as engineLoadState refuses a state, the text naming the file.
+// Reads and loads a state file; a missing, unreadable or too large file
+// (above ENGINE_STATE_FILE_LIMIT bytes) is refused as engineLoadState
+// refuses a state, the text naming the file.
+constexpr uint32_t ENGINE_STATE_FILE_LIMIT = 16u << 20;
 Failure engineLoadStateFile(const char* path);
 
 // ---- Dumps ------------------------------------------------------------------------

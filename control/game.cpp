@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/console.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "control/input_ports.h"
@@ -96,8 +97,15 @@ std::string eepromProblemText(const EepromFileCheck& check, const std::string& n
 // leaves none), and every file the run cannot save is reported.
 void settleEepromFile(EngineMessages& messages) {
   if (eepromFile.state == EepromFileState::Missing) {
-    eepromSaves = eepromCreate(eepromFileName.c_str());
-    if (!eepromSaves) eepromFile.error = errno;
+    WriteResult created = eepromCreate(eepromFileName.c_str());
+    eepromSaves = created.ok();
+    eepromFile.error = created.error;
+    // Another program sharing the folder made it meanwhile: it is read as if
+    // it had been there at the load.
+    if (created.problem == WriteProblem::Taken) {
+      eepromFile = eepromRestore(eepromFileName.c_str());
+      eepromSaves = eepromFile.state == EepromFileState::Usable;
+    }
   }
   if (!eepromSaves) tellEepromUnsaved(messages, eepromProblemText(eepromFile, eepromFileName));
 }
@@ -156,7 +164,7 @@ void useDriverClock() {
 Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
   std::string displayName, setName, parentName;
   Failure general = readGeneral(driverFile, displayName, setName, parentName);
-  std::printf("Loading %s \n", displayName.c_str());
+  consolePrintf("Loading %s \n", displayName.c_str());
   if (general) return general;
   prepareSet(setName, parentName, directories.saves);
   installInputPorts();
@@ -234,8 +242,10 @@ bool eepromLostAtUnload() { return eepromLost; }
 
 std::string eepromBeforeStateLoad() {
   if (!gameLoaded || !eepromSaves || eepromWriteCount() == eepromWritesSynced) return {};
-  if (!eepromStore(eepromFileName.c_str()))
-    return "the EEPROM file '" + eepromFileName + "' could not be written first (" + std::strerror(errno) +
+  const WriteResult stored = eepromStore(eepromFileName.c_str());
+  if (!stored.ok())
+    return "the EEPROM file '" + eepromFileName + "' could not be written first (" +
+           writeProblemText(stored) +
            "), and the state would replace the high scores the game has written since";
   eepromWritesSynced = eepromWriteCount();
   messageLogWrite("The EEPROM file '%s' was written before a saved state replaced its contents.\n",
@@ -257,9 +267,10 @@ EngineMessages unloadGame() {
         "The EEPROM file '%s' is kept as it is: the EEPROM holds a saved state's contents, which "
         "the game has not written since.\n",
         eepromFileName.c_str());
-  eepromLost = eepromSaves && !keepFile && !eepromStore(eepromFileName.c_str());
+  const WriteResult stored = eepromSaves && !keepFile ? eepromStore(eepromFileName.c_str()) : WriteResult{};
+  eepromLost = !stored.ok();
   if (eepromLost) {
-    const std::string reason = std::strerror(errno);
+    const std::string reason = writeProblemText(stored);
     tellEepromUnsaved(messages, "The EEPROM file '" + eepromFileName + "' could not be written (" + reason +
                                     "): the high scores of this run are not saved; the file keeps what it "
                                     "held before.");
@@ -280,8 +291,8 @@ void showGameMessages(const EngineMessages& messages) {
     platformMessageBox(notice.text.c_str(), notice.caption.c_str());
   if (!messages.failure) return;
   if (!messages.failure.console.empty()) {
-    std::fputs(messages.failure.console.c_str(), stdout);
-    std::fflush(stdout);
+    consoleWrite(messages.failure.console.data(), messages.failure.console.size());
+    consoleFlush();
   }
   platformMessageBox(messages.failure.text.c_str(), messages.failure.caption.c_str());
 }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/host_files.h"
+
 void rgb332ToRgb(uint8_t colour, uint8_t rgb[3]) {
   rgb[0] = uint8_t((colour >> 5) * 255 / 7);
   rgb[1] = uint8_t(((colour >> 2) & 7) * 255 / 7);
@@ -49,11 +51,7 @@ std::vector<uint8_t> encodeRows(const std::vector<uint8_t>& rgb, int width, int 
 }
 
 bool writeBytes(const char* path, const std::vector<uint8_t>& bytes) {
-  if (bytes.empty()) return false;
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  return !bytes.empty() && replaceFile(path, bytes.data(), bytes.size(), 0644).ok();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,8 @@
 #include "machine/rom_loader.h"
 #include "sound/state_bytes.h"
 #include "video/video.h"
+
+static_assert(STATE_FILE_LIMIT == ENGINE_STATE_FILE_LIMIT);
 
 namespace {
 
@@ -300,7 +303,10 @@ void inputLoad(In& in, int) {
   inputPortsRestore(input, latches);
 }
 
-// The frame-skip counter and the frames run.
+// The frame-skip counter and the frames run. The counter belongs to the frame
+// skip of the run that saved it: one above this run's setting would count on
+// to 255 before a frame is drawn again, so it is taken at most as the
+// setting (the next frame is then drawn).
 uint32_t framesLength(int) { return 1 + 8; }
 
 void framesSave(Out& out, int) {
@@ -309,7 +315,7 @@ void framesSave(Out& out, int) {
 }
 
 void framesLoad(In& in, int) {
-  frameSkipCounter = in.u8();
+  frameSkipCounter = std::min(in.u8(), uint8_t(settings.frameskip));
   emulationFrameCount = in.u64();
 }
 
@@ -431,7 +437,10 @@ Failure engineSaveState(uint8_t* buffer, uint32_t size) {
   if (!gameLoaded) return noGame();
   std::vector<Unit> units = gameUnits();
   uint32_t total = imageSize(units);
-  if (!buffer || size < total)
+  if (!buffer)
+    return failure(FailureCause::NotAvailable,
+                   "No buffer was given for the state's " + std::to_string(total) + " bytes", CAPTION);
+  if (size < total)
     return failure(FailureCause::NotAvailable,
                    "The state takes " + std::to_string(total) + " bytes, more than the " +
                        std::to_string(size) + " given",
@@ -502,7 +511,9 @@ bool makeFolderOf(const std::string& path, std::string& why) {
   std::error_code error;
   if (std::filesystem::is_directory(folder, error)) return true;
   std::filesystem::create_directories(folder, error);
-  if (!error && std::filesystem::is_directory(folder, error)) return true;
+  // Another program may have made it meanwhile: a folder there is all it takes.
+  std::error_code again;
+  if (std::filesystem::is_directory(folder, again)) return true;
   why = "the folder '" + folder.string() + "' cannot be made (" +
         (error ? error.message() : std::string("a file of that name is in the way")) + ")";
   return false;
@@ -517,8 +528,10 @@ Failure engineSaveStateFile(const char* path) {
   if (Failure f = engineSaveState(image.data(), uint32_t(image.size()))) return f;
   std::string why;
   if (!makeFolderOf(name, why)) return notSaved(name, why);
-  if (!replaceFile(name.c_str(), image.data(), image.size(), 0644))
-    return notSaved(name, std::string(std::strerror(errno)) + "; a state saved there before is kept");
+  WriteResult written = replaceFile(name.c_str(), image.data(), image.size(), 0644);
+  if (!written.ok())
+    return notSaved(name, writeProblemText(written) + "; a state saved there before is kept");
+  removeStaleTemporaries(name.c_str());
   return {};
 }
 

@@ -12,7 +12,8 @@ constexpr uint32_t STATE_FORMAT_VERSION = 1;
 constexpr uint32_t STATE_HEADER_SIZE = 8 + 4 + 4 + 1;
 constexpr uint32_t STATE_CHUNK_HEADER_SIZE = 8;  // tag, length
 constexpr uint32_t STATE_CRC_SIZE = 4;
-// No state comes near this; a larger file is not read.
+// No state comes near this; a larger file is not read (engine.h's
+// ENGINE_STATE_FILE_LIMIT).
 constexpr uint32_t STATE_FILE_LIMIT = 16u << 20;
 
 // A directly mapped block (68000 words in host order) as the 68000 reads it:

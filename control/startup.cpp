@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/console.h"
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
@@ -18,7 +19,7 @@ namespace {
 // its message is shown; what is buffered is written out.
 [[noreturn]] void endProgram() {
   messageLogFlush();
-  std::fflush(stdout);
+  consoleFlush();
   std::fflush(stderr);
   std::exit(1);
 }
@@ -36,7 +37,7 @@ void outOfMemory() {
   std::set_new_handler(nullptr);
   delete[] memoryReserve;
   memoryReserve = nullptr;
-  std::fputs("Not enough memory\n", stdout);
+  consolePrintf("Not enough memory\n");
   platformMessageBox("Not enough memory", "Erreur");
   endProgram();
 }
@@ -60,7 +61,7 @@ uint8_t* allocateFrameBuffer() {
   uint32_t bytes = frameBufferBytes(videoColourDepth());
   auto* buffer = static_cast<uint8_t*>(trackedAlloc(bytes, "Frame buffer"));
   if (!buffer) {
-    std::fputs(" \376 Not enough memory\n", stdout);
+    consolePrintf(" \376 Not enough memory\n");
     endProgram();
   }
   std::memset(buffer, 0, bytes);
@@ -72,7 +73,7 @@ namespace {
 // A host's own settings name the only folder the log may go to.
 uint8_t* openRun(bool hostSettings) {
   if (!messageLogOpen(settings.logdir, !hostSettings)) {
-    if (!hostSettings) std::fputs("Error: Cannot create the log in the current directory\n", stdout);
+    if (!hostSettings) consolePrintf("Error: Cannot create the log in the current directory\n");
     return nullptr;
   }
   for (const std::string& note : settingsNotes()) messageLogWrite("%s", note.c_str());

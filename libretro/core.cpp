@@ -7,13 +7,19 @@
 // frontend's current folder.
 #include <libretro.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "base/console.h"
+#include "base/progress_marks.h"
 #include "control/engine.h"
 #include "libretro/content.h"
 #include "platform/platform.h"
@@ -74,25 +80,58 @@ void showOnScreen(const std::string& text) {
   if (environment) environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
 }
 
+// What the engine's lower layers write on the standard output ("Loading
+// NAME", the zip reader's messages, the ROM loader's lines) becomes lines of
+// the frontend's log: nothing reaches the frontend's standard output.
+std::string consoleLine;
+
+void flushConsoleLine() {
+  while (!consoleLine.empty() && (consoleLine.back() == ' ' || consoleLine.back() == '\r'))
+    consoleLine.pop_back();
+  if (!consoleLine.empty()) coreLog(RETRO_LOG_INFO, "%s", consoleLine.c_str());
+  consoleLine.clear();
+}
+
+void takeConsoleText(const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    if (bytes[i] == '\n') {
+      flushConsoleLine();
+    } else if (consoleLine.size() < 2000) {
+      consoleLine += bytes[i];
+    }
+  }
+}
+
 const char* variable(const char* key) {
   retro_variable v{key, nullptr};
   if (environment && environment(RETRO_ENVIRONMENT_GET_VARIABLE, &v)) return v.value;
   return nullptr;
 }
 
-int32_t frameSkipOption() {
-  const char* value = variable(FRAME_SKIP_KEY);
-  return value ? std::atoi(value) : 0;
+// An option's value when it is one of those the core declared; anything else
+// is refused with a log line (once for each value) and fallback is used.
+std::map<std::string, std::string> refusedOptionValues;  // the last one refused of each key, for this load
+const char* declaredValue(const char* key, std::initializer_list<const char*> values, const char* fallback) {
+  const char* value = variable(key);
+  if (!value) return fallback;
+  for (const char* declared : values)
+    if (std::strcmp(value, declared) == 0) return declared;
+  std::string& refused = refusedOptionValues[key];
+  if (refused != value)
+    coreLog(RETRO_LOG_WARN, "the core option %s is '%s', not one of its values: %s is used", key, value,
+            fallback);
+  refused = value;
+  return fallback;
 }
 
+int32_t frameSkipOption() { return std::atoi(declaredValue(FRAME_SKIP_KEY, {"0", "1", "2", "3", "4"}, "0")); }
+
 int32_t colourDepthOption() {
-  const char* value = variable(COLOUR_DEPTH_KEY);
-  return value && std::strcmp(value, "8") == 0 ? 8 : 32;
+  return std::strcmp(declaredValue(COLOUR_DEPTH_KEY, {"32", "8"}, "32"), "8") == 0 ? 8 : 32;
 }
 
 bool rowScrollOptionValue() {
-  const char* value = variable(ROW_SCROLL_KEY);
-  return value && std::strcmp(value, "enabled") == 0;
+  return std::strcmp(declaredValue(ROW_SCROLL_KEY, {"disabled", "enabled"}, "disabled"), "enabled") == 0;
 }
 
 // The options as they stand now; row scroll only when its option changed,
@@ -260,11 +299,18 @@ RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t callback)
 RETRO_API void retro_set_input_poll(retro_input_poll_t callback) { inputPoll = callback; }
 RETRO_API void retro_set_input_state(retro_input_state_t callback) { inputState = callback; }
 
-RETRO_API void retro_init() { platformObserveMessageBoxes(logMessageBox); }
+RETRO_API void retro_init() {
+  platformObserveMessageBoxes(logMessageBox);
+  consoleTake(takeConsoleText);
+  progressSetStyle(ProgressStyle::None);
+}
 
 RETRO_API void retro_deinit() {
   if (running) retro_unload_game();
+  flushConsoleLine();
   platformObserveMessageBoxes(nullptr);
+  consoleTake(nullptr);
+  progressSetStyle(ProgressStyle::ByTerminal);
 }
 
 RETRO_API void retro_get_system_info(retro_system_info* info) {
@@ -316,6 +362,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
   environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(descriptors));
   canDupe = false;
   if (!environment(RETRO_ENVIRONMENT_GET_CAN_DUPE, &canDupe)) canDupe = false;
+  refusedOptionValues.clear();
   pictureSent = false;
   if (!loadDriver(game ? game->path : nullptr)) return false;
   applyOptions(true);
@@ -331,6 +378,7 @@ RETRO_API void retro_unload_game() {
   running = false;
   logMessages(engineUnloadGame());
   engineStop();
+  flushConsoleLine();
 }
 
 RETRO_API unsigned retro_get_region() { return RETRO_REGION_NTSC; }
@@ -358,8 +406,18 @@ RETRO_API void retro_run() {
 RETRO_API size_t retro_serialize_size() { return running ? engineStateSize() : 0; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-  if (!running || size < engineStateSize()) return false;
-  Failure saved = engineSaveState(static_cast<uint8_t*>(data), uint32_t(size));
+  if (!running) return false;
+  const size_t needed = engineStateSize();
+  if (!data || size < needed) {
+    if (data)
+      coreLog(RETRO_LOG_ERROR, "the state cannot be saved: it takes %zu bytes, more than the %zu given",
+              needed, size);
+    else
+      coreLog(RETRO_LOG_ERROR, "the state cannot be saved: no buffer was given for its %zu bytes", needed);
+    return false;
+  }
+  // A buffer larger than a state can be is as good as one of its size.
+  Failure saved = engineSaveState(static_cast<uint8_t*>(data), uint32_t(std::min<size_t>(size, UINT32_MAX)));
   if (saved) coreLog(RETRO_LOG_ERROR, "the state cannot be saved: %s", saved.text.c_str());
   return !saved;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/console.h"
 #include "base/progress_marks.h"
 #include "machine/game_sound.h"
 #include "machine/memory_map.h"
@@ -180,8 +181,8 @@ Failure cpsInit(DriverFile& file, const RomSet& set) {
   fitConfiguration(plan.config);
   videoConfig = plan.config;
   driverCpuClock = plan.cpuClock;
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  consoleWrite("\n", 1);
+  consoleFlush();
   return {};
 }
 

@@ -57,16 +57,6 @@ void shiftBitIn() {
   }
 }
 
-// Writes the contents into the new file fd and syncs it; the file is closed
-// either way.
-bool fillAndClose(int fd) {
-  bool ok = writeAll(fd, eeprom.data, eepromSize()) && syncFile(fd);
-  int error = errno;
-  if (close(fd) != 0 && ok) return false;
-  errno = error;
-  return ok;
-}
-
 bool folderWritable(const std::string& path) { return mayCreateFilesIn(folderOf(path)); }
 
 EepromFileCheck problemOf(const FileOpenResult& opened) {
@@ -152,26 +142,17 @@ EepromFileCheck eepromRestore(const char* path) {
   eepromLoad(bytes, got);
   std::string target;
   if (!replaceTarget(path, target)) return {EepromFileState::NotAFile, errno};
-  // A file without write permission bits is read-only even for a user who
-  // could write it anyway.
-  if ((info.st_mode & 0222) == 0) return {EepromFileState::ReadOnly, EACCES};
-  if (!mayWriteFile(target)) return {EepromFileState::ReadOnly, errno};
+  // The rule of every file written: one without write permission bits is
+  // read-only even for a user who could write it anyway.
+  WriteResult writable = checkWriteTarget(path);
+  if (writable.problem == WriteProblem::ReadOnly) return {EepromFileState::ReadOnly, writable.error};
+  if (!writable.ok()) return {EepromFileState::NotAFile, writable.error};
   if (!folderWritable(target)) return {EepromFileState::FolderNotWritable, errno};
-  removeStaleFile((target + ".tmp").c_str());
+  removeStaleFile((target + ".tmp").c_str());  // the one name of older versions
+  removeStaleTemporaries(path);
   return {EepromFileState::Usable, 0};
 }
 
-bool eepromCreate(const char* path) {
-  int fd = createNewFile(path);
-  if (fd < 0) return false;
-  if (!fillAndClose(fd)) {
-    int error = errno;
-    unlink(path);
-    errno = error;
-    return false;
-  }
-  syncFolderOf(path);
-  return true;
-}
+WriteResult eepromCreate(const char* path) { return writeNewFile(path, eeprom.data, eepromSize()); }
 
-bool eepromStore(const char* path) { return replaceFile(path, eeprom.data, eepromSize()); }
+WriteResult eepromStore(const char* path) { return replaceFile(path, eeprom.data, eepromSize()); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/host_files.h"
 #include "cpu68k/cpu68k.h"
 
 struct EepromConfig {
@@ -82,12 +83,9 @@ struct EepromFileCheck {
 // game's, another emulator's, a truncated copy): it is neither read nor
 // replaced.
 EepromFileCheck eepromRestore(const char* path);
-// Creates the missing file with the contents, new and exclusively (never
-// replacing or writing through anything that appeared meanwhile). False with
-// errno set.
-bool eepromCreate(const char* path);
-// At game unload: writes the contents to a new temporary file beside the
-// file (beside the file a link points to), syncs it, renames it over the
-// file and syncs the folder, so a failed save never loses the old contents.
-// False with errno set when the contents could not be stored.
-bool eepromStore(const char* path);
+// Creates the missing file with the contents (never replacing or writing
+// through anything that appeared meanwhile: WriteProblem::Taken then).
+WriteResult eepromCreate(const char* path);
+// At game unload: replaces the file (the file a link points to) with the
+// contents through replaceFile, so a failed save never loses the old ones.
+WriteResult eepromStore(const char* path);

@@ -1,5 +1,6 @@
 #include "machine/game_sound.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,30 @@ void latchWordWrite(uint32_t, uint32_t value, const DataRegion*) {
   if (boardPresent) soundBoardWriteLatch(soundBoard, LATCH, uint8_t(value), cyclesIntoSlice());
 }
 
+// The line of the file that holds the byte at, and its number (from 1).
+std::string lineAround(const std::string& text, size_t at, size_t& number) {
+  number = 1 + size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+  size_t start = text.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  size_t end = text.find_first_of("\r\n", at);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A driver has one board: a second [sound] section would be read by nothing.
+// The search starts at the token that ended the first.
+Failure refuseSecondSection(DriverFile& file, std::string token) {
+  for (; !file.atEnd() || !token.empty(); token = file.nextToken()) {
+    if (!tokenEquals(token, "[sound]")) continue;
+    size_t number = 0;
+    std::string line = lineAround(file.text, file.position - token.size(), number);
+    return refuse(("This driver has a second [sound] section, at line " + std::to_string(number) +
+                   "; a driver has one:")
+                      .c_str(),
+                  line);
+  }
+  return {};
+}
+
 }  // namespace
 
 Failure readSoundSection(DriverFile& file, SoundPlan& plan) {
@@ -143,7 +168,8 @@ Failure readSoundSection(DriverFile& file, SoundPlan& plan) {
   if (!file.seekToken("[sound]")) return {};
   plan.present = true;
   Buffer buffer = Buffer::None;
-  for (std::string token = file.nextToken(); !endsSection(file, token); token = file.nextToken()) {
+  std::string token = file.nextToken();
+  for (; !endsSection(file, token); token = file.nextToken()) {
     SoundLine line{file, token};
     bool program = tokenEquals(token, "Z80ROM");
     if (program || tokenEquals(token, "SAMPLEROM")) {
@@ -157,7 +183,7 @@ Failure readSoundSection(DriverFile& file, SoundPlan& plan) {
     if (Failure f = readLoadLine(line, pair, buffer, plan)) return f;
   }
   if (!plan.programSize) return refuse("This [sound] section has no Z80ROM line:", "[sound]");
-  return {};
+  return refuseSecondSection(file, token);
 }
 
 Failure checkSoundFiles(const SoundPlan& plan, const RomSet& set) {

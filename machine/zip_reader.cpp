@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/console.h"
 #include "base/host_files.h"
 
 namespace {
@@ -91,9 +92,9 @@ bool findEndRecord(const ZipSource& source, uint64_t length, EndRecord& record) 
   long long got = readAt(source, length - n, window, n);
   bool found = false;
   if (got < 0) {
-    std::printf("Error in zipfile: fseek failed\n");
+    consolePrintf("Error in zipfile: fseek failed\n");
   } else if (got < (long long)n) {
-    std::printf("Error in zipfile: couldn't read %ld bytes from end of file\n", long(n));
+    consolePrintf("Error in zipfile: couldn't read %ld bytes from end of file\n", long(n));
   } else {
     for (long i = long(n) - long(END_RECORD_SIZE); i >= 0 && !found; --i) {
       const uint8_t* p = window + i;
@@ -102,9 +103,9 @@ bool findEndRecord(const ZipSource& source, uint64_t length, EndRecord& record) 
                          read16(p + 10),           read32(p + 12), read32(p + 16)};
       found = true;
     }
-    if (!found) std::printf("Error in zipfile: couldn't find 'end of central dir' signature\n");
+    if (!found) consolePrintf("Error in zipfile: couldn't find 'end of central dir' signature\n");
   }
-  if (!found) std::printf("Corrupted zip file\n");
+  if (!found) consolePrintf("Corrupted zip file\n");
   return found;
 }
 
@@ -124,15 +125,15 @@ bool isZip64(const ZipSource& source, const EndRecord& end) {
 // classic format.
 bool endRecordUsable(const ZipSource& source, const EndRecord& end) {
   if (isZip64(source, end)) {
-    std::printf("Unsupported zipfile: ZIP64 archive (more than 65,535 files or 4 GB)\n");
+    consolePrintf("Unsupported zipfile: ZIP64 archive (more than 65,535 files or 4 GB)\n");
     return false;
   }
   if (end.thisDisk != end.directoryDisk || end.entriesOnDisk != end.totalEntries) {
-    std::printf("Unsupported zipfile: zipfile cannot span disks\n");
+    consolePrintf("Unsupported zipfile: zipfile cannot span disks\n");
     return false;
   }
   if (end.totalEntries == 0) {
-    std::printf("Error in zipfile: the archive holds no files\n");
+    consolePrintf("Error in zipfile: the archive holds no files\n");
     return false;
   }
   return true;
@@ -143,26 +144,26 @@ bool entryIsUsable(const uint8_t* entry, const char* wanted, const EndRecord& en
   bool usable = true;
   uint16_t method = read16(entry + 10);
   if (method != 0 && method != 8) {
-    std::printf("Error in zipfile: compression method for file %s unsupported.\n", wanted);
-    std::printf("Method: $%04x  must be $0000 (Stored) or $0008 (Deflated)\n", method);
+    consolePrintf("Error in zipfile: compression method for file %s unsupported.\n", wanted);
+    consolePrintf("Method: $%04x  must be $0000 (Stored) or $0008 (Deflated)\n", method);
     usable = false;
   }
   if (entry[6] > 0x14) {
-    std::printf("Error in zipfile: version for file %s too new.\n", wanted);
-    std::printf("Version: $%02x must be $14 or less\n", entry[6]);
+    consolePrintf("Error in zipfile: version for file %s too new.\n", wanted);
+    consolePrintf("Version: $%02x must be $14 or less\n", entry[6]);
     usable = false;
   }
   if (entry[7] != 0) {
-    std::printf("Error in zipfile: OS for file %s not supported.\n", wanted);
-    std::printf("OS: $%02x must be $00\n", entry[7]);
+    consolePrintf("Error in zipfile: OS for file %s not supported.\n", wanted);
+    consolePrintf("OS: $%02x must be $00\n", entry[7]);
     usable = false;
   }
   if (read16(entry + 34) != end.thisDisk) {
-    std::printf("Error in zipfile: zipfile cannot span disks\n");
+    consolePrintf("Error in zipfile: zipfile cannot span disks\n");
     usable = false;
   }
   if (read16(entry + 8) & FLAG_ENCRYPTED) {
-    std::printf("Error in zipfile: file %s is encrypted, which is not supported\n", wanted);
+    consolePrintf("Error in zipfile: file %s is encrypted, which is not supported\n", wanted);
     usable = false;
   }
   return usable;
@@ -211,8 +212,8 @@ bool findMember(const ZipSource& source, uint64_t length, const EndRecord& end, 
   uint64_t position = end.directoryOffset;
   uint64_t directoryEnd = position + end.directorySize;
   if (directoryEnd > length) {
-    std::printf("Error in zipfile: couldn't read %ld bytes from central directory\n",
-                long(end.directorySize));
+    consolePrintf("Error in zipfile: couldn't read %ld bytes from central directory\n",
+                  long(end.directorySize));
     return false;
   }
   DirectoryWindow directory(source);
@@ -225,10 +226,10 @@ bool findMember(const ZipSource& source, uint64_t length, const EndRecord& end, 
     entry = entry ? directory.at(position, DIRECTORY_ENTRY_SIZE + nameLength) : nullptr;
     if (!entry) {
       if (directory.seekFailed)
-        std::printf("Error in zipfile: couldn't fseek to start of central directory\n");
+        consolePrintf("Error in zipfile: couldn't fseek to start of central directory\n");
       else
-        std::printf("Error in zipfile: couldn't read %ld bytes from central directory\n",
-                    long(end.directorySize));
+        consolePrintf("Error in zipfile: couldn't read %ld bytes from central directory\n",
+                      long(end.directorySize));
       return false;
     }
     std::string name = lowerCase(reinterpret_cast<const char*>(entry + DIRECTORY_ENTRY_SIZE), nameLength);
@@ -246,14 +247,14 @@ bool findMember(const ZipSource& source, uint64_t length, const EndRecord& end, 
 uint8_t* readStored(const ZipSource& source, uint64_t offset, uint32_t count) {
   auto* buffer = static_cast<uint8_t*>(std::malloc(count ? count : 1));
   if (!buffer) {
-    std::printf("Not enough memory\n");
+    consolePrintf("Not enough memory\n");
     return nullptr;
   }
   long long got = readAt(source, offset, buffer, count);
   if (got < 0)
-    std::printf("Error reading zipfile: fseek to compressed data failed\n");
+    consolePrintf("Error reading zipfile: fseek to compressed data failed\n");
   else if (got < (long long)count)
-    std::printf("Error in zipfile: couldn't read %ld bytes of compressed data\n", long(count));
+    consolePrintf("Error in zipfile: couldn't read %ld bytes of compressed data\n", long(count));
   if (got != (long long)count) {
     std::free(buffer);
     return nullptr;
@@ -312,12 +313,12 @@ uint8_t* inflateMember(const ZipSource& source, uint64_t offset, uint32_t compre
   uint32_t outputSize = size < wanted ? size : wanted;
   auto* output = static_cast<uint8_t*>(std::malloc(outputSize ? outputSize : 1));
   if (!output) {
-    std::printf("Not enough memory\n");
+    consolePrintf("Not enough memory\n");
     return nullptr;
   }
   int result = inflateInto(source, offset, compressedSize, output, outputSize, outputSize == size);
   if (result != Z_STREAM_END) {
-    std::printf("Error inflating compressed file: %d", result);
+    consolePrintf("Error inflating compressed file: %d", result);
     std::free(output);
     return nullptr;
   }
@@ -329,14 +330,14 @@ uint8_t* inflateMember(const ZipSource& source, uint64_t offset, uint32_t compre
 bool sizesPossible(uint64_t dataOffset, uint64_t length, uint16_t method, uint32_t compressedSize,
                    uint32_t size, const char* wanted) {
   if (dataOffset > length || compressedSize > length - dataOffset) {
-    std::printf(
+    consolePrintf(
         "Error in zipfile: the local header of file %s gives %lu bytes of data, more than the "
         "archive holds\n",
         wanted, (unsigned long)compressedSize);
     return false;
   }
   if (method == 8 && uint64_t(size) > uint64_t(compressedSize) * MAX_INFLATE_RATIO + 64) {
-    std::printf(
+    consolePrintf(
         "Error in zipfile: the local header of file %s gives %lu bytes, more than %lu compressed "
         "bytes can hold\n",
         wanted, (unsigned long)size, (unsigned long)compressedSize);
@@ -352,11 +353,11 @@ ZipMember extractMember(const ZipSource& source, uint64_t length, const MemberEn
       entry.localOffset < length ? readAt(source, entry.localOffset, header, LOCAL_HEADER_SIZE) : -1;
   if (got != (long long)LOCAL_HEADER_SIZE) {
     if (got < 0)
-      std::printf("Error in zipfile: couldn't fseek to local file header\n");
+      consolePrintf("Error in zipfile: couldn't fseek to local file header\n");
     else
-      std::printf("Error in zipfile: couldn't read %ld bytes from local file header\n",
-                  long(LOCAL_HEADER_SIZE));
-    std::printf("Corrupted zip file\n");
+      consolePrintf("Error in zipfile: couldn't read %ld bytes from local file header\n",
+                    long(LOCAL_HEADER_SIZE));
+    consolePrintf("Corrupted zip file\n");
     return {};
   }
   uint16_t method = read16(header + 8);
@@ -367,8 +368,8 @@ ZipMember extractMember(const ZipSource& source, uint64_t length, const MemberEn
   uint64_t dataOffset =
       uint64_t(entry.localOffset) + LOCAL_HEADER_SIZE + read16(header + 26) + read16(header + 28);
   if (method != 0 && method != 8) {
-    std::printf("Error in zipfile: compression method for file %s unsupported.\n", wanted);
-    std::printf("Method: $%04x  must be $0000 (Stored) or $0008 (Deflated)\n", method);
+    consolePrintf("Error in zipfile: compression method for file %s unsupported.\n", wanted);
+    consolePrintf("Method: $%04x  must be $0000 (Stored) or $0008 (Deflated)\n", method);
     return {};
   }
   if (!sizesPossible(dataOffset, length, method, compressedSize, size, wanted)) return {};
@@ -376,7 +377,7 @@ ZipMember extractMember(const ZipSource& source, uint64_t length, const MemberEn
   if (method == 0) {
     uint8_t* data = compressedSize == size ? readStored(source, dataOffset, returned) : nullptr;
     if (!data) {
-      std::printf("Couldn't extract uncompressed file\n");
+      consolePrintf("Couldn't extract uncompressed file\n");
       return {};
     }
     if (returned == 0) std::free(data);
@@ -403,14 +404,14 @@ ZipMember readZipMember(const char* archivePath, const char* memberName, uint32_
   // Only a regular file is an archive: a folder or a FIFO of that name is not opened as one.
   source.file = openRegularFile(archivePath);
   if (!source.file) {
-    std::printf("Could not open zipfile %s\n", archivePath);
+    consolePrintf("Could not open zipfile %s\n", archivePath);
     return {};
   }
   ZipMember member{};
   off_t length = -1;
   if (fseeko(source.file, 0, SEEK_END) == 0) length = ftello(source.file);
   if (length < 0)
-    std::printf("Error in zipfile.\n");
+    consolePrintf("Error in zipfile.\n");
   else
     member = readFromSource(source, uint64_t(length), memberName, wanted);
   std::fclose(source.file);

@@ -15,8 +15,10 @@ constexpr int16_t STEP_SIZES[OKI_STEP_COUNT] = {
 // shrink the step, large ones grow it.
 constexpr int8_t INDEX_ADJUST[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
 
-// Attenuation in 3 dB steps as gains in 1/256: every second level halves.
-constexpr int16_t GAINS[OKI_ATTENUATION_LEVELS] = {256, 181, 128, 91, 64, 46, 32, 23, 16};
+// The data sheet's attenuation for levels 0-8: 0, -3.2, -6.0, -9.2, -12.0,
+// -14.5, -18.0, -20.5 and -24.0 dB, as gains in 1/256 (256 x 10^(dB / 20),
+// rounded): not plain 3 dB steps.
+constexpr int16_t GAINS[OKI_ATTENUATION_LEVELS] = {256, 177, 128, 89, 64, 48, 32, 24, 16};
 
 // Output samples mixed per pass over the voices.
 constexpr size_t MIX_CHUNK = 256;

@@ -11,7 +11,9 @@
 //   write  1xxxxxxx  play, first byte: phrase number in bits 0-6; the next
 //                    byte written is always the second byte
 //          vvvvaaaa  play, second byte: voices in bits 4-7 (bit 4 = voice 0),
-//                    attenuation 0-8 in bits 0-3 (3 dB a step)
+//                    attenuation 0-8 in bits 0-3 (0, -3.2, -6.0, -9.2,
+//                    -12.0, -14.5, -18.0, -20.5, -24.0 dB; the data sheet
+//                    names no level above 8: 9-15 play as 8)
 //          0vvvvxxx  stop the voices in bits 3-6 (bit 3 = voice 0)
 //   read   1111vvvv  bit n set while voice n plays
 // and pin 7 selects the output rate: clock / 132 when high (from reset),

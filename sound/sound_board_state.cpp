@@ -115,7 +115,10 @@ bool soundBoardLoadState(SoundBoard& board, const uint8_t* in, uint32_t size) {
   if (!readHeader(r, TAG_YM2151, YM2151_STATE_SIZE) || !ym2151LoadState(s.ym2151, r.at, YM2151_STATE_SIZE))
     return false;
   r.at += YM2151_STATE_SIZE;
-  if (!readHeader(r, TAG_OKI, OKI_STATE_SIZE) || !okiLoadState(s.oki, r.at, OKI_STATE_SIZE)) return false;
+  // The OKI's clock is the board's own, not the state's to choose.
+  if (!readHeader(r, TAG_OKI, OKI_STATE_SIZE) || !okiLoadState(s.oki, r.at, OKI_STATE_SIZE) ||
+      s.oki.clockHz != board.state.oki.clockHz)
+    return false;
   r.at += OKI_STATE_SIZE;
   if (!readHeader(r, TAG_BOARD, BOARD_PART_SIZE) || !readBoardPart(board, r, s) || !plausible(s))
     return false;

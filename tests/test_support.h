@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -133,3 +134,11 @@ class TestNamedDir {
  private:
   std::string path_;
 };
+// The names in a folder (a save must leave no temporary file beside its own).
+inline std::set<std::string> entries(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    names.insert(entry.path().filename().string());
+  return names;
+}

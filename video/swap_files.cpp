@@ -1,7 +1,8 @@
 // Swap files: a decoded set parked on disk while the undecoded image is still
 // in memory. A failure fails the load, since the set cannot be rebuilt.
-// A swap file is always created new: a file or link left under its name is
-// removed first, so nothing is written through a link placed there.
+// A swap file is written as every file is (base/host_files.h), as a scratch
+// file of the program's own naming: a link placed under its name is
+// replaced, never written through.
 #include <unistd.h>
 
 #include <cstdio>
@@ -23,11 +24,11 @@ Failure swapFailure(const char* format, const char* name) {
 }  // namespace
 
 Failure writeSwapFile(const char* name, const uint8_t* pixels, uint32_t size) {
-  int fd = removeStaleFile(name) ? createNewFile(name) : -1;
-  if (fd < 0) return swapFailure("Cannot open '%s'\n", name);
-  bool written = size == 0 || writeAll(fd, pixels, size);
-  bool closed = close(fd) == 0;
-  if (!written || !closed) return swapFailure("Cannot write '%s'\n", name);
+  FileReplacement file;
+  if (!replacementBegin(file, name, 0666, WriteRule::ReplaceName).ok())
+    return swapFailure("Cannot open '%s'\n", name);
+  if (size > 0) replacementWrite(file, pixels, size);
+  if (!replacementCommit(file).ok()) return swapFailure("Cannot write '%s'\n", name);
   return {};
 }
 

@@ -162,30 +162,14 @@ Choices readChoicesFile(const std::string& path, std::string* fault) {
 }
 
 bool writeChoicesFile(const std::string& path, const Choices& choices, std::string* error) {
-  const std::string temporary = path + ".tmp";
   const std::string text = formatChoices(choices);
-  // A temporary file left by a crashed run, or a link placed under its name,
-  // goes first: the new one is created exclusively.
-  errno = EEXIST;
-  int fd = removeStaleFile(temporary.c_str()) ? createNewFile(temporary.c_str(), 0644) : -1;
-  if (fd < 0) {
-    *error = "cannot create " + temporary + ": " + std::strerror(errno);
+  WriteResult written = replaceFile(path.c_str(), text.data(), text.size(), 0644);
+  if (!written.ok()) {
+    *error = "cannot write " + path + ": " + writeProblemText(written);
     return false;
   }
-  bool written = writeAll(fd, text.data(), text.size()) && syncFile(fd);
-  int failure = written ? 0 : errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    failure = errno;
-  }
-  if (written && std::rename(temporary.c_str(), path.c_str()) == 0) {
-    syncFolderOf(path);
-    return true;
-  }
-  if (written) failure = errno;
-  *error = "cannot write " + path + ": " + std::strerror(failure);
-  std::remove(temporary.c_str());
-  return false;
+  removeStaleTemporaries(path.c_str());
+  return true;
 }
 
 Choices& runChoices() {

@@ -1,35 +1,41 @@
 #include "win/diagnostics_log.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "base/host_files.h"
 
 namespace {
 
 constexpr const char* RULE = "==============================================================================";
 int handle = -1;
 
-// A file without any write permission is read-only for every user: it is
-// not replaced, even by one the system would let write it.
-bool isReadOnly(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
+std::string problem;
 
 }  // namespace
 
+// The log of the last run is replaced at once, through a replacement as
+// every file written, and the new one is written on where it stands. A
+// read-only log, a folder or a device under the name is left alone: no log.
 void diagnosticsOpen(const char* title) {
   if (handle >= 0) close(handle);
-  handle =
-      isReadOnly("logfile.txt") ? -1 : open("logfile.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  handle = -1;
+  problem.clear();
+  FileReplacement file;
+  if (replacementBegin(file, "logfile.txt", 0644).ok() && replacementCommit(file, true).ok())
+    handle = file.fd;
+  if (handle < 0) problem = "logfile.txt was not written: " + writeProblemText(file.result);
   char header[1024];
   std::snprintf(header, sizeof header, "%s\r\n LOGFILE.TXT - %s - Release build, %s, %s\r\n%s\r\n", RULE,
                 title ? title : "", __DATE__, __TIME__, RULE);
   diagnosticsWrite(header);
 }
+
+const std::string& diagnosticsProblem() { return problem; }
 
 int diagnosticsWrite(const char* text) {
   if (handle < 0 || !text) return 0;

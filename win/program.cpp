@@ -53,6 +53,7 @@ int runProgram(const char* game) {
     shutdown();
     return 1;
   }
+  if (!diagnosticsProblem().empty()) messageLogWrite("%s\n", diagnosticsProblem().c_str());
   // The choices file is read once, with the recent games; the window's own
   // choices come from the same copy.
   readRecentGames();
@@ -78,6 +79,24 @@ int runProgram(const char* game) {
   return endRun(ended == 2 ? 0 : 1);
 }
 
+namespace {
+
+// What is wrong with the command line ("" when it names at most one game
+// and nothing else), checked before anything runs.
+std::string commandLineProblem(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument.size() > 1 && argument[0] == '-') return "unknown option: " + argument;
+    if (i > 1) return "only one game may be named: " + argument;
+    if (argument.empty()) return "GAME is an empty name";
+    if (argument.size() > ENGINE_GAME_NAME_LIMIT)
+      return "GAME is longer than " + std::to_string(ENGINE_GAME_NAME_LIMIT) + " bytes";
+  }
+  return "";
+}
+
+}  // namespace
+
 int runProgramWithArguments(int argc, char** argv) {
   const char* usage =
       "Usage: bravik32 [GAME]\n  GAME  a driver to load at start: its file name in Drvdir, with or without "
@@ -86,9 +105,9 @@ int runProgramWithArguments(int argc, char** argv) {
     std::fputs(usage, stdout);
     return 0;
   }
-  if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-    std::fputs(usage, stderr);
-    return 1;
+  if (const std::string problem = commandLineProblem(argc, argv); !problem.empty()) {
+    std::fprintf(stderr, "bravik32: %s\n%s", problem.c_str(), usage);
+    return 2;
   }
   return runProgram(argc == 2 ? argv[1] : "");
 }

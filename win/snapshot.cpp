@@ -57,23 +57,10 @@ bool makeFolder(const std::string& folder, std::string* error) {
 
 // The file is new: an existing one of the name makes the next number be tried.
 bool writeNew(const std::string& path, const std::vector<uint8_t>& png, bool* taken, std::string* error) {
-  *taken = false;
-  int fd = createNewFile(path.c_str(), 0644);
-  if (fd < 0) {
-    *taken = errno == EEXIST;
-    *error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool written = writeAll(fd, png.data(), png.size());
-  int failure = written ? 0 : errno;
-  if (::close(fd) != 0 && written) {
-    written = false;
-    failure = errno;
-  }
-  if (written) return true;
-  std::remove(path.c_str());
-  *error = "cannot write " + path + ": " + std::strerror(failure);
-  return false;
+  WriteResult written = writeNewFile(path.c_str(), png.data(), png.size(), 0644);
+  *taken = written.problem == WriteProblem::Taken;
+  if (!written.ok()) *error = "cannot write " + path + ": " + writeProblemText(written);
+  return written.ok();
 }
 
 }  // namespace

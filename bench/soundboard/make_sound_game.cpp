@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/host_files.h"
 #include "bench/soundboard/sound_game.h"
 
 namespace {
@@ -18,9 +19,11 @@ std::string readAll(const char* path) {
 }
 
 bool writeAll(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  return bool(out.flush());
+  WriteResult written = replaceFile(path.c_str(), bytes.data(), bytes.size());
+  if (!written.ok())
+    std::fprintf(stderr, "make-sound-game: cannot write %s: %s\n", path.c_str(),
+                 writeProblemText(written).c_str());
+  return written.ok();
 }
 
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }

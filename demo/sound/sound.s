@@ -204,7 +204,7 @@ effect:
 	ret
 
 ; Per effect: the stop command for its voice, the phrase, the voice and its
-; attenuation (3 dB steps).
+; attenuation (0-8: 0 dB down to -24 dB, the data sheet's levels).
 effects:
 	.db	0x08, 0x80 | 1, 0x10 | 0	; shot: voice 0, 0 dB
 	.db	0x10, 0x80 | 2, 0x20 | 0	; hit: voice 1, 0 dB

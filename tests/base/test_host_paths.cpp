@@ -69,13 +69,13 @@ TEST(HostFiles, Utf8NamesAreTheNamesOnDisk) {
   TempDir dir;
   const std::string name = "h\xC3\xB8yeste-\xC3\x86\xC3\x98\xC3\x85-\xE6\x97\xA5\xE6\x9C\xAC.EPM";
   const std::string path = dir.file(name);
-  ASSERT_TRUE(replaceFile(path.c_str(), "record", 6));
+  ASSERT_TRUE(replaceFile(path.c_str(), "record", 6).ok());
   EXPECT_EQ(readThroughHost(path), "record");
   bool listed = false;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     listed = listed || entry.path().filename().u8string() == std::u8string(name.begin(), name.end());
   EXPECT_TRUE(listed);
-  EXPECT_TRUE(replaceFile(path.c_str(), "newer", 5));
+  EXPECT_TRUE(replaceFile(path.c_str(), "newer", 5).ok());
   EXPECT_EQ(readThroughHost(path), "newer");
 }
 
@@ -84,13 +84,14 @@ TEST(HostFiles, Utf8NamesAreTheNamesOnDisk) {
 TEST(HostFiles, FailedReplaceKeepsTheOldFile) {
   TempDir dir;
   const std::string path = dir.file("kept.EPM");
-  ASSERT_TRUE(replaceFile(path.c_str(), "old record", 10));
+  ASSERT_TRUE(replaceFile(path.c_str(), "old record", 10).ok());
   hostFilesFailNextWrite(ENOSPC);
-  EXPECT_FALSE(replaceFile(path.c_str(), "new record!", 11));
-  EXPECT_EQ(errno, ENOSPC);
+  WriteResult failed = replaceFile(path.c_str(), "new record!", 11);
+  EXPECT_EQ(failed.problem, WriteProblem::Failed);
+  EXPECT_EQ(failed.error, ENOSPC);
   EXPECT_EQ(readFile(path), "old record");
-  EXPECT_FALSE(fileExists(path + ".tmp"));
-  EXPECT_TRUE(replaceFile(path.c_str(), "new record!", 11));
+  EXPECT_EQ(entries(dir.path()), std::set<std::string>{"kept.EPM"});
+  EXPECT_TRUE(replaceFile(path.c_str(), "new record!", 11).ok());
   EXPECT_EQ(readFile(path), "new record!");
 }
 
@@ -100,7 +101,7 @@ TEST(HostFiles, BackslashesAreSeparatorsOnWindows) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("saves"));
   std::string backslashed = dir.path() + "\\saves\\game.EPM";
-  ASSERT_TRUE(replaceFile(backslashed.c_str(), "record", 6));
+  ASSERT_TRUE(replaceFile(backslashed.c_str(), "record", 6).ok());
   EXPECT_EQ(readFile(dir.file("saves/game.EPM")), "record");
   EXPECT_EQ(readThroughHost(backslashed), "record");
 }
@@ -115,9 +116,8 @@ TEST(HostFiles, DevicesAreRefusedOnWindows) {
     FileOpenResult opened;
     EXPECT_EQ(openRegularFile(path.c_str(), &opened), nullptr) << name;
     EXPECT_EQ(opened.problem, FileProblem::NotRegular) << name;
-    EXPECT_FALSE(replaceFile(path.c_str(), "x", 1)) << name;
-    EXPECT_EQ(openRegularForWriting(path.c_str()), nullptr) << name;
-    EXPECT_LT(createNewFile(path.c_str()), 0) << name;
+    EXPECT_EQ(replaceFile(path.c_str(), "x", 1).problem, WriteProblem::NotRegular) << name;
+    EXPECT_EQ(writeNewFile(path.c_str(), "x", 1).problem, WriteProblem::NotRegular) << name;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

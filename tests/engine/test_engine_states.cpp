@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "base/host_files.h"
@@ -183,6 +184,30 @@ TEST_F(States, AStateFileCarriesTheGameIntoANewRun) {
   EXPECT_GT(again.loudest, 1000) << "the demo's music should be heard";
 }
 
+// The frame-skip counter is the saving run's: a load into a run with less
+// frame skip draws the next frame (the counter never runs on to 255), and
+// one into the same frame skip draws the frames the saving run drew.
+TEST_F(States, TheFrameSkipCounterIsTakenWithinTheRunsFrameSkip) {
+  engineSetFrameSkip(4);
+  runFrames(0, 3);  // drawn, skipped, skipped: two frames counted
+  std::vector<uint8_t> saved = saveState();
+  std::vector<bool> drawnThen;
+  for (int i = 0; i < 12; ++i) drawnThen.push_back(engineRunFrame(EngineInput{}));
+  for (int32_t frameSkip : {4, 0, 1}) {
+    SCOPED_TRACE(frameSkip);
+    engineSetFrameSkip(frameSkip);
+    ASSERT_FALSE(engineLoadState(saved.data(), uint32_t(saved.size())));
+    std::vector<bool> drawn;
+    for (int i = 0; i < 12; ++i) drawn.push_back(engineRunFrame(EngineInput{}));
+    if (frameSkip == 4) {
+      EXPECT_EQ(drawn, drawnThen);
+    } else {
+      EXPECT_TRUE(drawn[0]) << "the first frame after the load is drawn";
+      EXPECT_EQ(std::count(drawn.begin(), drawn.end(), true), 12 / (frameSkip + 1));
+    }
+  }
+}
+
 struct Refusal {
   const char* label;
   std::function<void(std::vector<uint8_t>&)> spoil;
@@ -301,7 +326,11 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-  EXPECT_TRUE(fileExists("states/demo.s2.tmp")) << "the child did not get to its rename";
+  const std::string leftover = "demo.s2." + std::to_string(child) + "-";
+  std::set<std::string> names = entries("states");
+  ASSERT_EQ(names.size(), 2u) << "the child did not get to its rename";
+  EXPECT_EQ(names.begin()->rfind("demo.s2", 0), 0u);
+  EXPECT_EQ(std::next(names.begin())->rfind(leftover, 0), 0u) << *std::next(names.begin());
   EXPECT_EQ(readFile("states/demo.s2"), before);
   Failure loaded = engineLoadStateFile("states/demo.s2");
   EXPECT_FALSE(loaded) << loaded.text;
@@ -309,7 +338,7 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   runFrames(60, 10);
   std::vector<uint8_t> newer = saveState();
   ASSERT_FALSE(engineSaveStateFile("states/demo.s2"));
-  EXPECT_FALSE(fileExists("states/demo.s2.tmp"));
+  EXPECT_EQ(entries("states"), std::set<std::string>{"demo.s2"});
   EXPECT_EQ(readFile("states/demo.s2"), std::string(newer.begin(), newer.end()));
 }
 #endif

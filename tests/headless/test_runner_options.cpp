@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/keys.h"
+#include "tests/test_support.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
 
@@ -65,6 +68,73 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
     EXPECT_FALSE(parse(c.arguments, options, error));
     EXPECT_EQ(error, c.message);
   }
+}
+
+// The files the options name, checked before anything runs: each refusal
+// names the option and says why.
+TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
+  TempDir dir;
+  dir.enter();
+  writeFile("keys.txt", "1 X down\n");
+  writeFile("kept.png", "old");
+  chmod("kept.png", 0444);
+  std::filesystem::create_directory("folder");
+  mkfifo("fifo", 0644);
+  writeFile("huge.txt", "");
+  std::filesystem::resize_file("huge.txt", INPUT_SCRIPT_LIMIT + 1);
+  writeFile("huge.st", "");
+  std::filesystem::resize_file("huge.st", ENGINE_STATE_FILE_LIMIT + 1);
+  writeFile("file", "a file");
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // "" when the files are fine
+  } cases[] = {
+      {{"--input", "keys.txt", "--png", "out.png", "--wav", "new.wav", "--save-state", "9", "states/x.st",
+        "--png-every", "5", "frames", "--load-state", "missing.st", "game"},
+       ""},
+      {{"--input", "", "game"}, "--input needs a file name"},
+      {{"--input", "folder", "game"}, "--input folder: it is a folder"},
+      {{"--input", "fifo", "game"}, "--input fifo: it is not a plain file (a FIFO, device or socket)"},
+      {{"--input", "/dev/zero", "game"},
+       "--input /dev/zero: it is not a plain file (a FIFO, device or socket)"},
+      {{"--input", "gone.txt", "game"}, "--input gone.txt: No such file or directory"},
+      {{"--input", "huge.txt", "game"}, "--input huge.txt: it is larger than 16 MiB, the most it may be"},
+      {{"--load-state", "", "game"}, "--load-state needs a file name"},
+      {{"--load-state", "folder", "game"}, "--load-state folder: it is a folder"},
+      {{"--load-state", "huge.st", "game"},
+       "--load-state huge.st: it is larger than 16 MiB, the most it may be"},
+      {{"--png", "", "game"}, "--png needs a file name"},
+      {{"--png", "folder", "game"}, "--png folder: it is a folder"},
+      {{"--png", "kept.png", "game"}, "--png kept.png: it is read-only"},
+      {{"--png", "/dev/null", "game"}, "--png /dev/null: it is not a plain file (a FIFO, device or socket)"},
+      {{"--png", "nowhere/x.png", "game"}, "--png nowhere/x.png: the folder nowhere does not exist"},
+      {{"--wav", "fifo", "game"}, "--wav fifo: it is not a plain file (a FIFO, device or socket)"},
+      {{"--wav", "", "game"}, "--wav needs a file name"},
+      {{"--save-state", "1", "", "game"}, "--save-state needs a file name"},
+      {{"--save-state", "1", "folder", "game"}, "--save-state folder: it is a folder"},
+      {{"--png-every", "1", "", "game"}, "--png-every needs a folder name"},
+      {{"--png-every", "1", "file", "game"}, "--png-every file: it is not a folder"},
+  };
+  for (const Case& c : cases) {
+    RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.arguments, options, error)) << error;
+    EXPECT_EQ(checkRunnerFiles(options, error), *c.message == '\0') << c.message;
+    EXPECT_EQ(error, c.message);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory("frames")) << "--png-every's folder is made";
+  EXPECT_FALSE(fileExists("out.png") || fileExists("new.wav") || fileExists("states"));
+  dir.leave();
+}
+
+// --wav's sound must fit a WAV file's 32-bit sizes at the run's rate.
+TEST(RunnerOptions, RefusesMoreSoundThanAWavFileHolds) {
+  RunnerOptions options;
+  std::string error;
+  ASSERT_TRUE(parse({"--frames", "2600000", "--wav", "long.wav", "game"}, options, error));
+  EXPECT_TRUE(checkWavLength(options, 48000, error)) << error;
+  EXPECT_FALSE(checkWavLength(options, 192000, error));
+  EXPECT_EQ(error, "--wav: 2600000 frames at 192000 Hz are more sound than a WAV file holds");
 }
 
 TEST(InputScript, ReadsKeyEventsSortedByFrame) {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "runner_game.h"
+#include "tests/write_targets.h"
 
 namespace {
 
@@ -239,6 +240,130 @@ TEST_F(RunnerProgram, StatesCarryAGameFromOneRunIntoTheNext) {
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_TRUE(hashes(r.out).empty());
   }
+}
+
+// Every file the runner writes, through the runner itself, against every
+// kind of target. The outputs the command line names are checked before
+// anything runs (status 2, the option named); the files of a run (the
+// EEPROM, the log, --png-every's pictures) are refused when they are met.
+struct RunnerOutput {
+  const char* what;
+  const char* name;  // the file's name in the run's folder
+  bool named;        // a file the command line names (else its name is fixed)
+  std::string (*arguments)(const std::string& target);
+  bool (*holdsNew)(const std::string& bytes);
+  int refusedStatus;
+  const char* refusal;  // what the message says before the reason
+};
+
+bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG", 0) == 0; }
+bool isWav(const std::string& bytes) { return bytes.rfind("RIFF", 0) == 0 && bytes.size() > 44; }
+bool isState(const std::string& bytes) { return bytes.rfind("BRVKSTAT", 0) == 0; }
+bool isEeprom(const std::string& bytes) { return bytes.size() == 128; }
+bool isLog(const std::string& bytes) { return bytes.find("Frame buffer") != std::string::npos; }
+
+const RunnerOutput RUNNER_OUTPUTS[] = {
+    {"--png", "out.png", true, [](const std::string& t) { return "--png " + t; }, isPng, 2, "--png "},
+    {"--wav", "out.wav", true, [](const std::string& t) { return "--wav " + t; }, isWav, 2, "--wav "},
+    {"--save-state", "out.st", true, [](const std::string& t) { return "--save-state 3 " + t; }, isState, 2,
+     "--save-state "},
+    {"--png-every", "frame_000009.png", false,
+     [](const std::string&) { return std::string("--png-every 9 ."); }, isPng, 1,
+     "cannot write ./frame_000009.png: "},
+    {"the EEPROM file", "stripes.EPM", false, [](const std::string&) { return std::string(); }, isEeprom, 0,
+     "The EEPROM file '"},
+    {"the message log", "bravik.log", false, [](const std::string&) { return std::string(); }, isLog, 1, ""},
+};
+
+TEST(RunnerFiles, EveryOutputAgainstEveryKindOfTarget) {
+  for (const RunnerOutput& output : RUNNER_OUTPUTS)
+    for (const TargetCase& c : TARGET_CASES) {
+      SCOPED_TRACE(std::string(output.what) + ", " + c.label);
+      TempDir dir;
+      runner_game::write(dir);
+      std::string target = makeTarget(c.kind, dir.path(), output.name, !output.named);
+      if (target.rfind(dir.path(), 0) == 0) target = target.substr(dir.path().size() + 1);
+      // The run's output goes beside the folder: nothing but the run's files is in it.
+      const std::string command = "cd '" + dir.path() + "' && '" BRAVIK_HEADLESS_PROGRAM "' --frames 9 " +
+                                  output.arguments(target) + " stripes.drv > '" + dir.path() + ".out' 2> '" +
+                                  dir.path() + ".err'";
+      int status = std::system(command.c_str());
+      const std::string err = readFile(dir.path() + ".err"), out = readFile(dir.path() + ".out");
+      std::filesystem::remove(dir.path() + ".err");
+      std::filesystem::remove(dir.path() + ".out");
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), c.reason ? output.refusedStatus : 0) << err;
+      EXPECT_EQ(checkTarget(c, dir.path(), output.name, output.holdsNew), "");
+      if (!c.reason) continue;
+      if (output.named) {
+        EXPECT_NE(err.find(std::string(output.refusal) + target + ": " + c.reason), std::string::npos) << err;
+      } else if (output.refusedStatus == 1) {  // the log: no run at all
+        EXPECT_NE((err + out).find(*output.refusal ? output.refusal + std::string(c.reason)
+                                                   : "Error: Cannot create the log in the current directory"),
+                  std::string::npos)
+            << err << out;
+      } else {  // the EEPROM file: the game runs, its high scores are not saved
+        EXPECT_NE(err.find(std::string(output.refusal) + output.name + "' "), std::string::npos) << err;
+        EXPECT_NE(err.find("high scores will not be saved"), std::string::npos) << err;
+      }
+    }
+}
+
+// A full disk: the picture and the EEPROM file of the run are not written,
+// each says why, and the files there before are kept whole.
+TEST(RunnerFiles, FullDiskKeepsTheOldFilesAndSaysWhy) {
+  TempDir dir;
+  const std::string folder = dir.file("disk");
+  FullDiskRun run = runOnFullDisk(
+      folder,
+      [&] {
+        TempDir game;
+        runner_game::write(game);
+        for (const auto& entry : std::filesystem::directory_iterator(game.path()))
+          std::filesystem::copy(entry.path(), folder);
+        writeFile(folder + "/out.png", OLD_CONTENTS);
+        writeFile(folder + "/stripes.EPM", OLD_CONTENTS);
+      },
+      [&]() -> std::string {
+        const std::string command =
+            "cd '" + folder + "' && '" BRAVIK_HEADLESS_PROGRAM "' --frames 5 --png out.png stripes.drv > '" +
+            folder + ".out' 2> '" + folder + ".err'";
+        int status = std::system(command.c_str());
+        const std::string err = readFile(folder + ".err");
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+          return "status " + std::to_string(status) + ": " + err;
+        for (const char* said : {"cannot write out.png: ", "The EEPROM file '"}) {
+          size_t at = err.find(said);
+          if (at == std::string::npos || !isFullDiskReason(err.substr(at, err.find('\n', at) - at)))
+            return "no reason given for " + std::string(said) + " in: " + err;
+        }
+        if (readFile(folder + "/out.png") != OLD_CONTENTS) return "the old picture changed";
+        if (readFile(folder + "/stripes.EPM") != OLD_CONTENTS) return "the old EEPROM file changed";
+        if (std::string left = temporaryLeftIn(folder); !left.empty()) return "left " + left;
+        return "";
+      });
+  EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
+}
+
+// Six runs at once in one folder, forty times over, saving one state file
+// and sharing the EEPROM file and the log: no save fails for another's.
+TEST(RunnerFiles, SixRunsSharingAFolderNeverFailEachOther) {
+  TempDir dir;
+  runner_game::write(dir);
+  std::string command = "cd '" + dir.path() + "' && for round in $(seq 1 40); do ";
+  for (int k = 1; k <= 6; ++k)
+    command += "('" BRAVIK_HEADLESS_PROGRAM "' --frames " + std::to_string(10 + k) + " --save-state " +
+               std::to_string(10 + k) + " shared.st stripes.drv > /dev/null 2>> ../" + dir.path().substr(5) +
+               ".err || echo \"run " + std::to_string(k) + " failed\" >> ../" + dir.path().substr(5) +
+               ".err) & ";
+  command += "wait; done";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::string err = readFile(dir.path() + ".err");
+  std::filesystem::remove(dir.path() + ".err");
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(isState(readFile(dir.file("shared.st"))));
+  EXPECT_EQ(readFile(dir.file("stripes.EPM")).size(), 128u);
+  EXPECT_EQ(temporaryLeftIn(dir.path()), "");
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST_F(RunnerWav, SilentGameGivesTheFramesShareOfSilence) {
   EXPECT_EQ(wav.rate, 22050u);
   EXPECT_EQ(wav.samples.size(), 100u * 22050 * 25 / 1491);
   for (int16_t s : wav.samples) ASSERT_EQ(s, 0);
-  EXPECT_FALSE(fileExists(dir.file("quiet.wav.part")));
+  for (const std::string& name : entries(dir.path())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
 TEST_F(RunnerWav, SoundBoardIsHeardAndEveryRunWritesTheSameFile) {
@@ -106,15 +106,16 @@ TEST_F(RunnerWav, SoundBoardIsHeardAndEveryRunWritesTheSameFile) {
 }
 
 TEST_F(RunnerWav, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
-  ASSERT_EQ(run("--frames 5 --wav missing/out.wav stripes.drv"), 1);
-  EXPECT_NE(err().find("bravik-headless: cannot create missing/out.wav.part"), std::string::npos) << err();
+  ASSERT_EQ(run("--frames 5 --wav missing/out.wav stripes.drv"), 2);
+  EXPECT_NE(err().find("bravik-headless: --wav missing/out.wav: the folder missing does not exist"),
+            std::string::npos)
+      << err();
   // A disk that fills up in the middle of the run (a file size limit here).
   writeFile(dir.file("kept.wav"), "the old file");
   EXPECT_EQ(run("--frames 600 --wav kept.wav sounding.drv", "ulimit -f 64; trap '' XFSZ; "), 1);
-  EXPECT_NE(err().find("bravik-headless: cannot write kept.wav.part: File too large"), std::string::npos)
-      << err();
+  EXPECT_NE(err().find("bravik-headless: cannot write kept.wav: File too large"), std::string::npos) << err();
   EXPECT_EQ(readFile(dir.file("kept.wav")), "the old file");
-  EXPECT_FALSE(fileExists(dir.file("kept.wav.part")));
+  for (const std::string& name : entries(dir.path())) EXPECT_FALSE(name.ends_with(".tmp")) << name;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the ROM set is found in, broken drivers, the options, the files the core
 // writes, and saved states.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "platform/keys.h"
 #include "tests/libretro/frontend.h"
 #include "tests/test_support.h"
+#include "tests/write_targets.h"
 #include "tools/headless/runner.h"
 
 namespace {
@@ -530,6 +532,172 @@ TEST_F(LibretroCore, SerializeRunUnserializeRunGivesTheSameFrames) {
   frontend.hashes.clear();
   core.run();
   EXPECT_EQ(frontend.hashes.size(), 1u);
+}
+
+// Option values outside those the core declared are refused with one log
+// line each and the option's default is used: a frame skip of "1000" draws
+// every frame, as 0 does.
+TEST_F(LibretroCore, OptionValuesOutsideTheirDeclaredOnesAreRefused) {
+  TempDir headlessDir;
+  HeadlessRun expected = runHeadless(headlessDir, 120, "");
+  frontend.options["bravik32_frameskip"] = "1000";
+  frontend.options["bravik32_colour_depth"] = "16";
+  frontend.options["bravik32_row_scroll"] = "sometimes";
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, 120, demoInput());
+  EXPECT_EQ(frontend.hashes, expected.hashes);
+  EXPECT_EQ(frontend.repeats, 0);
+  for (const char* said :
+       {"the core option bravik32_frameskip is '1000', not one of its values: 0 is used",
+        "the core option bravik32_colour_depth is '16', not one of its values: 32 is used",
+        "the core option bravik32_row_scroll is 'sometimes', not one of its values: disabled "
+        "is used"})
+    EXPECT_EQ(std::count_if(frontend.logLines.begin(), frontend.logLines.end(),
+                            [&](const std::string& line) { return line.find(said) != std::string::npos; }),
+              1)
+        << said;
+  // " 2" and "2x" are no values either; "3" is.
+  for (const char* value : {" 2", "2x", "-1"}) {
+    frontend.options["bravik32_frameskip"] = value;
+    frontend.optionsChanged = true;
+    frontend.repeats = 0;
+    runFrames(121, 12, {});
+    EXPECT_EQ(frontend.repeats, 0) << value;
+  }
+  frontend.options["bravik32_frameskip"] = "3";
+  frontend.optionsChanged = true;
+  frontend.repeats = 0;
+  runFrames(133, 12, {});
+  EXPECT_EQ(frontend.repeats, 9);
+}
+
+// The standard output of the frontend's process: the core writes nothing
+// there, not while it looks for the ROM set in folders without it (the zip
+// reader's messages), loads ("Loading ..." and the progress marks) or fails;
+// what the engine said there goes to the log instead.
+TEST_F(LibretroCore, NothingReachesTheFrontendsStandardOutput) {
+  std::string path = demoContent();
+  // Deep enough that no roms/ beside the driver's folder holds the good set.
+  fs::create_directories(content.file("broken/other"));
+  fs::copy_file(DEMO_DRIVER, content.file("broken/other/demo.drv"));
+  writeFile(content.file("broken/other/demo.zip"), "not an archive");
+  fflush(stdout);
+  int saved = dup(1);
+  TempDir captured;
+  FILE* sink = std::fopen(captured.file("stdout").c_str(), "w");
+  ASSERT_TRUE(sink);
+  dup2(fileno(sink), 1);
+  bool loaded = load(path);
+  runFrames(1, 30, {});
+  core.unload_game();
+  bool broken = load(content.file("broken/other/demo.drv"));
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::fclose(sink);
+  EXPECT_TRUE(loaded);
+  EXPECT_FALSE(broken);
+  EXPECT_EQ(readFile(captured.file("stdout")), "");
+  EXPECT_TRUE(logHas("Loading Bravik Demo"));
+  EXPECT_TRUE(logHas("Could not open zipfile"));
+}
+
+// A buffer too small or missing: the state is not written and the log says
+// why with the right sizes.
+TEST_F(LibretroCore, SerializeIntoATooSmallBufferSaysBothSizes) {
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, 10, {});
+  const size_t size = core.serialize_size();
+  std::vector<uint8_t> state(size);
+  EXPECT_FALSE(core.serialize(state.data(), size - 1));
+  EXPECT_TRUE(logHas("it takes " + std::to_string(size) + " bytes, more than the " +
+                     std::to_string(size - 1) + " given"));
+  EXPECT_FALSE(core.serialize(nullptr, size));
+  EXPECT_TRUE(logHas("no buffer was given for its " + std::to_string(size) + " bytes"));
+  std::vector<uint8_t> larger(size + 100);
+  EXPECT_TRUE(core.serialize(larger.data(), larger.size()));
+  EXPECT_TRUE(core.unserialize(larger.data(), size));
+}
+
+// The EEPROM file and the log in the save folder against every kind of
+// target: written where they may be, refused and left alone where not.
+TEST_F(LibretroCore, EepromAndLogAgainstEveryKindOfTarget) {
+  for (const TargetCase& c : TARGET_CASES) {
+    SCOPED_TRACE(std::string("demo.EPM, ") + c.label);
+    frontend.logLines.clear();
+    std::string path = demoContent();
+    fs::remove_all(content.file("saves"));
+    fs::create_directories(content.file("saves"));
+    makeTarget(c.kind, content.file("saves"), "demo.EPM", true);
+    ASSERT_TRUE(load(path));
+    runFrames(1, 10, {});
+    core.unload_game();
+    EXPECT_EQ(checkTarget(c, content.file("saves"), "demo.EPM",
+                          [](const std::string& bytes) { return bytes.size() == 128; }),
+              "");
+    if (c.reason) {
+      EXPECT_TRUE(logHas("high scores will not be saved")) << c.label;
+    }
+  }
+  for (const TargetCase& c : TARGET_CASES) {
+    SCOPED_TRACE(std::string("bravik.log, ") + c.label);
+    frontend.logLines.clear();
+    std::string path = demoContent();
+    fs::remove_all(content.file("saves"));
+    fs::create_directories(content.file("saves"));
+    makeTarget(c.kind, content.file("saves"), "bravik.log", true);
+    frontend.systemFolder.clear();  // a log refused in the save folder goes beside the driver
+    ASSERT_TRUE(load(path));
+    core.unload_game();
+    EXPECT_EQ(
+        checkTarget(c, content.file("saves"), "bravik.log",
+                    [](const std::string& bytes) { return bytes.find("Frame buffer") != std::string::npos; }),
+        "");
+    EXPECT_EQ(fileExists(content.file("bravik.log")), c.reason != nullptr);
+    fs::remove(content.file("bravik.log"));
+    fs::remove(content.file("demo.EPM"));
+  }
+}
+
+// A full disk under the save folder: the EEPROM file is not saved, the log
+// says why, and the file there before is kept whole.
+TEST_F(LibretroCore, FullDiskKeepsTheEepromFileAndSaysWhy) {
+  std::string path = demoContent();
+  const std::string folder = content.file("saves");
+  FullDiskRun run = runOnFullDisk(
+      folder, [&] { writeFile(folder + "/demo.EPM", OLD_CONTENTS); },
+      [&]() -> std::string {
+        if (!load(path)) return "not loaded";
+        runFrames(1, 10, {});
+        core.unload_game();
+        std::string said;
+        for (const std::string& line : frontend.logLines)
+          if (line.find("could not be written") != std::string::npos) said = line;
+        if (!isFullDiskReason(said)) return "the log does not say why: " + said;
+        if (readFile(folder + "/demo.EPM") != OLD_CONTENTS) return "the old EEPROM file changed";
+        if (std::string left = temporaryLeftIn(folder); !left.empty()) return "left " + left;
+        return "";
+      });
+  EXPECT_EQ(run.failure, "") << (run.tmpfs ? "on a full tmpfs" : "under a file-size limit");
+}
+
+// Six frontends that share the save folder (forked from this one with the
+// game loaded) end their games at once, ten times over: every EEPROM file
+// is saved.
+TEST_F(LibretroCore, SixCoresSharingTheSaveFolderNeverFailEachOther) {
+  ASSERT_TRUE(load(demoContent()));
+  runFrames(1, 10, {});
+  for (int round = 0; round < 10; ++round)
+    EXPECT_EQ(failuresAtOnce(6,
+                             [&](int) {
+                               frontend.logLines.clear();
+                               core.unload_game();
+                               return !logHas("could not be written") && !logHas("will not be saved");
+                             }),
+              0)
+        << "round " << round;
+  EXPECT_EQ(readFile(content.file("saves/demo.EPM")).size(), 128u);
+  EXPECT_EQ(temporaryLeftIn(content.file("saves")), "");
 }
 
 }  // namespace

@@ -115,13 +115,12 @@ TEST(EepromFile, MissingFileIsCreatedBlankAndContentsSurviveAnUnload) {
   eepromInit();
   EXPECT_EQ(eepromRestore(path.c_str()).state, EepromFileState::Missing);
   EXPECT_FALSE(fileExists(path));  // game loading creates it once the load succeeded
-  ASSERT_TRUE(eepromCreate(path.c_str()));
+  ASSERT_TRUE(eepromCreate(path.c_str()).ok());
   EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
-  EXPECT_FALSE(eepromCreate(path.c_str()));  // never over a file that exists
-  EXPECT_EQ(errno, EEXIST);
-  eeprom.data[3] = 0x0A;  // a line feed stays one byte
+  EXPECT_EQ(eepromCreate(path.c_str()).problem, WriteProblem::Taken);  // never over a file that exists
+  eeprom.data[3] = 0x0A;                                               // a line feed stays one byte
   eeprom.data[4] = 0x0D;
-  ASSERT_TRUE(eepromStore(path.c_str()));
+  ASSERT_TRUE(eepromStore(path.c_str()).ok());
   std::string stored = readFile(path);
   ASSERT_EQ(stored.size(), 128u);
   EXPECT_EQ(stored[3], '\x0A');
@@ -239,15 +238,15 @@ TEST(EepromFile, LinkedFileIsSavedThroughTheLinkWhichStays) {
   eepromInit();
   ASSERT_EQ(eepromRestore(link.c_str()).state, EepromFileState::Usable);
   eeprom.data[9] = 0x42;
-  ASSERT_TRUE(eepromStore(link.c_str()));
+  ASSERT_TRUE(eepromStore(link.c_str()).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(readFile(dir.file("kept/real.EPM"))[9], '\x42');
-  EXPECT_FALSE(fileExists(dir.file("kept/real.EPM.tmp")));
-  EXPECT_FALSE(fileExists(link + ".tmp"));
+  EXPECT_EQ(entries(dir.file("kept")), std::set<std::string>{"real.EPM"});
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"game.EPM", "kept"}));
 }
 
-// Whatever lies under the temporary file's name, the save never writes
-// through it, and a failed save leaves the old file as it was.
+// What lies under the one temporary name of older versions is never
+// written through nor in the way: each save has a name of its own.
 TEST(EepromFile, TemporaryFileIsAlwaysNew) {
   TempDir dir;
   std::string path = dir.file("kept.EPM");
@@ -256,28 +255,25 @@ TEST(EepromFile, TemporaryFileIsAlwaysNew) {
   chmod(path.c_str(), 0600);
   eepromInit();
 
-  writeFile(temporary, "left by a crash");
-  ASSERT_TRUE(eepromStore(path.c_str()));
+  writeFile(dir.file("victim.txt"), "victim");
+  makeLink(dir.file("victim.txt"), temporary);  // where links can be made
+  ASSERT_TRUE(eepromStore(path.c_str()).ok());
   EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
 #ifndef _WIN32
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // the replaced file keeps its permissions
 #endif
-
-  writeFile(dir.file("victim.txt"), "victim");
-  if (makeLink(dir.file("victim.txt"), temporary)) {
-    ASSERT_TRUE(eepromStore(path.c_str()));
-    EXPECT_EQ(readFile(dir.file("victim.txt")), "victim");
-    EXPECT_FALSE(std::filesystem::is_symlink(path));
-    EXPECT_FALSE(fileExists(temporary));
-  }
+  EXPECT_EQ(readFile(dir.file("victim.txt")), "victim");
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  std::filesystem::remove(temporary);
 
   writeFile(path, std::string(128, 'k'));
-  std::filesystem::create_directory(temporary);  // cannot be made: the save fails
-  EXPECT_FALSE(eepromStore(path.c_str()));
-  EXPECT_EQ(readFile(path), std::string(128, 'k'));
+  std::filesystem::create_directory(temporary);
+  ASSERT_TRUE(eepromStore(path.c_str()).ok());
+  EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
   EXPECT_TRUE(std::filesystem::is_directory(temporary));  // what it did not make it leaves alone
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"kept.EPM", "kept.EPM.tmp", "victim.txt"}));
 }
 
 TEST(EepromFile, StaleTemporaryIsRemovedAtLoad) {
@@ -299,13 +295,14 @@ TEST(EepromFile, FailedWriteKeepsTheOldFile) {
   eepromInit();
   for (int error : {ENOSPC, EIO}) {
     hostFilesFailNextWrite(error);
-    EXPECT_FALSE(eepromStore(path.c_str()));
-    EXPECT_EQ(errno, error);
+    WriteResult stored = eepromStore(path.c_str());
+    EXPECT_EQ(stored.problem, WriteProblem::Failed);
+    EXPECT_EQ(stored.error, error);
     EXPECT_EQ(readFile(path), RECORD);
-    EXPECT_FALSE(fileExists(path + ".tmp"));
+    EXPECT_EQ(entries(dir.path()), std::set<std::string>{"game.EPM"});
   }
   hostFilesFailNextWrite(ENOSPC);
-  EXPECT_FALSE(eepromCreate(dir.file("new.EPM").c_str()));
+  EXPECT_FALSE(eepromCreate(dir.file("new.EPM").c_str()).ok());
   EXPECT_FALSE(fileExists(dir.file("new.EPM")));
 }
 

@@ -85,6 +85,29 @@ TEST_F(SoundSection, ReadsItsBuffersAndLoadLinesUpToTheNextSection) {
   EXPECT_EQ(last.programLoads.size(), 1u);
 }
 
+// One board to a driver: a second section, right after the first or further
+// on, is refused with its line and the line's number.
+TEST_F(SoundSection, ASecondSectionIsRefusedWithItsLine) {
+  const std::string first = "[sound] Z80ROM 8000 LOADROM z 8000 0\n";
+  struct Case {
+    std::string driver;
+    const char* message;
+  } cases[] = {
+      {first + "[sound] Z80ROM 4000\n",
+       "This driver has a second [sound] section, at line 2; a driver has one:\n[sound] Z80ROM 4000"},
+      {first + "[programRegions] 0 ffff MAINROM\r\n# [sound] in a comment #\n\n  [SOUND] SAMPLEROM 100\r\n",
+       "This driver has a second [sound] section, at line 5; a driver has one:\n  [SOUND] SAMPLEROM 100"},
+  };
+  for (const Case& c : cases) {
+    SoundPlan plan;
+    Failure refused = read(c.driver, plan);
+    EXPECT_EQ(refused.cause, FailureCause::DriverRefused) << c.driver;
+    EXPECT_EQ(refused.text, c.message);
+  }
+  SoundPlan plan;
+  EXPECT_FALSE(read(first + "[programRegions] 0 ffff MAINROM # [sound] # [soundx]\n", plan));
+}
+
 TEST_F(SoundSection, BadSectionsAreRefusedWithTheirLine) {
   struct Case {
     const char* section;

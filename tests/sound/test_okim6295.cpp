@@ -239,7 +239,20 @@ TEST_F(Oki, SecondByteIsNeverAStopCommand) {
   EXPECT_EQ(okiStatus(chip), 0xF2);
 }
 
-TEST_F(Oki, EveryAttenuationLevelIsThreeDecibelsDown) {
+// The data sheet's levels 0-8; 9-15, which it does not name, play as 8.
+constexpr double DATA_SHEET_DB[9] = {0, -3.2, -6.0, -9.2, -12.0, -14.5, -18.0, -20.5, -24.0};
+
+TEST(OkiAttenuation, GainsAreTheDataSheetsLevels) {
+  const int gains[16] = {256, 177, 128, 89, 64, 48, 32, 24, 16, 16, 16, 16, 16, 16, 16, 16};
+  for (unsigned level = 0; level < 16; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(okiAttenuationGain(level), gains[level]);
+    // The 1/256 steps keep every level within 0.1 dB of the sheet.
+    EXPECT_NEAR(20 * std::log10(okiAttenuationGain(level) / 256.0), DATA_SHEET_DB[std::min(level, 8u)], 0.1);
+  }
+}
+
+TEST_F(Oki, EveryAttenuationLevelPlaysAtItsLevel) {
   rom.phrase(1, 0x400, std::vector<uint8_t>(200, 0x70));  // a saw between +30 and the rest
   double full = 0;
   for (unsigned level = 0; level < 16; ++level) {
@@ -251,9 +264,7 @@ TEST_F(Oki, EveryAttenuationLevelIsThreeDecibelsDown) {
     for (int16_t s : out) energy += double(s) * s;
     if (level == 0) full = energy;
     double db = 10 * std::log10(energy / full);
-    // Levels past 8 play at the chip's lowest level, -24 dB.
-    double expected = -3.0 * (level < 9 ? level : 8);
-    EXPECT_NEAR(db, expected, 0.15);
+    EXPECT_NEAR(db, DATA_SHEET_DB[std::min(level, 8u)], 0.15);
   }
 }
 

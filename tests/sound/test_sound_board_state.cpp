@@ -167,6 +167,7 @@ TEST(SoundBoardState, DamagedBytesAreRefusedLeavingTheBoard) {
       {"OKI phase of a whole sample",
        [](SoundBoardState& s) { s.okiPhase = uint64_t(okiClocksPerSample(s.oki)) * SOUND_CLOCK_HZ; }},
       {"three OKI samples carried", [](SoundBoardState& s) { s.okiCarryCount = 3; }},
+      {"an OKI clock not the board's", [](SoundBoardState& s) { s.oki.clockHz = OKI_CLOCK_HZ / 2; }},
   };
   for (const Poke& p : pokes) {
     SoundBoardState damaged = source.state();

@@ -114,37 +114,36 @@ TEST_F(ChoicesFileOnDisk, WriteReplacesTheFileOrLeavesItAsItWas) {
   ASSERT_TRUE(writeChoicesFile("bravik-menu.cfg", choices, &error)) << error;
   std::string fault;
   EXPECT_EQ(readChoicesFile("bravik-menu.cfg", &fault).entries, choices.entries);
-  EXPECT_FALSE(fileExists("bravik-menu.cfg.tmp"));
+  EXPECT_EQ(entries("."), std::set<std::string>{"bravik-menu.cfg"});
 
-  // The temporary file cannot be made: the old file stays untouched.
+  // A read-only file is kept as it is, and the message says so.
   const std::string before = readFile("bravik-menu.cfg");
-  ASSERT_EQ(mkdir("bravik-menu.cfg.tmp", 0755), 0);
+  ASSERT_EQ(chmod("bravik-menu.cfg", 0444), 0);
   choices.set("a", "2");
   EXPECT_FALSE(writeChoicesFile("bravik-menu.cfg", choices, &error));
-  EXPECT_NE(error.find("bravik-menu.cfg.tmp"), std::string::npos) << error;
+  EXPECT_EQ(error, "cannot write bravik-menu.cfg: it is read-only");
   EXPECT_EQ(readFile("bravik-menu.cfg"), before);
-  EXPECT_TRUE(std::filesystem::is_directory("bravik-menu.cfg.tmp"));
-  std::filesystem::remove("bravik-menu.cfg.tmp");
+  ASSERT_EQ(chmod("bravik-menu.cfg", 0644), 0);
 
   // A full disk: nothing is renamed and the temporary file goes again.
   hostFilesFailNextWrite(ENOSPC);
   EXPECT_FALSE(writeChoicesFile("bravik-menu.cfg", choices, &error));
   EXPECT_NE(error.find(std::strerror(ENOSPC)), std::string::npos) << error;
   EXPECT_EQ(readFile("bravik-menu.cfg"), before);
-  EXPECT_FALSE(fileExists("bravik-menu.cfg.tmp"));
+  EXPECT_EQ(entries("."), std::set<std::string>{"bravik-menu.cfg"});
 
-  // A temporary file of a crashed run does not stand in the way.
+  // The temporary file of an older version's crashed run does not stand in the way.
   writeFile("bravik-menu.cfg.tmp", "half a fi");
   ASSERT_TRUE(writeChoicesFile("bravik-menu.cfg", choices, &error)) << error;
   EXPECT_EQ(readChoicesFile("bravik-menu.cfg", &fault).entries, choices.entries);
-  EXPECT_FALSE(fileExists("bravik-menu.cfg.tmp"));
+  std::filesystem::remove("bravik-menu.cfg.tmp");
 
-  // The file's place holds a folder: the rename fails and the temporary
-  // file goes again.
+  // The file's place holds a folder: it is refused and left alone.
   std::filesystem::remove("bravik-menu.cfg");
   std::filesystem::create_directories("bravik-menu.cfg/inside");
   EXPECT_FALSE(writeChoicesFile("bravik-menu.cfg", choices, &error));
-  EXPECT_FALSE(fileExists("bravik-menu.cfg.tmp"));
+  EXPECT_EQ(error, "cannot write bravik-menu.cfg: it is a folder");
+  EXPECT_EQ(entries("."), std::set<std::string>{"bravik-menu.cfg"});
   EXPECT_TRUE(fileExists("bravik-menu.cfg/inside"));
 }
 

@@ -165,21 +165,37 @@ TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
   dir.leave();
 }
 
+// Anything but one game name is refused before anything runs: the problem
+// named, then the usage, status 2.
 TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
-  char program[] = "bravik32", help[] = "--help", option[] = "-x", one[] = "a", two[] = "b";
+  TempDir dir;
+  dir.enter();
+  char program[] = "bravik32", help[] = "--help", option[] = "-x", one[] = "a", two[] = "b", empty[] = "";
+  std::string longName(ENGINE_GAME_NAME_LIMIT + 1, 'g');
   char* helpArguments[] = {program, help};
-  char* optionArguments[] = {program, option};
-  char* twoGames[] = {program, one, two};
+  struct Case {
+    std::vector<char*> arguments;
+    const char* problem;
+  } cases[] = {
+      {{program, option}, "bravik32: unknown option: -x\n"},
+      {{program, one, two}, "bravik32: only one game may be named: b\n"},
+      {{program, empty}, "bravik32: GAME is an empty name\n"},
+      {{program, longName.data()}, "bravik32: GAME is longer than 255 bytes\n"},
+  };
   testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
   EXPECT_EQ(runProgramWithArguments(2, helpArguments), 0);
-  EXPECT_EQ(runProgramWithArguments(2, optionArguments), 1);
-  EXPECT_EQ(runProgramWithArguments(3, twoGames), 1);
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(out.find("Usage: bravik32 [GAME]"), 0u) << out;
-  EXPECT_EQ(err.find("Usage: bravik32 [GAME]\n"), 0u) << err;
-  EXPECT_NE(err.find("Usage: bravik32 [GAME]\n", 1), std::string::npos) << "once for each refusal";
+  EXPECT_EQ(testing::internal::GetCapturedStdout().find("Usage: bravik32 [GAME]"), 0u);
+  for (Case& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runProgramWithArguments(int(c.arguments.size()), c.arguments.data()), 2) << c.problem;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(c.problem) +
+                  "Usage: bravik32 [GAME]\n"
+                  "  GAME  a driver to load at start: its file name in "
+                  "Drvdir, with or without .drv, or its path\n");
+  }
+  EXPECT_TRUE(entries(".").empty()) << "nothing ran";
+  dir.leave();
 }
 
 INSTANTIATE_TEST_SUITE_P(ColourDepths, GameLoad, testing::Values(8, 32),

@@ -154,14 +154,13 @@ TEST_F(RecentGames, FaultyFileIsNamedAndOnlyPlainDriversAreOffered) {
 TEST_F(RecentGames, SaveFailureIsShownOnceAndTheOldFileKept) {
   writeFile(CHOICES_FILE_NAME, "recent1.driver=old.drv\n");
   readRecentGames();
-  ASSERT_EQ(mkdir("bravik-menu.cfg.tmp", 0755), 0);  // no temporary file can be made
+  ASSERT_EQ(chmod(CHOICES_FILE_NAME, 0444), 0);  // a read-only file is never replaced
   loaded("new.drv");
   loaded("newer.drv");
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Error");
-  EXPECT_EQ(headlessMessageBoxes()[0].text.rfind("The recent games could not be saved: cannot create ", 0),
-            0u)
-      << headlessMessageBoxes()[0].text;
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The recent games could not be saved: cannot write bravik-menu.cfg: it is read-only");
   EXPECT_EQ(readFile(CHOICES_FILE_NAME), "recent1.driver=old.drv\n");
   EXPECT_EQ(shownCaptions(), (std::vector<std::string>{"&1 newer", "&2 new", "&3 old"}));
 }

@@ -203,16 +203,15 @@ TEST_F(SoundDialog, UnusableKeptValuesArePassedOver) {
 TEST_F(SoundDialog, AFileThatCannotBeWrittenIsNamed) {
   writeFile(CHOICES_FILE_NAME, "sound.volume=50\n");
   restart(1, 48000, 100);
-  ASSERT_EQ(mkdir("bravik-menu.cfg.tmp", 0755), 0);  // no temporary file can be made
+  ASSERT_EQ(chmod(CHOICES_FILE_NAME, 0444), 0);  // a read-only file is never replaced
   headlessQueueDialogSlide(IDC_VOLUME, 60);
   headlessQueueDialogClick(IDC_OK);
   open();
   EXPECT_EQ(settings.volume, 60);
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Error");
-  EXPECT_EQ(headlessMessageBoxes()[0].text.rfind("The sound settings could not be saved: cannot create ", 0),
-            0u)
-      << headlessMessageBoxes()[0].text;
+  EXPECT_EQ(headlessMessageBoxes()[0].text,
+            "The sound settings could not be saved: cannot write bravik-menu.cfg: it is read-only");
   EXPECT_EQ(readFile(CHOICES_FILE_NAME), "sound.volume=50\n");
 }
 

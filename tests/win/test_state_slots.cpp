@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string DEMO = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
-
 class StateSlots : public WinTest {
  protected:
   void SetUp() override {
@@ -30,18 +28,7 @@ class StateSlots : public WinTest {
     runChoices() = Choices{};
     WinTest::TearDown();
   }
-  bool loadDemo() {
-    if (!fileExists(DEMO)) return false;
-    std::filesystem::create_directories("drv");
-    std::filesystem::create_directories("roms");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
-    std::filesystem::copy_file(DEMO, "roms/demo.zip");
-    testing::internal::CaptureStdout();
-    bool loaded = !engineLoadGame("demo").failure;
-    testing::internal::GetCapturedStdout();
-    engineBeginFrames();
-    return loaded;
-  }
+  bool loadDemo() { return loadDemoGame(); }
   void press(int key) {
     headlessPostKeyDown(key, false);
     EXPECT_EQ(displayPresent(), 0);

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/message_log.h"
@@ -61,6 +62,23 @@ class WinTest : public testing::Test {
   void activate() { platformSendMessage(mainWindow, WM_ACTIVATEAPP, 1, 0); }
   void command(int32_t identifier) {
     platformSendMessage(mainWindow, WM_COMMAND, WindowParam(identifier), 0);
+  }
+
+  // The demo loaded from drv/ and roms/ under the current folder (bravik.ini
+  // naming them, the run started), its frames begun; false when its ROM set
+  // is not built or it does not load.
+  static bool loadDemoGame() {
+    const std::string demo = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+    if (!fileExists(demo)) return false;
+    std::filesystem::create_directories("drv");
+    std::filesystem::create_directories("roms");
+    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+    std::filesystem::copy_file(demo, "roms/demo.zip");
+    testing::internal::CaptureStdout();
+    bool loaded = !engineLoadGame("demo").failure;
+    testing::internal::GetCapturedStdout();
+    engineBeginFrames();
+    return loaded;
   }
 
   // The log without its header.

@@ -3,8 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <new>
 
 #include "control/engine.h"
 #include "platform/headless/headless_platform.h"
@@ -16,22 +15,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool readInputScript(const std::string& path, std::vector<InputEvent>& events) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "bravik-headless: cannot read %s\n", path.c_str());
+  std::string text, error;
+  if (!readBoundedFile(path, INPUT_SCRIPT_LIMIT, text, error)) {
+    std::fprintf(stderr, "bravik-headless: --input %s: %s\n", path.c_str(), error.c_str());
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string error;
-  if (parseInputScript(text.str(), events, error)) return true;
+  if (parseInputScript(text, events, error)) return true;
   std::fprintf(stderr, "bravik-headless: %s: %s\n", path.c_str(), error.c_str());
   return false;
 }
 
 bool writePng(const std::string& path) {
-  if (writePicturePng(path.c_str(), engineFrame())) return true;
-  std::fprintf(stderr, "bravik-headless: cannot write %s\n", path.c_str());
+  std::string why;
+  if (writePicturePng(path.c_str(), engineFrame(), why)) return true;
+  std::fprintf(stderr, "bravik-headless: cannot write %s: %s\n", path.c_str(), why.c_str());
   return false;
 }
 
@@ -111,9 +108,18 @@ bool endRun() {
   return saved;
 }
 
+// Before the engine's own handler is in place (and after it is gone): an
+// allocation that fails ends the run with a message, never with an
+// uncaught exception.
+void outOfMemory() {
+  std::fputs("bravik-headless: not enough memory\n", stderr);
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   RunnerOptions options;
   std::string error;
   if (!parseRunnerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
@@ -124,14 +130,21 @@ int main(int argc, char** argv) {
     std::fputs(RUNNER_USAGE, stdout);
     return 0;
   }
-  std::vector<InputEvent> events;
-  if (!options.inputFile.empty() && !readInputScript(options.inputFile, events)) return 2;
-  if (options.pngEvery) {
-    std::error_code ignored;
-    std::filesystem::create_directories(options.pngDirectory, ignored);
+  // Every file named is checked, and the input script read, before anything
+  // runs (the settings and the log included).
+  if (!checkRunnerFiles(options, error)) {
+    std::fprintf(stderr, "bravik-headless: %s\n", error.c_str());
+    return 2;
   }
+  std::vector<InputEvent> events;
+  if (options.inputGiven && !readInputScript(options.inputFile, events)) return 2;
   headlessEchoMessageBoxes(stderr);
   if (!engineStart()) return 1;
+  if (options.wavGiven && !checkWavLength(options, engineSampleRate(), error)) {
+    std::fprintf(stderr, "bravik-headless: %s\n", error.c_str());
+    engineStop();
+    return 2;
+  }
   EngineMessages loaded = engineLoadGame(options.driver.c_str());
   engineShowMessages(loaded);
   if (loaded.failure || !engineGameLoaded()) {

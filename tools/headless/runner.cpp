@@ -1,12 +1,19 @@
 #include "tools/headless/runner.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <utility>
 
+#include "base/host_files.h"
 #include "platform/keys.h"
+#include "tools/headless/wav_writer.h"
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
@@ -89,6 +96,7 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--png") {
       if (!(v = value(i, "--png"))) return false;
       options.pngFile = *v;
+      options.pngGiven = true;
     } else if (a == "--png-every") {
       if (!(v = value(i, "--png-every"))) return false;
       if (!parseCount(*v, options.pngEvery) || options.pngEvery == 0)
@@ -98,6 +106,7 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--wav") {
       if (!(v = value(i, "--wav"))) return false;
       options.wavFile = *v;
+      options.wavGiven = true;
     } else if (a == "--save-state") {
       if (!(v = value(i, "--save-state"))) return false;
       if (!parseCount(*v, options.saveStateFrame) || options.saveStateFrame == 0)
@@ -107,9 +116,11 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--load-state") {
       if (!(v = value(i, "--load-state"))) return false;
       options.loadStateFile = *v;
+      options.loadStateGiven = true;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
+      options.inputGiven = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail(error, "unknown option: " + a);
     } else if (options.driver.empty()) {
@@ -122,6 +133,105 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
   if (!options.saveStateFile.empty() && options.saveStateFrame > options.frames)
     return fail(error, "--save-state " + std::to_string(options.saveStateFrame) +
                            " is after the last frame (" + std::to_string(options.frames) + ")");
+  return true;
+}
+
+namespace {
+
+std::string mebibytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// An input file: a plain file of at most limit bytes. missingOk leaves a
+// missing file to the reader that reports it.
+bool checkInput(const char* option, const std::string& path, uint64_t limit, bool missingOk,
+                std::string& error) {
+  if (path.empty()) return fail(error, std::string(option) + " needs a file name");
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) {
+    if (missingOk && errno == ENOENT) return true;
+    return fail(error, std::string(option) + " " + path + ": " + std::strerror(errno));
+  }
+  if (S_ISDIR(info.st_mode)) return fail(error, std::string(option) + " " + path + ": it is a folder");
+  if (!S_ISREG(info.st_mode))
+    return fail(error,
+                std::string(option) + " " + path + ": it is not a plain file (a FIFO, device or socket)");
+  if (uint64_t(info.st_size) > limit)
+    return fail(error, std::string(option) + " " + path + ": it is larger than " + mebibytes(limit) +
+                           ", the most it may be");
+  return true;
+}
+
+// An output file: one a replacement may write; folderMustExist for the
+// outputs whose folder the run does not make.
+bool checkOutput(const char* option, const std::string& path, bool folderMustExist, std::string& error) {
+  if (path.empty()) return fail(error, std::string(option) + " needs a file name");
+  WriteResult target = checkWriteTarget(path.c_str());
+  if (!target.ok()) return fail(error, std::string(option) + " " + path + ": " + writeProblemText(target));
+  struct stat folder;
+  const std::string where = folderOf(path);
+  if (folderMustExist && (stat(where.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+    return fail(error, std::string(option) + " " + path + ": the folder " + where + " does not exist");
+  return true;
+}
+
+bool checkPngFolder(const std::string& folder, std::string& error) {
+  if (folder.empty()) return fail(error, "--png-every needs a folder name");
+  std::error_code code;
+  std::filesystem::create_directories(folder, code);
+  if (!std::filesystem::is_directory(folder, code))
+    return fail(error,
+                "--png-every " + folder + ": " + (code ? code.message() : std::string("it is not a folder")));
+  return true;
+}
+
+}  // namespace
+
+bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
+  if (options.inputGiven && !checkInput("--input", options.inputFile, INPUT_SCRIPT_LIMIT, false, error))
+    return false;
+  if (options.loadStateGiven &&
+      !checkInput("--load-state", options.loadStateFile, ENGINE_STATE_FILE_LIMIT, true, error))
+    return false;
+  if (options.pngGiven && !checkOutput("--png", options.pngFile, true, error)) return false;
+  if (options.wavGiven && !checkOutput("--wav", options.wavFile, true, error)) return false;
+  if (options.saveStateFrame && !checkOutput("--save-state", options.saveStateFile, false, error))
+    return false;
+  return !options.pngEvery || checkPngFolder(options.pngDirectory, error);
+}
+
+bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error) {
+  // Every frame gives at most rate x 25 / 1491 + 1 samples.
+  const uint64_t samples = uint64_t(options.frames) * (uint64_t(sampleRate) * 25 / 1491 + 1);
+  if (options.wavGiven && samples > WAV_MAX_SAMPLES)
+    return fail(error, "--wav: " + std::to_string(options.frames) + " frames at " +
+                           std::to_string(sampleRate) + " Hz are more sound than a WAV file holds");
+  return true;
+}
+
+bool readBoundedFile(const std::string& path, uint64_t limit, std::string& bytes, std::string& why) {
+  FileOpenResult opened;
+  FILE* file = openRegularFile(path.c_str(), &opened);
+  if (!file) {
+    why = opened.problem == FileProblem::NotRegular ? "it is not a plain file" : std::strerror(opened.error);
+    return false;
+  }
+  bytes.clear();
+  char buffer[65536];
+  size_t got = 0;
+  for (uint64_t left = limit + 1;
+       left > 0 && (got = std::fread(buffer, 1, std::min<uint64_t>(sizeof buffer, left), file)) > 0;
+       left -= got)
+    bytes.append(buffer, got);
+  bool readFailed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (readFailed) {
+    why = std::strerror(EIO);
+    return false;
+  }
+  if (bytes.size() > limit) {
+    why = "it is larger than " + mebibytes(limit) + ", the most it may be";
+    bytes.clear();
+    return false;
+  }
   return true;
 }
 
@@ -181,11 +291,13 @@ uint64_t pictureHash(const EngineFrame& frame) {
   return hash;
 }
 
-bool writePicturePng(const char* path, const EngineFrame& frame) {
+bool writePicturePng(const char* path, const EngineFrame& frame, std::string& why) {
   const std::vector<uint8_t> png = enginePicturePng(frame);
-  if (png.empty()) return false;
-  FILE* file = std::fopen(path, "wb");
-  if (!file) return false;
-  bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  return std::fclose(file) == 0 && written;
+  if (png.empty()) {
+    why = "the picture could not be made into a PNG";
+    return false;
+  }
+  WriteResult written = replaceFile(path, png.data(), png.size(), 0644);
+  why = writeProblemText(written);
+  return written.ok();
 }

@@ -22,6 +22,8 @@ struct RunnerOptions {
   bool bench = false;
   bool help = false;
   std::string driver;
+  // The file options given (their name may be empty, which the checks refuse).
+  bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false;
 };
 
 // Reads the command line (without the program name). False with a message
@@ -30,6 +32,24 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
                         std::string& error);
 
 extern const char* const RUNNER_USAGE;
+
+// The largest input script the runner reads (about a million lines).
+constexpr uint64_t INPUT_SCRIPT_LIMIT = 16u << 20;
+
+// The files the options name, checked before anything runs: no empty name;
+// an input (--input, --load-state) that is a plain file of at most its bound
+// (a missing state is the load's to report); an output (--png, --wav,
+// --save-state) that can be written (no folder, FIFO or device, no link to
+// nothing, nothing read-only; --png and --wav in a folder that exists); a
+// --png-every folder that is one or can be made. False with a message naming
+// the option.
+bool checkRunnerFiles(const RunnerOptions& options, std::string& error);
+// Whether --wav's sound for --frames fits a WAV file at sampleRate.
+bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error);
+
+// The whole of a plain file of at most limit bytes, read with that bound
+// (never more than limit + 1 bytes are taken). False with the reason in why.
+bool readBoundedFile(const std::string& path, uint64_t limit, std::string& bytes, std::string& why);
 
 // One line of the input script: "FRAME KEY down|up" (frames count from 1).
 struct InputEvent {
@@ -57,5 +77,5 @@ constexpr int PICTURE_HEIGHT = 224;
 // its PNG holds).
 uint64_t pictureHash(const EngineFrame& frame);
 // An RGB PNG of the picture: R3:G3:B2 scaled to 8 bits at depth 8, the
-// XRGB8888 colours as they are at depth 32.
-bool writePicturePng(const char* path, const EngineFrame& frame);
+// XRGB8888 colours as they are at depth 32. False with the reason in why.
+bool writePicturePng(const char* path, const EngineFrame& frame, std::string& why);

@@ -1,7 +1,6 @@
 #include "tools/headless/wav_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -31,41 +30,35 @@ void header(uint8_t (&out)[44], uint32_t rate, uint32_t dataBytes) {
   put32(out + 40, dataBytes);
 }
 
-bool fail(WavWriter& wav, const std::string& what) {
-  if (!wav.failed) wav.error = what + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+bool fail(WavWriter& wav, const std::string& why) {
+  if (!wav.failed) wav.error = "cannot write " + wav.path + ": " + why;
   wav.failed = true;
   return false;
 }
+
+bool failed(WavWriter& wav) { return fail(wav, writeProblemText(wav.file.result)); }
 
 }  // namespace
 
 bool wavOpen(WavWriter& wav, const std::string& path, uint32_t rate) {
   wav = WavWriter{};
   wav.path = path;
-  wav.partPath = path + ".part";
   wav.rate = rate;
-  errno = 0;
-  wav.file = std::fopen(wav.partPath.c_str(), "wb");
-  if (!wav.file) return fail(wav, "cannot create " + wav.partPath);
+  if (!replacementBegin(wav.file, path.c_str(), 0644).ok()) return failed(wav);
   uint8_t bytes[44];
   header(bytes, rate, 0);
-  if (std::fwrite(bytes, 1, sizeof bytes, wav.file) != sizeof bytes)
-    return fail(wav, "cannot write " + wav.partPath);
-  return true;
+  return replacementWrite(wav.file, bytes, sizeof bytes) || failed(wav);
 }
 
 bool wavAppend(WavWriter& wav, const int16_t* samples, uint32_t count) {
-  if (wav.failed || !wav.file) return false;
-  if (wav.samples + count > WAV_MAX_SAMPLES) {
-    errno = 0;
+  if (wav.failed || wav.file.fd < 0) return false;
+  if (wav.samples + count > WAV_MAX_SAMPLES)
     return fail(wav, "the run's sound is longer than a WAV file can hold");
-  }
   uint8_t bytes[8192];
   for (uint32_t done = 0; done < count;) {
     uint32_t n = std::min<uint32_t>(count - done, sizeof bytes / 2);
     for (uint32_t i = 0; i < n; ++i) put16(bytes + 2 * i, uint16_t(samples[done + i]));
-    errno = 0;
-    if (std::fwrite(bytes, 2, n, wav.file) != n) return fail(wav, "cannot write " + wav.partPath);
+    if (!replacementWrite(wav.file, bytes, 2 * n)) return failed(wav);
     done += n;
   }
   wav.samples += count;
@@ -73,19 +66,13 @@ bool wavAppend(WavWriter& wav, const int16_t* samples, uint32_t count) {
 }
 
 bool wavClose(WavWriter& wav) {
-  if (wav.file) {
-    uint8_t bytes[44];
-    header(bytes, wav.rate, uint32_t(wav.samples * 2));
-    errno = 0;
-    if (!wav.failed && (std::fseek(wav.file, 0, SEEK_SET) != 0 || std::fwrite(bytes, 1, 44, wav.file) != 44))
-      fail(wav, "cannot write " + wav.partPath);
-    errno = 0;
-    if (std::fclose(wav.file) != 0) fail(wav, "cannot write " + wav.partPath);
-    wav.file = nullptr;
+  if (wav.failed) {
+    replacementAbandon(wav.file);
+    return false;
   }
-  errno = 0;
-  if (!wav.failed && std::rename(wav.partPath.c_str(), wav.path.c_str()) != 0)
-    fail(wav, "cannot rename " + wav.partPath + " to " + wav.path);
-  if (wav.failed) std::remove(wav.partPath.c_str());
-  return !wav.failed;
+  uint8_t bytes[44];
+  header(bytes, wav.rate, uint32_t(wav.samples * 2));
+  replacementWriteAt(wav.file, 0, bytes, sizeof bytes);
+  if (!replacementCommit(wav.file).ok()) return failed(wav);
+  return true;
 }

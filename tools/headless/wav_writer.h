@@ -1,15 +1,16 @@
-// A 16-bit mono PCM WAV file written frame by frame. The samples go to
-// "FILE.part" beside it, which replaces FILE only once everything is written,
-// so a failed run (a full disk) leaves an existing FILE as it was.
+// A 16-bit mono PCM WAV file written frame by frame. The samples go to a
+// replacement (base/host_files.h), which is put in place of FILE only once
+// everything is written, so a failed run (a full disk) leaves an existing
+// FILE as it was.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "base/host_files.h"
 
 struct WavWriter {
   std::string path;
-  std::string partPath;
-  FILE* file = nullptr;
+  FileReplacement file;
   uint32_t rate = 0;
   uint64_t samples = 0;
   bool failed = false;
@@ -23,5 +24,5 @@ bool wavOpen(WavWriter& wav, const std::string& path, uint32_t rate);
 // Little-endian samples after the header; false once anything has failed.
 bool wavAppend(WavWriter& wav, const int16_t* samples, uint32_t count);
 // Fills in the header's sizes and puts the file in place; false with
-// wav.error set when the file could not be written (the part is removed).
+// wav.error set when the file could not be written (nothing is left of it).
 bool wavClose(WavWriter& wav);

@@ -1,9 +1,14 @@
 // oki-encode: builds an OKI MSM6295 sample ROM from 16-bit mono sample files.
 //   oki-encode -o OUT.bin --size BYTES [--divider 132|165] [-v] INPUT...
 // Phrase n is the n-th input. Inputs are WAV files at the chip's output rate,
-// or raw 16-bit little-endian samples when named *.raw or *.pcm. Any fault is
-// reported on standard error with exit status 1, and OUT is then left as it
-// was.
+// or raw 16-bit little-endian samples when named *.raw or *.pcm. A bad
+// command line or a file named that cannot be used exits with status 2
+// before anything is read; a fault of an input's contents is reported with
+// status 1. OUT is then left as it was.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -11,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,10 +45,12 @@ struct Options {
   std::vector<std::string> inputs;
 };
 
-int fail(const std::string& message) {
+int fail(const std::string& message, int status = 1) {
   std::fprintf(stderr, "oki-encode: %s\n", message.c_str());
-  return 1;
+  return status;
 }
+
+constexpr size_t MAX_INPUTS = 127;  // phrases 1-127 of the table
 
 bool parseSize(const std::string& text, size_t& size) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -63,6 +71,7 @@ std::string parseOptions(int argc, char** argv, Options& options) {
     if (arg == "-o" || arg == "--size" || arg == "--divider") {
       if (!hasValue) return arg + " needs a value";
       std::string value = argv[++i];
+      if (arg == "-o" && value.empty()) return "-o needs a file name";
       if (arg == "-o") options.output = value;
       if (arg == "--size" && !(haveSize = parseSize(value, options.romSize)))
         return "--size: '" + value + "' is not a number of bytes";
@@ -86,23 +95,52 @@ std::string parseOptions(int argc, char** argv, Options& options) {
   return {};
 }
 
+std::string mebibytes(uintmax_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// An input named: a plain file of at most INPUT_LIMIT bytes.
+std::string inputProblem(const std::string& path) {
+  if (path.empty()) return "an input is an empty name";
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+  if (S_ISDIR(info.st_mode)) return path + ": it is a folder";
+  if (!S_ISREG(info.st_mode)) return path + ": it is not a plain file (a FIFO, device or socket)";
+  if (uintmax_t(info.st_size) > INPUT_LIMIT)
+    return path + ": it is larger than " + mebibytes(INPUT_LIMIT) + ", too large for a sample ROM";
+  return "";
+}
+
+// Empty when every file named can be used, else what is wrong: the
+// output can be written where it is named, the size is one the chip takes,
+// each input is there.
+std::string filesProblem(const Options& options) {
+  WriteResult output = checkWriteTarget(options.output.c_str());
+  if (!output.ok()) return "-o " + options.output + ": " + writeProblemText(output);
+  const std::string folder = folderOf(options.output);
+  struct stat info;
+  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    return "-o " + options.output + ": the folder " + folder + " does not exist";
+  if (options.romSize <= OKI_PHRASE_TABLE_SIZE || options.romSize > OKI_ADDRESS_SPACE)
+    return "--size: " + std::to_string(options.romSize) + " is not from " +
+           std::to_string(OKI_PHRASE_TABLE_SIZE + 1) + " to " + std::to_string(OKI_ADDRESS_SPACE) + " bytes";
+  if (options.inputs.size() > MAX_INPUTS)
+    return std::to_string(options.inputs.size()) + " inputs: the phrase table holds " +
+           std::to_string(MAX_INPUTS);
+  for (const std::string& path : options.inputs)
+    if (std::string problem = inputProblem(path); !problem.empty()) return problem;
+  return "";
+}
+
+// The whole file, read with its bound (the file may have grown since it was checked).
 bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  std::error_code code;
-  if (!std::filesystem::is_regular_file(path, code)) {
-    error = code ? code.message() : "not a regular file";
-    return false;
-  }
-  if (std::filesystem::file_size(path, code) > INPUT_LIMIT) {
-    error = "too large for a sample ROM";
-    return false;
-  }
-  FILE* file = std::fopen(path.c_str(), "rb");
+  FileOpenResult opened;
+  FILE* file = openRegularFile(path.c_str(), &opened);
   if (!file) {
-    error = std::strerror(errno);
+    error =
+        opened.problem == FileProblem::NotRegular ? "it is not a plain file" : std::strerror(opened.error);
     return false;
   }
   uint8_t buffer[65536];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= INPUT_LIMIT;)
+  for (size_t got; bytes.size() <= INPUT_LIMIT && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
     bytes.insert(bytes.end(), buffer, buffer + got);
   bool ok = !std::ferror(file);
   std::fclose(file);
@@ -120,10 +158,12 @@ bool isRaw(const std::string& path) {
 std::vector<int16_t> loadSamples(const std::string& path, const Options& options, std::string& error) {
   std::vector<uint8_t> bytes;
   if (!readWhole(path, bytes, error)) return {};
-  PcmSamples pcm = isRaw(path) ? readRawPcm(bytes.data(), bytes.size()) : readWav(bytes.data(), bytes.size());
+  const bool raw = isRaw(path);
+  PcmSamples pcm = raw ? readRawPcm(bytes.data(), bytes.size()) : readWav(bytes.data(), bytes.size());
   error = pcm.error;
   double chipRate = double(OKI_CLOCK_HZ) / options.divider;
-  if (error.empty() && pcm.rate != 0 && std::fabs(pcm.rate - chipRate) >= 1.0)
+  // A WAV file's rate is checked whatever it says (0 Hz too); raw samples have none.
+  if (error.empty() && !raw && std::fabs(pcm.rate - chipRate) >= 1.0)
     error = "its sample rate is " + std::to_string(pcm.rate) + " Hz; the chip plays " +
             std::to_string(int(std::lround(chipRate))) + " Hz (1 MHz / " + std::to_string(options.divider) +
             ")";
@@ -141,17 +181,25 @@ double snrDb(const std::vector<int16_t>& pcm, const std::vector<int16_t>& decode
   return noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
 }
 
-// The image replaces the output through a synced temporary file, so a failed
-// write never leaves half an image or harms an older one.
+// Through a replacement (base/host_files.h): a failed write never leaves half
+// an image or harms an older one.
 bool writeImage(const std::string& path, const std::vector<uint8_t>& image, std::string& error) {
-  if (replaceFile(path.c_str(), image.data(), image.size())) return true;
-  error = std::strerror(errno);
-  return false;
+  WriteResult written = replaceFile(path.c_str(), image.data(), image.size());
+  error = writeProblemText(written);
+  return written.ok();
+}
+
+// Every allocation that fails ends the program with a message, never with
+// an uncaught exception.
+void outOfMemory() {
+  std::fputs("oki-encode: not enough memory\n", stderr);
+  std::_Exit(1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_new_handler(outOfMemory);
   if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) {
     std::fputs(USAGE, stdout);
     return 0;
@@ -160,16 +208,22 @@ int main(int argc, char** argv) {
   std::string problem = parseOptions(argc, argv, options);
   if (!problem.empty()) {
     std::fputs(USAGE, stderr);
-    return fail(problem);
+    return fail(problem, 2);
   }
+  if (std::string files = filesProblem(options); !files.empty()) return fail(files, 2);
 
   std::vector<std::vector<int16_t>> inputs;
   std::vector<std::vector<uint8_t>> phrases;
+  size_t phraseBytes = 0;
   for (const std::string& path : options.inputs) {
     std::string error;
     inputs.push_back(loadSamples(path, options, error));
     if (!error.empty()) return fail(path + ": " + error);
     phrases.push_back(adpcmEncode(inputs.back().data(), inputs.back().size()));
+    // Once the phrases outgrow the ROM the rest is not read: the build below
+    // names the phrase that does not fit.
+    phraseBytes += phrases.back().size();
+    if (phraseBytes > options.romSize - OKI_PHRASE_TABLE_SIZE) break;
   }
   SampleRom rom = buildSampleRom(phrases, options.romSize);
   if (!rom.error.empty()) {

@@ -1,0 +1,39 @@
+#include "base/console.h"
+
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/text_format.h"
+
+namespace {
+
+ConsoleSink sink = nullptr;
+
+}  // namespace
+
+void consoleWrite(const char* bytes, size_t count) {
+  if (sink)
+    sink(bytes, count);
+  else
+    std::fwrite(bytes, 1, count, stdout);
+}
+
+void consolePrintf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  formatText(format, args, consoleWrite);
+  va_end(args);
+}
+
+void consoleFlush() {
+  if (!sink) std::fflush(stdout);
+}
+
+bool consoleIsTerminal() { return !sink && isatty(fileno(stdout)) == 1; }
+
+void consoleTake(ConsoleSink next) {
+  if (!sink) std::fflush(stdout);
+  sink = next;
+}
