@@ -71,6 +71,13 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   return file;
 }
 
+bool openFileSize(FILE* file, uint64_t& size) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return false;
+  size = uint64_t(info.st_size);
+  return true;
+}
+
 bool removeStaleFile(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0) return errno == ENOENT;

@@ -42,7 +42,8 @@ std::string temporaryName(const std::string& target, long process, uint32_t rand
 }
 
 long temporaryOwner(const std::string& entry, const std::string& stem) {
-  if (entry.size() <= stem.size() + 1 || entry.compare(0, stem.size(), stem) != 0 || entry[stem.size()] != '.')
+  if (entry.size() <= stem.size() + 1 || entry.compare(0, stem.size(), stem) != 0 ||
+      entry[stem.size()] != '.')
     return 0;
   long pid = 0;
   unsigned count = 0, random = 0;
@@ -72,6 +73,16 @@ std::string writeProblemText(const WriteResult& result) {
       break;
   }
   return std::strerror(result.error);
+}
+
+FileOpenResult inspectRegularFile(const char* path, uint64_t& size) {
+  FileOpenResult opened;
+  size = 0;
+  FILE* file = openRegularFile(path, &opened);
+  if (!file) return opened;
+  if (!openFileSize(file, size)) opened = FileOpenResult{FileProblem::Unreadable, errno};
+  std::fclose(file);
+  return opened;
 }
 
 bool replacementWrite(FileReplacement& file, const void* bytes, size_t count) {

@@ -173,6 +173,14 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   return file;
 }
 
+bool openFileSize(FILE* file, uint64_t& size) {
+  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  LARGE_INTEGER bytes;
+  if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &bytes)) return failWith(EBADF);
+  size = uint64_t(bytes.QuadPart);
+  return true;
+}
+
 // A stale file goes by a file of our own moved over its name, then deleted:
 // a move replaces a link itself, where a delete may reach the file the link
 // leads to (Wine deletes through a Unix link, which it shows as that file,
@@ -288,9 +296,9 @@ WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mod
 bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* bytes, size_t count) {
   if (!file.result.ok() || file.fd < 0) return false;
   // As pwrite does: the place the next plain write goes stays where it was.
-  __int64 at = _telli64(file.fd);
-  if (at < 0 || _lseeki64(file.fd, __int64(offset), SEEK_SET) < 0 || !writeAll(file.fd, bytes, count) ||
-      _lseeki64(file.fd, at, SEEK_SET) < 0)
+  long long at = _telli64(file.fd);
+  if (at < 0 || _lseeki64(file.fd, static_cast<long long>(offset), SEEK_SET) < 0 ||
+      !writeAll(file.fd, bytes, count) || _lseeki64(file.fd, at, SEEK_SET) < 0)
     file.result = writeFailed(errno);
   return file.result.ok();
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -96,6 +97,11 @@ bool isDeviceName(const std::string& path) {
          name[3] >= '1' && name[3] <= '9';
 }
 
+bool isFolder(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool mayWriteFile(const std::string& path) {
   std::wstring wide = widePath(path);
   DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -144,6 +150,11 @@ std::string currentFolder() {
 }
 
 bool isDeviceName(const std::string&) { return false; }
+
+bool isFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 bool mayWriteFile(const std::string& path) {
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;

@@ -17,6 +17,9 @@ std::string currentFolder();
 // on other hosts, whose devices are told from files by what the name is.
 bool isDeviceName(const std::string& path);
 
+// Whether path names a folder (following links).
+bool isFolder(const std::string& path);
+
 // Whether this user may write the file path (its permission, not the
 // folder's), and may create files in the folder.
 bool mayWriteFile(const std::string& path);

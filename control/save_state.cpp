@@ -3,7 +3,6 @@
 // chunk's tag, length and values) before it changes anything.
 #include "control/save_state.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -549,14 +548,14 @@ Failure engineLoadStateFile(const char* path) {
                    "The saved state '" + name + "' cannot be read (" + std::strerror(opened.error) + ").",
                    CAPTION);
   }
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || uint64_t(info.st_size) > STATE_FILE_LIMIT) {
+  uint64_t fileSize = 0;
+  if (!openFileSize(file, fileSize) || fileSize > STATE_FILE_LIMIT) {
     std::fclose(file);
     return failure(FailureCause::StateRefused,
                    "The file '" + name + "' is too large to be a saved state: it was not read.", CAPTION);
   }
   // One byte more than the file had: a file that grew meanwhile is seen.
-  std::vector<uint8_t> image(size_t(info.st_size) + 1);
+  std::vector<uint8_t> image(size_t(fileSize) + 1);
   size_t got = std::fread(image.data(), 1, image.size(), file);
   bool readFailed = std::ferror(file) != 0;
   std::fclose(file);

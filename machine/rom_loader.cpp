@@ -1,7 +1,5 @@
 #include "machine/rom_loader.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,8 +106,8 @@ FILE* openPlainRom(const RomSet& set, const char* name) {
 // Without a buffer to fill only the file's size is looked at.
 Failure readPlainRom(FILE* file, const char* name, uint32_t size, uint8_t** bytes) {
   if (!bytes) {
-    struct stat status;
-    bool longEnough = fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) >= size;
+    uint64_t fileSize = 0;
+    bool longEnough = openFileSize(file, fileSize) && fileSize >= size;
     std::fclose(file);
     return longEnough ? Failure{} : romTooShort(name);
   }
@@ -409,8 +407,8 @@ Failure checkRomFile(const RomSet& set, const char* name, uint32_t size) {
 
 RomPresence romPresence(const RomSet& set, const char* name, uint32_t size) {
   if (FILE* file = openPlainRom(set, name)) {
-    struct stat status;
-    bool longEnough = fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) >= size;
+    uint64_t fileSize = 0;
+    bool longEnough = openFileSize(file, fileSize) && fileSize >= size;
     std::fclose(file);
     return longEnough ? RomPresence::Found : RomPresence::Short;
   }

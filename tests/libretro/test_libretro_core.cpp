@@ -3,8 +3,10 @@
 // the ROM set is found in, broken drivers, the options, the files the core
 // writes, and saved states.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,9 @@
 #include "platform/keys.h"
 #include "tests/libretro/frontend.h"
 #include "tests/test_support.h"
+#ifndef _WIN32
 #include "tests/write_targets.h"
+#endif
 #include "tools/headless/runner.h"
 
 namespace {
@@ -619,6 +623,10 @@ TEST_F(LibretroCore, SerializeIntoATooSmallBufferSaysBothSizes) {
   EXPECT_TRUE(core.unserialize(larger.data(), size));
 }
 
+#ifndef _WIN32
+// The targets, the full disk and the writers at once of tests/write_targets.h
+// are made with POSIX calls (links, FIFOs, a tmpfs, fork).
+
 // The EEPROM file and the log in the save folder against every kind of
 // target: written where they may be, refused and left alone where not.
 TEST_F(LibretroCore, EepromAndLogAgainstEveryKindOfTarget) {
@@ -699,5 +707,6 @@ TEST_F(LibretroCore, SixCoresSharingTheSaveFolderNeverFailEachOther) {
   EXPECT_EQ(readFile(content.file("saves/demo.EPM")).size(), 128u);
   EXPECT_EQ(temporaryLeftIn(content.file("saves")), "");
 }
+#endif
 
 }  // namespace
