@@ -124,6 +124,22 @@ void closeQuietly(int& fd) {
   fd = -1;
 }
 
+// Windows refuses to replace a file while another writer's move over it is
+// under way (access denied, or a sharing violation): the move is tried
+// again for a while, as that one is soon done.
+bool moveInPlace(const std::string& from, const std::string& to, DWORD flags) {
+  const std::wstring source = widePath(from), target = widePath(to);
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(source.c_str(), target.c_str(), flags)) return true;
+    DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 1000) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(attempt < 10 ? 0 : 1);
+  }
+}
+
 bool processRuns(long process) {
   HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(process));
   if (!handle) return GetLastError() != ERROR_INVALID_PARAMETER;  // no such process
@@ -321,7 +337,7 @@ WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
   // a new file moves only onto a name that is still free.
   DWORD flags = file.rule == WriteRule::New ? MOVEFILE_WRITE_THROUGH
                                             : MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (!MoveFileExW(widePath(file.temporary).c_str(), widePath(file.target).c_str(), flags)) {
+  if (!moveInPlace(file.temporary, file.target, flags)) {
     int error = lastErrno();
     WriteResult result = error == EEXIST && file.rule == WriteRule::New
                              ? writeProblem(WriteProblem::Taken, EEXIST)
