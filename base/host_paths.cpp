@@ -12,7 +12,14 @@
 #include <unistd.h>
 #endif
 
+bool makeFolders(const std::string& path, std::error_code& error) {
+  std::filesystem::create_directories(nativePath(path), error);
+  return isFolder(path);
+}
+
 #ifdef _WIN32
+
+std::filesystem::path nativePath(const std::string& path) { return std::filesystem::path(widePath(path)); }
 
 bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -139,6 +146,8 @@ bool mayCreateFilesIn(const std::string& folder) {
 }
 
 #else
+
+std::filesystem::path nativePath(const std::string& path) { return std::filesystem::path(path); }
 
 bool isPathSeparator(char c) { return c == '/'; }
 

@@ -2,7 +2,9 @@
 // reach the system through its wide-character calls, and both '\' and '/'
 // separate folders there.
 #pragma once
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 // A folder separator of this host: '/', and on Windows '\' as well.
 bool isPathSeparator(char c);
@@ -19,6 +21,13 @@ bool isDeviceName(const std::string& path);
 
 // Whether path names a folder (following links).
 bool isFolder(const std::string& path);
+// Makes the folder path and those above it that are missing; true when a
+// folder is there at the end (made by another program meanwhile counts),
+// with error set by what failed otherwise.
+bool makeFolders(const std::string& path, std::error_code& error);
+// The UTF-8 name as the C++ library's path of this host (which on Windows
+// would read a narrow name in the ANSI code page).
+std::filesystem::path nativePath(const std::string& path);
 
 // Whether this user may write the file path (its permission, not the
 // folder's), and may create files in the folder.

@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -505,15 +504,12 @@ Failure notSaved(const std::string& path, const std::string& why) {
 // The state's folder is made when missing; anything else of that name is
 // left alone.
 bool makeFolderOf(const std::string& path, std::string& why) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) return true;
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  std::filesystem::create_directories(folder, error);
+  const std::string folder = folderOf(path);
+  if (isFolder(folder)) return true;
   // Another program may have made it meanwhile: a folder there is all it takes.
-  std::error_code again;
-  if (std::filesystem::is_directory(folder, again)) return true;
-  why = "the folder '" + folder.string() + "' cannot be made (" +
+  std::error_code error;
+  if (makeFolders(folder, error)) return true;
+  why = "the folder '" + folder + "' cannot be made (" +
         (error ? error.message() : std::string("a file of that name is in the way")) + ")";
   return false;
 }

@@ -175,10 +175,12 @@ bool checkOutput(const char* option, const std::string& path, bool folderMustExi
 bool checkPngFolder(const std::string& folder, std::string& error) {
   if (folder.empty()) return fail(error, "--png-every needs a folder name");
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
-  if (!std::filesystem::is_directory(folder, code))
-    return fail(error,
-                "--png-every " + folder + ": " + (code ? code.message() : std::string("it is not a folder")));
+  if (!makeFolders(folder, code)) {
+    std::error_code ignored;
+    bool taken = std::filesystem::exists(nativePath(folder), ignored);
+    return fail(
+        error, "--png-every " + folder + ": " + (taken ? std::string("it is not a folder") : code.message()));
+  }
   return true;
 }
 

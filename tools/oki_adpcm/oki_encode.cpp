@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -146,7 +145,7 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string
 }
 
 bool isRaw(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = nativePath(path).extension().string();
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   return extension == ".raw" || extension == ".pcm";
 }
