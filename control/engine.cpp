@@ -106,6 +106,10 @@ EngineSetStatus engineSetStatus(const char* driverPath, const EngineDirectories&
   return gameSetStatus(driverPath, directories);
 }
 
+EngineDriverCheck engineCheckDriver(const char* driverPath, const EngineDirectories& directories) {
+  return gameCheckDriver(driverPath, directories);
+}
+
 void engineObserveLoadProgress(void (*observer)(uint32_t done, uint32_t total)) { progressObserve(observer); }
 
 EngineMessages engineUnloadGame() { return unloadGame(); }

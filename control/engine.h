@@ -97,9 +97,21 @@ struct EngineSetStatus {
   std::string setName;                // the set's short name (DIRECTORY, by position)
   std::vector<std::string> missing;   // files found nowhere, each once, in the load's order
   std::vector<std::string> tooShort;  // files shorter than their load line
+  // The driver check's warnings (machine/driver_check.h): what loads
+  // silently but is almost certainly a mistake, each a sentence; the files
+  // above are not among them.
+  std::vector<std::string> warnings;
   bool complete() const { return !driver && missing.empty() && tooShort.empty(); }
 };
 EngineSetStatus engineSetStatus(const char* driverPath, const EngineDirectories& directories);
+// The driver check of the file at driverPath (bravik-headless --check-driver):
+// the warnings, ROM files missing or shorter than their lines among them.
+// Fails as engineSetStatus does when the driver cannot be read or is refused.
+struct EngineDriverCheck {
+  Failure driver;
+  std::vector<std::string> warnings;
+};
+EngineDriverCheck engineCheckDriver(const char* driverPath, const EngineDirectories& directories);
 // Called while a game loads, with the load's progress marks written so far
 // and the number it will write (null: none). The marks are on the standard
 // output as before.

@@ -11,6 +11,7 @@
 #include "control/input_ports.h"
 #include "control/startup.h"
 #include "machine/cps_driver.h"
+#include "machine/driver_check.h"
 #include "machine/eeprom.h"
 #include "machine/rom_loader.h"
 #include "platform/platform.h"
@@ -220,22 +221,48 @@ Failure checkGame(const char* name, const EngineDirectories& directories) {
   return cpsCheck(file, RomSet{directories.roms, setName, parentName});
 }
 
+namespace {
+
+// The driver file at path with its set: false, with the failure, when it
+// cannot be read or its [general] is refused.
+bool openForStatus(const char* path, const EngineDirectories& directories, DriverFile& file, RomSet& set,
+                   Failure& refused) {
+  if (!path || !file.open(path)) {
+    refused = failure(FailureCause::DriverMissing,
+                      std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
+    return false;
+  }
+  std::string displayName;
+  set.romdir = directories.roms;
+  refused = readGeneral(file, displayName, set.name, set.parent);
+  return !refused;
+}
+
+}  // namespace
+
 EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories) {
   EngineSetStatus status;
   DriverFile file;
-  if (!path || !file.open(path)) {
-    status.driver = failure(FailureCause::DriverMissing,
-                            std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
-    return status;
-  }
-  std::string displayName, parentName;
-  status.driver = readGeneral(file, displayName, status.setName, parentName);
-  if (status.driver) return status;
+  RomSet set;
+  if (!openForStatus(path, directories, file, set, status.driver)) return status;
+  status.setName = set.name;
   SetFiles files;
-  status.driver = cpsSetFiles(file, RomSet{directories.roms, status.setName, parentName}, files);
+  status.driver = cpsSetFiles(file, set, files);
+  if (status.driver) return status;
   status.missing = std::move(files.missing);
   status.tooShort = std::move(files.tooShort);
+  // The plan was read above: the check cannot refuse it now.
+  (void)checkDriver(file, set, status.warnings, false);
   return status;
+}
+
+EngineDriverCheck gameCheckDriver(const char* path, const EngineDirectories& directories) {
+  EngineDriverCheck check;
+  DriverFile file;
+  RomSet set;
+  if (openForStatus(path, directories, file, set, check.driver))
+    check.driver = checkDriver(file, set, check.warnings, true);
+  return check;
 }
 
 bool eepromLostAtUnload() { return eepromLost; }

@@ -33,6 +33,8 @@ EngineMessages loadGame(const char* name);
 Failure checkGame(const char* name, const EngineDirectories& directories);
 // The set status of the driver file at path (engineSetStatus).
 EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories);
+// The driver check of the driver file at path (engineCheckDriver).
+EngineDriverCheck gameCheckDriver(const char* path, const EngineDirectories& directories);
 // Saves the EEPROM file and releases the game; with nothing loaded it does
 // nothing. A save that fails leaves a notice (also in the message log).
 EngineMessages unloadGame();

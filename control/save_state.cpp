@@ -121,20 +121,23 @@ void cpuLoad(In& in, int) {
   cpuSetContext(&c);
 }
 
-// The board's fixed blocks, by their place in BoardMemory.
+// The board's fixed blocks, by their place in BoardMemory. A board in
+// base-register mode keeps only work RAM and the colour words of its last
+// upload of them: its video data lies in GFXRAM.
 struct Block {
   uint8_t* BoardMemory::*block;
   uint32_t size;
   bool words;  // directly mapped: 68000 words in host order
+  bool video;  // a fixed video block, none of a board with GFXRAM
 };
 constexpr Block BLOCKS[] = {
-    {&BoardMemory::mainRam, MAINRAM_SIZE, true},
-    {&BoardMemory::objectRam, OBJECTRAM_SIZE, true},
-    {&BoardMemory::scroll1Ram, SCROLL_RAM_SIZE, true},
-    {&BoardMemory::scroll2Ram, SCROLL_RAM_SIZE, true},
-    {&BoardMemory::scroll3Ram, SCROLL_RAM_SIZE, true},
-    {&BoardMemory::paletteRam, PALETTERAM_SIZE, false},
-    {&BoardMemory::rowScrollRam, ROWSCROLLRAM_SIZE, false},
+    {&BoardMemory::mainRam, MAINRAM_SIZE, true, false},
+    {&BoardMemory::objectRam, OBJECTRAM_SIZE, true, true},
+    {&BoardMemory::scroll1Ram, SCROLL_RAM_SIZE, true, true},
+    {&BoardMemory::scroll2Ram, SCROLL_RAM_SIZE, true, true},
+    {&BoardMemory::scroll3Ram, SCROLL_RAM_SIZE, true, true},
+    {&BoardMemory::paletteRam, PALETTERAM_SIZE, false, false},
+    {&BoardMemory::rowScrollRam, ROWSCROLLRAM_SIZE, false, true},
 };
 
 uint32_t blockLength(int index) { return BLOCKS[index].size; }
@@ -182,6 +185,10 @@ void videoLoad(In& in, int) {
   video.rowScrollEnabled = in.u8();
   for (uint16_t& mask : video.priorityMasks) mask = in.u16();
 }
+
+uint32_t gfxRamLength(int) { return wordBytes(board.gfxRamSize); }
+void gfxRamSave(Out& out, int) { putWords(out, board.gfxRam, board.gfxRamSize); }
+void gfxRamLoad(In& in, int) { takeWords(in, board.gfxRam, board.gfxRamSize); }
 
 uint32_t qsoundLength(int) { return 2 * QSOUND_SIZE; }
 
@@ -333,10 +340,12 @@ std::vector<Unit> gameUnits() {
   units.push_back({"CPU ", cpuLength, cpuSave, noCheck, cpuLoad, 0});
   const char* const blockTags[] = {"MRAM", "ORAM", "SCR1", "SCR2", "SCR3", "PAL ", "ROWS"};
   for (int i = 0; i < int(sizeof BLOCKS / sizeof BLOCKS[0]); ++i) {
+    if (BLOCKS[i].video && baseRegisterMode()) continue;
     Unit u{"", blockLength, blockSave, noCheck, blockLoad, i};
     std::memcpy(u.tag, blockTags[i], 5);
     units.push_back(u);
   }
+  if (baseRegisterMode()) units.push_back({"GFXR", gfxRamLength, gfxRamSave, noCheck, gfxRamLoad, 0});
   units.push_back({"VREG", videoLength, videoSave, videoCheck, videoLoad, 0});
   units.push_back({"QSND", qsoundLength, qsoundSave, noCheck, qsoundLoad, 0});
   for (int slot = 0; slot < EXTRA_RAM_SLOTS; ++slot) {

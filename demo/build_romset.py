@@ -14,7 +14,9 @@ Usage: build_romset.py PROGRAM.bin GRAPHICS_DIR Z80.bin SAMPLES.bin OUT.zip
 """
 import os
 import sys
-import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "romset_writer"))
+import write_romset  # noqa: E402  (the zip writer of the ROM set tool)
 
 ROM_SIZE = 0x10000
 GRAPHICS = ("bdemo.g1", "bdemo.g2", "bdemo.g3")
@@ -53,16 +55,7 @@ def main(argv):
         files["bdemo.oki"] = f.read()
     if len(files["bdemo.oki"]) != SAMPLE_ROM_SIZE:
         raise ValueError("the sample ROM is %d bytes, not %d" % (len(files["bdemo.oki"]), SAMPLE_ROM_SIZE))
-    out = argv[5]
-    os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
-    temporary = out + ".part"
-    with zipfile.ZipFile(temporary, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as archive:
-        for name in sorted(files):
-            member = zipfile.ZipInfo(name, date_time=(2026, 1, 1, 0, 0, 0))
-            member.compress_type = zipfile.ZIP_DEFLATED
-            member.external_attr = 0o644 << 16
-            archive.writestr(member, files[name])
-    os.replace(temporary, out)
+    write_romset.write(files, argv[5])
     return 0
 
 

@@ -78,7 +78,7 @@ reset:
         lea     MAINRAM,%a0
         move.w  #(RAM_USED+3)/4-1,%d1
         bsr     fill_long
-        lea     SCROLL1RAM,%a0          | scroll 1 powers up as 0xABAB
+        lea     TILEMAPS,%a0            | scroll 1 powers up as 0xABAB
         move.w  #3*16384/4-1,%d1        | the three tile maps follow each other
         bsr     fill_long
         lea     OBJECTRAM,%a0
@@ -115,12 +115,12 @@ fill_long:
         rts
 
 setup_video:
-        move.w  #0x9000,V_OBJBASE       | the base registers say where the
-        move.w  #0x9100,V_S1BASE        | game keeps each memory (address / 256)
-        move.w  #0x9140,V_S2BASE
-        move.w  #0x9180,V_S3BASE
-        move.w  #0x91E0,V_ROWBASE
-        move.w  #0x91C0,V_PALBASE
+        move.w  #OBJECTRAM>>8,V_OBJBASE | the base registers say where the
+        move.w  #SCROLL1RAM>>8,V_S1BASE | game keeps each memory (address / 256)
+        move.w  #SCROLL2RAM>>8,V_S2BASE
+        move.w  #SCROLL3RAM>>8,V_S3BASE
+        move.w  #ROWSCROLLRAM>>8,V_ROWBASE
+        move.w  #PALETTERAM>>8,V_PALBASE
         moveq   #0,%d0
         move.w  %d0,V_SCROLL1X
         move.w  %d0,V_SCROLL1Y
@@ -292,7 +292,9 @@ init_objects:
         rts
 
 | ---- palettes -------------------------------------------------------------------
-| Writes every palette of palette_table with the current brightness.
+| Writes every palette of palette_table with the current brightness. On the
+| sf2 board the colours are then uploaded: the pages to copy into the
+| palette-control register, and the write of the palette base starts the copy.
 write_palettes:
         lea     palette_table,%a0
         move.w  bright,%d2
@@ -309,7 +311,12 @@ write_palettes:
         move.w  %d0,(%a1)+
         dbra    %d1,2b
         bra     1b
-9:      rts
+9:
+.ifdef SF2_BOARD
+        move.w  #ALL_PAGES,V_PALCTRL
+        move.w  #PALETTERAM>>8,V_PALBASE
+.endif
+        rts
 
 | One brightness step every 4 frames while a fade runs. A fade out ends
 | the game-over screen and fades the title in.

@@ -1,5 +1,6 @@
 #include "machine/cps_driver.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +21,7 @@ void readValue(DriverFile& file, uint32_t& target) {
 
 // Decimal digits only, so that a hex-looking value is not read as another
 // clock; false past the largest clock (and long before an overflow).
-bool decimalClock(const std::string& token, uint32_t& value) {
+bool decimalNumber(const std::string& token, uint32_t& value) {
   if (token.empty() || token.size() > 9) return false;
   value = 0;
   for (char c : token) {
@@ -64,19 +65,96 @@ void readConfiguration(DriverFile& file, VideoConfig& config) {
   readValue(file, config.forceScroll2);
 }
 
-Failure readCpuClock(DriverFile& file, uint32_t& clock) {
-  clock = 0;
+namespace {
+
+// The CPS-B chips: where each version has its layer-control and
+// palette-control registers (byte offsets from 0x800140, the CPS-B's first
+// register; 0x40 more in a VIDEOPORTS window at 0x800100).
+struct CpsB {
+  uint32_t version;
+  uint32_t layerControl;
+  uint32_t paletteControl;
+};
+constexpr CpsB CPS_B_TABLE[] = {
+    {1, 0x26, 0x30},  {2, 0x2C, 0x22},  {3, 0x30, 0x26},  {4, 0x2E, 0x2A},  {5, 0x28, 0x32},
+    {11, 0x26, 0x30}, {12, 0x2C, 0x22}, {13, 0x22, 0x2C}, {14, 0x12, 0x1C}, {15, 0x02, 0x0C},
+    {16, 0x0C, 0x02}, {17, 0x14, 0x0A}, {18, 0x1C, 0x12}, {21, 0x26, 0x30},
+};
+constexpr uint32_t CPS_B_WINDOW = 0x40;  // the CPS-B's registers in the VIDEOPORTS window
+
+// A register offset of the tail: hex digits only, at most FF.
+bool offsetValue(const std::string& token, uint32_t& value) {
+  std::string digits =
+      token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X') ? token.substr(2) : token;
+  if (digits.empty() || digits.size() > 2) return false;
+  for (char c : digits)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  value = uint32_t(std::stoul(digits, nullptr, 16));
+  return true;
+}
+
+Failure keyRefused(const char* reason, const char* key, const std::string& value) {
+  return driverLineRefused(reason, value.empty() ? std::string(key) : std::string(key) + " " + value);
+}
+
+}  // namespace
+
+bool cpsBOffsets(uint32_t version, uint32_t& layerControl, uint32_t& paletteControl) {
+  for (const CpsB& chip : CPS_B_TABLE)
+    if (chip.version == version) {
+      layerControl = chip.layerControl;
+      paletteControl = chip.paletteControl;
+      return true;
+    }
+  return false;
+}
+
+Failure readConfigurationKeys(DriverFile& file, ConfigurationKeys& keys) {
+  keys = ConfigurationKeys{};
   while (!file.atEnd()) {
     std::string token = file.nextToken();
     if (!token.empty() && token[0] == '[') return {};
-    if (!tokenEquals(token, "CPUCLOCK")) continue;
+    const bool clock = tokenEquals(token, "CPUCLOCK"), chip = tokenEquals(token, "CPSB");
+    const bool layer = tokenEquals(token, "LAYERCONTROL"), palette = tokenEquals(token, "PALETTECONTROL");
+    if (!clock && !chip && !layer && !palette) continue;
     std::string value = file.nextToken();
-    if (decimalClock(value, clock) && clock >= MIN_CPU_CLOCK && clock <= MAX_CPU_CLOCK) return {};
-    clock = 0;
-    return driverLineRefused("This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:",
-                             value.empty() ? "CPUCLOCK" : "CPUCLOCK " + value);
+    uint32_t number = 0;
+    if (clock) {
+      if (decimalNumber(value, number) && number >= MIN_CPU_CLOCK && number <= MAX_CPU_CLOCK) {
+        keys.cpuClock = number;
+        continue;
+      }
+      keys.cpuClock = 0;
+      return keyRefused("This CPUCLOCK line is not a clock of 1 to 50 MHz in decimal Hz:", "CPUCLOCK", value);
+    }
+    if (chip) {
+      uint32_t layerControl = 0, paletteControl = 0;
+      if (!decimalNumber(value, number) || value.size() > 2 ||
+          !cpsBOffsets(number, layerControl, paletteControl))
+        return keyRefused("This CPSB line names no CPS-B version of the table (01-05, 11-18, 21):", "CPSB",
+                          value);
+      keys.cpsBLayerControl = layerControl + CPS_B_WINDOW;
+      keys.cpsBPaletteControl = paletteControl + CPS_B_WINDOW;
+      keys.cpsB = true;
+      continue;
+    }
+    if (!offsetValue(value, number) || number > VIDEO_REGISTERS_SIZE - 2)
+      return keyRefused(layer ? "This LAYERCONTROL line is not a register offset of 0 to FE in hex:"
+                              : "This PALETTECONTROL line is not a register offset of 0 to FE in hex:",
+                        layer ? "LAYERCONTROL" : "PALETTECONTROL", value);
+    (layer ? keys.layerControl : keys.paletteControl) = number;
   }
   return {};
+}
+
+void applyConfigurationKeys(const ConfigurationKeys& keys, VideoConfig& config) {
+  config.paletteControlOffset = NO_PALETTE_CONTROL;
+  if (keys.cpsB) {
+    config.layerControlOffset = keys.cpsBLayerControl;
+    config.paletteControlOffset = keys.cpsBPaletteControl;
+  }
+  if (keys.layerControl != NO_KEY) config.layerControlOffset = keys.layerControl;
+  if (keys.paletteControl != NO_KEY) config.paletteControlOffset = keys.paletteControl;
 }
 
 void fitConfiguration(VideoConfig& config) {
@@ -92,6 +170,11 @@ void fitConfiguration(VideoConfig& config) {
   if (config.layerControlOffset > VIDEO_REGISTERS_SIZE - 2)
     config.layerControlOffset = VIDEO_REGISTERS_SIZE - 2;
   for (uint32_t& offset : config.priorityMaskOffsets) offset &= 0xFF;
+  if (config.paletteControlOffset != NO_PALETTE_CONTROL) {
+    config.paletteControlOffset &= 0xFF;
+    if (config.paletteControlOffset > VIDEO_REGISTERS_SIZE - 2)
+      config.paletteControlOffset = VIDEO_REGISTERS_SIZE - 2;
+  }
 }
 
 Failure readDriverPlan(DriverFile& file, DriverPlan& plan) {
@@ -101,7 +184,11 @@ Failure readDriverPlan(DriverFile& file, DriverPlan& plan) {
   if (Failure f = readRegionSections(file, plan.regions, plan.sound.present)) return f;
   plan.config = videoConfig;
   readConfiguration(file, plan.config);
-  return readCpuClock(file, plan.cpuClock);
+  ConfigurationKeys keys;
+  Failure refused = readConfigurationKeys(file, keys);
+  plan.cpuClock = keys.cpuClock;
+  if (!refused) applyConfigurationKeys(keys, plan.config);
+  return refused;
 }
 
 Failure cpsCheck(DriverFile& file, const RomSet& set) {

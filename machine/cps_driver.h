@@ -39,9 +39,28 @@ void cpsRelease();
 
 // The [configuration] section into config (28 tokens by position).
 void readConfiguration(DriverFile& file, VideoConfig& config);
-// The optional "CPUCLOCK hz" after the 28 configuration tokens, up to the
-// next section: clock stays 0 without it. Refuses (DriverRefused) a value
-// that is not a decimal from MIN_CPU_CLOCK to MAX_CPU_CLOCK.
-Failure readCpuClock(DriverFile& file, uint32_t& clock);
+// The optional keys after the 28 configuration tokens, up to the next
+// section (driver_plan.h); other tokens there are skipped. Refuses
+// (DriverRefused) a CPUCLOCK that is not a decimal from MIN_CPU_CLOCK to
+// MAX_CPU_CLOCK, a CPSB version the table lacks, and a LAYERCONTROL or
+// PALETTECONTROL that is not a register offset of 0 to FE.
+constexpr uint32_t NO_KEY = 0xFFFFFFFF;
+struct ConfigurationKeys {
+  uint32_t cpuClock = 0;  // Hz; 0 without CPUCLOCK
+  bool cpsB = false;
+  uint32_t cpsBLayerControl = 0;  // VIDEOPORTS offsets of the CPSB line's chip
+  uint32_t cpsBPaletteControl = 0;
+  uint32_t layerControl = NO_KEY;
+  uint32_t paletteControl = NO_KEY;
+};
+Failure readConfigurationKeys(DriverFile& file, ConfigurationKeys& keys);
+// The keys over the positional configuration: LAYERCONTROL and
+// PALETTECONTROL win over CPSB, CPSB's layer control over the positional
+// one; without PALETTECONTROL or CPSB there is no palette-control register.
+void applyConfigurationKeys(const ConfigurationKeys& keys, VideoConfig& config);
+// The layer-control offset of a CPS-B version (offsets from the CPS-B's
+// first register, 0x800140) and its palette-control offset; false for a
+// version the table lacks.
+bool cpsBOffsets(uint32_t version, uint32_t& layerControl, uint32_t& paletteControl);
 // Cuts the configuration to what was decoded and to the register file.
 void fitConfiguration(VideoConfig& config);

@@ -78,6 +78,7 @@ enum class RegionName {
   QSound1,
   QSound2,
   ExtraRam,
+  GfxRam,
   Unknown
 };
 
@@ -100,6 +101,10 @@ enum RegionSection {
 struct RegionPlan {
   std::vector<RegionLine> sections[REGION_SECTION_COUNT];
   bool soundLatches = false;  // the sound board's latches take the place of the ignored writes
+  // GFXRAM, made by the first GFXRAM line (in section order): its first
+  // address and size; 0 bytes when the driver maps none (the fixed blocks).
+  uint32_t gfxRamAddress = 0;
+  uint32_t gfxRamSize = 0;
 };
 
 // The optional [sound] section: the Z80 program and the OKI sample ROM with
@@ -112,8 +117,11 @@ struct SoundPlan {
   std::vector<RomLoadLine> sampleLoads;
 };
 
-// The 68000 clock a driver may give after the 28 tokens of [configuration]:
-// "CPUCLOCK hz", decimal.
+// The keys a driver may give after the 28 tokens of [configuration], up to
+// the next section: "CPUCLOCK hz" (decimal), "CPSB n" (a CPS-B version of
+// the table in cps_driver.cpp: its layer- and palette-control offsets),
+// "LAYERCONTROL offset" and "PALETTECONTROL offset" (hex), which win over
+// CPSB's; CPSB's layer-control offset wins over the positional one.
 constexpr uint32_t MIN_CPU_CLOCK = 1000000;
 constexpr uint32_t MAX_CPU_CLOCK = 50000000;
 

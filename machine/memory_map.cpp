@@ -1,5 +1,6 @@
 #include "machine/memory_map.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,6 +44,7 @@ const NameEntry REGION_NAMES[] = {
     {"QSOUND1", RegionName::QSound1, false, true},
     {"QSOUND2", RegionName::QSound2, false, true},
     {"EXTRARAM", RegionName::ExtraRam, false, true},
+    {"GFXRAM", RegionName::GfxRam, true, true},
 };
 
 uint32_t idlePort(uint32_t, const DataRegion*) { return 0xFFFFFFFFu; }
@@ -67,7 +69,9 @@ const char* regionText(RegionName name) {
   return "?";
 }
 
-RegionName lookUpName(const std::string& token, int section) {
+}  // namespace
+
+RegionName regionNameIn(const std::string& token, int section) {
   for (const NameEntry& e : REGION_NAMES) {
     if (!tokenEquals(token, e.text)) continue;
     bool known = section == PROGRAM_REGIONS                                         ? e.fetch
@@ -77,6 +81,11 @@ RegionName lookUpName(const std::string& token, int section) {
   }
   return RegionName::Unknown;
 }
+
+const char* regionSectionHeader(int section) { return SECTION_HEADERS[section]; }
+const char* regionNameText(RegionName name) { return regionText(name); }
+
+namespace {
 
 // Entries a data table gets besides the driver's lines: the fixed ignore
 // entry of the write tables (or the sound board's two latches), the
@@ -105,10 +114,18 @@ void releaseBoardBlocks() {
   }
   std::free(board.colourTable32);
   board.colourTable32 = nullptr;
+  std::free(board.gfxRam);
+  board.gfxRam = nullptr;
+  board.gfxRamSize = board.gfxRamAddress = 0;
 }
 
-bool replaceBoardBlocks() {
+bool replaceBoardBlocks(const RegionPlan& plan) {
   releaseBoardBlocks();
+  if (plan.gfxRamSize) {
+    if (!allocateBlock(board.gfxRam, plan.gfxRamSize, 0)) return false;
+    board.gfxRamSize = plan.gfxRamSize;
+    board.gfxRamAddress = plan.gfxRamAddress;
+  }
   uint8_t* colours32 = nullptr;
   bool made = allocateBlock(board.mainRam, MAINRAM_SIZE, 0) &&
               allocateBlock(board.scroll1Ram, SCROLL_RAM_SIZE, 0xAB) &&
@@ -158,6 +175,9 @@ uint8_t* directBlock(const RegionLine& line, uint32_t& size) {
     case RegionName::ExtraRam:
       size = extraRam[line.slot].size;
       return extraRam[line.slot].block;
+    case RegionName::GfxRam:
+      size = board.gfxRamSize;
+      return board.gfxRam;
     default:
       size = 0;
       return nullptr;
@@ -173,6 +193,7 @@ bool isDirect(RegionName name) {
     case RegionName::Scroll2Ram:
     case RegionName::Scroll3Ram:
     case RegionName::ExtraRam:
+    case RegionName::GfxRam:
       return true;
     default:
       return false;
@@ -338,6 +359,58 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
 const std::vector<FetchRegion>& fetchTable() { return fetchRegions; }
 const std::vector<DataRegion>& dataTable(DataTable table) { return dataRegions[table]; }
 
+namespace {
+
+bool isFixedVideoBlock(RegionName name) {
+  switch (name) {
+    case RegionName::ObjectRam:
+    case RegionName::Scroll1Ram:
+    case RegionName::Scroll2Ram:
+    case RegionName::Scroll3Ram:
+    case RegionName::PaletteRam:
+    case RegionName::RowScrollRam:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string regionLineText(int section, const RegionLine& line) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s %06X %06X %s", SECTION_HEADERS[section], line.first, line.last,
+                regionText(line.name));
+  return text;
+}
+
+// GFXRAM is made by its first line, at most GFXRAM_MAX_SIZE bytes, and a
+// board reads its video data from GFXRAM or from the fixed blocks, never
+// both: a driver naming both is refused with the two lines.
+Failure planGfxRam(RegionPlan& plan) {
+  const RegionLine* gfx = nullptr;
+  const RegionLine* fixed = nullptr;
+  int gfxSection = 0, fixedSection = 0;
+  for (int section = 0; section < REGION_SECTION_COUNT; ++section)
+    for (const RegionLine& line : plan.sections[section]) {
+      if (line.name == RegionName::GfxRam && !gfx) gfx = &line, gfxSection = section;
+      if (isFixedVideoBlock(line.name) && !fixed) fixed = &line, fixedSection = section;
+    }
+  if (!gfx) return {};
+  if (fixed)
+    return driverLineRefused(
+        "This driver maps GFXRAM and a fixed video block; a board reads its video data from one or the "
+        "other:",
+        regionLineText(gfxSection, *gfx) + "\n" + regionLineText(fixedSection, *fixed));
+  if (gfx->first > gfx->last || gfx->first > ADDRESS_MASK ||
+      uint64_t(gfx->last) - gfx->first + 1 > GFXRAM_MAX_SIZE)
+    return driverLineRefused("This GFXRAM line is not a range of 1 to 30000 bytes inside the 68000's 16 MB:",
+                             regionLineText(gfxSection, *gfx));
+  plan.gfxRamAddress = gfx->first;
+  plan.gfxRamSize = gfx->last - gfx->first + 1;
+  return {};
+}
+
+}  // namespace
+
 Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches) {
   plan = RegionPlan{};
   plan.soundLatches = soundLatches;
@@ -349,7 +422,7 @@ Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches
          token = file.nextToken()) {
       hexValue(token, first);
       hexValue(file.nextToken(), last);
-      RegionName name = lookUpName(file.nextToken(), section);
+      RegionName name = regionNameIn(file.nextToken(), section);
       int32_t slot = -1;
       if (name == RegionName::ExtraRam && intValue(file.nextToken(), slot)) slot &= 0xFF;
       if (name != RegionName::Unknown) lines.push_back(RegionLine{first, last, name, slot});
@@ -358,13 +431,13 @@ Failure readRegionSections(DriverFile& file, RegionPlan& plan, bool soundLatches
                                  SECTION_HEADERS[section]);
     }
   }
-  return {};
+  return planGfxRam(plan);
 }
 
 Failure buildMemoryMap(const RegionPlan& plan) {
   emptyExtraRam();
   resetRegionTables();
-  if (!replaceBoardBlocks()) {
+  if (!replaceBoardBlocks(plan)) {
     dropMemoryMap();
     return noMemory();
   }
@@ -386,6 +459,9 @@ Failure buildMemoryMap(const RegionPlan& plan) {
   appendDataRegion(READ_WORD_TABLE, 0, ADDRESS_MASK, {unknownReadWord}, nullptr);
   appendDataRegion(WRITE_BYTE_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteByte}, nullptr);
   appendDataRegion(WRITE_WORD_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteWord}, nullptr);
+  // The video control register's row-scroll switch always works on a board
+  // with GFXRAM: its row-scroll table lies there.
+  if (plan.gfxRamSize) video.rowScrollDeclared = 1;
   hangIntoCpu();
   return {};
 }

@@ -34,6 +34,13 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
 const std::vector<FetchRegion>& fetchTable();
 const std::vector<DataRegion>& dataTable(DataTable table);
 
+// The name a region section (RegionSection) knows a token by, or Unknown:
+// names it does not know, and known names it does not take (INPUTPORT1 in a
+// write section, ROWSCROLLRAM among the program regions).
+RegionName regionNameIn(const std::string& token, int section);
+const char* regionSectionHeader(int section);
+const char* regionNameText(RegionName name);
+
 // Reads the five region sections; fails (DriverRefused) for a table that
 // would exceed its 16-bit count. With soundLatches the write tables begin
 // with the sound board's latches instead of the ignored writes at

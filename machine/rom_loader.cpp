@@ -405,10 +405,12 @@ Failure checkRomFile(const RomSet& set, const char* name, uint32_t size) {
   return checkFailure(set, findRom(set, name, size, nullptr), size);
 }
 
-RomPresence romPresence(const RomSet& set, const char* name, uint32_t size) {
+RomPresence romPresence(const RomSet& set, const char* name, uint32_t size, uint64_t* foundSize) {
   if (FILE* file = openPlainRom(set, name)) {
     uint64_t fileSize = 0;
-    bool longEnough = openFileSize(file, fileSize) && fileSize >= size;
+    bool known = openFileSize(file, fileSize);
+    bool longEnough = known && fileSize >= size;
+    if (foundSize) *foundSize = known ? fileSize : 0;
     std::fclose(file);
     return longEnough ? RomPresence::Found : RomPresence::Short;
   }
@@ -420,6 +422,7 @@ RomPresence romPresence(const RomSet& set, const char* name, uint32_t size) {
     listed = true;
     found = parents;
   }
+  if (foundSize) *foundSize = found;
   if (!listed) return RomPresence::Missing;
   return found >= size ? RomPresence::Found : RomPresence::Short;
 }

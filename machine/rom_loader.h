@@ -47,9 +47,10 @@ Failure loadRomFile(const RomSet& set, const char* name, uint32_t size, uint8_t*
 // the names tried there (the load's names the file alone).
 Failure checkRomFile(const RomSet& set, const char* name, uint32_t size);
 // Where a ROM file stands without reading any of it: a plain file by its
-// size, an archive member by the size its archive's directory lists.
+// size, an archive member by the size its archive's directory lists. The
+// size found goes to foundSize (0 for a missing file) when it is given.
 enum class RomPresence { Found, Missing, Short };
-RomPresence romPresence(const RomSet& set, const char* name, uint32_t size);
+RomPresence romPresence(const RomSet& set, const char* name, uint32_t size, uint64_t* foundSize = nullptr);
 // file1's bytes on the even offsets, file2's on the odd: 2 x size bytes.
 Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
                     uint8_t* destination);

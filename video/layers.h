@@ -8,6 +8,21 @@
 #include "video/tile_blit.h"
 #include "video/video.h"
 
+// Where the renderers read the board's video data during one frame: the
+// fixed blocks, or in base-register mode the parts of GFXRAM the base
+// registers point at, each cut where GFXRAM ends (what lies past the end
+// draws nothing). Chosen by the frame composition before it draws.
+struct LayerSources {
+  const uint8_t* objects;        // 68000 words in host order
+  uint32_t objectEntries;        // entries of 8 bytes the list may use (at most 256)
+  const uint8_t* scrollMaps[3];  // scroll 1-3 tile maps, 68000 words in host order
+  // A map entry (4 bytes) at byte offset e is drawn only when e < mapEntryLimit.
+  uint32_t mapEntryLimits[3];
+  const uint8_t* rowScroll;  // 1024 words, high byte first
+};
+extern LayerSources layerSources;
+void chooseLayerSources();
+
 template <typename Pixel>
 void drawScroll1(Pixel* window);
 // Whole layer, or line by line when row scroll is on.

@@ -93,3 +93,44 @@ void paletteWriteWord(uint32_t address, uint32_t value, const DataRegion* region
   if (storedColour(index) == value) return;
   storeColour(index, value);
 }
+
+namespace {
+
+constexpr uint32_t PALETTE_BASE = 0x0A;  // word index of the CPS-A palette base register
+constexpr uint32_t ALL_PAGES = (1u << PALETTE_PAGES) - 1;
+constexpr uint32_t PAGE_COLOURS = PALETTE_PAGE_BYTES / 2;
+
+uint32_t registerWord(uint32_t index) {
+  return uint32_t(board.videoRegisters[index]) << 8 | board.videoRegisters[(index + 1) & 0xFF];
+}
+
+// The colour word at byte offset `at` from the start of GFXRAM, 0 outside it.
+uint16_t gfxColour(int64_t at) {
+  if (at < 0 || at + 2 > int64_t(board.gfxRamSize)) return 0;
+  const uint8_t* word = board.gfxRam + at;  // 68000 words in host order
+  return uint16_t(word[0] | word[1] << 8);
+}
+
+}  // namespace
+
+// SDK programs upload all six pages whenever one colour changes: unchanged
+// words cost only the comparison, as with palette writes.
+void uploadPalette() {
+  if (!baseRegisterMode() || !board.paletteRam) return;
+  const uint32_t control = videoConfig.paletteControlOffset == NO_PALETTE_CONTROL
+                               ? ALL_PAGES
+                               : registerWord(videoConfig.paletteControlOffset) & ALL_PAGES;
+  int64_t source = int64_t(registerWord(PALETTE_BASE)) * 256 - int64_t(board.gfxRamAddress);
+  bool started = false;
+  for (uint32_t page = 0; page < PALETTE_PAGES; ++page) {
+    bool copied = (control >> page) & 1;
+    if (!copied && !started) continue;  // the copy starts at the lowest chosen page
+    started = true;
+    for (uint32_t i = 0; copied && i < PAGE_COLOURS; ++i) {
+      uint32_t index = 2 * (page * PAGE_COLOURS + i);
+      uint16_t word = gfxColour(source + 2 * int64_t(i));
+      if (storedColour(index) != word) storeColour(index, word);
+    }
+    source += PALETTE_PAGE_BYTES;
+  }
+}

@@ -17,6 +17,7 @@ uint16_t layerControl() {
 template <typename Pixel>
 void renderLayers(Pixel* frameBuffer) {
   if (!board.videoRegisters || !colourTableOf<Pixel>()) return;
+  chooseLayerSources();
   Pixel* window = frameBuffer + DRAW_WINDOW_OFFSET;
   uint16_t lc = layerControl();
   bool scroll2On = (lc & videoConfig.scroll2EnableMask) != 0 || videoConfig.forceScroll2 != 0;

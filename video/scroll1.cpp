@@ -24,12 +24,15 @@ void drawScroll1(Pixel* window) {
   LayerTiles tiles = layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, base,
                                 videoConfig.scroll1TileCount, firstCode);
   const BlitTile<Pixel>* copies = tileCopies<Pixel>().tile8;
+  const uint8_t* map = layerSources.scrollMaps[0];
+  const uint32_t limit = layerSources.mapEntryLimits[0];
   int x0 = (video.scroll1X >> 3) + 8, y0 = video.scroll1Y >> 3;
   for (int r = 0; r < 30; ++r) {
     for (int c = 0; c < 48; ++c) {
       uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 32);
-      uint16_t attribute = ramWord(board.scroll1Ram, e + 2);
-      int32_t index = tileIndex(tiles, ramWord(board.scroll1Ram, e));
+      if (e >= limit) continue;  // past the end of GFXRAM
+      uint16_t attribute = ramWord(map, e + 2);
+      int32_t index = tileIndex(tiles, ramWord(map, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
       copies[flipCode(attribute)](window + 8 * r * PITCH + 8 * c, tiles.pens + 64 * index,
                                   paletteColours<Pixel>(SCROLL1_PALETTES, attribute));

@@ -17,12 +17,15 @@ LayerTiles scroll2Tiles() {
 // the window at the current scroll-2 offsets.
 template <typename Draw>
 void forEachScroll2Tile(Draw draw) {
+  const uint8_t* map = layerSources.scrollMaps[1];
+  const uint32_t limit = layerSources.mapEntryLimits[1];
   int x0 = (video.scroll2X >> 4) + 4, y0 = video.scroll2Y >> 4;
   int fx = video.scroll2X & 15, fy = video.scroll2Y & 15;
   for (int r = 0; r < 17; ++r) {
     for (int c = 0; c < 25; ++c) {
       uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 16);
-      draw(16 * c - fx, 16 * r - fy, ramWord(board.scroll2Ram, e), ramWord(board.scroll2Ram, e + 2));
+      if (e >= limit) continue;  // past the end of GFXRAM
+      draw(16 * c - fx, 16 * r - fy, ramWord(map, e), ramWord(map, e + 2));
     }
   }
 }
@@ -43,7 +46,7 @@ void drawScroll2Whole(Pixel* window) {
 }
 
 int16_t rowScrollValue(uint32_t entry) {
-  const uint8_t* memory = board.rowScrollRam + 2 * (entry & 1023);
+  const uint8_t* memory = layerSources.rowScroll + 2 * (entry & 1023);
   return int16_t(uint16_t(memory[0] << 8 | memory[1]));
 }
 
@@ -70,6 +73,8 @@ void drawScroll2Line(Pixel* window, int line) {
   int y = line + video.scroll2Y;
   int mapRow = y >> 4, tileLine = y & 15;
   int x0 = (x >> 4) + 4, fx = x & 15;
+  const uint8_t* map = layerSources.scrollMaps[1];
+  const uint32_t limit = layerSources.mapEntryLimits[1];
   Pixel* out = window + line * PITCH;
   for (int k = 0; k < 25; ++k) {
     int from = 16 * k - fx, to = from + 16;
@@ -77,8 +82,9 @@ void drawScroll2Line(Pixel* window, int line) {
     if (to > WINDOW_WIDTH) to = WINDOW_WIDTH;
     if (from >= to) continue;
     uint32_t e = mapEntry(uint32_t(x0 + k), uint32_t(mapRow), 16);
-    uint16_t attribute = ramWord(board.scroll2Ram, e + 2);
-    int32_t index = tileIndex(tiles, ramWord(board.scroll2Ram, e));
+    if (e >= limit) continue;  // past the end of GFXRAM
+    uint16_t attribute = ramWord(map, e + 2);
+    int32_t index = tileIndex(tiles, ramWord(map, e));
     if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
     int v = (attribute & 0x40) ? 15 - tileLine : tileLine;
     bool flipX = (attribute & 0x20) != 0;

@@ -13,13 +13,16 @@ void drawScroll3(Pixel* window, bool opaque) {
                                 videoConfig.scroll3TileCount, videoConfig.scroll3BaseCode);
   const TileCopies<Pixel>& all = tileCopies<Pixel>();
   const BlitTile<Pixel>* copies = opaque ? all.tile32Opaque : all.tile32;
+  const uint8_t* map = layerSources.scrollMaps[2];
+  const uint32_t limit = layerSources.mapEntryLimits[2];
   int x0 = (video.scroll3X >> 5) + 2, y0 = video.scroll3Y >> 5;
   int fx = video.scroll3X & 31, fy = video.scroll3Y & 31;
   for (int r = 0; r < 9; ++r) {
     for (int c = 0; c < 13; ++c) {
       uint32_t e = mapEntry(uint32_t(x0 + c), uint32_t(y0 + r), 8);
-      uint16_t attribute = ramWord(board.scroll3Ram, e + 2);
-      int32_t index = tileIndex(tiles, ramWord(board.scroll3Ram, e));
+      if (e >= limit) continue;  // past the end of GFXRAM
+      uint16_t attribute = ramWord(map, e + 2);
+      int32_t index = tileIndex(tiles, ramWord(map, e));
       if (index < 0 || tiles.classes[index] == TILE_TRANSPARENT) continue;
       // A tile without pen 15 draws the same through the quicker opaque copy.
       const BlitTile<Pixel>* copy = tiles.classes[index] == TILE_OPAQUE ? all.tile32Opaque : copies;

@@ -1,11 +1,10 @@
-// Sprites: the object list in OBJECTRAM, drawn from its last entry to its
+// Sprites: the object list (OBJECTRAM, or GFXRAM at the object base), drawn from its last entry to its
 // first so that entry 0 is in front; blocks are grids of consecutive codes.
 #include "video/layers.h"
 #include "video/tile_blit.h"
 
 namespace {
 
-constexpr int MAX_OBJECTS = 256;
 constexpr uint16_t END_MARKER = 0xFF00;
 
 template <typename Pixel>
@@ -38,9 +37,11 @@ void drawSprite(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t a
 
 template <typename Pixel>
 void drawSprites(Pixel* window) {
-  const uint8_t* list = board.objectRam;
+  // The list also ends where GFXRAM does.
+  const uint8_t* list = layerSources.objects;
+  const int entries = int(layerSources.objectEntries);
   int n = 0;
-  while (n < MAX_OBJECTS && ramWord(list, 8 * n + 6) != END_MARKER) ++n;
+  while (n < entries && ramWord(list, 8 * n + 6) != END_MARKER) ++n;
   for (int k = n - 1; k >= 0; --k) {
     const uint8_t* entry = list + 8 * k;
     uint16_t x = ramWord(entry, 0), y = ramWord(entry, 2), code = ramWord(entry, 4),

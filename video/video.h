@@ -21,6 +21,14 @@ constexpr uint32_t ROWSCROLLRAM_SIZE = 2048;
 constexpr uint32_t VIDEO_REGISTERS_SIZE = 256;
 constexpr uint32_t COLOUR_TABLE_SIZE = 4096;
 constexpr uint32_t QSOUND_SIZE = 8192;
+// Graphics RAM (GFXRAM): the one block of a board in base-register mode,
+// where the program keeps its object lists, tile maps, row-scroll tables and
+// palettes, and the base registers say which part the video chip reads.
+constexpr uint32_t GFXRAM_MAX_SIZE = 0x30000;
+// A palette upload copies pages of 32 palettes of 16 colour words: 0 objects,
+// 1-3 scroll 1-3, 4 and 5 the two star fields.
+constexpr uint32_t PALETTE_PAGES = 6;
+constexpr uint32_t PALETTE_PAGE_BYTES = 0x400;
 
 // Made by the memory map at every game load (null before the first).
 struct BoardMemory {
@@ -36,14 +44,29 @@ struct BoardMemory {
   // ColourTable at depth 32: colour n as XRGB8888 (0x00RRGGBB, the top byte
   // always 0). Only the table of the current colour depth is kept up to date.
   uint32_t* colourTable32;
+  // Base-register mode only (null otherwise): GFXRAM, reached by the CPU
+  // directly, its size in bytes and the bus address of its first byte (the
+  // first GFXRAM line's first address).
+  uint8_t* gfxRam;
+  uint32_t gfxRamSize;
+  uint32_t gfxRamAddress;
 };
 extern BoardMemory board;
+
+// A driver that maps GFXRAM runs the board in base-register mode: the
+// renderers read the object list, the tile maps and the row-scroll table at
+// the addresses the base registers hold, and the colours change only by
+// palette uploads. Without GFXRAM they read the fixed blocks from their first
+// byte, and palette writes change the colours at once.
+inline bool baseRegisterMode() { return board.gfxRam != nullptr; }
 
 // The two QSound windows exist for the whole run.
 extern uint8_t qsound1Memory[QSOUND_SIZE];
 extern uint8_t qsound2Memory[QSOUND_SIZE];
 
 // ---- Video configuration and register state -------------------------------
+constexpr uint32_t NO_PALETTE_CONTROL = 0x100;  // past the register file
+
 // From the driver's [configuration] section (hex values).
 struct VideoConfig {
   uint32_t layerControlOffset;
@@ -57,6 +80,9 @@ struct VideoConfig {
   uint32_t scroll2EnableMask;
   uint32_t scroll3EnableMask;
   uint32_t forceScroll2;
+  // Index in VideoRegisters of the CPS-B palette-control word (PALETTECONTROL
+  // or CPSB); NO_PALETTE_CONTROL: a palette upload copies all six pages.
+  uint32_t paletteControlOffset = NO_PALETTE_CONTROL;
 };
 extern VideoConfig videoConfig;
 
@@ -160,6 +186,13 @@ uint32_t paletteReadByte(uint32_t address, const DataRegion* region);
 uint32_t paletteReadWord(uint32_t address, const DataRegion* region);
 void paletteWriteByte(uint32_t address, uint32_t value, const DataRegion* region);
 void paletteWriteWord(uint32_t address, uint32_t value, const DataRegion* region);
+// Base-register mode: the palette upload that a word write to the palette
+// base register starts. Each page whose bit the palette-control register sets
+// is copied from GFXRAM into the palette's colour words and converted; the
+// lowest such page comes from the palette base (register value x 256), every
+// later page PALETTE_PAGE_BYTES further on, whether its bit is set or not.
+// Colour words past the end of GFXRAM (or before its start) upload as 0.
+void uploadPalette();
 // R3:G3:B2 form of one colour word (brightness applied).
 uint8_t convertColour(uint16_t word);
 // XRGB8888 form of one colour word: each channel is the 4-bit value that

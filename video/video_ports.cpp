@@ -13,8 +13,10 @@ namespace {
 
 constexpr uint32_t REGISTERS = VIDEO_REGISTERS_SIZE;
 
-// The six base registers only tell a debugging user where the game put its
-// memories; the renderers always read the driver's mapped blocks.
+// The six base registers tell a debugging user where the game put its
+// memories. Without GFXRAM that is all they do: the renderers read the
+// driver's mapped blocks. In base-register mode the renderers read them when
+// a frame is composed, and a write of the palette base starts an upload.
 void logBaseRegister(uint32_t index, uint32_t value) {
   static const char* const lines[] = {
       "Object ram @ 0x%.8x\n",   "Scroll 1 ram @ 0x%.8x\n",  "Scroll 2 ram @ 0x%.8x\n",
@@ -31,8 +33,11 @@ void applyRegisterWord(uint32_t index, uint32_t value) {
     case 0x04:
     case 0x06:
     case 0x08:
+      logBaseRegister(index, value);
+      break;
     case 0x0A:
       logBaseRegister(index, value);
+      uploadPalette();
       break;
     case 0x0C:
       video.scroll1X = signedValue;

@@ -214,17 +214,21 @@ std::string someNames(const std::vector<std::string>& names) {
   return text;
 }
 
-// The set's state beside its title: complete, or the files it lacks.
+// The set's state beside its title: complete, or the files it lacks; then
+// how many warnings the driver check has (bravik-headless --check-driver
+// names them).
 std::string setStatusText(const EngineSetStatus& status) {
   if (status.driver) {
     std::string reason = status.driver.text.substr(0, status.driver.text.find('\n'));
     return "driver refused: " + reason;
   }
-  if (status.complete()) return "complete";
-  std::string text;
+  std::string text = status.complete() ? "complete" : "";
   if (!status.missing.empty()) text = "missing " + someNames(status.missing);
   if (!status.tooShort.empty())
     text += (text.empty() ? "" : "; ") + std::string("too short ") + someNames(status.tooShort);
+  const size_t warnings = status.warnings.size();
+  if (warnings)
+    text += "; " + std::to_string(warnings) + (warnings == 1 ? " driver warning" : " driver warnings");
   return text;
 }
 

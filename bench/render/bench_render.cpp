@@ -1,8 +1,10 @@
 // Time per frame of cpsRender over a dense scene: all three tile maps covered
 // with mixed and opaque tiles, row scroll on every line, 256 objects of which
 // most are blocks, and the scroll-2 priority pass, at colour depth 8 and 32.
-// Variants draw one layer at a time to show where the time goes. The tile
-// copies are the best the CPU has, or those BRAVIK_BLIT names.
+// Variants draw one layer at a time to show where the time goes; the
+// BaseRegisters variants draw the same scene from GFXRAM, at the bases the
+// registers hold (base-register mode). The tile copies are the best the CPU
+// has, or those BRAVIK_BLIT names.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -21,14 +23,26 @@ struct DenseScene {
   std::vector<uint32_t> colourTable32 = std::vector<uint32_t>(COLOUR_TABLE_SIZE, 0);
   std::vector<uint8_t> pens[4];
   std::vector<uint32_t> frame = std::vector<uint32_t>(FRAME_BUFFER_SIZE, 0);  // room for either depth
+  std::vector<uint8_t> gfxRam = std::vector<uint8_t>(GFXRAM_MAX_SIZE, 0);
 
   DenseScene() {
     const uint32_t sizes[9] = {MAINRAM_SIZE,      SCROLL_RAM_SIZE,      SCROLL_RAM_SIZE,
                                SCROLL_RAM_SIZE,   OBJECTRAM_SIZE,       PALETTERAM_SIZE,
                                ROWSCROLLRAM_SIZE, VIDEO_REGISTERS_SIZE, COLOUR_TABLE_SIZE};
     for (int i = 0; i < 9; ++i) ram[i].assign(sizes[i], 0);
-    board = {ram[0].data(), ram[1].data(), ram[2].data(), ram[3].data(), ram[4].data(),
-             ram[5].data(), ram[6].data(), ram[7].data(), ram[8].data(), colourTable32.data()};
+    board = {ram[0].data(),
+             ram[1].data(),
+             ram[2].data(),
+             ram[3].data(),
+             ram[4].data(),
+             ram[5].data(),
+             ram[6].data(),
+             ram[7].data(),
+             ram[8].data(),
+             colourTable32.data(),
+             nullptr,
+             0,
+             0};
     std::mt19937 random(1234);
     makeSet(gameGraphics.scroll1, pens[0], 8, 4096, random);
     makeSet(gameGraphics.sprites, pens[1], 16, 16384, random);
@@ -59,6 +73,29 @@ struct DenseScene {
     video.rowScrollEnabled = 1;
     video.priorityMasks[1] = 0x00FF, video.priorityMasks[2] = 0x0F0F, video.priorityMasks[3] = 0x3333;
     for (int32_t& on : video.layerEnables) on = 1;
+    placeInGfxRam();
+  }
+
+  // The same memories in GFXRAM at 0x900000, where SDK programs keep them:
+  // objects at 0x900000, scroll 1-3 at 0x90C000, 0x904000, 0x908000, the
+  // row-scroll table (68000 words) at 0x920000.
+  void placeInGfxRam() {
+    const uint32_t objects = 0x0000, maps[3] = {0xC000, 0x4000, 0x8000}, rows = 0x20000;
+    std::memcpy(&gfxRam[objects], board.objectRam, 256 * 8);
+    const uint8_t* blocks[3] = {board.scroll1Ram, board.scroll2Ram, board.scroll3Ram};
+    for (int layer = 0; layer < 3; ++layer) std::memcpy(&gfxRam[maps[layer]], blocks[layer], SCROLL_RAM_SIZE);
+    for (uint32_t i = 0; i < ROWSCROLLRAM_SIZE; i += 2)
+      gfxRam[rows + i] = board.rowScrollRam[i + 1], gfxRam[rows + i + 1] = board.rowScrollRam[i];
+    const uint32_t bases[5] = {objects, maps[0], maps[1], maps[2], rows};
+    for (int k = 0; k < 5; ++k) {
+      uint32_t value = (0x900000 + bases[k]) >> 8;
+      board.videoRegisters[2 * k] = uint8_t(value >> 8), board.videoRegisters[2 * k + 1] = uint8_t(value);
+    }
+  }
+  void useGfxRam(bool on) {
+    board.gfxRam = on ? gfxRam.data() : nullptr;
+    board.gfxRamSize = on ? GFXRAM_MAX_SIZE : 0;
+    board.gfxRamAddress = on ? 0x900000 : 0;
   }
 
   static void putWord(uint8_t* ram, uint32_t offset, uint16_t word) {
@@ -102,8 +139,10 @@ uint16_t order(int a, int b, int c, int d) { return uint16_t(a << 6 | b << 8 | c
 
 // enabledLayers: bit n for LayerSwitch n (the menu's layer switches). The
 // frame is cleared as the frame loop clears it before each render.
-void renderWith(benchmark::State& state, uint16_t layerControl, int enabledLayers = 15, int32_t depth = 8) {
+void renderWith(benchmark::State& state, uint16_t layerControl, int enabledLayers = 15, int32_t depth = 8,
+                bool baseRegisters = false) {
   DenseScene& s = scene();
+  s.useGfxRam(baseRegisters);
   setVideoColourDepth(depth);
   s.setLayerControl(layerControl);
   for (int n = 0; n < 4; ++n) video.layerEnables[n] = (enabledLayers >> n) & 1;
@@ -122,6 +161,13 @@ constexpr int SCROLL1 = 1 << LAYER_SCROLL1, SCROLL2 = 1 << LAYER_SCROLL2, SCROLL
 // Scroll 3 opaque, scroll 2 with row scroll, sprites and the priority pass, scroll 1.
 void BM_DenseFrame(benchmark::State& state) { renderWith(state, order(3, 2, 0, 1) | 0x0C); }
 void BM_DenseFrame32(benchmark::State& state) { renderWith(state, order(3, 2, 0, 1) | 0x0C, 15, 32); }
+// The same frame from GFXRAM by the base registers.
+void BM_DenseFrameBaseRegisters(benchmark::State& state) {
+  renderWith(state, order(3, 2, 0, 1) | 0x0C, 15, 8, true);
+}
+void BM_DenseFrameBaseRegisters32(benchmark::State& state) {
+  renderWith(state, order(3, 2, 0, 1) | 0x0C, 15, 32, true);
+}
 // Each layer once: the other fields name a layer that is switched off.
 void BM_Scroll1(benchmark::State& state) { renderWith(state, order(1, 2, 2, 2) | 0x04, SCROLL1); }
 void BM_Scroll2RowScroll(benchmark::State& state) { renderWith(state, order(2, 1, 1, 1) | 0x04, SCROLL2); }
@@ -140,6 +186,8 @@ void BM_PriorityPass32(benchmark::State& state) { renderWith(state, order(0, 1, 
 
 BENCHMARK(BM_DenseFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DenseFrame32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseFrameBaseRegisters)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DenseFrameBaseRegisters32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll2RowScroll)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Scroll3Opaque)->Unit(benchmark::kMicrosecond);

@@ -25,6 +25,17 @@ whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
   shot_sound a shot is heard: the run with one shot is the run without it
              until the shot's frame, then louder by the laser's phrase
   fade_sound at game over the music fades away; the title brings it back
+  sf2_golden the demo built for the CPS-1 SDK's sf2 board, through drv/sf2.drv:
+             its board runs the 68000 at 10 MHz, so its start-up is done one
+             frame sooner and the run is one frame ahead: with the golden
+             input one frame earlier its frame N is the demo's frame N + 1,
+             every frame from the tenth on, and its frames before the golden
+             ones are the committed golden pictures
+  sf2_sound  its sound is the demo's one frame sooner: the same level, frame
+             window by window (the sound program's ticks run from power-on,
+             so the commands reach them a frame sooner, not by exact samples)
+  sf2_state  a state saved in base-register mode loads into a new run, which
+             then shows the frames the first run showed
   run600     the golden input's first 600 frames: every frame's hash at depth 32
              and at depth 8 and the WAV's SHA-256 equal tests/golden/demo/run600.txt
              (--update rewrites it). The listing is the Linux x86-64 build's; the
@@ -34,7 +45,7 @@ whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
              in Windows line ends (as the original's files were) give the
              listing's hashes
 
-Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP --work DIR [--update] CASE
+Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP [--sf2-romset ZIP] --work DIR [--update] CASE
 """
 import argparse
 import array
@@ -83,6 +94,9 @@ class RunFolder:
         with open(os.path.join(self.path, "drv", "demo.drv"), "w", newline="") as f:
             f.write(driver.replace("\r\n", "\n").replace("\n", line_end))
         shutil.copy(args.romset, os.path.join(self.path, "roms"))
+        if args.sf2_romset:
+            shutil.copy(os.path.join(args.source, "drv", "sf2.drv"), os.path.join(self.path, "drv"))
+            shutil.copy(args.sf2_romset, os.path.join(self.path, "roms", "sf2.zip"))
         with open(os.path.join(self.path, "bravik.ini"), "w", newline="") as f:
             f.write(("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
                      % (frameskip, depth)).replace("\n", line_end))
@@ -90,7 +104,8 @@ class RunFolder:
     def file(self, name):
         return os.path.join(self.path, name)
 
-    def run(self, frames, presses=(), png_every=0, name="run", png_last=None, wav=None):
+    def run(self, frames, presses=(), png_every=0, name="run", png_last=None, wav=None, driver="demo",
+            state=()):
         """Runs the demo; returns the hashes of frames 1..frames."""
         command = [self.args.runner, "--frames", str(frames), "--hash"]
         if png_last:
@@ -103,7 +118,8 @@ class RunFolder:
             command += ["--input", name + ".input"]
         if png_every:
             command += ["--png-every", str(png_every), name + "_png"]
-        command.append("demo")
+        command += list(state)
+        command.append(driver)
         result = subprocess.run(command, cwd=self.path, capture_output=True, text=True, errors="replace")
         check(result.returncode == 0, "%s failed (%d): %s" % (" ".join(command), result.returncode, result.stderr))
         hashes = []
@@ -569,9 +585,81 @@ def case_crlf(args):
     check(not differing, "with Windows line ends %d frames differ, first %s" % (len(differing), differing[:1]))
 
 
+# ---- the demo on the sf2 board ------------------------------------------------
+SF2_SHIFT = 1  # the sf2 run is this many frames ahead of the demo's
+
+
+def sooner(presses):
+    return [(frame - SF2_SHIFT, key, how) for frame, key, how in presses]
+
+
+def sf2_folder(args, name):
+    check(args.sf2_romset, "--sf2-romset names no sf2 ROM set")
+    return RunFolder(args, name)
+
+
+def case_sf2_golden(args):
+    folder = sf2_folder(args, "sf2_golden")
+    frames = max(GOLDEN_FRAMES)
+    demo = folder.run(frames, golden_presses(), name="demo")
+    sf2 = folder.run(frames - SF2_SHIFT, sooner(golden_presses()), png_every=1, name="sf2", driver="sf2")
+    for n in range(10, frames - SF2_SHIFT + 1):
+        check(sf2[n - 1] == demo[n - 1 + SF2_SHIFT], "sf2 frame %d is not the demo's frame %d (picture in %s)"
+              % (n, n + SF2_SHIFT, folder.file("sf2_png/frame_%06d.png" % n)))
+    golden_dir = os.path.join(args.source, "tests", "golden", "demo")
+    for frame in GOLDEN_FRAMES:
+        committed = picture_hash(read_png(os.path.join(golden_dir, "frame_%06d.png" % frame)))
+        shown = picture_hash(folder.picture("sf2", frame - SF2_SHIFT))
+        check(shown == committed, "sf2 frame %d is not the golden frame %d" % (frame - SF2_SHIFT, frame))
+
+
+def case_sf2_sound(args):
+    folder = sf2_folder(args, "sf2_sound")
+    folder.run(SOUND_FRAMES, golden_presses(), name="demo", wav="demo.wav")
+    folder.run(SOUND_FRAMES - SF2_SHIFT, sooner(golden_presses()), name="sf2", wav="sf2.wav", driver="sf2")
+    demo, sf2 = read_wav(folder.file("demo.wav")), read_wav(folder.file("sf2.wav"))
+    worst = 0.0
+    for first in range(20, SOUND_FRAMES - 20, 10):
+        expected = rms(demo, first + SF2_SHIFT, first + SF2_SHIFT + 9)
+        heard = rms(sf2, first, first + 9)
+        check(abs(heard - expected) <= 0.15 * expected + 20,
+              "frames %d-%d: level %.0f on the sf2 board, %.0f in the demo" % (first, first + 9, heard, expected))
+        worst = max(worst, abs(heard - expected) / max(expected, 1))
+    whole, whole_demo = rms(sf2, 20, SOUND_FRAMES - 20), rms(demo, 20 + SF2_SHIFT, SOUND_FRAMES - 20 + SF2_SHIFT)
+    check(abs(whole - whole_demo) <= 0.02 * whole_demo, "level %.0f on the sf2 board, %.0f in the demo"
+          % (whole, whole_demo))
+    print("sf2 sound: the worst window's level differs by %.1f%%" % (100 * worst))
+
+
+def state_parts(path):
+    """The tags of a state file's parts, in order."""
+    with open(path, "rb") as f:
+        data = f.read()
+    at, tags = 17 + data[16], []
+    while at + 8 <= len(data) - 4:
+        tags.append(data[at:at + 4].decode("latin-1"))
+        at += 8 + struct.unpack("<I", data[at + 4:at + 8])[0]
+    return tags
+
+
+def case_sf2_state(args):
+    # A game started and the fire button held from frame 260 on, through the
+    # save after frame 600; the new run holds it from its first frame.
+    folder = sf2_folder(args, "sf2_state")
+    playing = tap("F3", 150) + tap("F1", 250) + [(260, "X", "down")]
+    first = folder.run(700, playing, name="first", driver="sf2", state=("--save-state", "600", "sf2.st"))
+    parts = state_parts(folder.file("sf2.st"))
+    check("GFXR" in parts and "ORAM" not in parts and "SCR1" not in parts,
+          "the sf2 board's state has the parts %s" % parts)
+    resumed = folder.run(100, [(1, "X", "down")], name="resumed", driver="sf2", state=("--load-state", "sf2.st"))
+    check(resumed == first[600:], "the loaded run's frames are not the saved run's frames 601-700")
+    check(len(set(resumed)) > 50, "the frames after the load hardly change")
+
+
 CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
          "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll,
          "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound,
+         "sf2_golden": case_sf2_golden, "sf2_sound": case_sf2_sound, "sf2_state": case_sf2_state,
          "run600": case_run600, "crlf": case_crlf}
 
 
@@ -580,6 +668,7 @@ def main(argv):
     parser.add_argument("--runner", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--romset", required=True)
+    parser.add_argument("--sf2-romset")
     parser.add_argument("--work", required=True)
     parser.add_argument("--update", action="store_true", help="rewrite the golden hashes and pictures (or sound)")
     parser.add_argument("case", choices=sorted(CASES))

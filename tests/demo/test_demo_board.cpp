@@ -2,7 +2,9 @@
 // to exactly the pictures the asset tool drew, and for every frame of a long
 // scripted run the renderers' picture equals the reference renderer's
 // picture of the same board state, at both colour depths. BRAVIK_BLIT
-// chooses the tile copies (CTest runs each path).
+// chooses the tile copies (CTest runs each path). The same for the demo built
+// for the sf2 board (drv/sf2.drv, base-register mode), whose tiles lie at
+// other tile numbers of the SDK's larger sets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -39,6 +41,8 @@ class DemoBoard : public testing::Test {
     std::filesystem::create_directories("roms");
     std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
     std::filesystem::copy_file(DEMO_BUILD + "/roms/demo.zip", "roms/demo.zip");
+    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/sf2.drv", "drv/sf2.drv");
+    std::filesystem::copy_file(DEMO_BUILD + "/sf2/sf2.zip", "roms/sf2.zip");
     writeFile("bravik.ini", "Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n");
     frameBuffer = startupCore();  // full colour: room for either pixel form
   }
@@ -49,13 +53,13 @@ class DemoBoard : public testing::Test {
     folder->leave();
     delete folder;
   }
-  // Each test runs the game from its start.
-  void SetUp() override {
+  // Each test runs its game from its start.
+  void start(const char* game) {
     ASSERT_NE(frameBuffer, nullptr);
     testing::internal::CaptureStdout();
-    bool loaded = !loadGame("demo").failure && gameLoaded;
+    bool loaded = !loadGame(game).failure && gameLoaded;
     testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(loaded) << "the demo did not load";
+    ASSERT_TRUE(loaded) << game << " did not load";
   }
   void TearDown() override { unloadGame(); }
 
@@ -65,34 +69,65 @@ class DemoBoard : public testing::Test {
 TempDir* DemoBoard::folder = nullptr;
 uint8_t* DemoBoard::frameBuffer = nullptr;
 
-TEST_F(DemoBoard, DecodedGraphicsAreTheDrawnPictures) {
-  struct Case {
-    const char* file;
-    const TileSet* set;
-    uint32_t count;
-    uint32_t bytesPerTile;
-  } cases[] = {
-      {"scroll1.pens", &gameGraphics.scroll1, 0x80, 64},
-      {"sprites.pens", &gameGraphics.sprites, 0x100, 256},
-      {"scroll2.pens", &gameGraphics.scroll2, 0x40, 256},
-      {"scroll3.pens", &gameGraphics.scroll3, 0x20, 1024},
-  };
-  for (const Case& c : cases) {
+struct DrawnSet {
+  const char* file;
+  const TileSet* set;
+  uint32_t count;  // the tiles the driver decodes
+  uint32_t first;  // where the drawn tiles begin in the set
+  uint32_t bytesPerTile;
+};
+
+// The decoded sets hold the drawn tiles at their tile numbers, and (sf2)
+// nothing but pen 15 in the tiles no one drew.
+void expectDrawnSets(const DrawnSet (&sets)[4]) {
+  for (const DrawnSet& c : sets) {
     SCOPED_TRACE(c.file);
     std::string drawn = readFile(DEMO_BUILD + "/pens/" + c.file);
     ASSERT_EQ(c.set->count, c.count);
-    ASSERT_EQ(drawn.size(), size_t(c.count) * c.bytesPerTile);
+    ASSERT_LE(c.first * c.bytesPerTile + drawn.size(), size_t(c.count) * c.bytesPerTile);
     ASSERT_NE(c.set->pixels, nullptr);
+    const uint8_t* pixels = c.set->pixels + size_t(c.first) * c.bytesPerTile;
     size_t differing = 0, first = drawn.size();
     for (size_t i = 0; i < drawn.size(); ++i)
-      if (uint8_t(drawn[i]) != c.set->pixels[i] && differing++ == 0) first = i;
+      if (uint8_t(drawn[i]) != pixels[i] && differing++ == 0) first = i;
     EXPECT_EQ(differing, 0u) << "first difference in tile " << first / c.bytesPerTile << ", pixel "
                              << first % c.bytesPerTile;
+    size_t blank = 0, total = size_t(c.count) * c.bytesPerTile;
+    for (size_t i = 0; i < total; ++i) {
+      bool drawnHere =
+          i >= size_t(c.first) * c.bytesPerTile && i < size_t(c.first) * c.bytesPerTile + drawn.size();
+      blank += !drawnHere && c.set->pixels[i] == 15;
+    }
+    EXPECT_EQ(blank, total - drawn.size());
   }
+}
+
+TEST_F(DemoBoard, DecodedGraphicsAreTheDrawnPictures) {
+  start("demo");
+  expectDrawnSets({{"scroll1.pens", &gameGraphics.scroll1, 0x80, 0, 64},
+                   {"sprites.pens", &gameGraphics.sprites, 0x100, 0, 256},
+                   {"scroll2.pens", &gameGraphics.scroll2, 0x40, 0, 256},
+                   {"scroll3.pens", &gameGraphics.scroll3, 0x20, 0, 1024}});
   // The configuration's tile counts are those of the decoded sets.
   EXPECT_EQ(videoConfig.scroll1TileCount, 0x80u);
   EXPECT_EQ(videoConfig.scroll2TileCount, 0x40u);
   EXPECT_EQ(videoConfig.scroll3TileCount, 0x20u);
+}
+
+// The ROM set write_romset.py wrote under the SDK's file names decodes, by
+// drv/sf2.drv's lines, to the drawn tiles at the numbers the sf2 build's
+// codes name; the board is in base-register mode with the CPS-B-11's
+// palette control.
+TEST_F(DemoBoard, Sf2DecodedGraphicsAreTheDrawnPictures) {
+  start("sf2");
+  expectDrawnSets({{"scroll1.pens", &gameGraphics.scroll1, 0x1000, 0, 64},
+                   {"sprites.pens", &gameGraphics.sprites, 0x9000, 0, 256},
+                   {"scroll2.pens", &gameGraphics.scroll2, 0x1000, 0x400, 256},
+                   {"scroll3.pens", &gameGraphics.scroll3, 0x400, 0x100, 1024}});
+  EXPECT_TRUE(baseRegisterMode());
+  EXPECT_EQ(board.gfxRamSize, 0x30000u);
+  EXPECT_EQ(videoConfig.layerControlOffset, 0x66u);
+  EXPECT_EQ(videoConfig.paletteControlOffset, 0x70u);
 }
 
 // Key presses that take the demo through its states: coins and a start,
@@ -121,7 +156,7 @@ uint32_t framesToRun() {
   return frames > 0 ? uint32_t(frames) : 3000;
 }
 
-class DemoFrames : public DemoBoard, public testing::WithParamInterface<int32_t> {
+class DemoFrames : public DemoBoard, public testing::WithParamInterface<std::tuple<const char*, int32_t>> {
  protected:
   template <typename Pixel>
   void runAgainstTheReference() {
@@ -158,16 +193,20 @@ TEST_P(DemoFrames, EveryFrameEqualsTheReferenceRenderer) {
   const char* path = std::getenv("BRAVIK_BLIT");
   if (path && std::strcmp(path, blitPathName(blitPath())) != 0)
     GTEST_SKIP() << "this CPU or build has no " << path << " tile copies";
-  ASSERT_TRUE(setVideoColourDepth(GetParam()));
-  if (GetParam() == 32)
+  auto [game, depth] = GetParam();
+  start(game);
+  ASSERT_TRUE(setVideoColourDepth(depth));
+  if (depth == 32)
     runAgainstTheReference<uint32_t>();
   else
     runAgainstTheReference<uint8_t>();
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourDepths, DemoFrames, testing::Values(8, 32),
-                         [](const testing::TestParamInfo<int32_t>& info) {
-                           return "depth" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(GamesAndColourDepths, DemoFrames,
+                         testing::Combine(testing::Values("demo", "sf2"), testing::Values(8, 32)),
+                         [](const testing::TestParamInfo<std::tuple<const char*, int32_t>>& info) {
+                           return std::string(std::get<0>(info.param)) + "_depth" +
+                                  std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

@@ -546,3 +546,25 @@ INSTANTIATE_TEST_SUITE_P(Runs, StateEeprom,
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
+
+// A state file of format 1 as the emulator wrote it before GFXRAM existed
+// (tests/engine/states/stripes_format1.st: the stripes game after 40 frames,
+// X held from frame 20, so pen 1 is blue) still loads: the frame counter,
+// the work RAM and the colours are the saved ones, and the game runs on.
+TEST_F(EngineRun, AStateFileOfTheFirstFormatStillLoads) {
+  ASSERT_TRUE(engineStart());
+  ASSERT_FALSE(load("stripes").failure);
+  engineBeginFrames();
+  engineRunFrame(EngineInput{});
+  Failure loaded = engineLoadStateFile(
+      (std::string(BRAVIK_SOURCE_DIR) + "/tests/engine/states/stripes_format1.st").c_str());
+  ASSERT_FALSE(loaded) << loaded.text;
+  EXPECT_EQ(engineFrameCount(), 40u);
+  const uint8_t* ram = board.mainRam;  // the interrupt count, a long at 0xFF0000
+  EXPECT_EQ(uint32_t(ram[1] << 24 | ram[0] << 16 | ram[3] << 8 | ram[2]), 0x27u);
+  EXPECT_EQ(board.colourTable[0x201], runner_game::BLUE);
+  EXPECT_EQ(board.colourTable[0x202], runner_game::GREEN);
+  engineRunFrame(EngineInput{});  // X is not held in this run: pen 1 is red again
+  EXPECT_EQ(board.colourTable[0x201], runner_game::RED);
+  EXPECT_EQ(engineFrameCount(), 41u);
+}

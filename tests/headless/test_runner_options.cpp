@@ -41,6 +41,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FALSE(defaults.hash || defaults.bench);
   ASSERT_TRUE(parse({"--help"}, defaults, error));
   EXPECT_TRUE(defaults.help);
+  RunnerOptions check;
+  ASSERT_TRUE(parse({"--check-driver", "drv/sf2.drv"}, check, error)) << error;
+  EXPECT_EQ(check.checkDriver, "drv/sf2.drv");
+  EXPECT_EQ(check.driver, "");
 }
 
 TEST(RunnerOptions, RefusesBadCommandLines) {
@@ -61,6 +65,8 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--save-state", "61", "s.st", "game"}, "--save-state 61 is after the last frame (60)"},
       {{"game", "--load-state"}, "--load-state needs a value"},
       {{"one", "two"}, "only one driver may be named: two"},
+      {{"--check-driver"}, "--check-driver needs a value"},
+      {{"--check-driver", "a.drv", "game"}, "--check-driver runs no game: the driver game is one too many"},
   };
   for (const Case& c : cases) {
     RunnerOptions options;

@@ -242,6 +242,42 @@ TEST_F(RunnerProgram, StatesCarryAGameFromOneRunIntoTheNext) {
   }
 }
 
+// --check-driver FILE runs no game: status 0 and "no warnings" for a clean
+// driver, 1 and a line per warning for one with mistakes or missing files,
+// 1 and the refusal for a driver that cannot be used; a FILE that is missing
+// or no plain file is a bad command line (status 2, the option named).
+TEST_F(RunnerProgram, CheckDriverReportsWarningsByItsStatus) {
+  std::string mistaken = runner_game::driver();
+  mistaken.replace(mistaken.find("LOADROM16SWAP p.bin"), 19, "LOADROM p.bin");
+  writeFile(dir.file("mistaken.drv"), mistaken);
+  std::string refused = runner_game::driver();
+  refused.replace(refused.find("LOADROM g.bin 2000 0"), 20, "LOADROM g.bin 4000 0");
+  writeFile(dir.file("refused.drv"), refused);
+  RunResult clean = run("--check-driver stripes.drv");
+  EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+  EXPECT_EQ(clean.out, "stripes.drv: no warnings\n");
+  RunResult warned = run("--check-driver mistaken.drv");
+  EXPECT_EQ(warned.status, 1);
+  EXPECT_EQ(warned.out,
+            "mistaken.drv: 1 warning\nwarning: [program]: 'LOADROM' is no [program] keyword (LOADROMEVENODD, "
+            "LOADROM16SWAP): it and the 3 tokens after it are skipped, and nothing is loaded for them\n");
+  RunResult bad = run("--check-driver refused.drv");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(
+      bad.out.find("refused.drv: the driver cannot be used: This [graphics] line reaches past the graphics "
+                   "image:"),
+      0u)
+      << bad.out;
+  RunResult gone = run("--check-driver nothere.drv");
+  EXPECT_EQ(gone.status, 2);
+  EXPECT_NE(gone.err.find("--check-driver nothere.drv: No such file or directory"), std::string::npos)
+      << gone.err;
+  RunResult folder = run("--check-driver .");
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("--check-driver .: it is a folder"), std::string::npos) << folder.err;
+  EXPECT_EQ(run("--check-driver").status, 2);
+}
+
 // Every file the runner writes, through the runner itself, against every
 // kind of target. The outputs the command line names are checked before
 // anything runs (status 2, the option named); the files of a run (the

@@ -4,7 +4,10 @@
 // the whole init, also when a ROM file is missing or short: a failed init
 // must leave no machine behind. After a successful init every mapped region
 // is touched at its first and last address the way the 68000 core reaches
-// it, and a sound board runs a slice.
+// it, and a sound board runs a slice. Then the input's last bytes go to the
+// base registers, the palette-control register and the palette base (an
+// upload on a board with GFXRAM) and a frame is drawn into an exact-size
+// frame buffer. The driver check runs over every plan the reader accepted.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,15 +17,18 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "base/settings.h"
 #include "machine/cps_driver.h"
+#include "machine/driver_check.h"
 #include "machine/game_sound.h"
 #include "machine/memory_map.h"
 #include "machine/rom_loader.h"
 #include "machine/zip_reader.h"
 #include "platform/headless/headless_platform.h"
 #include "tests/machine/zip_builder.h"
+#include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
@@ -158,6 +164,28 @@ void touchTables() {
   }
 }
 
+// Word writes through the register-file handler, as the 68000 makes them:
+// the six base registers, the palette control (when the driver has one) and
+// the palette base again, the upload's trigger. Then a frame is drawn.
+void writeRegistersAndRender(const uint8_t* data, size_t size) {
+  if (!board.videoRegisters) return;
+  DataRegion window{};
+  window.firstAddress = 0x800100;
+  window.lastAddress = 0x8001FF;
+  auto word = [&](size_t k) {
+    size_t at = size >= 2 * k + 2 ? size - 2 * k - 2 : 0;
+    return size > at + 1 ? uint32_t(data[at] << 8 | data[at + 1]) : 0u;
+  };
+  for (uint32_t index = 0; index <= 0x0A; index += 2)
+    videoPortWriteWord(0x800100 + index, word(index / 2), &window);
+  if (videoConfig.paletteControlOffset != NO_PALETTE_CONTROL)
+    videoPortWriteWord(0x800100 + videoConfig.paletteControlOffset, word(6), &window);
+  videoPortWriteWord(0x80010A, word(5), &window);
+  static std::vector<uint32_t> frame;
+  frame.assign(FRAME_BUFFER_SIZE, 0);  // room for either colour depth
+  cpsRender(reinterpret_cast<uint8_t*>(frame.data()));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -195,6 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DriverPlan plan;
   if (readDriverPlan(file, plan)) return 0;
   if (!planIsBounded(plan)) __builtin_trap();
+  std::vector<std::string> warnings;
+  if (checkDriver(file, RomSet{settings.romdir, "fz", ""}, warnings) || warnings.size() > 100)
+    __builtin_trap();
   if (!safeToRun(plan)) return 0;
   // What the game list shows, found without reading a file, is what the load finds.
   SetFiles files;
@@ -212,6 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // writes touchTables made.
     gameSoundSliceBegin();
     gameSoundSliceEnd();
+    writeRegistersAndRender(data, size);
   }
   cpsExit();
   return 0;

@@ -126,6 +126,52 @@ TEST_F(CpsDriver, ConfigurationIsReadByPositionAndCutToWhatWasDecoded) {
   EXPECT_EQ(videoConfig.forceScroll2, 3u);
 }
 
+// The keys after the 28 positional tokens: CPSB gives a chip's layer- and
+// palette-control offsets, LAYERCONTROL and PALETTECONTROL win over it, and
+// a driver without either has no palette-control register.
+TEST_F(CpsDriver, ConfigurationKeysSetTheControlRegisters) {
+  struct Case {
+    const char* keys;
+    uint32_t layerControl;
+    uint32_t paletteControl;
+  } cases[] = {
+      {"", 0x00, NO_PALETTE_CONTROL},
+      {"CPSB 11", 0x66, 0x70},
+      {"cpsb 05", 0x68, 0x72},
+      {"CPSB 5 CPUCLOCK 12000000", 0x68, 0x72},
+      {"CPSB 01", 0x66, 0x70},
+      {"CPSB 15", 0x42, 0x4C},
+      {"CPSB 18", 0x5C, 0x52},
+      {"CPSB 21", 0x66, 0x70},
+      {"LAYERCONTROL 6a CPSB 11", 0x6A, 0x70},
+      {"CPSB 11 PALETTECONTROL 0x7c", 0x66, 0x7C},
+      {"PALETTECONTROL 72 NOTES 5", 0x00, 0x72},
+      {"CPSB 02 CPSB 13", 0x62, 0x6C},  // the last one stands
+  };
+  for (const Case& c : cases) {
+    std::string text = driver("", "") + " " + c.keys;
+    ASSERT_FALSE(init(text)) << c.keys;
+    EXPECT_EQ(videoConfig.layerControlOffset, c.layerControl) << c.keys;
+    EXPECT_EQ(videoConfig.paletteControlOffset, c.paletteControl) << c.keys;
+    cpsExit();
+  }
+  const char* refused[][2] = {
+      {"CPSB 06", "This CPSB line names no CPS-B version of the table (01-05, 11-18, 21):\nCPSB 06"},
+      {"CPSB 011", "This CPSB line names no CPS-B version of the table (01-05, 11-18, 21):\nCPSB 011"},
+      {"CPSB B11", "This CPSB line names no CPS-B version of the table (01-05, 11-18, 21):\nCPSB B11"},
+      {"CPSB", "This CPSB line names no CPS-B version of the table (01-05, 11-18, 21):\nCPSB"},
+      {"PALETTECONTROL ff",
+       "This PALETTECONTROL line is not a register offset of 0 to FE in hex:\nPALETTECONTROL ff"},
+      {"LAYERCONTROL x",
+       "This LAYERCONTROL line is not a register offset of 0 to FE in hex:\nLAYERCONTROL x"},
+  };
+  for (const auto& r : refused) {
+    Failure f = init(driver("", "") + " " + r[0]);
+    EXPECT_EQ(f.cause, FailureCause::DriverRefused) << r[0];
+    EXPECT_EQ(f.text, r[1]);
+  }
+}
+
 TEST_F(CpsDriver, TileCountZeroStaysZeroAndPriorityMasksHaveNoPreset) {
   std::string text = driver("", "[dataWriteWordRegions] 800100 8001ff VIDEOPORTS [x]");
   text.replace(text.find("c 10"), 4, "c 0");

@@ -260,6 +260,65 @@ TEST_F(MemoryMap, BlockThatCannotBeHadLeavesNoMap) {
   EXPECT_NE(cpuReset(), 0);  // no fetch region holds the reset vector
 }
 
+// GFXRAM is one directly mapped block, sized and placed by its first line,
+// that every section may map (a later line longer than the block is cut);
+// its board switches row scroll by the video control register.
+TEST_F(MemoryMap, GfxRamIsOneDirectBlockOfItsFirstLine) {
+  build(
+      "[programRegions] 0 fff MAINROM 900000 92ffff GFXRAM [dataReadByteRegions] 900000 92ffff GFXRAM "
+      "[dataReadWordRegions] 900000 92ffff GFXRAM [dataWriteByteRegions] a00000 a3ffff GFXRAM "
+      "[dataWriteWordRegions] 900000 92ffff GFXRAM [x]");
+  ASSERT_NE(board.gfxRam, nullptr);
+  EXPECT_EQ(board.gfxRamSize, 0x30000u);
+  EXPECT_EQ(board.gfxRamAddress, 0x900000u);
+  EXPECT_EQ(hostByte(READ_BYTE_TABLE, 0x900001), board.gfxRam);
+  EXPECT_EQ(hostByte(READ_WORD_TABLE, 0x92FFFE), board.gfxRam + 0x2FFFF);
+  EXPECT_EQ(hostByte(WRITE_WORD_TABLE, 0x910000), board.gfxRam + 0x10001);
+  EXPECT_EQ(hostByte(WRITE_BYTE_TABLE, 0xA00000), board.gfxRam + 1);  // a mirror of the same block
+  EXPECT_EQ(lookUp(WRITE_BYTE_TABLE, 0xA00000)->lastAddress, 0xA2FFFFu);
+  EXPECT_NE(log().find("Region GFXRAM at 0xa00000-0xa3ffff is longer than its block of 196608 bytes"),
+            std::string::npos);
+  EXPECT_EQ(fetchTable()[1].hostOffset + intptr_t(0x900000), intptr_t(board.gfxRam));
+  EXPECT_EQ(video.rowScrollDeclared, 1);
+  build(TYPICAL);
+  EXPECT_EQ(board.gfxRam, nullptr);
+  EXPECT_EQ(board.gfxRamSize, 0u);
+}
+
+TEST_F(MemoryMap, GfxRamBesideAFixedVideoBlockOrTooLargeIsRefused) {
+  struct Case {
+    const char* sections;
+    const char* text;
+  } cases[] = {
+      {"[dataReadWordRegions] 900000 92ffff GFXRAM [dataWriteWordRegions] 910000 913fff SCROLL1RAM [x]",
+       "This driver maps GFXRAM and a fixed video block; a board reads its video data from one or the "
+       "other:\n"
+       "[dataReadWordRegions] 900000 92FFFF GFXRAM\n[dataWriteWordRegions] 910000 913FFF SCROLL1RAM"},
+      {"[programRegions] 900000 90ffff OBJECTRAM [dataReadByteRegions] 920000 92ffff GFXRAM [x]",
+       "This driver maps GFXRAM and a fixed video block; a board reads its video data from one or the "
+       "other:\n"
+       "[dataReadByteRegions] 920000 92FFFF GFXRAM\n[programRegions] 900000 90FFFF OBJECTRAM"},
+      {"[dataReadByteRegions] 660000 6607ff ROWSCROLLRAM 900000 92ffff GFXRAM [x]",
+       "This driver maps GFXRAM and a fixed video block; a board reads its video data from one or the "
+       "other:\n"
+       "[dataReadByteRegions] 900000 92FFFF GFXRAM\n[dataReadByteRegions] 660000 6607FF ROWSCROLLRAM"},
+      {"[dataReadByteRegions] 900000 930000 GFXRAM [x]",
+       "This GFXRAM line is not a range of 1 to 30000 bytes inside the 68000's 16 MB:\n"
+       "[dataReadByteRegions] 900000 930000 GFXRAM"},
+      {"[dataWriteWordRegions] 900000 8fffff GFXRAM [x]",
+       "This GFXRAM line is not a range of 1 to 30000 bytes inside the 68000's 16 MB:\n"
+       "[dataWriteWordRegions] 900000 8FFFFF GFXRAM"},
+  };
+  for (const Case& c : cases) {
+    DriverFile file;
+    file.openText(c.sections);
+    RegionPlan plan;
+    Failure f = readRegionSections(file, plan);
+    EXPECT_EQ(f.cause, FailureCause::DriverRefused) << c.sections;
+    EXPECT_EQ(f.text, c.text);
+  }
+}
+
 TEST_F(MemoryMap, SectionsEndAtTheEndOfTheFile) {
   build("[dataReadByteRegions] ff0000 ffffff MAINRAM 10");
   EXPECT_EQ(hostByte(READ_BYTE_TABLE, 0xFF0001), board.mainRam);

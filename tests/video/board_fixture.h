@@ -28,9 +28,19 @@ class BoardFixture : public ::testing::Test {
     videoRegisters.assign(VIDEO_REGISTERS_SIZE, 0);
     colourTable.assign(COLOUR_TABLE_SIZE, 0);
     colourTable32.assign(COLOUR_TABLE_SIZE, 0);
-    board = BoardMemory{mainRam.data(),     scroll1Ram.data(),   scroll2Ram.data(),   scroll3Ram.data(),
-                        objectRam.data(),   paletteRam.data(),   rowScrollRam.data(), videoRegisters.data(),
-                        colourTable.data(), colourTable32.data()};
+    board = BoardMemory{mainRam.data(),
+                        scroll1Ram.data(),
+                        scroll2Ram.data(),
+                        scroll3Ram.data(),
+                        objectRam.data(),
+                        paletteRam.data(),
+                        rowScrollRam.data(),
+                        videoRegisters.data(),
+                        colourTable.data(),
+                        colourTable32.data(),
+                        nullptr,
+                        0,
+                        0};
     setVideoColourDepth(COLOUR_DEPTH_8);
     video = VideoState{};
     for (int32_t& on : video.layerEnables) on = 1;

@@ -4,7 +4,11 @@
 // tile-copy path the header chooses. Scroll offsets, tile positions, clips,
 // row scroll, flips, priority masks and layer orders are all the input's:
 // nothing may read or write outside a buffer or outside the drawing window,
-// and the chosen path must draw exactly what the plain copies draw.
+// and the chosen path must draw exactly what the plain copies draw. When the
+// header asks, the frame is drawn again in base-register mode: GFXRAM of the
+// input's size (an exact-size block) at the input's address, base registers
+// anywhere or aimed into it, and a palette upload with the input's
+// palette-control register.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +46,7 @@ struct Header {
   }
 };
 
-std::vector<uint8_t> sets[4], blocks[9];
+std::vector<uint8_t> sets[4], blocks[9], gfxRam;
 std::vector<uint32_t> colourTable32(COLOUR_TABLE_SIZE);
 
 // Each tile is all pen 15, without pen 15, or mixed, as the pool says.
@@ -112,8 +116,19 @@ void buildScene(const Header& h, Pool& pool) {
   blocks[0].assign(MAINRAM_SIZE, 0);
   for (int b = 1; b < 9; ++b) fillBlock(blocks[b], sizes[b], pool);
   fillObjects(pool, h.bytes[4]);
-  board = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data(), blocks[4].data(),
-           blocks[5].data(), blocks[6].data(), blocks[7].data(), blocks[8].data(), colourTable32.data()};
+  board = {blocks[0].data(),
+           blocks[1].data(),
+           blocks[2].data(),
+           blocks[3].data(),
+           blocks[4].data(),
+           blocks[5].data(),
+           blocks[6].data(),
+           blocks[7].data(),
+           blocks[8].data(),
+           colourTable32.data(),
+           nullptr,
+           0,
+           0};
   // Base codes and tile counts near the sets' own, zero included.
   videoConfig = VideoConfig{h.bytes[5],
                             uint32_t(h.bytes[6] % 8),
@@ -180,6 +195,41 @@ void renderOnPath(BlitPath path) {
 
 }  // namespace
 
+// GFXRAM from the pool, bases from the register file (anywhere) or aimed at
+// GFXRAM's first 64 KB, and the palette uploaded from where its base points.
+void useGfxRam(const Header& h, Pool& pool) {
+  uint32_t size = 1 + (uint32_t(h.bytes[28]) | uint32_t(h.bytes[29]) << 8 | uint32_t(h.bytes[30]) << 16) %
+                          GFXRAM_MAX_SIZE;
+  fillBlock(gfxRam, size, pool);
+  uint32_t address = (uint32_t(pool.word()) << 8 | pool.byte()) & 0xFFFFFF;
+  board.gfxRam = gfxRam.data();
+  board.gfxRamSize = size;
+  board.gfxRamAddress = address;
+  uint8_t* registers = board.videoRegisters;
+  if (h.bytes[31] & 1)
+    for (uint32_t index = 0; index <= 0x0A; index += 2) {
+      uint32_t base = (address >> 8) + pool.byte();
+      registers[index] = uint8_t(base >> 8), registers[index + 1] = uint8_t(base);
+    }
+  videoConfig.paletteControlOffset = (h.bytes[31] & 2) ? NO_PALETTE_CONTROL : uint32_t(pool.byte() & 0xFE);
+  uploadPalette();
+}
+
+void leaveGfxRam() {
+  board.gfxRam = nullptr;
+  board.gfxRamSize = board.gfxRamAddress = 0;
+  videoConfig.paletteControlOffset = NO_PALETTE_CONTROL;
+}
+
+template <typename Pixel>
+void renderBothModes(const Header& header, Pool& pool, BlitPath path) {
+  renderOnPath<Pixel>(path);
+  if (!(header.bytes[27] & 1)) return;
+  useGfxRam(header, pool);
+  renderOnPath<Pixel>(path);
+  leaveGfxRam();
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Header header{};
   std::memcpy(header.bytes, data, std::min(size, sizeof header.bytes));
@@ -189,12 +239,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   BlitPath path = BLIT_PATHS[header.bytes[26] & 3];
   if (header.bytes[26] & 4) {
     setVideoColourDepth(COLOUR_DEPTH_32);  // the 32-bit table from the palette block
-    renderOnPath<uint32_t>(path);
+    renderBothModes<uint32_t>(header, pool, path);
   } else {
     const std::vector<uint8_t> inputTable = blocks[8];
     setVideoColourDepth(COLOUR_DEPTH_8);
     std::copy(inputTable.begin(), inputTable.end(), blocks[8].begin());
-    renderOnPath<uint8_t>(path);
+    renderBothModes<uint8_t>(header, pool, path);
   }
   releaseGameGraphics();
   return 0;

@@ -42,8 +42,19 @@ void fillBoard(const uint8_t* data, size_t size) {
       i += uint32_t(length);
     }
   }
-  board = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data(), blocks[4].data(),
-           blocks[5].data(), blocks[6].data(), blocks[7].data(), blocks[8].data(), colourTable32.data()};
+  board = {blocks[0].data(),
+           blocks[1].data(),
+           blocks[2].data(),
+           blocks[3].data(),
+           blocks[4].data(),
+           blocks[5].data(),
+           blocks[6].data(),
+           blocks[7].data(),
+           blocks[8].data(),
+           colourTable32.data(),
+           nullptr,
+           0,
+           0};
 }
 
 constexpr uint32_t OUTSIDE = 0xA5A5A5A5u;

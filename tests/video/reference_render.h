@@ -1,5 +1,6 @@
 // A reference renderer for the tests: slow and plain, one window pixel at a
-// time straight from the board's rules, sharing no code with the renderers.
+// time straight from the board's rules, sharing no code with the renderers:
+// from the fixed blocks, or from GFXRAM at the base registers.
 // It draws either pixel form: R3:G3:B2 bytes from the colour table, or
 // XRGB8888 words from the 32-bit colour table.
 #pragma once
@@ -23,6 +24,31 @@ Pixel& at(std::vector<Pixel>& frame, int x, int y) {
 inline int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 inline int floorMod(int a, int b) { return a - floorDiv(a, b) * b; }
 
+// The memories the renderer reads: the fixed blocks, or on a board with
+// GFXRAM the part of it each base register points at (register value x 256).
+enum class Memory { Objects, Scroll1, Scroll2, Scroll3, RowScroll };
+
+// The 68000 word at byte offset `at` of a memory; false where the word does
+// not lie wholly inside GFXRAM. The fixed row-scroll block keeps its words
+// high byte first; every other memory is a directly mapped block.
+inline bool memoryWord(Memory memory, uint32_t at, uint16_t& word) {
+  word = 0;
+  if (!board.gfxRam) {
+    const uint8_t* blocks[] = {board.objectRam, board.scroll1Ram, board.scroll2Ram, board.scroll3Ram};
+    if (memory == Memory::RowScroll)
+      word = uint16_t(board.rowScrollRam[at] << 8 | board.rowScrollRam[at + 1]);
+    else
+      word = word68k(blocks[int(memory)], at);
+    return true;
+  }
+  uint32_t index = 2 * uint32_t(memory);  // object, scroll 1-3 and "other" base: 0x00-0x08
+  uint32_t base = uint32_t(board.videoRegisters[index] << 8 | board.videoRegisters[index + 1]);
+  int64_t offset = int64_t(base) * 256 - board.gfxRamAddress + at;
+  if (offset < 0 || offset + 2 > int64_t(board.gfxRamSize)) return false;
+  word = word68k(board.gfxRam, uint32_t(offset));
+  return true;
+}
+
 // What a scroll layer shows at one map pixel.
 struct MapPixel {
   bool drawn;
@@ -33,11 +59,12 @@ struct MapPixel {
 
 // size: tile size; entry: byte offset of the map entry for tile (x, y).
 template <typename Entry>
-MapPixel mapPixel(const uint8_t* ram, const TileSet& set, const uint8_t* classes, int size, Entry entry,
-                  int mx, int my, uint32_t base, uint32_t count, bool baseDrawn, bool useClasses) {
+MapPixel mapPixel(Memory map, const TileSet& set, const uint8_t* classes, int size, Entry entry, int mx,
+                  int my, uint32_t base, uint32_t count, bool baseDrawn, bool useClasses) {
   int tx = floorMod(floorDiv(mx, size), 64), ty = floorMod(floorDiv(my, size), 64);
   uint32_t e = entry(uint32_t(tx), uint32_t(ty));
-  uint16_t code = word68k(ram, e), attribute = word68k(ram, e + 2);
+  uint16_t code = 0, attribute = 0;
+  if (!memoryWord(map, e, code) || !memoryWord(map, e + 2, attribute)) return {false, 0, 0, 0};
   bool selected = baseDrawn ? code >= base : code > base;
   if (!selected || count == 0) return {false, 0, 0, 0};
   uint32_t index = (code - base) % count;
@@ -67,9 +94,9 @@ void scroll1(std::vector<Pixel>& frame) {
   int originX = floorDiv(video.scroll1X, 8) * 8 + 64, originY = floorDiv(video.scroll1Y, 8) * 8;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      MapPixel p = mapPixel(board.scroll1Ram, gameGraphics.scroll1, gameGraphics.scroll1Classes, 8, entry1,
-                            originX + x, originY + y, videoConfig.scroll1BaseCode,
-                            videoConfig.scroll1TileCount, false, true);
+      MapPixel p =
+          mapPixel(Memory::Scroll1, gameGraphics.scroll1, gameGraphics.scroll1Classes, 8, entry1, originX + x,
+                   originY + y, videoConfig.scroll1BaseCode, videoConfig.scroll1TileCount, false, true);
       if (p.drawn && p.pen != 15) at(frame, x, y) = colour<Pixel>(32, p.attribute, p.pen);
     }
 }
@@ -77,8 +104,9 @@ void scroll1(std::vector<Pixel>& frame) {
 inline int lineScrollX(int y) {
   if (!video.rowScrollEnabled) return video.scroll2X;
   uint32_t entry = (uint32_t(y) + video.rowScrollOffset) & 1023;
-  int16_t s = int16_t(uint16_t(board.rowScrollRam[2 * entry] << 8 | board.rowScrollRam[2 * entry + 1]));
-  return int16_t(uint16_t(video.scroll2X + s));
+  uint16_t s = 0;  // no shift past the end of GFXRAM
+  memoryWord(Memory::RowScroll, 2 * entry, s);
+  return int16_t(uint16_t(video.scroll2X + int16_t(s)));
 }
 
 template <typename Pixel>
@@ -86,7 +114,7 @@ void scroll2(std::vector<Pixel>& frame) {
   for (int y = 0; y < H; ++y) {
     int originX = lineScrollX(y) + 64;
     for (int x = 0; x < W; ++x) {
-      MapPixel p = mapPixel(board.scroll2Ram, gameGraphics.scroll2, gameGraphics.scroll2Classes, 16, entry2,
+      MapPixel p = mapPixel(Memory::Scroll2, gameGraphics.scroll2, gameGraphics.scroll2Classes, 16, entry2,
                             originX + x, video.scroll2Y + y, videoConfig.scroll2BaseCode,
                             videoConfig.scroll2TileCount, true, true);
       if (p.drawn && p.pen != 15) at(frame, x, y) = colour<Pixel>(64, p.attribute, p.pen);
@@ -98,7 +126,7 @@ template <typename Pixel>
 void scroll2Priority(std::vector<Pixel>& frame) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      MapPixel p = mapPixel(board.scroll2Ram, gameGraphics.scroll2, nullptr, 16, entry2,
+      MapPixel p = mapPixel(Memory::Scroll2, gameGraphics.scroll2, nullptr, 16, entry2,
                             video.scroll2X + 64 + x, video.scroll2Y + y, videoConfig.scroll2BaseCode,
                             videoConfig.scroll2TileCount, true, false);
       uint32_t group = (p.attribute >> 7) & 3;
@@ -111,7 +139,7 @@ template <typename Pixel>
 void scroll3(std::vector<Pixel>& frame, bool opaque) {
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      MapPixel p = mapPixel(board.scroll3Ram, gameGraphics.scroll3, gameGraphics.scroll3Classes, 32, entry3,
+      MapPixel p = mapPixel(Memory::Scroll3, gameGraphics.scroll3, gameGraphics.scroll3Classes, 32, entry3,
                             video.scroll3X + 64 + x, video.scroll3Y + y, videoConfig.scroll3BaseCode,
                             videoConfig.scroll3TileCount, true, true);
       if (p.drawn && (opaque || p.pen != 15)) at(frame, x, y) = colour<Pixel>(96, p.attribute, p.pen);
@@ -132,13 +160,22 @@ void spriteTile(std::vector<Pixel>& frame, uint16_t X, uint16_t Y, uint16_t code
     }
 }
 
+// An object entry's four words; false when the entry does not lie wholly in
+// its memory (the list ends there).
+inline bool objectEntry(int k, uint16_t (&words)[4]) {
+  for (uint32_t w = 0; w < 4; ++w)
+    if (!memoryWord(Memory::Objects, 8 * uint32_t(k) + 2 * w, words[w])) return false;
+  return true;
+}
+
 template <typename Pixel>
 void sprites(std::vector<Pixel>& frame) {
+  uint16_t words[4] = {};
   int n = 0;
-  while (n < 256 && word68k(board.objectRam, 8 * n + 6) != 0xFF00) ++n;
+  while (n < 256 && objectEntry(n, words) && words[3] != 0xFF00) ++n;
   for (int k = n - 1; k >= 0; --k) {
-    const uint8_t* e = board.objectRam + 8 * k;
-    uint16_t X = word68k(e, 0), Y = word68k(e, 2), code = word68k(e, 4), attribute = word68k(e, 6);
+    objectEntry(k, words);
+    uint16_t X = words[0], Y = words[1], code = words[2], attribute = words[3];
     int w = ((attribute >> 8) & 15) + 1, h = (attribute >> 12) + 1;
     for (int i = 0; i < h; ++i)
       for (int j = 0; j < w; ++j) {

@@ -266,7 +266,7 @@ TEST_F(Dialogs, DriverWithoutKeysIsListedByItsFileName) {
 
 // Beside each title its set's state, found without loading: complete, or
 // the files missing and too short (a few named, then how many more), or why
-// the driver would be refused.
+// the driver would be refused; then how many warnings the driver check has.
 TEST_F(Dialogs, EachTitleShowsWhetherItsSetIsComplete) {
   const std::string stripes = runner_game::driver();
   auto withRoms = [&](const std::string& title, const std::string& graphics, const std::string& program) {
@@ -284,6 +284,10 @@ TEST_F(Dialogs, EachTitleShowsWhetherItsSetIsComplete) {
   writeFile("drv/d.drv", withRoms("Both", "short.bin", "y.bin"));
   writeFile("drv/e.drv",
             "[general] GAMENAME Broken DIRECTORY broken\n[graphics] gfx 10 LOADROM g.bin 20 0\n");
+  std::string warned = withRoms("Warned", "g.bin", "p.bin");
+  warned.replace(warned.find("p.bin 10000 0"), 13, "p.bin 8000 0");  // p.bin is longer than that
+  warned.replace(warned.find("ff0000 ffffff MAINRAM\n"), 21, "ff0000 ffffff WORKRAM\n");
+  writeFile("drv/f.drv", warned);
   noteGameList();
   headlessQueueDialogClick(IDC_CANCEL);
   testing::internal::CaptureStdout();
@@ -295,6 +299,7 @@ TEST_F(Dialogs, EachTitleShowsWhetherItsSetIsComplete) {
                         "Complete\tcomplete",
                         "Cut\ttoo short short.bin",
                         "Gone\tmissing x.bin, y.bin",
+                        "Warned\tcomplete; 2 driver warnings",
                     }));
   EXPECT_TRUE(headlessMessageBoxes().empty());
 }

@@ -102,6 +102,24 @@ bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& even
   return true;
 }
 
+// --check-driver: the warnings on standard output; 0 without any, 1 with
+// warnings or when the driver cannot be read or is refused.
+int checkDriverFile(const std::string& path) {
+  EngineDriverCheck check = engineCheckDriver(path.c_str(), engineSettingsDirectories());
+  if (check.driver) {
+    std::printf("%s: the driver cannot be used: %s\n", path.c_str(), check.driver.text.c_str());
+    return 1;
+  }
+  if (check.warnings.empty()) {
+    std::printf("%s: no warnings\n", path.c_str());
+    return 0;
+  }
+  std::printf("%s: %zu warning%s\n", path.c_str(), check.warnings.size(),
+              check.warnings.size() == 1 ? "" : "s");
+  for (const std::string& warning : check.warnings) std::printf("warning: %s\n", warning.c_str());
+  return 1;
+}
+
 // The end of a run: the unload's messages, and whether its EEPROM was saved.
 bool endRun() {
   engineShowMessages(engineUnloadGame());
@@ -142,6 +160,11 @@ int main(int argc, char** argv) {
   if (options.inputGiven && !readInputScript(options.inputFile, events)) return 2;
   headlessEchoMessageBoxes(stderr);
   if (!engineStart()) return 1;
+  if (options.checkDriverGiven) {
+    int status = checkDriverFile(options.checkDriver);
+    engineStop();
+    return status;
+  }
   if (options.wavGiven && !checkWavLength(options, engineSampleRate(), error)) {
     std::fprintf(stderr, "bravik-headless: %s\n", error.c_str());
     engineStop();

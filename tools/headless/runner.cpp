@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "base/driver_file.h"
 #include "base/host_files.h"
 #include "base/host_paths.h"
 #include "platform/keys.h"
@@ -16,6 +17,7 @@
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
+    "       bravik-headless --check-driver FILE\n"
     "Loads DRIVER as the emulator does (bravik.ini from the current directory, then the\n"
     "driver file by name, under Drvdir, and under Drvdir with \".drv\") and runs its frames\n"
     "without a display.\n"
@@ -34,6 +36,9 @@ const char* const RUNNER_USAGE =
     "                    count from 1 again)\n"
     "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
+    "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
+    "                    loads silently but is almost certainly a mistake, and run nothing:\n"
+    "                    status 0 without warnings, 1 with warnings or a refused driver\n"
     "  --help            show this text\n"
     "The pictures have the colours of ColourDepth in bravik.ini (8 or 32, default 32).\n"
     "Message boxes are written to standard error; a failed load exits with status 1.\n";
@@ -116,6 +121,10 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       if (!(v = value(i, "--load-state"))) return false;
       options.loadStateFile = *v;
       options.loadStateGiven = true;
+    } else if (a == "--check-driver") {
+      if (!(v = value(i, "--check-driver"))) return false;
+      options.checkDriver = *v;
+      options.checkDriverGiven = true;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -128,7 +137,10 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       return fail(error, "only one driver may be named: " + a);
     }
   }
-  if (options.driver.empty() && !options.help) return fail(error, "no driver named");
+  if (options.checkDriverGiven && !options.driver.empty())
+    return fail(error, "--check-driver runs no game: the driver " + options.driver + " is one too many");
+  if (options.driver.empty() && !options.help && !options.checkDriverGiven)
+    return fail(error, "no driver named");
   if (!options.saveStateFile.empty() && options.saveStateFrame > options.frames)
     return fail(error, "--save-state " + std::to_string(options.saveStateFrame) +
                            " is after the last frame (" + std::to_string(options.frames) + ")");
@@ -187,6 +199,9 @@ bool checkPngFolder(const std::string& folder, std::string& error) {
 }  // namespace
 
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
+  if (options.checkDriverGiven &&
+      !checkInput("--check-driver", options.checkDriver, MAX_DRIVER_FILE_SIZE, false, error))
+    return false;
   if (options.inputGiven && !checkInput("--input", options.inputFile, INPUT_SCRIPT_LIMIT, false, error))
     return false;
   if (options.loadStateGiven &&

@@ -21,9 +21,11 @@ struct RunnerOptions {
   std::string loadStateFile;  // --load-state FILE: before the first frame
   bool bench = false;
   bool help = false;
+  std::string checkDriver;  // --check-driver FILE: only the driver check, no run
   std::string driver;
   // The file options given (their name may be empty, which the checks refuse).
-  bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false;
+  bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false,
+       checkDriverGiven = false;
 };
 
 // Reads the command line (without the program name). False with a message
