@@ -44,6 +44,10 @@ function(bravik_test name)
     BRAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRAVIK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BRAVIK_SHARED_DIR="${BRAVIK_SHARED_DIR}")
+  # The programs the tests start run under an emulator (bravik_program's launchers).
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    target_compile_definitions(${name} PRIVATE BRAVIK_PROGRAMS_EMULATED=1)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   # A Windows build lists its tests when ctest runs, not while building: the
   # build needs no Wine, and the test run boots its prefix once.
