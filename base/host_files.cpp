@@ -19,9 +19,6 @@
 
 namespace {
 
-int failNextWrite = 0;
-void (*beforeRename)(const char*) = nullptr;
-
 // Back to blocking reads and writes once the file is known to be regular.
 bool clearNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);
@@ -85,25 +82,14 @@ bool removeStaleFile(const char* path) {
   return unlink(path) == 0 || errno == ENOENT;
 }
 
-bool writeAll(int fd, const void* bytes, size_t count) {
-  if (failNextWrite) {
-    errno = failNextWrite;
-    failNextWrite = 0;
-    return false;
+long writeSome(int fd, const void* bytes, size_t count) {
+  for (;;) {
+    ssize_t written = write(fd, bytes, count);
+    if (written >= 0 || errno != EINTR) return long(written);
   }
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t written = write(fd, p, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    p += written;
-    count -= size_t(written);
-  }
-  return true;
 }
+
+int closeDescriptor(int fd) { return close(fd); }
 
 bool syncFile(int fd) { return fsync(fd) == 0; }
 
@@ -262,33 +248,9 @@ bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* byte
   return true;
 }
 
-WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
-  if (file.fd < 0 && file.result.ok()) file.result = writeFailed(EBADF);
-  if (file.result.ok() && !syncFile(file.fd)) file.result = writeFailed(errno);
-  if (file.result.ok() && !keepOpen) {
-    int fd = file.fd;
-    file.fd = -1;
-    if (close(fd) != 0) file.result = writeFailed(errno);
-  }
-  if (!file.result.ok()) {
-    WriteResult result = file.result;
-    replacementAbandon(file);
-    return file.result = result;
-  }
-  if (beforeRename) beforeRename(file.temporary.c_str());
-  bool placed = file.rule == WriteRule::New
-                    ? renameKeepingExisting(file.temporary.c_str(), file.target.c_str())
-                    : std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
-  if (!placed) {
-    WriteResult result = errno == EEXIST && file.rule == WriteRule::New
-                             ? writeProblem(WriteProblem::Taken, EEXIST)
-                             : writeFailed(errno);
-    replacementAbandon(file);
-    return file.result = result;
-  }
-  file.temporary.clear();
-  syncFolderOf(file.target);
-  return file.result;
+bool placeReplacement(const FileReplacement& file) {
+  return file.rule == WriteRule::New ? renameKeepingExisting(file.temporary.c_str(), file.target.c_str())
+                                     : std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
 }
 
 void replacementAbandon(FileReplacement& file) {
@@ -319,7 +281,3 @@ void removeStaleTemporaries(const char* path) {
   }
   closedir(listing);
 }
-
-void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }
-
-void hostFilesFailNextWrite(int error) { failNextWrite = error; }

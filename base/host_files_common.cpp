@@ -10,6 +10,9 @@
 
 namespace {
 
+int failNextWrite = 0;
+void (*beforeRename)(const char*) = nullptr;
+
 constexpr size_t TEMPORARY_NAME_ROOM = 200;
 
 // Where the last name of path starts.
@@ -98,3 +101,52 @@ WriteResult replaceFile(const char* path, const void* bytes, size_t count, mode_
 WriteResult writeNewFile(const char* path, const void* bytes, size_t count, mode_t mode) {
   return writeWhole(path, bytes, count, mode, WriteRule::New);
 }
+
+bool writeAll(int fd, const void* bytes, size_t count) {
+  if (failNextWrite) {
+    errno = failNextWrite;
+    failNextWrite = 0;
+    return false;
+  }
+  const char* p = static_cast<const char*>(bytes);
+  while (count > 0) {
+    long written = writeSome(fd, p, count);
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    p += written;
+    count -= size_t(written);
+  }
+  return true;
+}
+
+WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
+  if (file.fd < 0 && file.result.ok()) file.result = writeFailed(EBADF);
+  if (file.result.ok() && !syncFile(file.fd)) file.result = writeFailed(errno);
+  if (file.result.ok() && !keepOpen) {
+    int fd = file.fd;
+    file.fd = -1;
+    if (closeDescriptor(fd) != 0) file.result = writeFailed(errno);
+  }
+  if (!file.result.ok()) {
+    WriteResult result = file.result;
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  if (beforeRename) beforeRename(file.temporary.c_str());
+  if (!placeReplacement(file)) {
+    WriteResult result = errno == EEXIST && file.rule == WriteRule::New
+                             ? writeProblem(WriteProblem::Taken, EEXIST)
+                             : writeFailed(errno);
+    replacementAbandon(file);
+    return file.result = result;
+  }
+  file.temporary.clear();
+  syncFolderOf(file.target);
+  return file.result;
+}
+
+void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }
+
+void hostFilesFailNextWrite(int error) { failNextWrite = error; }

@@ -17,3 +17,10 @@ std::string temporaryStem(const std::string& target);
 std::string temporaryName(const std::string& target, long process, uint32_t random);
 // The process of a temporary file name of the stem's, or 0 for any other name.
 long temporaryOwner(const std::string& entry, const std::string& stem);
+
+// The host's own steps, which each form defines: a write of some of the
+// bytes (how many, or -1 with errno set), a close, and the move of a
+// replacement's synced temporary file onto its target (false with errno).
+long writeSome(int fd, const void* bytes, size_t count);
+int closeDescriptor(int fd);
+bool placeReplacement(const FileReplacement& file);

@@ -23,9 +23,6 @@
 
 namespace {
 
-int failNextWrite = 0;
-void (*beforeRename)(const char*) = nullptr;
-
 const DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 int lastErrno() { return errnoOfWindowsError(GetLastError()); }
@@ -219,25 +216,11 @@ bool removeStaleFile(const char* path) {
   return DeleteFileW(wide.c_str()) || failWith(lastErrno());
 }
 
-bool writeAll(int fd, const void* bytes, size_t count) {
-  if (failNextWrite) {
-    errno = failNextWrite;
-    failNextWrite = 0;
-    return false;
-  }
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    unsigned chunk = count > (1u << 30) ? (1u << 30) : unsigned(count);
-    int written = _write(fd, p, chunk);
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    p += written;
-    count -= size_t(written);
-  }
-  return true;
+long writeSome(int fd, const void* bytes, size_t count) {
+  return _write(fd, bytes, count > (1u << 30) ? (1u << 30) : unsigned(count));
 }
+
+int closeDescriptor(int fd) { return _close(fd); }
 
 bool syncFile(int fd) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
@@ -319,34 +302,12 @@ bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* byte
   return file.result.ok();
 }
 
-WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
-  if (file.fd < 0 && file.result.ok()) file.result = writeFailed(EBADF);
-  if (file.result.ok() && !syncFile(file.fd)) file.result = writeFailed(errno);
-  if (file.result.ok() && !keepOpen) {
-    int fd = file.fd;
-    file.fd = -1;
-    if (_close(fd) != 0) file.result = writeFailed(errno);
-  }
-  if (!file.result.ok()) {
-    WriteResult result = file.result;
-    replacementAbandon(file);
-    return file.result = result;
-  }
-  if (beforeRename) beforeRename(file.temporary.c_str());
-  // The bytes are on the disk (FlushFileBuffers above) before the name moves;
-  // a new file moves only onto a name that is still free.
+// The bytes are on the disk (FlushFileBuffers) before the name moves; a new
+// file moves only onto a name that is still free.
+bool placeReplacement(const FileReplacement& file) {
   DWORD flags = file.rule == WriteRule::New ? MOVEFILE_WRITE_THROUGH
                                             : MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (!moveInPlace(file.temporary, file.target, flags)) {
-    int error = lastErrno();
-    WriteResult result = error == EEXIST && file.rule == WriteRule::New
-                             ? writeProblem(WriteProblem::Taken, EEXIST)
-                             : writeFailed(error);
-    replacementAbandon(file);
-    return file.result = result;
-  }
-  file.temporary.clear();
-  return file.result;
+  return moveInPlace(file.temporary, file.target, flags) || failWith(lastErrno());
 }
 
 void replacementAbandon(FileReplacement& file) {
@@ -380,7 +341,3 @@ void removeStaleTemporaries(const char* path) {
   } while (FindNextFileW(listing, &found));
   FindClose(listing);
 }
-
-void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }
-
-void hostFilesFailNextWrite(int error) { failNextWrite = error; }
