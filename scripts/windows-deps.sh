@@ -29,7 +29,7 @@ add_source_entries() {
   for list in /etc/apt/sources.list.d/*.sources; do
     [ -f "$list" ] || continue
     [[ "$list" == */bravik32-deb-src.sources ]] && continue
-    grep -q '^Types:.*\bdeb\b' "$list" || continue
+    grep -q '^Types:.*\bdeb\b' "$list" && grep -qi '^URIs:.*debian' "$list" || continue
     sed 's/^Types:.*$/Types: deb-src/' "$list" | $SUDO tee /etc/apt/sources.list.d/bravik32-deb-src.sources >/dev/null
     added=yes
     break

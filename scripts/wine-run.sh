@@ -24,7 +24,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY
 if [ -n "${BRAVIK_WINE_DISPLAY:-}" ]; then export DISPLAY="$BRAVIK_WINE_DISPLAY"; fi
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null || true
 
 if [ ! -f "$wine_dir/booted" ]; then
   (
