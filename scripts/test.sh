@@ -28,11 +28,7 @@ echo "== Windows port: libraries from Debian's sources (built once), build, test
 bash scripts/build-windows.sh
 # Each run boots a Wine prefix of its own, once.
 rm -rf build-windows/wine
-# Under load Wine has twice in some twenty runs ended a test program at its
-# start with no word at all: a test that fails so is run once more, by
-# itself, and the run stands or falls with that (both are in the log).
-ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE slow ||
-  { echo "-- the failed tests once more, one at a time"; ctest --test-dir build-windows --output-on-failure --rerun-failed; }
+ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE slow
 echo "wineboot of the test prefix: $(cat build-windows/wine/wineboot.txt) s"
 bash tests/ports/package_check.sh windows dist/bravik32-windows-x64.zip build-windows/wine
 

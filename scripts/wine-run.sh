@@ -7,6 +7,10 @@
 # programs started at once wait for that one boot) and writes the seconds it
 # took to WINE_DIR/wineboot.txt. No session bus and no display reach Wine,
 # unless BRAVIK_WINE_DISPLAY names one (the desktop's test gives its Xvfb).
+# Wine runs without address-space randomization: Debian's Wine has no
+# preloader to keep its fixed addresses free, and a program whose libraries
+# happened to land there died at its start ("failed to map the shared user
+# data") now and then.
 set -euo pipefail
 wine_dir=$1
 shift
@@ -31,11 +35,11 @@ if [ ! -f "$wine_dir/booted" ]; then
     flock 9
     if [ ! -f "$wine_dir/booted" ]; then
       start=$(date +%s.%N)
-      "$wine" wineboot --init >"$wine_dir/wineboot.log" 2>&1 || { cat "$wine_dir/wineboot.log" >&2; exit 1; }
+      setarch "$(uname -m)" -R "$wine" wineboot --init >"$wine_dir/wineboot.log" 2>&1 || { cat "$wine_dir/wineboot.log" >&2; exit 1; }
       wineserver -w 2>/dev/null || true
       echo "$start $(date +%s.%N)" | awk '{printf "%.1f\n", $2 - $1}' >"$wine_dir/wineboot.txt"
       touch "$wine_dir/booted"
     fi
   ) 9>"$wine_dir/boot.lock"
 fi
-exec "$wine" "$@"
+exec setarch "$(uname -m)" -R "$wine" "$@"
