@@ -33,6 +33,11 @@ FileProblem missingOrDangling(const char* path) {
 
 }  // namespace
 
+bool entryExists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
 FILE* openRegularFile(const char* path, FileOpenResult* result) {
   FileOpenResult local;
   FileOpenResult& r = result ? *result : local;

@@ -25,6 +25,9 @@ struct FileOpenResult {
   int error = 0;  // errno of the failure (EISDIR for a folder)
 };
 
+// Whether anything has that name: a file, a folder, also a link to nothing.
+bool entryExists(const std::string& path);
+
 // Opens a regular file for binary reading, following links; null with the
 // reason in result (when given) otherwise. Never blocks on a FIFO.
 FILE* openRegularFile(const char* path, FileOpenResult* result = nullptr);

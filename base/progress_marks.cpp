@@ -10,6 +10,7 @@
 namespace {
 
 ProgressObserver observer = nullptr;
+void* observerContext = nullptr;
 ProgressStyle style = ProgressStyle::ByTerminal;
 uint32_t done = 0, expected = 0;
 
@@ -39,14 +40,17 @@ void progressMarks(uint32_t count) {
   }
   consoleFlush();
   done += count;
-  if (observer && count) observer(done, expected);
+  if (observer && count) observer(observerContext, done, expected);
 }
 
 void progressExpect(uint32_t total) {
   done = 0;
   expected = total;
-  if (observer) observer(0, total);
+  if (observer) observer(observerContext, 0, total);
 }
 
-void progressObserve(ProgressObserver next) { observer = next; }
+void progressObserve(ProgressObserver next, void* context) {
+  observer = next;
+  observerContext = context;
+}
 void progressSetStyle(ProgressStyle next) { style = next; }

@@ -13,10 +13,11 @@ void progressMarks(uint32_t count = 1);
 // observer hears it first with done 0, then with each mark.
 void progressExpect(uint32_t total);
 
-// Called with the marks written since the last progressExpect and the total
-// then announced (done may pass it when the count was short). Null: none.
-using ProgressObserver = void (*)(uint32_t done, uint32_t total);
-void progressObserve(ProgressObserver observer);
+// Called with the context given, the marks written since the last
+// progressExpect and the total then announced (done may pass it when the
+// count was short). Null: none.
+using ProgressObserver = void (*)(void* context, uint32_t done, uint32_t total);
+void progressObserve(ProgressObserver observer, void* context = nullptr);
 
 // How the marks are written: decided by whether the standard output is a
 // terminal (the default), or fixed for tests; None writes none (a host that

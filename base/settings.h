@@ -27,6 +27,14 @@ struct Settings {
   int32_t sound = 1;
   int32_t sampleRate = 48000;
   int32_t volume = 100;
+  // Not keys: what an installed run's folders add (base/run_folders.h), all
+  // unset in a portable run. The folder of the files no key places (the
+  // EEPROM and swap files), a prefix ending in "/" (empty: the current
+  // folder); the share folder's drivers and ROM sets, searched after
+  // Drvdir's and Romdir's.
+  std::string datadir;
+  std::optional<std::string> sharedDrvdir;
+  std::optional<std::string> sharedRomdir;
 };
 
 constexpr int32_t MAX_FRAMESKIP = 255;  // the frame loop counts skipped frames in 8 bits

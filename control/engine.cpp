@@ -17,6 +17,7 @@
 #include "cpu68k/cpu68k.h"
 #include "machine/game_sound.h"
 #include "machine/rom_loader.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -61,6 +62,11 @@ bool engineStart() {
   return beginRun(startupCore());
 }
 
+bool engineStart(const RunFolders& folders) {
+  trackedFree(frameBuffer);
+  return beginRun(startupCore(folders));
+}
+
 bool engineStart(const EngineRunSettings& given) {
   trackedFree(frameBuffer);
   Settings chosen;
@@ -84,7 +90,13 @@ void engineStop() {
   removeOutOfMemoryHandler();
 }
 
-EngineDirectories engineSettingsDirectories() { return EngineDirectories{settings.drvdir, settings.romdir}; }
+EngineDirectories engineSettingsDirectories() {
+  EngineDirectories directories{settings.drvdir, settings.romdir};
+  if (!settings.datadir.empty()) directories.saves = settings.datadir;
+  directories.sharedDrivers = settings.sharedDrvdir;
+  directories.sharedRoms = settings.sharedRomdir;
+  return directories;
+}
 
 EngineMessages engineLoadGame(const char* name, const EngineDirectories& directories) {
   lastDrawn = false;
@@ -110,7 +122,10 @@ EngineDriverCheck engineCheckDriver(const char* driverPath, const EngineDirector
   return gameCheckDriver(driverPath, directories);
 }
 
-void engineObserveLoadProgress(void (*observer)(uint32_t done, uint32_t total)) { progressObserve(observer); }
+void engineObserveLoadProgress(void (*observer)(void* context, uint32_t done, uint32_t total),
+                               void* context) {
+  progressObserve(observer, context);
+}
 
 EngineMessages engineUnloadGame() { return unloadGame(); }
 bool engineEepromLost() { return eepromLostAtUnload(); }
@@ -157,6 +172,16 @@ std::vector<uint8_t> enginePicturePng(const EngineFrame& frame) {
   return encodeRgb332Png(frame.pixels, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, frame.pitch);
 }
 
+bool engineXrgbPicture(const EngineFrame& frame, uint32_t* out, int32_t outPitch, bool blackLines) {
+  if (!frame.pixels || frame.width < ENGINE_PICTURE_WIDTH || frame.height < ENGINE_PICTURE_HEIGHT)
+    return false;
+  pictureRowsToXrgb(frame.pixels, frame.pitch, frame.depth, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, out,
+                    outPitch, blackLines);
+  return true;
+}
+
+uint32_t engineXrgbOf332(uint8_t colour) { return xrgbOf332(colour); }
+
 EngineSound engineFrameSound() {
   SoundSamples samples = frameSoundSamples();
   uint32_t rate = frameSoundRate();
@@ -166,6 +191,38 @@ EngineSound engineFrameSound() {
 void engineSetSound(bool on) {
   settings.sound = on ? 1 : 0;
   frameSoundStart();
+}
+
+EngineSoundSettings engineSoundSettings() {
+  return EngineSoundSettings{settings.sound != 0, settings.sampleRate, settings.volume};
+}
+
+bool engineSetSoundSettings(const EngineSoundSettings& sound) {
+  const int32_t rate = std::clamp(sound.sampleRate, MIN_SAMPLE_RATE, MAX_SAMPLE_RATE);
+  const int32_t volume = clampedVolume(sound.volume);
+  const bool restart = sound.on != (settings.sound != 0) || rate != settings.sampleRate;
+  settings.sampleRate = rate;
+  if (restart) {
+    settings.volume = volume;
+    engineSetSound(sound.on);  // the output stage opens at the new rate and volume
+  } else if (volume != settings.volume) {
+    frameSoundSetVolume(volume);
+  }
+  return restart;
+}
+
+bool engineThrottle() { return settings.throttle != 0; }
+
+EngineSwitches engineSwitches() {
+  return EngineSwitches{machineSwitches.continueMode != 0, machineSwitches.freePlay != 0,
+                        machineSwitches.testMode != 0, machineSwitches.playerCount};
+}
+
+void engineSetSwitches(const EngineSwitches& switches) {
+  machineSwitches.continueMode = switches.continueMode;
+  machineSwitches.freePlay = switches.freePlay;
+  machineSwitches.testMode = switches.testMode;
+  machineSwitches.playerCount = uint8_t(switches.playerCount & 3);
 }
 
 void engineSetSoundTrim(double trim) { frameSoundSetTrim(trim); }

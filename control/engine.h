@@ -1,4 +1,4 @@
-// The emulator as a library. The desktop program (win/), the headless runner
+// The emulator as a library. The desktop program (desktop/), the headless runner
 // (tools/headless) and a libretro core drive the emulator through these plain
 // functions and records only: start and end a run, load, check and unload a
 // game, reset it, run it a frame at a time with the controls of that frame,
@@ -10,11 +10,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/host_files.h"
+#include "base/run_folders.h"
 
 constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
+// The version alone (the build's packages take it from here).
+constexpr const char* PROGRAM_VERSION = "0.1.5";
+static_assert(std::string_view(PROGRAM_TITLE).ends_with(PROGRAM_VERSION));
 
 // ---- A run ------------------------------------------------------------------
 // Reads "bravik.ini" from the current directory, opens the message log,
@@ -23,6 +29,15 @@ constexpr const char* PROGRAM_TITLE = "Bravik32 0.1.5";
 // cannot be created ("Error: Cannot create the log in the current
 // directory\n" has been printed).
 bool engineStart();
+// A run in the folders the start-up decided (base/run_folders.h). Portable:
+// engineStart(). Installed: the settings file of the folders is read; its
+// relative folders (Logdir, Drvdir, Romdir, Statedir, with drv/ and roms/
+// for an unset Drvdir and Romdir), the message log and the EEPROM and swap
+// files are placed in the data folder, and the share folder's drv/ and
+// roms/ are searched after the user's own. Either way the log begins with
+// the decision's notes and problems. An installed run whose log cannot be
+// created goes on without one (a line on the standard output says so).
+bool engineStart(const RunFolders& folders);
 // Before the first frame of a run: the frame skip counts from Frameskip
 // again, and the sound output opens as Sound, SampleRate and Volume say.
 void engineBeginFrames();
@@ -50,13 +65,18 @@ void engineStop();
 // Where a load looks, as prefixes put before the names: driver files under
 // drivers ("./drv/" when unset), ROM files and archives under roms (the
 // current folder when unset), the set's EEPROM file under saves (the current
-// folder when unset).
+// folder when unset). An installed run's shipped drivers and ROM sets are
+// under sharedDrivers and sharedRoms: a driver not found under drivers, and
+// a ROM file or archive missing under roms, is taken from there.
 struct EngineDirectories {
   std::optional<std::string> drivers;
   std::optional<std::string> roms;
   std::optional<std::string> saves = std::nullopt;
+  std::optional<std::string> sharedDrivers = std::nullopt;
+  std::optional<std::string> sharedRoms = std::nullopt;
 };
-// Drvdir and Romdir of bravik.ini.
+// Drvdir and Romdir of bravik.ini; in an installed run under its data
+// folder, with the EEPROM files there and the share folder's drv/ and roms/.
 EngineDirectories engineSettingsDirectories();
 
 // Something the user is told that does not stop the game: an EEPROM file
@@ -86,15 +106,28 @@ EngineMessages engineLoadGame(const char* name);
 // it accepted, every ROM file present and long enough. Changes nothing: the
 // running game, its EEPROM file and the window title stay as they are.
 Failure engineCheckGame(const char* name, const EngineDirectories& directories);
+// A driver file's [general] header, read as the load reads it: by
+// position, the keyword GAMENAME and the game's title, DIRECTORY and the ROM
+// set's short name, then optionally PARENT and the parent set's name. The
+// load takes the values whatever the keywords are; a list of games offers
+// only a driver whose keywords stand where they should, with a title and a
+// set name that is a plain file name (the list loads it by that name).
+struct EngineDriverHeader {
+  std::string title, setName, parentName;
+  bool titleNamed = false;    // the first keyword is GAMENAME and the title not empty
+  bool setNamed = false;      // the second is DIRECTORY and the set name not empty
+  bool plainSetName = false;  // the set's name is a plain file name
+};
 // What a driver file's ROM set has, as a game list shows it: the driver
-// file read at its path (no lookup), then every ROM file its load lines
-// name, looked up as the load looks them up but without reading any: a
-// plain file by its size, an archive member by the size its archive lists.
-// Changes nothing; the standard output gets nothing but the zip reader's
-// report of a damaged archive.
+// file read at its path (no lookup), its header, then every ROM file its
+// load lines name, looked up as the load looks them up but without reading
+// any: a plain file by its size, an archive member by the size its archive
+// lists. Changes nothing; the standard output gets nothing but the zip
+// reader's report of a damaged archive.
 struct EngineSetStatus {
+  FileProblem file = FileProblem::None;  // why the driver file cannot be read
+  EngineDriverHeader header;
   Failure driver;                     // the driver cannot be read or is refused; nothing below is known
-  std::string setName;                // the set's short name (DIRECTORY, by position)
   std::vector<std::string> missing;   // files found nowhere, each once, in the load's order
   std::vector<std::string> tooShort;  // files shorter than their load line
   // The driver check's warnings (machine/driver_check.h): what loads
@@ -112,10 +145,11 @@ struct EngineDriverCheck {
   std::vector<std::string> warnings;
 };
 EngineDriverCheck engineCheckDriver(const char* driverPath, const EngineDirectories& directories);
-// Called while a game loads, with the load's progress marks written so far
+// Called while a game loads, with the context given, the load's progress marks written so far
 // and the number it will write (null: none). The marks are on the standard
 // output as before.
-void engineObserveLoadProgress(void (*observer)(uint32_t done, uint32_t total));
+void engineObserveLoadProgress(void (*observer)(void* context, uint32_t done, uint32_t total),
+                               void* context = nullptr);
 // Saves the EEPROM file and releases the game; nothing happens without one.
 EngineMessages engineUnloadGame();
 // True when the last unload could not save the EEPROM file.
@@ -156,16 +190,6 @@ struct EngineInput {
   bool test;
 };
 
-// Keyboard 1, the keys of platform/keys.h: the arrows (turned a quarter turn
-// with swapArrows: Up acts as left, Left as down, Down as right, Right as
-// up), X C V D F G for player 1's buttons 1-6, F1 and F2 the starts and F3
-// and F4 the coins of players 1 and 2. Sets the control the key stands for;
-// false for a key that is none.
-bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows);
-// The keys of keyboard 1, for a host that polls them.
-constexpr int ENGINE_KEYBOARD_KEY_COUNT = 14;
-extern const int ENGINE_KEYBOARD_KEYS[ENGINE_KEYBOARD_KEY_COUNT];
-
 // ---- Frames -------------------------------------------------------------------
 // Runs one frame of the loaded game with the controls (two CPU slices, the
 // sound board after each, the vertical-blank interrupt, then the frame skip's
@@ -192,6 +216,14 @@ EngineFrame engineFrame();
 // depth 8, the XRGB8888 colours as they are at 32. Empty without a picture.
 std::vector<uint8_t> enginePicturePng(const EngineFrame& frame);
 constexpr int32_t ENGINE_PICTURE_WIDTH = 384, ENGINE_PICTURE_HEIGHT = 224;
+// The same 384 x 224 pixels as XRGB8888 words, out holding outPitch bytes a
+// row: the colours an R3:G3:B2 byte stands for at depth 8 (video/colour.h:
+// each field scaled to 0-255, the colours the PNG has), the words as they
+// are at 32. With blackLines each row is followed by a black one (448 rows).
+// Nothing is written without a picture; false then.
+bool engineXrgbPicture(const EngineFrame& frame, uint32_t* out, int32_t outPitch, bool blackLines);
+// The colour of one R3:G3:B2 byte, as the picture's are shown (XRGB8888).
+uint32_t engineXrgbOf332(uint8_t colour);
 
 // The last frame's sound: 16-bit mono samples at rate Hz; none (count 0,
 // rate 0) while the sound is off.
@@ -238,6 +270,28 @@ bool engineLayer(EngineLayer layer);
 // depth or when the larger buffer cannot be had.
 bool engineSetColourDepth(int32_t depth);
 int32_t engineColourDepth();
+// The sound output as bravik.ini gave it or as set since: on or off, its
+// rate and its volume. Setting keeps the rate within 8,000-192,000 Hz and the
+// volume within 0-100; the output stage opens again for a new rate or when
+// the sound goes on or off (true then), a new volume alone changes only the
+// volume.
+struct EngineSoundSettings {
+  bool on;
+  int32_t sampleRate;  // Hz
+  int32_t volume;      // 0-100
+};
+EngineSoundSettings engineSoundSettings();
+bool engineSetSoundSettings(const EngineSoundSettings& sound);
+// Throttle of bravik.ini: whether a host paces the frames to the board's rate.
+bool engineThrottle();
+// The machine switches a set-up dialog gives the game (the others come from
+// bravik.ini): continue, free play, test mode and one to four players (0-3).
+struct EngineSwitches {
+  bool continueMode, freePlay, testMode;
+  uint8_t playerCount;
+};
+EngineSwitches engineSwitches();
+void engineSetSwitches(const EngineSwitches& switches);
 
 // ---- States in memory ------------------------------------------------------------
 // A saved state holds the running game's whole machine (docs/states.md): the

@@ -3,23 +3,13 @@
 #include <cstring>
 
 #include "control/startup_image.h"
-#include "platform/ddraw.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
 
 constexpr int STARTUP_IMAGE_OFFSET = 40 * FRAME_BUFFER_WIDTH + 20;  // 16,020
-
-uint32_t xrgbOf(uint8_t colour) {
-  uint8_t red, green, blue;
-  paletteColour(colour, &red, &green, &blue);
-  return uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
-}
-
-uint8_t rgb332Of(uint32_t xrgb) {
-  return uint8_t((xrgb >> 21 & 7) << 5 | (xrgb >> 13 & 7) << 2 | (xrgb >> 6 & 3));
-}
 
 }  // namespace
 
@@ -38,7 +28,7 @@ void convertFrameBuffer(uint8_t* frameBuffer, int32_t fromDepth, int32_t toDepth
   if (fromDepth == toDepth) return;
   if (toDepth == COLOUR_DEPTH_32) {
     for (int i = FRAME_BUFFER_SIZE - 1; i >= 0; --i) {
-      uint32_t pixel = xrgbOf(frameBuffer[i]);
+      uint32_t pixel = xrgbOf332(frameBuffer[i]);
       std::memcpy(frameBuffer + 4 * i, &pixel, 4);
     }
     return;

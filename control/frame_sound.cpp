@@ -66,8 +66,10 @@ void frameSoundSetTrim(double trim) {
   if (outputOpen) soundOutputSetTrim(output, trim);
 }
 
+int32_t clampedVolume(int32_t volume) { return volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume; }
+
 void frameSoundSetVolume(int32_t volume) {
-  settings.volume = volume < 0 ? 0 : volume > MAX_VOLUME ? MAX_VOLUME : volume;
+  settings.volume = clampedVolume(volume);
   if (!outputOpen) return;
   soundOutputSetVolume(output, settings.volume);
   soundOutputRestart(output);

@@ -24,3 +24,5 @@ uint32_t frameSoundRate();
 // For the host's audio: the rate trim (a ratio close to 1, see sound_output.h) and the volume 0-100.
 void frameSoundSetTrim(double trim);
 void frameSoundSetVolume(int32_t volume);
+// A volume kept within 0-100.
+int32_t clampedVolume(int32_t volume);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/console.h"
 #include "base/message_log.h"
@@ -49,11 +50,19 @@ Failure driverTooLarge(const std::string& path) {
                  "Erreur");
 }
 
-// The three names in turn; the first regular file of driver size wins. A file
-// too large to be a driver is named in the failure.
-Failure openDriver(DriverFile& file, const char* name, const std::string& directory) {
+// The names in turn: the name itself, under the drivers folder, with ".drv"
+// there, then the same two under the shared folder when there is one; the
+// first regular file of driver size wins. A file too large to be a driver is
+// named in the failure.
+Failure openDriver(DriverFile& file, const char* name, const EngineDirectories& directories) {
+  const std::string directory = directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY);
+  std::vector<std::string> paths = {name, directory + name, directory + name + ".drv"};
+  if (directories.sharedDrivers) {
+    paths.push_back(*directories.sharedDrivers + name);
+    paths.push_back(*directories.sharedDrivers + name + ".drv");
+  }
   std::string tooLarge;
-  for (const std::string& path : {std::string(name), directory + name, directory + name + ".drv"}) {
+  for (const std::string& path : paths) {
     if (file.open(path.c_str())) return {};
     if (file.openProblem == FileProblem::TooLarge && tooLarge.empty()) tooLarge = path;
   }
@@ -116,22 +125,25 @@ Failure refuseSetName(const char* what, const std::string& value) {
                  std::string("The driver's ") + what + " '" + value + "' is not a plain file name", "Erreur");
 }
 
-// [general] by position: GAMENAME, the display name, DIRECTORY, the set's
-// short name, then optionally PARENT and the parent's short name. Both names
-// become file names, so they are checked before anything is loaded.
-Failure readGeneral(DriverFile& file, std::string& displayName, std::string& setName,
-                    std::string& parentName) {
+// The one reader of [general], for the load, its check and the game list:
+// by position, GAMENAME, the display name, DIRECTORY, the set's short name,
+// then optionally PARENT and the parent's short name. Both names become file
+// names, so they are checked before anything is loaded.
+Failure readGeneral(DriverFile& file, EngineDriverHeader& header) {
+  header = EngineDriverHeader{};
   file.seekToken("[general]");
-  file.nextToken();
-  displayName = file.nextToken();
-  file.nextToken();
-  setName = file.nextToken();
-  parentName.clear();
+  const bool titleKeyword = tokenEquals(file.nextToken(), "GAMENAME");
+  header.title = file.nextToken();
+  const bool setKeyword = tokenEquals(file.nextToken(), "DIRECTORY");
+  header.setName = file.nextToken();
+  header.titleNamed = titleKeyword && !header.title.empty();
+  header.setNamed = setKeyword && !header.setName.empty();
+  header.plainSetName = isPlainSetName(header.setName);
   if (tokenEquals(file.nextToken(), "PARENT")) {
-    parentName = file.nextToken();
-    if (!isPlainSetName(parentName)) return refuseSetName("parent set name", parentName);
+    header.parentName = file.nextToken();
+    if (!isPlainSetName(header.parentName)) return refuseSetName("parent set name", header.parentName);
   }
-  if (!isPlainSetName(setName)) return refuseSetName("ROM set name", setName);
+  if (!isPlainSetName(header.setName)) return refuseSetName("ROM set name", header.setName);
   return {};
 }
 
@@ -163,13 +175,14 @@ void useDriverClock() {
 
 // Driver, set names and machine; the driver file is open for init.
 Failure buildGame(const EngineDirectories& directories, EngineMessages& messages) {
-  std::string displayName, setName, parentName;
-  Failure general = readGeneral(driverFile, displayName, setName, parentName);
-  consolePrintf("Loading %s \n", displayName.c_str());
+  EngineDriverHeader header;
+  Failure general = readGeneral(driverFile, header);
+  consolePrintf("Loading %s \n", header.title.c_str());
   if (general) return general;
-  prepareSet(setName, parentName, directories.saves);
+  prepareSet(header.setName, header.parentName, directories.saves);
   installInputPorts();
-  Failure built = cpsInit(driverFile, RomSet{directories.roms, setName, parentName});
+  Failure built = cpsInit(
+      driverFile, RomSet{directories.roms, header.setName, header.parentName, directories.sharedRoms});
   platformSetWindowTitle(PROGRAM_TITLE);
   if (built) {
     // A failed init left no machine, and the set's names go with it: there
@@ -199,7 +212,7 @@ EngineMessages loadGame(const char* name, const EngineDirectories& directories) 
   }
   std::strcpy(gameName, name);
   chooseClockByName();
-  messages.failure = openDriver(driverFile, gameName, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY));
+  messages.failure = openDriver(driverFile, gameName, directories);
   if (messages.failure) return messages;
   messages.failure = buildGame(directories, messages);
   driverFile.close();
@@ -215,26 +228,27 @@ Failure checkGame(const char* name, const EngineDirectories& directories) {
   if (!name || !*name) return {};
   if (std::strlen(name) >= sizeof gameName) return driverMissing(name);
   DriverFile file;
-  if (Failure f = openDriver(file, name, directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY))) return f;
-  std::string displayName, setName, parentName;
-  if (Failure f = readGeneral(file, displayName, setName, parentName)) return f;
-  return cpsCheck(file, RomSet{directories.roms, setName, parentName});
+  if (Failure f = openDriver(file, name, directories)) return f;
+  EngineDriverHeader header;
+  if (Failure f = readGeneral(file, header)) return f;
+  return cpsCheck(file, RomSet{directories.roms, header.setName, header.parentName, directories.sharedRoms});
 }
 
 namespace {
 
-// The driver file at path with its set: false, with the failure, when it
-// cannot be read or its [general] is refused.
-bool openForStatus(const char* path, const EngineDirectories& directories, DriverFile& file, RomSet& set,
-                   Failure& refused) {
+// The driver file at path with its header and set: false, with the failure
+// (and why the file cannot be read), when it cannot be read or its
+// [general] is refused.
+bool openForStatus(const char* path, const EngineDirectories& directories, DriverFile& file,
+                   EngineDriverHeader& header, RomSet& set, Failure& refused, FileProblem& problem) {
   if (!path || !file.open(path)) {
+    problem = path ? file.openProblem : FileProblem::Missing;
     refused = failure(FailureCause::DriverMissing,
                       std::string("The driver '") + (path ? path : "") + "' cannot be read", "Erreur");
     return false;
   }
-  std::string displayName;
-  set.romdir = directories.roms;
-  refused = readGeneral(file, displayName, set.name, set.parent);
+  refused = readGeneral(file, header);
+  set = RomSet{directories.roms, header.setName, header.parentName, directories.sharedRoms};
   return !refused;
 }
 
@@ -244,8 +258,7 @@ EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directo
   EngineSetStatus status;
   DriverFile file;
   RomSet set;
-  if (!openForStatus(path, directories, file, set, status.driver)) return status;
-  status.setName = set.name;
+  if (!openForStatus(path, directories, file, status.header, set, status.driver, status.file)) return status;
   SetFiles files;
   status.driver = cpsSetFiles(file, set, files);
   if (status.driver) return status;
@@ -259,8 +272,10 @@ EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directo
 EngineDriverCheck gameCheckDriver(const char* path, const EngineDirectories& directories) {
   EngineDriverCheck check;
   DriverFile file;
+  EngineDriverHeader header;
   RomSet set;
-  if (openForStatus(path, directories, file, set, check.driver))
+  FileProblem problem = FileProblem::None;
+  if (openForStatus(path, directories, file, header, set, check.driver, problem))
     check.driver = checkDriver(file, set, check.warnings, true);
   return check;
 }

@@ -2,12 +2,6 @@
 
 #include "base/settings.h"
 #include "machine/memory_map.h"
-#include "platform/keys.h"
-
-const int ENGINE_KEYBOARD_KEYS[ENGINE_KEYBOARD_KEY_COUNT] = {
-    VK_LEFT_KEY, VK_RIGHT_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_X_KEY,  VK_C_KEY,  VK_V_KEY,
-    VK_D_KEY,    VK_F_KEY,     VK_G_KEY,  VK_F1_KEY,   VK_F2_KEY, VK_F3_KEY, VK_F4_KEY,
-};
 
 namespace {
 
@@ -76,49 +70,7 @@ uint32_t readSystem() { return readPort(SYSTEM_PORT); }
 uint32_t readPlayer1() { return readPort(PLAYER1_PORT); }
 uint32_t readPlayer2() { return readPort(PLAYER2_PORT); }
 
-// The arrows of keyboard 1 by the direction they give, unturned and turned.
-bool* arrow(EnginePlayer& p, int virtualKey, bool swapArrows) {
-  switch (virtualKey) {
-    case VK_LEFT_KEY:
-      return swapArrows ? &p.down : &p.left;
-    case VK_RIGHT_KEY:
-      return swapArrows ? &p.up : &p.right;
-    case VK_UP_KEY:
-      return swapArrows ? &p.left : &p.up;
-    case VK_DOWN_KEY:
-      return swapArrows ? &p.right : &p.down;
-    default:
-      return nullptr;
-  }
-}
-
-bool* keyControl(EngineInput& input, int virtualKey, bool swapArrows) {
-  EnginePlayer& p1 = input.players[0];
-  if (bool* direction = arrow(p1, virtualKey, swapArrows)) return direction;
-  const int buttonKeys[6] = {VK_X_KEY, VK_C_KEY, VK_V_KEY, VK_D_KEY, VK_F_KEY, VK_G_KEY};
-  for (int b = 0; b < 6; ++b)
-    if (virtualKey == buttonKeys[b]) return &p1.buttons[b];
-  switch (virtualKey) {
-    case VK_F1_KEY:
-      return &p1.start;
-    case VK_F2_KEY:
-      return &input.players[1].start;
-    case VK_F3_KEY:
-      return &p1.coin;
-    case VK_F4_KEY:
-      return &input.players[1].coin;
-    default:
-      return nullptr;
-  }
-}
-
 }  // namespace
-
-bool engineSetKey(EngineInput& input, int virtualKey, bool down, bool swapArrows) {
-  bool* control = keyControl(input, virtualKey, swapArrows);
-  if (control) *control = down;
-  return control != nullptr;
-}
 
 void inputPortsSetState(const EngineInput& input) {
   controls = input;

@@ -5,12 +5,7 @@
 #include <cstdio>
 
 #include "base/host_files.h"
-
-void rgb332ToRgb(uint8_t colour, uint8_t rgb[3]) {
-  rgb[0] = uint8_t((colour >> 5) * 255 / 7);
-  rgb[1] = uint8_t(((colour >> 2) & 7) * 255 / 7);
-  rgb[2] = uint8_t((colour & 3) * 255 / 3);
-}
+#include "video/colour.h"
 
 namespace {
 
@@ -60,7 +55,11 @@ std::vector<uint8_t> encodeRgb332Png(const uint8_t* pixels, int width, int heigh
   if (width <= 0 || height <= 0) return {};
   std::vector<uint8_t> rgb(size_t(width) * height * 3);
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) rgb332ToRgb(pixels[y * pitch + x], &rgb[(size_t(y) * width + x) * 3]);
+    for (int x = 0; x < width; ++x) {
+      const uint32_t colour = xrgbOf332(pixels[y * pitch + x]);
+      uint8_t* out = &rgb[(size_t(y) * width + x) * 3];
+      out[0] = uint8_t(colour >> 16), out[1] = uint8_t(colour >> 8), out[2] = uint8_t(colour);
+    }
   return encodeRows(rgb, width, height);
 }
 

@@ -1,13 +1,10 @@
 // Pictures of either frame-buffer pixel form as 24-bit RGB PNG: R3:G3:B2
-// bytes (depth 8) with each field scaled to 0-255, and XRGB8888 words
-// (depth 32) as they are. The headless runner's frames, the render goldens
-// and the desktop's snapshots all come out of these.
+// bytes (depth 8) in the colours they stand for (video/colour.h), and
+// XRGB8888 words (depth 32) as they are. The headless runner's frames, the
+// render goldens and the desktop's snapshots all come out of these.
 #pragma once
 #include <cstdint>
 #include <vector>
-
-// The 8-bit red, green and blue of an R3:G3:B2 byte, each field scaled to 0-255.
-void rgb332ToRgb(uint8_t colour, uint8_t rgb[3]);
 
 // The PNG file's bytes of width x height pixels read with the given pitch
 // (in pixels); empty when libpng refuses.

@@ -1,5 +1,6 @@
 #include "control/startup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "base/console.h"
 #include "base/message_log.h"
+#include "base/run_folders.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
 #include "platform/platform.h"
@@ -70,29 +72,67 @@ uint8_t* allocateFrameBuffer() {
 
 namespace {
 
-// A host's own settings name the only folder the log may go to.
-uint8_t* openRun(bool hostSettings) {
-  if (!messageLogOpen(settings.logdir, !hostSettings)) {
-    if (!hostSettings) consolePrintf("Error: Cannot create the log in the current directory\n");
-    return nullptr;
-  }
+uint8_t* beginWithLog() {
   for (const std::string& note : settingsNotes()) messageLogWrite("%s", note.c_str());
   trackedReset();
   setVideoColourDepth(settings.colourDepth);
   return allocateFrameBuffer();
 }
 
+// An installed run keeps its files in the data folder: every relative
+// folder of the settings is taken as one under it.
+void placeInDataFolder(const RunFolders& folders) {
+  auto place = [&](std::optional<std::string>& folder, const char* unset) {
+    folder = inDataFolder(folders, folder.value_or(unset));
+  };
+  place(settings.logdir, "");
+  place(settings.drvdir, "drv/");
+  place(settings.romdir, "roms/");
+  settings.statedir = inDataFolder(folders, settings.statedir);
+  settings.datadir = folders.dataFolder;
+  settings.sharedDrvdir = folders.shareFolder + "drv/";
+  settings.sharedRomdir = folders.shareFolder + "roms/";
+}
+
+void logDecision(const RunFolders& folders) {
+  for (const std::string& note : folders.notes) messageLogWrite("%s", note.c_str());
+  for (const std::string& problem : folders.problems) messageLogWrite("%s\n", problem.c_str());
+}
+
 }  // namespace
 
-uint8_t* startupCore() {
-  installOutOfMemoryHandler();
-  readSettings("bravik.ini");
-  return openRun(false);
-}
+uint8_t* startupCore() { return startupCore(portableRunFolders()); }
 
 uint8_t* startupCore(const Settings& given) {
   installOutOfMemoryHandler();
   resetSettings();
   settings = given;
-  return openRun(true);
+  // A host's own settings name the only folder the log may go to.
+  if (!messageLogOpen(settings.logdir, false)) return nullptr;
+  return beginWithLog();
+}
+
+uint8_t* startupCore(const RunFolders& folders) {
+  installOutOfMemoryHandler();
+  if (folders.mode == RunMode::Portable) {
+    settings.datadir.clear();
+    settings.sharedDrvdir.reset();
+    settings.sharedRomdir.reset();
+    readSettings(folders.settingsFile.c_str());
+    if (!messageLogOpen(settings.logdir)) {
+      consolePrintf("Error: Cannot create the log in the current directory\n");
+      return nullptr;
+    }
+  } else {
+    resetSettings();
+    readSettings(folders.settingsFile.c_str());
+    placeInDataFolder(folders);
+    // Nothing of an installed run is written outside its folders, so a log
+    // that cannot be made there is left out.
+    if (!messageLogOpen(settings.logdir, false))
+      consolePrintf("Warning: Cannot create the log %sbravik.log (%s): the run goes on without it\n",
+                    settings.logdir->c_str(), std::strerror(errno));
+  }
+  logDecision(folders);
+  return beginWithLog();
 }

@@ -25,6 +25,10 @@ uint8_t* startupCore();
 // is unset); null, printing nothing, when it cannot be created there.
 struct Settings;
 uint8_t* startupCore(const Settings& given);
+// The same in the folders the start-up decided: engineStart(RunFolders)
+// tells what an installed run changes.
+struct RunFolders;
+uint8_t* startupCore(const RunFolders& folders);
 
 // Allocates the zero-filled frame buffer of the current colour depth
 // (102,400 bytes at 8, 409,600 at 32) through the tracked allocator with the

@@ -58,28 +58,3 @@ void readPad(unsigned port, PadState pressed, EnginePlayer& player) {
   player.start = pressed(port, RETRO_DEVICE_ID_JOYPAD_START);
   player.coin = pressed(port, RETRO_DEVICE_ID_JOYPAD_SELECT);
 }
-
-namespace {
-
-// An R3:G3:B2 byte with each field scaled to 0-255.
-uint32_t xrgbOf332(uint8_t colour) {
-  uint32_t red = (colour >> 5) * 255 / 7, green = ((colour >> 2) & 7) * 255 / 7,
-           blue = (colour & 3) * 255 / 3;
-  return red << 16 | green << 8 | blue;
-}
-
-}  // namespace
-
-void pictureToXrgb(const EngineFrame& frame, std::vector<uint32_t>& out) {
-  out.assign(size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT, 0);
-  if (!frame.pixels || frame.width < ENGINE_PICTURE_WIDTH || frame.height < ENGINE_PICTURE_HEIGHT) return;
-  for (int y = 0; y < ENGINE_PICTURE_HEIGHT; ++y) {
-    const uint8_t* row = frame.pixels + size_t(y) * frame.pitch;
-    uint32_t* line = &out[size_t(y) * ENGINE_PICTURE_WIDTH];
-    if (frame.depth == 32) {
-      std::memcpy(line, row, size_t(ENGINE_PICTURE_WIDTH) * 4);
-      continue;
-    }
-    for (int x = 0; x < ENGINE_PICTURE_WIDTH; ++x) line[x] = xrgbOf332(row[x]);
-  }
-}

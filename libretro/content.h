@@ -33,8 +33,9 @@ std::string parentFolder(const std::string& folder);
 
 // Where the ROM set is looked for, in order: the driver's folder, the
 // frontend's system folder (when it has one), the "roms/" folder beside the
-// driver, and the "roms/" folder beside the driver's folder (the run
-// folder's drv/ and roms/). No folder comes twice.
+// driver, and the "roms/" folder beside the driver's folder (drv/ and roms/
+// side by side, as in a run folder and the installed share folder). No
+// folder comes twice.
 std::vector<std::string> romFolders(const DriverPath& driver, const std::string& systemFolder);
 
 // The RetroPad ids of buttons 1-6 (the upper row Y X L of a six-button
@@ -45,8 +46,3 @@ extern const unsigned PAD_BUTTONS[6];
 // D-pad, the six buttons, Start as start and Select as coin.
 using PadState = bool (*)(unsigned port, unsigned id);
 void readPad(unsigned port, PadState pressed, EnginePlayer& player);
-
-// The first 224 rows of the engine's picture as XRGB8888 words, pitch
-// ENGINE_PICTURE_WIDTH: R3:G3:B2 fields scaled to 8 bits at depth 8 (as the
-// picture's PNG has them), the colours as they are at 32.
-void pictureToXrgb(const EngineFrame& frame, std::vector<uint32_t>& out);

@@ -256,7 +256,10 @@ void sendPicture() {
     videoRefresh(frame.pixels, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, size_t(frame.pitch));
     return;
   }
-  pictureToXrgb(frame, converted);
+  // The 8-bit picture in the colours the window and the PNG writer show too.
+  converted.resize(size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT);
+  if (!engineXrgbPicture(frame, converted.data(), ENGINE_PICTURE_WIDTH * 4, false))
+    std::fill(converted.begin(), converted.end(), 0u);
   videoRefresh(converted.data(), ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT,
                size_t(ENGINE_PICTURE_WIDTH) * 4);
 }

@@ -1,6 +1,6 @@
 // The host services for the libretro core: a message box becomes a line of
 // the frontend's log (through the observer the core sets); the frontend owns
-// the window and the keyboard, so the title goes nowhere and no key is down.
+// the window, so the title goes nowhere.
 #include "platform/platform.h"
 
 namespace {
@@ -16,5 +16,3 @@ void platformMessageBox(const char* text, const char* caption) {
 void platformObserveMessageBoxes(MessageBoxObserver observe) { observer = observe; }
 
 void platformSetWindowTitle(const char*) {}
-
-uint16_t platformAsyncKeyState(int) { return 0; }

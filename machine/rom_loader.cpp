@@ -39,11 +39,20 @@ void storeName(char*& block, const char* name, const char* label) {
 
 // Without Romdir the archives are looked for in the current directory; its
 // full path makes the "Could not open" message name the folder searched.
-std::string archivePath(const RomSet& set, const std::string& setName) {
+std::string ownArchivePath(const RomSet& set, const std::string& setName) {
   if (set.romdir) return *set.romdir + setName + ".zip";
   std::string folder = currentFolder();
   if (folder.empty()) return setName + ".zip";
   return folder + (isPathSeparator(folder.back()) ? "" : "/") + setName + ".zip";
+}
+
+// An archive missing under Romdir is taken from the shared folder when it is
+// there; otherwise Romdir's is the one opened (and reported).
+std::string archivePath(const RomSet& set, const std::string& setName) {
+  std::string own = ownArchivePath(set, setName);
+  if (!set.sharedRomdir || entryExists(own)) return own;
+  std::string shared = *set.sharedRomdir + setName + ".zip";
+  return entryExists(shared) ? shared : own;
 }
 
 Failure romTooShort(const char* name) {
@@ -71,6 +80,12 @@ std::string romFolder(const RomSet& set) {
   return full;
 }
 
+// The folders searched, as a check's failure names them.
+std::string searchedFolders(const RomSet& set) {
+  if (!set.sharedRomdir) return "the folder '" + romFolder(set) + "'";
+  return "the folders '" + romFolder(set) + "' and '" + *set.sharedRomdir + "'";
+}
+
 // The names a lookup tries in the folder: the file itself, then the set's
 // archive and the parent's.
 std::string searchedNames(const RomSet& set, const char* name) {
@@ -93,14 +108,16 @@ Failure checkFailure(const RomSet& set, Failure failed, uint32_t size) {
                   " bytes, but the one found is shorter.";
   else
     return failed;
-  failed.text += "\nSearched in the folder '" + romFolder(set) + "': " + searchedNames(set, name.c_str());
+  failed.text += "\nSearched in " + searchedFolders(set) + ": " + searchedNames(set, name.c_str());
   return failed;
 }
 
 // Only a regular file is a plain ROM file: for a folder, FIFO or device of
 // that name the archives are searched instead.
 FILE* openPlainRom(const RomSet& set, const char* name) {
-  return openRegularFile((set.romdir.value_or("") + name).c_str());
+  const std::string own = set.romdir.value_or("") + name;
+  if (!set.sharedRomdir || entryExists(own)) return openRegularFile(own.c_str());
+  return openRegularFile((*set.sharedRomdir + name).c_str());
 }
 
 // Without a buffer to fill only the file's size is looked at.
@@ -303,11 +320,15 @@ Failure loadInto(const RomSet& set, const RomLoadLine& line, uint8_t* buffer) {
   return loadRomCopy(set, line.file1.c_str(), line.size, buffer + line.offset);
 }
 
+// The swap files are in the run's data folder (the current folder of a
+// portable run).
+std::string swapPath(const char* name) { return settings.datadir + name; }
+
 // With useSwap the decoded set goes to disk at once, so it never shares the
 // memory with the undecoded image longer than its own decoder runs.
 Failure parkSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
   if (!settings.useSwap) return {};
-  Failure written = writeSwapFile(swapName, set.pixels, tiles * tileBytes);
+  Failure written = writeSwapFile(swapPath(swapName).c_str(), set.pixels, tiles * tileBytes);
   trackedFree(set.pixels);
   set.pixels = nullptr;
   return written;
@@ -315,7 +336,7 @@ Failure parkSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t til
 
 Failure restoreSet(TileSet& set, const char* swapName, uint32_t tiles, uint32_t tileBytes) {
   set.count = tiles;
-  return readSwapFile(swapName, tiles * tileBytes, &set.pixels);
+  return readSwapFile(swapPath(swapName).c_str(), tiles * tileBytes, &set.pixels);
 }
 
 Failure restoreSets(const GraphicsPlan& plan) {
@@ -332,7 +353,8 @@ Failure restoreSets(const GraphicsPlan& plan) {
 // back in memory, or once the decoders refused.
 void removeSwapFiles() {
   if (!settings.useSwap) return;
-  for (const char* name : {"scroll1.tmp", "sprites.tmp", "scroll2.tmp", "scroll3.tmp"}) removeStaleFile(name);
+  for (const char* name : {"scroll1.tmp", "sprites.tmp", "scroll2.tmp", "scroll3.tmp"})
+    removeStaleFile(swapPath(name).c_str());
 }
 
 Failure decodeAll(const GraphicsPlan& plan, const GraphicsImage& image) {

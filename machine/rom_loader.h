@@ -29,11 +29,14 @@ bool isPlainSetName(std::string_view name);
 
 // Where the ROM files of a set are looked for: plain files under romdir
 // (the current folder when unset), then the set's archive "name.zip", then
-// the parent's. An empty name or parent is not searched.
+// the parent's. An empty name or parent is not searched. With sharedRomdir
+// (an installed run's shipped sets) a plain file or an archive missing
+// under romdir is taken from there.
 struct RomSet {
   std::optional<std::string> romdir;
   std::string name;
   std::string parent;
+  std::optional<std::string> sharedRomdir = std::nullopt;
 };
 
 // A buffer (std::free it) holding at least the first size bytes of the file,

@@ -2,7 +2,7 @@
 // rate from a queue the emulator fills once a frame. The device takes its own
 // buffer's worth from the front of the queue at a time; when the queue holds
 // less, the rest of that buffer is silence. Each backend implements these
-// plain functions: platform/sdl with SDL's queued audio, platform/headless
+// plain functions: desktop/sdl with SDL's queued audio, platform/headless
 // with a queue that tests play from.
 #pragma once
 #include <cstdint>

@@ -2,11 +2,15 @@
 """Fails when an include points upward in the library layering.
 
 Each folder of the engine is one library and may include only the folders
-listed for it here (docs/architecture.md draws the same picture). Core
-folders never include an SDL, ImGui or libretro header. The programs that
-drive the emulator (the desktop, the libretro core, the headless runner)
-reach control/ only through its interface, control/engine.h. Other tools,
-benchmarks, tests and the demo may include anything.
+listed for it here (docs/architecture.md draws the same picture). The
+programs that drive the emulator (the desktop, the libretro core, the
+headless runner) reach control/ only through its interface,
+control/engine.h. The desktop frontend (desktop/) is on top: nothing below
+it, nor any tool, includes anything of it; its hosts (desktop/sdl,
+desktop/headless) include the frontend's host interface and data, and the
+frontend includes neither host. SDL and ImGui headers are included in
+desktop/sdl only, libretro's in libretro/ only. Benchmarks, tests and the
+demo may include anything.
 """
 import pathlib
 import re
@@ -21,14 +25,63 @@ ALLOWED = {
     "machine": {"base", "cpu68k", "z80", "video", "sound", "platform"},
     "sound": {"base", "z80"},
     "control": {"base", "cpu68k", "z80", "video", "machine", "sound", "platform"},
-    "win": {"base", "control", "platform"},
+    "desktop": {"base", "control", "platform"},
     "libretro": {"base", "control", "platform"},
 }
-ENGINE_USERS = ("win", "libretro", "tools/headless")
+ENGINE_USERS = ("desktop", "libretro", "tools/headless")
 ENGINE_HEADER = "control/engine.h"
 HOST_HEADERS = re.compile(r"^(SDL|imgui|libretro)", re.I)
 CORE = {"base", "cpu68k", "z80", "video", "machine", "sound", "control"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+FRONTEND = "desktop"
+FRONTEND_HOSTS = ("desktop/sdl/", "desktop/headless/")
+# Where a system header of a host library may be included.
+HOST_LIBRARIES = {
+    "SDL": re.compile(r"^SDL", re.I),
+    "ImGui": re.compile(r"^imgui", re.I),
+    "libretro": re.compile(r"^libretro", re.I),
+}
+HOST_LIBRARY_HOMES = {"SDL": ("desktop/sdl/",), "ImGui": ("desktop/sdl/",), "libretro": ("libretro/",)}
+FREE = ("tests/", "bench/", "demo/")
+SKIPPED = ("build", ".git")
+
+
+def sources(root):
+    """Every C++ source of the repository, with its path from the root."""
+    for path in sorted(root.rglob("*")):
+        relative = path.relative_to(root).as_posix()
+        if relative.split("/", 1)[0].startswith(SKIPPED):
+            continue
+        if path.suffix in (".h", ".cpp", ".inc") and path.is_file():
+            yield relative, path
+
+
+def includes(path):
+    for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if match:
+            yield number, match.group(1), match.group(2)
+
+
+def frontend_faults(root):
+    """The frontend on top, its hosts beside it, SDL, ImGui and libretro at home."""
+    faults = []
+    for relative, path in sources(root):
+        free = relative.startswith(FREE)
+        for number, kind, name in includes(path):
+            where = f"{relative}:{number}"
+            if kind == "<":
+                for library, pattern in HOST_LIBRARIES.items():
+                    if pattern.match(name) and not free and not relative.startswith(HOST_LIBRARY_HOMES[library]):
+                        faults.append(f"{where}: {library}'s <{name}> outside " +
+                                      " and ".join(HOST_LIBRARY_HOMES[library]))
+                continue
+            if name.startswith(FRONTEND + "/") and not free and not relative.startswith(FRONTEND + "/"):
+                faults.append(f"{where}: nothing below the desktop frontend includes {name}")
+            host = next((h for h in FRONTEND_HOSTS if name.startswith(h)), None)
+            if host and relative.startswith(FRONTEND + "/") and not relative.startswith(host):
+                faults.append(f"{where}: only {host} and the tests include {name}")
+    return faults
 
 
 def main() -> int:
@@ -61,6 +114,7 @@ def main() -> int:
                         and match.group(2) != ENGINE_HEADER:
                     faults.append(f"{path.relative_to(root)}:{number}: {folder}/ reaches control/ "
                                   f"only through {ENGINE_HEADER}, not {match.group(2)}")
+    faults += frontend_faults(root)
     for fault in faults:
         print(fault)
     if faults:

@@ -17,4 +17,4 @@ if [ -d build/demo/roms ]; then
   done
 fi
 cd "$run"
-exec ../build/win/bravik32 "$@"
+exec ../build/desktop/bravik32 "$@"

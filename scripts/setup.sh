@@ -13,6 +13,7 @@ PACKAGES=(
   binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
   xvfb xdotool imagemagick x11-apps x11-utils libx11-dev openbox
   retroarch retroarch-dev gamemode dbus
+  dpkg-dev lintian desktop-file-utils appstream man-db
   valgrind
 )
 # Linux arm64: the cross compilers, the multiarch libraries, qemu-user.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build's
-# tests (unit, golden, end-to-end, 68000 vectors), the Linux arm64 port's
-# under qemu-aarch64 and the Windows port's under Wine (and their packages),
-# the same tests built with clang, the unit tests again under
+# tests (unit, golden, end-to-end, 68000 vectors), the Debian package checked
+# by lintian and its installed tree run, the Linux arm64 port's under
+# qemu-aarch64 and the Windows port's under Wine (and their packages), the
+# same tests built with clang, the unit tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target for a
 # short fixed time.
 set -euo pipefail
@@ -13,11 +14,18 @@ jobs="$(nproc)"
 
 echo "== source checks"
 python3 scripts/check_layers.py
+python3 scripts/desktop_graph.py
 bash scripts/check_format.sh
 
 echo "== release build and tests"
 bash scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package and its installed tree"
+bash scripts/package-deb.sh
+version="$(sed -n 's/^constexpr const char\* PROGRAM_VERSION = "\(.*\)";$/\1/p' control/engine.h)"
+python3 tests/install/installed_tree.py --deb "dist/bravik32_${version}_$(dpkg --print-architecture).deb" \
+  --work build-deb/installed --source . all
 
 echo "== Linux arm64 port: build, tests under qemu-aarch64, package"
 bash scripts/build-arm64.sh

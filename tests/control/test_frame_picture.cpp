@@ -8,13 +8,13 @@
 
 #include "control/frame_picture.h"
 #include "control/startup_image.h"
-#include "platform/ddraw.h"
+#include "video/colour.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
 namespace {
 
-// Widening goes through the fixed palette and narrowing keeps the top bits:
+// Widening gives the colours the bytes stand for and narrowing keeps the top bits:
 // every byte comes back, and a full-colour picture narrows to the 3:3:2 form.
 TEST(FrameBufferConversion, BothWaysInPlace) {
   std::vector<uint8_t> buffer(frameBufferBytes(32));
@@ -22,11 +22,9 @@ TEST(FrameBufferConversion, BothWaysInPlace) {
   std::vector<uint8_t> original(buffer.begin(), buffer.begin() + FRAME_BUFFER_SIZE);
   convertFrameBuffer(buffer.data(), 8, 32);
   for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) {
-    uint8_t red, green, blue;
-    paletteColour(original[i], &red, &green, &blue);
     uint32_t pixel;
     std::memcpy(&pixel, &buffer[4 * size_t(i)], 4);
-    ASSERT_EQ(pixel, uint32_t(red) << 16 | uint32_t(green) << 8 | blue) << i;
+    ASSERT_EQ(pixel, xrgbOf332(original[i])) << i;
   }
   convertFrameBuffer(buffer.data(), 32, 8);
   ASSERT_TRUE(std::equal(original.begin(), original.end(), buffer.begin()));
@@ -59,7 +57,7 @@ TEST(StartupPicture, LogoStandsCentredOnWhite) {
   EXPECT_EQ(frame[(40 + 170) * FRAME_BUFFER_WIDTH + 20 + 2], 0xFF);
 }
 
-// In full colour the logo shows each of its bytes as the fixed palette does.
+// In full colour the logo shows each of its bytes in the colour it stands for.
 TEST(StartupPicture, FullColourShowsThePaletteColours) {
   std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
   showStartupPicture(logo.data());
@@ -68,11 +66,9 @@ TEST(StartupPicture, FullColourShowsThePaletteColours) {
   showStartupPicture(reinterpret_cast<uint8_t*>(frame.data()));
   ASSERT_TRUE(setVideoColourDepth(COLOUR_DEPTH_8));
   for (int i = 0; i < FRAME_BUFFER_SIZE; ++i) {
-    uint8_t red, green, blue;
-    paletteColour(logo[i], &red, &green, &blue);
-    ASSERT_EQ(frame[i], uint32_t(red) << 16 | uint32_t(green) << 8 | blue) << i;
+    ASSERT_EQ(frame[i], xrgbOf332(logo[i])) << i;
   }
-  EXPECT_EQ(frame[(40 + 30) * FRAME_BUFFER_WIDTH + 20 + 30], 0x808080u);  // the grey banner
+  EXPECT_EQ(frame[(40 + 30) * FRAME_BUFFER_WIDTH + 20 + 30], 0x9292AAu);  // the grey banner
   EXPECT_EQ(frame[0], 0xFFFFFFu);
 }
 

@@ -18,8 +18,8 @@
 #include "cpu68k/cpu68k.h"
 #include "machine/eeprom.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/keys.h"
 #include "tests/test_support.h"
+#include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -131,12 +131,10 @@ class GameBuild : public testing::Test {
     dir.enter();
     resetSettings();
     headlessClearRecords();
-    headlessReleaseAllKeys();
     messageLogOpen(std::nullopt);
   }
   void TearDown() override {
     unloadGame();
-    headlessReleaseAllKeys();
     messageLogClose();
     resetSettings();
     dir.leave();
@@ -260,8 +258,8 @@ TEST_P(EndToEnd, LoadsRunsAndStores) {
   expectDecodedTiles();
 
   EngineInput held{};
-  engineSetKey(held, VK_F3_KEY, true, false);
-  engineSetKey(held, VK_X_KEY, true, false);
+  setScriptKey(held, SCRIPT_F3, true);
+  setScriptKey(held, SCRIPT_X, true);
   inputPortsSetState(held);
   for (int slice = 0; slice < 3; ++slice) cpuRun(66666);
 
@@ -328,7 +326,7 @@ TEST_F(GameBuild, AStateCarriesTheGameOnFrameForFrame) {
     return bytes;
   };
   EngineInput held{};
-  engineSetKey(held, VK_X_KEY, true, false);
+  setScriptKey(held, SCRIPT_X, true);
   inputPortsSetState(held);
   for (int n = 0; n < 10; ++n) emulateFrame(frame.data());
   ASSERT_EQ(ramWord(6), 0xBEEFu) << "the program did not finish";

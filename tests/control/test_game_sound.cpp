@@ -11,6 +11,7 @@
 #include "base/message_log.h"
 #include "base/settings.h"
 #include "control/emulation.h"
+#include "control/engine.h"
 #include "control/frame_sound.h"
 #include "control/game.h"
 #include "machine/game_sound.h"
@@ -139,6 +140,40 @@ TEST_F(GameSound, EveryFrameGivesItsShareOfSamples) {
   EXPECT_EQ(frameSoundRate(), 44100u);
   std::vector<int16_t> out = run(300);
   EXPECT_EQ(out.size(), 300u * 44100 * 25 / 1491);  // 300 frames: 221,830.99 samples
+}
+
+// The sound settings a host sets while a game runs: kept within their
+// ranges, the output stage opened again for a new rate or for sound on or
+// off, a new volume alone given to the running stage.
+TEST_F(GameSound, SoundSettingsReopenTheOutputOnlyForANewRateOrOnOff) {
+  settings.sampleRate = 44100;
+  settings.volume = 100;
+  ASSERT_EQ(load("sound.drv"), 1);
+  emulationStart();
+  struct Case {
+    EngineSoundSettings set;
+    bool reopened;
+    EngineSoundSettings kept;
+    uint32_t outputRate;
+  } cases[] = {
+      {{true, 44100, 40}, false, {true, 44100, 40}, 44100},
+      {{true, 22050, 40}, true, {true, 22050, 40}, 22050},
+      {{true, 22050, 250}, false, {true, 22050, 100}, 22050},
+      {{true, 1, -7}, true, {true, 8000, 0}, 8000},
+      {{true, 1000000, 60}, true, {true, 192000, 60}, 192000},
+      {{false, 192000, 60}, true, {false, 192000, 60}, 0},
+      {{true, 48000, 75}, true, {true, 48000, 75}, 48000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.set.on << " " << c.set.sampleRate << " Hz, volume " << c.set.volume);
+    EXPECT_EQ(engineSetSoundSettings(c.set), c.reopened);
+    const EngineSoundSettings now = engineSoundSettings();
+    EXPECT_EQ(now.on, c.kept.on);
+    EXPECT_EQ(now.sampleRate, c.kept.sampleRate);
+    EXPECT_EQ(now.volume, c.kept.volume);
+    EXPECT_EQ(frameSoundRate(), c.outputRate);
+    EXPECT_EQ(run(60).size(), 60u * c.outputRate * 25 / 1491);
+  }
 }
 
 TEST_F(GameSound, ADriverWithoutSoundRunsSilent) {

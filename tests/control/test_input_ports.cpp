@@ -8,7 +8,7 @@
 #include "control/engine.h"
 #include "control/input_ports.h"
 #include "machine/memory_map.h"
-#include "platform/keys.h"
+#include "tools/headless/runner.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ class InputPorts : public testing::Test {
     inputPortsClearLatches();
   }
   // The controls keyboard 1 gives with these keys held.
-  static void hold(const std::vector<int>& keys, bool swapped = false) {
+  static void hold(const std::vector<int>& keys) {
     EngineInput input{};
-    for (int k : keys) EXPECT_TRUE(engineSetKey(input, k, true, swapped)) << k;
+    for (int k : keys) setScriptKey(input, k, true);
     inputPortsSetState(input);
   }
 };
@@ -44,7 +44,6 @@ TEST_F(InputPorts, IdleReadsAllOnes) {
 struct PortCase {
   const char* label;
   std::vector<int> keys;
-  bool swapped;
   uint8_t (*port)();
   uint8_t expected;
 };
@@ -55,43 +54,26 @@ class HeldKeys : public InputPorts, public testing::WithParamInterface<PortCase>
 
 // Keyboard 1 gives the ports the values its keys always gave.
 TEST_P(HeldKeys, GivePortValue) {
-  hold(GetParam().keys, GetParam().swapped);
+  hold(GetParam().keys);
   EXPECT_EQ(GetParam().port(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HeldKeys,
-    testing::Values(PortCase{"f3_system", {VK_F3_KEY}, false, systemPort, 0xFE},
-                    PortCase{"f1_f2_f4_system", {VK_F1_KEY, VK_F2_KEY, VK_F4_KEY}, false, systemPort, 0xCD},
-                    PortCase{"x_and_left", {VK_X_KEY, VK_LEFT_KEY}, false, player1Port, 0xED},
-                    PortCase{"c_v_up_down_right",
-                             {VK_C_KEY, VK_V_KEY, VK_UP_KEY, VK_DOWN_KEY, VK_RIGHT_KEY},
-                             false,
-                             player1Port,
-                             0x92},
-                    PortCase{"swapped_up_is_left", {VK_UP_KEY}, true, player1Port, 0xFD},
-                    PortCase{"swapped_left_is_down", {VK_LEFT_KEY}, true, player1Port, 0xFB},
-                    PortCase{"swapped_down_is_right", {VK_DOWN_KEY}, true, player1Port, 0xFE},
-                    PortCase{"swapped_right_is_up", {VK_RIGHT_KEY}, true, player1Port, 0xF7},
-                    PortCase{
-                        "d_f_g_change_nothing", {VK_D_KEY, VK_F_KEY, VK_G_KEY}, false, player1Port, 0xFF},
-                    PortCase{"keyboard_leaves_player2_idle",
-                             {VK_X_KEY, VK_LEFT_KEY, VK_F2_KEY, VK_F4_KEY},
-                             false,
-                             player2Port,
-                             0xFF}),
+    testing::Values(
+        PortCase{"f3_system", {SCRIPT_F3}, systemPort, 0xFE},
+        PortCase{"f1_f2_f4_system", {SCRIPT_F1, SCRIPT_F2, SCRIPT_F4}, systemPort, 0xCD},
+        PortCase{"x_and_left", {SCRIPT_X, SCRIPT_LEFT}, player1Port, 0xED},
+        PortCase{"c_v_up_down_right",
+                 {SCRIPT_X + 1, SCRIPT_X + 2, SCRIPT_UP, SCRIPT_DOWN, SCRIPT_RIGHT},
+                 player1Port,
+                 0x92},
+        PortCase{"d_f_g_change_nothing", {SCRIPT_X + 3, SCRIPT_X + 4, SCRIPT_X + 5}, player1Port, 0xFF},
+        PortCase{"keyboard_leaves_player2_idle",
+                 {SCRIPT_X, SCRIPT_LEFT, SCRIPT_F2, SCRIPT_F4},
+                 player2Port,
+                 0xFF}),
     [](const auto& info) { return std::string(info.param.label); });
-
-TEST_F(InputPorts, KeysThatAreNoControlAreRefused) {
-  EngineInput input{};
-  for (int key : {int(VK_ESCAPE_KEY), int(VK_ADD_KEY), int(VK_F10_KEY), 0, -1})
-    EXPECT_FALSE(engineSetKey(input, key, true, false)) << key;
-  EngineInput none{};
-  EXPECT_EQ(std::memcmp(&input, &none, sizeof input), 0);
-  int accepted = 0;
-  for (int key : ENGINE_KEYBOARD_KEYS) accepted += engineSetKey(input, key, true, false);
-  EXPECT_EQ(accepted, ENGINE_KEYBOARD_KEY_COUNT);
-}
 
 // Another host's second player (a pad, a script) reaches the player-2 port
 // and the system port's start and coin bits; the test control sets the
@@ -134,7 +116,7 @@ TEST_F(InputPorts, SwitchPort) {
 }
 
 TEST_F(InputPorts, Port1ByteAddressSelectsThePort) {
-  hold({VK_F3_KEY, VK_X_KEY});
+  hold({SCRIPT_F3, SCRIPT_X});
   machineSwitches.freePlay = 1;
   struct AddressCase {
     uint32_t address;
@@ -149,9 +131,9 @@ TEST_F(InputPorts, Port1ByteAddressSelectsThePort) {
 }
 
 TEST_F(InputPorts, WordReadsCarryFFInTheHighByte) {
-  hold({VK_F1_KEY});
+  hold({SCRIPT_F1});
   EXPECT_EQ(inputPort1ReadWord(0x80001E, nullptr) & 0xFFFF, 0xFFEFu);
-  hold({VK_X_KEY, VK_LEFT_KEY});
+  hold({SCRIPT_X, SCRIPT_LEFT});
   EXPECT_EQ(inputPort2ReadWord(0x800018, nullptr) & 0xFFFF, 0xFFEDu);
   EXPECT_EQ(inputPort2ReadByte(0x800019, nullptr) & 0xFF, 0xEDu);
 }
@@ -185,7 +167,7 @@ TEST_F(InputPorts, ExtraButtonsPortCarriesButtonsFourToSix) {
   // Keyboard 1's D, F and G are player 1's buttons 4-6.
   inputPortsSetState(EngineInput{});
   inputPort3ReadByte(0, nullptr);
-  hold({VK_D_KEY, VK_G_KEY});
+  hold({SCRIPT_X + 3, SCRIPT_X + 5});
   EXPECT_EQ(extraButtonsPort(), 0xFA);
 }
 

@@ -169,8 +169,8 @@ def rms(samples, first_frame, last_frame):
 
 
 # ---- pictures ---------------------------------------------------------------
-def read_png(path):
-    """An 8-bit RGB PNG as rows of (r, g, b) tuples."""
+def read_png_pixels(path):
+    """An 8-bit RGB or RGBA PNG: (width, height, channels, rows of pixel tuples)."""
     with open(path, "rb") as f:
         data = f.read()
     check(data[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG file")
@@ -184,16 +184,18 @@ def read_png(path):
             idat += body
         pos += 12 + length
     width, height, depth, colour_type, _, _, interlace = header
-    check((depth, colour_type, interlace) == (8, 2, 0), path + ": not 8-bit RGB without interlace")
+    check(depth == 8 and colour_type in (2, 6) and interlace == 0,
+          path + ": not 8-bit RGB or RGBA without interlace")
+    channels = 3 if colour_type == 2 else 4
     raw = zlib.decompress(idat)
-    stride, rows, previous = width * 3, [], bytearray(width * 3)
+    stride, rows, previous = width * channels, [], bytearray(width * channels)
     for y in range(height):
         kind = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
         for i in range(stride):
-            a = line[i - 3] if i >= 3 else 0
+            a = line[i - channels] if i >= channels else 0
             b = previous[i]
-            c = previous[i - 3] if i >= 3 else 0
+            c = previous[i - channels] if i >= channels else 0
             if kind == 1:
                 line[i] = (line[i] + a) & 255
             elif kind == 2:
@@ -204,13 +206,21 @@ def read_png(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([tuple(line[x * 3:x * 3 + 3]) for x in range(width)])
+        rows.append([tuple(line[x * channels:(x + 1) * channels]) for x in range(width)])
         previous = line
+    return width, height, channels, rows
+
+
+def read_png(path):
+    """An 8-bit RGB PNG as rows of (r, g, b) tuples."""
+    _, _, channels, rows = read_png_pixels(path)
+    check(channels == 3, path + ": not 8-bit RGB")
     return rows
 
 
-THREE_BITS = {v * 255 // 7: v for v in range(8)}
-TWO_BITS = {v * 255 // 3: v for v in range(4)}
+# An 8-bit picture's field shows as its bits repeated (video/colour.h).
+THREE_BITS = {v << 5 | v << 2 | v >> 1: v for v in range(8)}
+TWO_BITS = {v * 0x55: v for v in range(4)}
 
 
 def picture_hash(rows):
@@ -234,8 +244,10 @@ def full_colour_hash(rows):
 
 
 def rounded_to_332(rows):
-    """A full-colour picture as depth 8 shows it: the top 3, 3 and 2 bits, scaled."""
-    return [[((r >> 5) * 255 // 7, (g >> 5) * 255 // 7, (b >> 6) * 255 // 3) for r, g, b in row] for row in rows]
+    """A full-colour picture as depth 8 shows it: the top 3, 3 and 2 bits, repeated."""
+    three = {v: k for k, v in THREE_BITS.items()}
+    two = {v: k for k, v in TWO_BITS.items()}
+    return [[(three[r >> 5], three[g >> 5], two[b >> 6]) for r, g, b in row] for row in rows]
 
 
 def colour_box(rows, colour):

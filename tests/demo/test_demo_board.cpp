@@ -21,9 +21,9 @@
 #include "control/input_ports.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/keys.h"
 #include "tests/test_support.h"
 #include "tests/video/reference_render.h"
+#include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"
 
@@ -139,15 +139,15 @@ struct Press {
   bool down;
 };
 const Press SCRIPT[] = {
-    {70, VK_F3_KEY, true},     {72, VK_F3_KEY, false},     {75, VK_F4_KEY, true},
-    {76, VK_F4_KEY, false},    {90, VK_F1_KEY, true},      {92, VK_F1_KEY, false},
-    {100, VK_X_KEY, true},     {110, VK_UP_KEY, true},     {150, VK_UP_KEY, false},
-    {160, VK_RIGHT_KEY, true}, {400, VK_RIGHT_KEY, false}, {410, VK_DOWN_KEY, true},
-    {520, VK_DOWN_KEY, false}, {530, VK_LEFT_KEY, true},   {700, VK_LEFT_KEY, false},
-    {800, VK_C_KEY, true},     {802, VK_C_KEY, false},     {900, VK_C_KEY, true},
-    {902, VK_C_KEY, false},    {1250, VK_X_KEY, false},    {1600, VK_F2_KEY, true},
-    {1602, VK_F2_KEY, false},  {1700, VK_DOWN_KEY, true},  {1800, VK_DOWN_KEY, false},
-    {2000, VK_X_KEY, true},    {2600, VK_X_KEY, false},
+    {70, SCRIPT_F3, true},      {72, SCRIPT_F3, false},     {75, SCRIPT_F4, true},
+    {76, SCRIPT_F4, false},     {90, SCRIPT_F1, true},      {92, SCRIPT_F1, false},
+    {100, SCRIPT_X, true},      {110, SCRIPT_UP, true},     {150, SCRIPT_UP, false},
+    {160, SCRIPT_RIGHT, true},  {400, SCRIPT_RIGHT, false}, {410, SCRIPT_DOWN, true},
+    {520, SCRIPT_DOWN, false},  {530, SCRIPT_LEFT, true},   {700, SCRIPT_LEFT, false},
+    {800, SCRIPT_X + 1, true},  {802, SCRIPT_X + 1, false}, {900, SCRIPT_X + 1, true},
+    {902, SCRIPT_X + 1, false}, {1250, SCRIPT_X, false},    {1600, SCRIPT_F2, true},
+    {1602, SCRIPT_F2, false},   {1700, SCRIPT_DOWN, true},  {1800, SCRIPT_DOWN, false},
+    {2000, SCRIPT_X, true},     {2600, SCRIPT_X, false},
 };
 
 uint32_t framesToRun() {
@@ -169,7 +169,7 @@ class DemoFrames : public DemoBoard, public testing::WithParamInterface<std::tup
     emulationStart();
     for (uint32_t frame = 1; frame <= frames; ++frame) {
       for (; next < std::size(SCRIPT) && SCRIPT[next].frame <= frame; ++next)
-        engineSetKey(input, SCRIPT[next].key, SCRIPT[next].down, false);
+        setScriptKey(input, SCRIPT[next].key, SCRIPT[next].down);
       inputPortsSetState(input);
       ASSERT_TRUE(emulateFrame(frameBuffer)) << "frame skip is 0: every frame is drawn";
       std::fill(expected.begin(), expected.end(), 0);

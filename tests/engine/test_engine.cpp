@@ -7,15 +7,15 @@
 
 #include "base/tracked_alloc.h"
 #include "control/frame_picture.h"
-#include "platform/keys.h"
 #include "tests/engine/engine_fixture.h"
+#include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
 
 namespace {
 
 EngineInput holding(std::initializer_list<int> keys) {
   EngineInput input{};
-  for (int key : keys) engineSetKey(input, key, true, false);
+  for (int key : keys) setScriptKey(input, key, true);
   return input;
 }
 
@@ -74,7 +74,7 @@ TEST_F(EngineRun, FramesRunWithTheirControlsAndDrawThePicture) {
   EXPECT_TRUE(engineFrame().drawn);
   EXPECT_EQ(firstPixel(), runner_game::RED);
   EXPECT_EQ(engineFrame().pixels[8], runner_game::GREEN);
-  engineRunFrame(holding({VK_X_KEY}));
+  engineRunFrame(holding({SCRIPT_X}));
   EXPECT_EQ(firstPixel(), runner_game::BLUE);
   engineRunFrame(EngineInput{});
   EXPECT_EQ(firstPixel(), runner_game::RED);
@@ -92,7 +92,7 @@ TEST_F(EngineRun, FrameSkipLeavesThePictureOfTheLastDrawnFrame) {
   for (int n = 0; n < 7; ++n) {
     // Button 1 held on the skipped frames only: the picture never shows it.
     bool skipped = n % 3 != 0;
-    drawn.push_back(engineRunFrame(skipped ? holding({VK_X_KEY}) : EngineInput{}));
+    drawn.push_back(engineRunFrame(skipped ? holding({SCRIPT_X}) : EngineInput{}));
     EXPECT_EQ(engineFrame().drawn, drawn.back());
     EXPECT_EQ(firstPixel(), runner_game::RED) << n;
   }

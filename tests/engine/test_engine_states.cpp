@@ -25,7 +25,6 @@
 #include "machine/eeprom.h"
 #include "machine/game_sound.h"
 #include "machine/rom_loader.h"
-#include "platform/keys.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/machine/eeprom_port.h"
 #include "video/video.h"

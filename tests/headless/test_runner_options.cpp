@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/keys.h"
 #include "tests/test_support.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
@@ -41,6 +40,15 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_FALSE(defaults.hash || defaults.bench);
   ASSERT_TRUE(parse({"--help"}, defaults, error));
   EXPECT_TRUE(defaults.help);
+  RunnerOptions version;
+  ASSERT_TRUE(parse({"--version"}, version, error)) << "no driver is needed to tell the version";
+  EXPECT_TRUE(version.version);
+  RunnerOptions slots;
+  ASSERT_TRUE(parse({"--save-slot", "30", "9", "--load-slot", "1", "game"}, slots, error)) << error;
+  EXPECT_EQ(slots.saveStateFrame, 30u);
+  EXPECT_EQ(slots.saveSlot, 9);
+  EXPECT_EQ(slots.loadSlot, 1);
+  EXPECT_TRUE(slots.saveStateFile.empty() && slots.loadStateFile.empty());
   RunnerOptions check;
   ASSERT_TRUE(parse({"--check-driver", "drv/sf2.drv"}, check, error)) << error;
   EXPECT_EQ(check.checkDriver, "drv/sf2.drv");
@@ -65,6 +73,15 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--save-state", "61", "s.st", "game"}, "--save-state 61 is after the last frame (60)"},
       {{"game", "--load-state"}, "--load-state needs a value"},
       {{"one", "two"}, "only one driver may be named: two"},
+      {{"--save-slot", "10", "0", "game"}, "--save-slot needs a slot from 1 to 9: 0"},
+      {{"--save-slot", "10", "10", "game"}, "--save-slot needs a slot from 1 to 9: 10"},
+      {{"--save-slot", "x", "1", "game"}, "--save-slot needs a frame number from 1: x"},
+      {{"--save-slot", "61", "1", "game"}, "--save-slot 61 is after the last frame (60)"},
+      {{"--load-slot", "1a", "game"}, "--load-slot needs a slot from 1 to 9: 1a"},
+      {{"--save-slot", "5", "1", "--save-state", "5", "s.st", "game"},
+       "--save-state and --save-slot both name where to save"},
+      {{"--load-slot", "2", "--load-state", "s.st", "game"},
+       "--load-state and --load-slot both name what to load"},
       {{"--check-driver"}, "--check-driver needs a value"},
       {{"--check-driver", "a.drv", "game"}, "--check-driver runs no game: the driver game is one too many"},
   };
@@ -142,6 +159,52 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   dir.leave();
 }
 
+// A slot's state file, named once the game is loaded, meets the rules of
+// --save-state's and --load-state's files; a slot needs no file name on
+// the command line.
+TEST(RunnerOptions, SlotFilesMeetTheStateFilesRules) {
+  TempDir dir;
+  dir.enter();
+  std::filesystem::create_directories("states/game.s2");
+  writeFile("states/game.s3", "old");
+  chmod("states/game.s3", 0444);
+  mkfifo("states/game.s4", 0644);
+  writeFile("states/game.s5", "");
+  std::filesystem::resize_file("states/game.s5", ENGINE_STATE_FILE_LIMIT + 1);
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;  // "" when the slot's file is fine
+  } cases[] = {
+      {{"--save-slot", "5", "1", "game"}, ""},
+      {{"--save-slot", "5", "2", "game"}, "--save-slot states/game.s2: it is a folder"},
+      {{"--save-slot", "5", "3", "game"}, "--save-slot states/game.s3: it is read-only"},
+      {{"--save-slot", "5", "4", "game"},
+       "--save-slot states/game.s4: it is not a plain file (a FIFO, device or socket)"},
+      {{"--load-slot", "1", "game"}, ""},  // a missing state is the load's to report
+      {{"--load-slot", "3", "game"}, ""},  // a read-only state loads
+      {{"--load-slot", "2", "game"}, "--load-slot states/game.s2: it is a folder"},
+      {{"--load-slot", "4", "game"},
+       "--load-slot states/game.s4: it is not a plain file (a FIFO, device or socket)"},
+      {{"--load-slot", "5", "game"},
+       "--load-slot states/game.s5: it is larger than 16 MiB, the most it may be"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[c.arguments.size() - 2]);
+    RunnerOptions options;
+    std::string error;
+    ASSERT_TRUE(parse(c.arguments, options, error)) << error;
+    ASSERT_TRUE(checkRunnerFiles(options, error)) << error;
+    EXPECT_EQ(takeSlotFiles(
+                  options, [](int slot) { return "states/game.s" + std::to_string(slot); }, error),
+              *c.message == '\0');
+    EXPECT_EQ(error, c.message);
+    const std::string& taken = options.saveSlot ? options.saveStateFile : options.loadStateFile;
+    EXPECT_EQ(taken, "states/game.s" + c.arguments[c.arguments.size() - 2]);
+  }
+  EXPECT_FALSE(fileExists("states/game.s1"));
+  dir.leave();
+}
+
 // --wav's sound must fit a WAV file's 32-bit sizes at the run's rate.
 TEST(RunnerOptions, RefusesMoreSoundThanAWavFileHolds) {
   RunnerOptions options;
@@ -160,10 +223,10 @@ TEST(InputScript, ReadsKeyEventsSortedByFrame) {
       << error;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].frame, 5u);
-  EXPECT_EQ(events[0].virtualKey, VK_LEFT_KEY);
+  EXPECT_EQ(events[0].key, SCRIPT_LEFT);
   EXPECT_TRUE(events[0].down);
-  EXPECT_EQ(events[1].virtualKey, VK_F3_KEY);  // frame 10 in file order
-  EXPECT_EQ(events[2].virtualKey, VK_X_KEY);
+  EXPECT_EQ(events[1].key, SCRIPT_F3);  // frame 10 in file order
+  EXPECT_EQ(events[2].key, SCRIPT_X);
   EXPECT_EQ(events[3].frame, 12u);
   EXPECT_FALSE(events[3].down);
 }
@@ -179,11 +242,11 @@ TEST(InputScript, NamesTheFirstBadLine) {
 }
 
 TEST(InputScript, KeyNamesOfTheKeyboardTableInAnyCase) {
-  EXPECT_EQ(keyByName("RIGHT"), VK_RIGHT_KEY);
-  EXPECT_EQ(keyByName("g"), VK_G_KEY);
-  EXPECT_EQ(keyByName("f4"), VK_F4_KEY);
+  EXPECT_EQ(scriptKeyByName("RIGHT"), SCRIPT_RIGHT);
+  EXPECT_EQ(scriptKeyByName("g"), SCRIPT_X + 5);
+  EXPECT_EQ(scriptKeyByName("f4"), SCRIPT_F4);
   for (const char* unknown : {"F5", "ESCAPE", "", "XX", "LEFT "})
-    EXPECT_EQ(keyByName(unknown), -1) << unknown;
+    EXPECT_EQ(scriptKeyByName(unknown), -1) << unknown;
 }
 
 // The engine's picture over a frame buffer of depth 8.

@@ -242,6 +242,37 @@ TEST_F(RunnerProgram, StatesCarryAGameFromOneRunIntoTheNext) {
   }
 }
 
+// --save-slot and --load-slot carry a run on through Statedir/SET.sN; a
+// slot's file that cannot be used is refused once the game is loaded, before
+// any frame runs (status 2, the option named), and nothing is written.
+TEST_F(RunnerProgram, SlotsCarryAGameOnAndRefuseFilesThatCannotBeUsed) {
+  RunResult first = run("--frames 10 --hash --save-slot 6 4 stripes.drv");
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_TRUE(fileExists(dir.file("states/stripes.s4")));
+  RunResult second = run("--frames 4 --hash --load-slot 4 stripes.drv");
+  ASSERT_EQ(second.status, 0) << second.err;
+  std::vector<std::string> straight = hashes(first.out), loaded = hashes(second.out);
+  ASSERT_EQ(straight.size(), 10u);
+  EXPECT_EQ(loaded, std::vector<std::string>(straight.begin() + 6, straight.end()));
+
+  std::filesystem::create_directory(dir.file("states/stripes.s2"));
+  writeFile(dir.file("states/stripes.s3"), OLD_CONTENTS);
+  chmod(dir.file("states/stripes.s3").c_str(), 0444);
+  const std::pair<const char*, const char*> refused[] = {
+      {"--save-slot 3 2", "--save-slot states/stripes.s2: it is a folder"},
+      {"--save-slot 3 3", "--save-slot states/stripes.s3: it is read-only"},
+      {"--load-slot 2", "--load-slot states/stripes.s2: it is a folder"},
+  };
+  for (const auto& [arguments, message] : refused) {
+    SCOPED_TRACE(arguments);
+    RunResult r = run(std::string("--frames 5 --hash ") + arguments + " stripes.drv");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(std::string("bravik-headless: ") + message), std::string::npos) << r.err;
+    EXPECT_TRUE(hashes(r.out).empty());
+  }
+  EXPECT_EQ(readFile(dir.file("states/stripes.s3")), OLD_CONTENTS);
+}
+
 // --check-driver FILE runs no game: status 0 and "no warnings" for a clean
 // driver, 1 and a line per warning for one with mistakes or missing files,
 // 1 and the refusal for a driver that cannot be used; a FILE that is missing

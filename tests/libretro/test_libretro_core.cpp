@@ -3,6 +3,7 @@
 // the ROM set is found in, broken drivers, the options, the files the core
 // writes, and saved states.
 #include <gtest/gtest.h>
+#include <png.h>
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +18,13 @@
 #include <new>
 #include <utility>
 
-#include "platform/keys.h"
 #include "tests/libretro/frontend.h"
 #include "tests/test_support.h"
 #ifndef _WIN32
 #include "tests/write_targets.h"
 #endif
 #include "tools/headless/runner.h"
+#include "video/colour.h"
 
 namespace {
 
@@ -36,17 +37,17 @@ const std::string DEMO_INPUT = std::string(BRAVIK_SOURCE_DIR) + "/tests/libretro
 // The RetroPad button a key of keyboard 1 stands for: the same control of
 // the same player.
 struct PadKey {
-  int virtualKey;
+  int key;  // a ScriptKey
   unsigned port, id;
 };
 const PadKey PAD_KEYS[] = {
-    {VK_LEFT_KEY, 0, RETRO_DEVICE_ID_JOYPAD_LEFT}, {VK_RIGHT_KEY, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT},
-    {VK_UP_KEY, 0, RETRO_DEVICE_ID_JOYPAD_UP},     {VK_DOWN_KEY, 0, RETRO_DEVICE_ID_JOYPAD_DOWN},
-    {VK_X_KEY, 0, RETRO_DEVICE_ID_JOYPAD_Y},       {VK_C_KEY, 0, RETRO_DEVICE_ID_JOYPAD_X},
-    {VK_V_KEY, 0, RETRO_DEVICE_ID_JOYPAD_L},       {VK_D_KEY, 0, RETRO_DEVICE_ID_JOYPAD_B},
-    {VK_F_KEY, 0, RETRO_DEVICE_ID_JOYPAD_A},       {VK_G_KEY, 0, RETRO_DEVICE_ID_JOYPAD_R},
-    {VK_F1_KEY, 0, RETRO_DEVICE_ID_JOYPAD_START},  {VK_F2_KEY, 1, RETRO_DEVICE_ID_JOYPAD_START},
-    {VK_F3_KEY, 0, RETRO_DEVICE_ID_JOYPAD_SELECT}, {VK_F4_KEY, 1, RETRO_DEVICE_ID_JOYPAD_SELECT},
+    {SCRIPT_LEFT, 0, RETRO_DEVICE_ID_JOYPAD_LEFT}, {SCRIPT_RIGHT, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT},
+    {SCRIPT_UP, 0, RETRO_DEVICE_ID_JOYPAD_UP},     {SCRIPT_DOWN, 0, RETRO_DEVICE_ID_JOYPAD_DOWN},
+    {SCRIPT_X, 0, RETRO_DEVICE_ID_JOYPAD_Y},       {SCRIPT_X + 1, 0, RETRO_DEVICE_ID_JOYPAD_X},
+    {SCRIPT_X + 2, 0, RETRO_DEVICE_ID_JOYPAD_L},   {SCRIPT_X + 3, 0, RETRO_DEVICE_ID_JOYPAD_B},
+    {SCRIPT_X + 4, 0, RETRO_DEVICE_ID_JOYPAD_A},   {SCRIPT_X + 5, 0, RETRO_DEVICE_ID_JOYPAD_R},
+    {SCRIPT_F1, 0, RETRO_DEVICE_ID_JOYPAD_START},  {SCRIPT_F2, 1, RETRO_DEVICE_ID_JOYPAD_START},
+    {SCRIPT_F3, 0, RETRO_DEVICE_ID_JOYPAD_SELECT}, {SCRIPT_F4, 1, RETRO_DEVICE_ID_JOYPAD_SELECT},
 };
 
 std::vector<InputEvent> demoInput() {
@@ -62,8 +63,10 @@ struct HeadlessRun {
   std::vector<int16_t> samples;
 };
 
-// bravik-headless in a folder of its own, with bravik.ini, drv/ and roms/.
-HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& ini) {
+// bravik-headless in a folder of its own, with bravik.ini, drv/ and roms/;
+// with png, the last frame's picture is written there too.
+HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& ini,
+                        const std::string& png = "") {
   fs::create_directories(dir.file("drv"));
   fs::create_directories(dir.file("roms"));
   copyOver(DEMO_DRIVER, dir.file("drv/demo.drv"));
@@ -74,11 +77,12 @@ HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& 
   auto native = [](const std::string& path) { return fs::absolute(path).make_preferred().string(); };
   std::string command = "cd /d \"" + native(dir.path()) + "\" && \"" + native(BRAVIK_HEADLESS) +
                         "\" --hash --frames " + std::to_string(frames) + " --input \"" + native(DEMO_INPUT) +
-                        "\" --wav run.wav demo 2>NUL";
+                        "\" --wav run.wav " + (png.empty() ? std::string() : "--png \"" + native(png) + "\" ") +
+                        "demo 2>NUL";
 #else
   std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
-                        std::to_string(frames) + " --input '" + DEMO_INPUT +
-                        "' --wav run.wav demo 2>/dev/null";
+                        std::to_string(frames) + " --input '" + DEMO_INPUT + "' --wav run.wav " +
+                        (png.empty() ? std::string() : "--png '" + png + "' ") + "demo 2>/dev/null";
 #endif
   HeadlessRun run;
   FILE* output = popen(command.c_str(), "r");
@@ -140,7 +144,7 @@ class LibretroCore : public testing::Test {
       for (const InputEvent& event : events) {
         if (event.frame != frame) continue;
         for (const PadKey& key : PAD_KEYS)
-          if (key.virtualKey == event.virtualKey) frontend.pads[key.port][key.id] = event.down;
+          if (key.key == event.key) frontend.pads[key.port][key.id] = event.down;
       }
       core.run();
     }
@@ -269,8 +273,18 @@ uint8_t rgb332(uint32_t xrgb) {
 // the runner's full-colour ones.
 TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
   constexpr uint32_t FRAMES = 260, SWITCH = 130;
-  TempDir headless8, headless32;
+  TempDir headless8, headless32, headlessAtSwitch;
   HeadlessRun expected8 = runHeadless(headless8, FRAMES, "ColourDepth 8\n");
+  // The runner's PNG of the frame at the switch: the PNG writer's colours,
+  // the ones F12 writes and the window shows.
+  runHeadless(headlessAtSwitch, SWITCH, "ColourDepth 8\n", headlessAtSwitch.file("switch.png"));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, headlessAtSwitch.file("switch.png").c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  ASSERT_EQ(rgb.size(), size_t(ENGINE_PICTURE_WIDTH) * ENGINE_PICTURE_HEIGHT * 3);
   HeadlessRun expected32 = runHeadless(headless32, FRAMES, "ColourDepth 32\n");
   ASSERT_EQ(expected8.hashes.size(), FRAMES);
   ASSERT_EQ(expected32.hashes.size(), FRAMES);
@@ -282,13 +296,18 @@ TEST_F(LibretroCore, ColourDepthOptionGivesTheEightBitPictureInFullColour) {
     uint64_t hash = 0xcbf29ce484222325ull;
     for (uint32_t pixel : frontend.picture) {
       uint8_t colour = rgb332(pixel);
-      uint32_t back = uint32_t((colour >> 5) * 255 / 7) << 16 | uint32_t(((colour >> 2) & 7) * 255 / 7) << 8 |
-                      uint32_t((colour & 3) * 255 / 3);
-      ASSERT_EQ(back, pixel) << "frame " << frame << ": not an R3:G3:B2 colour";
+      ASSERT_EQ(xrgbOf332(colour), pixel) << "frame " << frame << ": not an R3:G3:B2 colour";
       hash = (hash ^ colour) * 0x100000001b3ull;
     }
     ASSERT_EQ(hash, expected8.hashes[frame - 1]) << "frame " << frame;
   }
+  size_t differing = 0;
+  for (size_t i = 0; i < frontend.picture.size(); ++i) {
+    const uint32_t pixel = frontend.picture[i];
+    differing += rgb[3 * i] != uint8_t(pixel >> 16) || rgb[3 * i + 1] != uint8_t(pixel >> 8) ||
+                 rgb[3 * i + 2] != uint8_t(pixel);
+  }
+  EXPECT_EQ(differing, 0u) << "the core's picture of the frame is the PNG's, colour for colour";
   frontend.options["bravik32_colour_depth"] = "32";
   frontend.optionsChanged = true;
   frontend.hashes.clear();

@@ -47,11 +47,10 @@ void printBench(uint32_t frames, double seconds) {
               framesPerSecond / 59.64, megahertz);
 }
 
-// The script's key presses act before the slices of their frame, on
-// keyboard 1 with its arrows as they are.
+// The script's key presses act before the slices of their frame.
 void applyEvents(const std::vector<InputEvent>& events, size_t& next, uint32_t frame, EngineInput& input) {
   for (; next < events.size() && events[next].frame <= frame; ++next)
-    engineSetKey(input, events[next].virtualKey, events[next].down, false);
+    setScriptKey(input, events[next].key, events[next].down);
 }
 
 // A state file's failure on standard error (its message box too, for a
@@ -146,8 +145,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bravik-headless: %s\n%s", error.c_str(), RUNNER_USAGE);
     return 2;
   }
-  if (options.help) {
-    std::fputs(RUNNER_USAGE, stdout);
+  // Decided once; --help and --version only tell it and make nothing.
+  RunFolders folders = decideRunFolders(runEnvironment());
+  if (options.help || options.version) {
+    if (options.version) std::printf("bravik-headless (Bravik32) %s\n", PROGRAM_VERSION);
+    if (options.help) std::fputs(RUNNER_USAGE, stdout);
+    std::fputs(describeRunFolders(folders).c_str(), stdout);
     return 0;
   }
   // Every file named is checked, and the input script read, before anything
@@ -159,7 +162,10 @@ int main(int argc, char** argv) {
   std::vector<InputEvent> events;
   if (options.inputGiven && !readInputScript(options.inputFile, events)) return 2;
   headlessEchoMessageBoxes(stderr);
-  if (!engineStart()) return 1;
+  prepareRunFolders(folders);
+  for (const std::string& problem : folders.problems)
+    std::fprintf(stderr, "bravik-headless: %s\n", problem.c_str());
+  if (!engineStart(folders)) return 1;
   if (options.checkDriverGiven) {
     int status = checkDriverFile(options.checkDriver);
     engineStop();
@@ -179,6 +185,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fflush(stdout);
+  if (!takeSlotFiles(options, engineStateFilePath, error)) {
+    std::fprintf(stderr, "bravik-headless: %s\n", error.c_str());
+    endRun();
+    return 2;
+  }
   double seconds = 0;
   WavWriter wav;
   // The command line asks for the sound, so it is made whatever bravik.ini says.

@@ -12,15 +12,17 @@
 #include "base/driver_file.h"
 #include "base/host_files.h"
 #include "base/host_paths.h"
-#include "platform/keys.h"
 #include "tools/headless/wav_writer.h"
 
 const char* const RUNNER_USAGE =
     "Usage: bravik-headless [options] DRIVER\n"
     "       bravik-headless --check-driver FILE\n"
-    "Loads DRIVER as the emulator does (bravik.ini from the current directory, then the\n"
-    "driver file by name, under Drvdir, and under Drvdir with \".drv\") and runs its frames\n"
-    "without a display.\n"
+    "Loads DRIVER as the emulator does (bravik.ini, then the driver file by name, under\n"
+    "Drvdir, and under Drvdir with \".drv\") and runs its frames without a display.\n"
+    "Portable (bravik.ini in the current folder, or a program not installed), every file\n"
+    "is in the current folder; installed, bravik.ini is in $XDG_CONFIG_HOME/bravik32/, the\n"
+    "log, EEPROM files and states in $XDG_DATA_HOME/bravik32/, and the installed drivers\n"
+    "and ROM sets are found too.\n"
     "  --frames N        run N frames (default 60)\n"
     "  --png FILE        write the last frame's picture (384 x 224) as an RGB PNG file\n"
     "  --png-every K DIR write every K-th frame as DIR/frame_NNNNNN.png\n"
@@ -34,12 +36,15 @@ const char* const RUNNER_USAGE =
     "                    from 1, at most --frames)\n"
     "  --load-state FILE load the state in FILE before the first frame (the frames then\n"
     "                    count from 1 again)\n"
+    "  --save-slot FRAME N, --load-slot N  the same with the state file of slot N (1-9),\n"
+    "                    Statedir/SET.sN, as the window's F5 and F8 use it\n"
     "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
     "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
     "                    loads silently but is almost certainly a mistake, and run nothing:\n"
     "                    status 0 without warnings, 1 with warnings or a refused driver\n"
-    "  --help            show this text\n"
+    "  --help            show this text and the folders in use\n"
+    "  --version         show the version and the folders in use\n"
     "The pictures have the colours of ColourDepth in bravik.ini (8 or 32, default 32).\n"
     "Message boxes are written to standard error; a failed load exits with status 1.\n";
 
@@ -54,6 +59,13 @@ bool parseCount(std::string_view text, uint32_t& value) {
   if (text.empty()) return false;
   auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
   return status == std::errc() && end == text.data() + text.size();
+}
+
+bool parseSlot(std::string_view text, int& slot) {
+  uint32_t value = 0;
+  if (!parseCount(text, value) || value < 1 || value > uint32_t(ENGINE_STATE_SLOTS)) return false;
+  slot = int(value);
+  return true;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -90,6 +102,8 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     const std::string* v = nullptr;
     if (a == "--help" || a == "-h") {
       options.help = true;
+    } else if (a == "--version") {
+      options.version = true;
     } else if (a == "--hash") {
       options.hash = true;
     } else if (a == "--bench") {
@@ -121,6 +135,15 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       if (!(v = value(i, "--load-state"))) return false;
       options.loadStateFile = *v;
       options.loadStateGiven = true;
+    } else if (a == "--save-slot") {
+      if (!(v = value(i, "--save-slot"))) return false;
+      if (!parseCount(*v, options.saveStateFrame) || options.saveStateFrame == 0)
+        return fail(error, "--save-slot needs a frame number from 1: " + *v);
+      if (!(v = value(i, "--save-slot"))) return false;
+      if (!parseSlot(*v, options.saveSlot)) return fail(error, "--save-slot needs a slot from 1 to 9: " + *v);
+    } else if (a == "--load-slot") {
+      if (!(v = value(i, "--load-slot"))) return false;
+      if (!parseSlot(*v, options.loadSlot)) return fail(error, "--load-slot needs a slot from 1 to 9: " + *v);
     } else if (a == "--check-driver") {
       if (!(v = value(i, "--check-driver"))) return false;
       options.checkDriver = *v;
@@ -139,11 +162,16 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
   }
   if (options.checkDriverGiven && !options.driver.empty())
     return fail(error, "--check-driver runs no game: the driver " + options.driver + " is one too many");
-  if (options.driver.empty() && !options.help && !options.checkDriverGiven)
+  if (options.driver.empty() && !options.help && !options.version && !options.checkDriverGiven)
     return fail(error, "no driver named");
-  if (!options.saveStateFile.empty() && options.saveStateFrame > options.frames)
-    return fail(error, "--save-state " + std::to_string(options.saveStateFrame) +
-                           " is after the last frame (" + std::to_string(options.frames) + ")");
+  if (!options.saveStateFile.empty() && options.saveSlot)
+    return fail(error, "--save-state and --save-slot both name where to save");
+  if (!options.loadStateFile.empty() && options.loadSlot)
+    return fail(error, "--load-state and --load-slot both name what to load");
+  const char* saveOption = options.saveSlot ? "--save-slot " : "--save-state ";
+  if ((!options.saveStateFile.empty() || options.saveSlot) && options.saveStateFrame > options.frames)
+    return fail(error, saveOption + std::to_string(options.saveStateFrame) + " is after the last frame (" +
+                           std::to_string(options.frames) + ")");
   return true;
 }
 
@@ -209,9 +237,22 @@ bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
     return false;
   if (options.pngGiven && !checkOutput("--png", options.pngFile, true, error)) return false;
   if (options.wavGiven && !checkOutput("--wav", options.wavFile, true, error)) return false;
-  if (options.saveStateFrame && !checkOutput("--save-state", options.saveStateFile, false, error))
+  if (options.saveStateFrame && !options.saveSlot &&
+      !checkOutput("--save-state", options.saveStateFile, false, error))
     return false;
   return !options.pngEvery || checkPngFolder(options.pngDirectory, error);
+}
+
+bool takeSlotFiles(RunnerOptions& options, std::string (*slotFile)(int slot), std::string& error) {
+  if (options.saveSlot) {
+    options.saveStateFile = slotFile(options.saveSlot);
+    if (!checkOutput("--save-slot", options.saveStateFile, false, error)) return false;
+  }
+  if (options.loadSlot) {
+    options.loadStateFile = slotFile(options.loadSlot);
+    if (!checkInput("--load-slot", options.loadStateFile, ENGINE_STATE_FILE_LIMIT, true, error)) return false;
+  }
+  return true;
 }
 
 bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error) {
@@ -251,17 +292,45 @@ bool readBoundedFile(const std::string& path, uint64_t limit, std::string& bytes
   return true;
 }
 
-int keyByName(std::string_view name) {
-  static const struct {
-    const char* name;
-    int key;
-  } keys[] = {{"LEFT", VK_LEFT_KEY}, {"RIGHT", VK_RIGHT_KEY}, {"UP", VK_UP_KEY}, {"DOWN", VK_DOWN_KEY},
-              {"X", VK_X_KEY},       {"C", VK_C_KEY},         {"V", VK_V_KEY},   {"D", VK_D_KEY},
-              {"F", VK_F_KEY},       {"G", VK_G_KEY},         {"F1", VK_F1_KEY}, {"F2", VK_F2_KEY},
-              {"F3", VK_F3_KEY},     {"F4", VK_F4_KEY}};
-  for (const auto& k : keys)
-    if (equalsIgnoringCase(name, k.name)) return k.key;
+namespace {
+
+const char* const SCRIPT_KEY_NAMES[SCRIPT_KEY_COUNT] = {"LEFT", "RIGHT", "UP", "DOWN", "X",  "C",  "V",
+                                                        "D",    "F",     "G",  "F1",   "F2", "F3", "F4"};
+
+bool* scriptControl(EngineInput& input, int key) {
+  EnginePlayer& p1 = input.players[0];
+  switch (key) {
+    case SCRIPT_LEFT:
+      return &p1.left;
+    case SCRIPT_RIGHT:
+      return &p1.right;
+    case SCRIPT_UP:
+      return &p1.up;
+    case SCRIPT_DOWN:
+      return &p1.down;
+    case SCRIPT_F1:
+      return &p1.start;
+    case SCRIPT_F2:
+      return &input.players[1].start;
+    case SCRIPT_F3:
+      return &p1.coin;
+    case SCRIPT_F4:
+      return &input.players[1].coin;
+    default:
+      return key >= SCRIPT_X && key < SCRIPT_X + 6 ? &p1.buttons[key - SCRIPT_X] : nullptr;
+  }
+}
+
+}  // namespace
+
+int scriptKeyByName(std::string_view name) {
+  for (int key = 0; key < SCRIPT_KEY_COUNT; ++key)
+    if (equalsIgnoringCase(name, SCRIPT_KEY_NAMES[key])) return key;
   return -1;
+}
+
+void setScriptKey(EngineInput& input, int key, bool down) {
+  if (bool* control = scriptControl(input, key)) *control = down;
 }
 
 bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error) {
@@ -277,8 +346,8 @@ bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, st
     InputEvent event{};
     bool down = w.size() == 3 && equalsIgnoringCase(w[2], "down");
     bool up = w.size() == 3 && equalsIgnoringCase(w[2], "up");
-    event.virtualKey = w.size() == 3 ? keyByName(w[1]) : -1;
-    if (!(down || up) || !parseCount(w[0], event.frame) || event.frame == 0 || event.virtualKey < 0) {
+    event.key = w.size() == 3 ? scriptKeyByName(w[1]) : -1;
+    if (!(down || up) || !parseCount(w[0], event.frame) || event.frame == 0 || event.key < 0) {
       return fail(error, "input line " + std::to_string(lineNumber) +
                              " is not \"FRAME KEY down|up\": " + std::string(line));
     }

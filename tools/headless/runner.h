@@ -19,8 +19,13 @@ struct RunnerOptions {
   uint32_t saveStateFrame = 0;  // --save-state FRAME FILE: after that frame has run
   std::string saveStateFile;
   std::string loadStateFile;  // --load-state FILE: before the first frame
+  // --save-slot FRAME N, --load-slot N: the state file of slot N (1-9), as
+  // the window's F5 and F8 use it; 0 for none.
+  int saveSlot = 0;
+  int loadSlot = 0;
   bool bench = false;
   bool help = false;
+  bool version = false;
   std::string checkDriver;  // --check-driver FILE: only the driver check, no run
   std::string driver;
   // The file options given (their name may be empty, which the checks refuse).
@@ -29,7 +34,8 @@ struct RunnerOptions {
 };
 
 // Reads the command line (without the program name). False with a message
-// for an unknown option, a missing or malformed value, or no driver.
+// for an unknown option, a missing or malformed value, no driver (unless
+// --help or --version is asked for), or a state saved both ways.
 bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions& options,
                         std::string& error);
 
@@ -46,6 +52,11 @@ constexpr uint64_t INPUT_SCRIPT_LIMIT = 16u << 20;
 // --png-every folder that is one or can be made. False with a message naming
 // the option.
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error);
+// The slots' state files (Statedir/SET.sN, known once the game is loaded:
+// slotFile gives them) taken as --save-state's and --load-state's files and
+// checked as those are. False with a message naming --save-slot or
+// --load-slot.
+bool takeSlotFiles(RunnerOptions& options, std::string (*slotFile)(int slot), std::string& error);
 // Whether --wav's sound for --frames fits a WAV file at sampleRate.
 bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::string& error);
 
@@ -53,10 +64,26 @@ bool checkWavLength(const RunnerOptions& options, int32_t sampleRate, std::strin
 // (never more than limit + 1 bytes are taken). False with the reason in why.
 bool readBoundedFile(const std::string& path, uint64_t limit, std::string& bytes, std::string& why);
 
+// The keys of the input script: the desktop's keyboard 1 as it always was,
+// the arrows and X C V D F G for player 1's stick and buttons 1-6, F1 and F2
+// the starts and F3 and F4 the coins of players 1 and 2.
+enum ScriptKey : int {
+  SCRIPT_LEFT,
+  SCRIPT_RIGHT,
+  SCRIPT_UP,
+  SCRIPT_DOWN,
+  SCRIPT_X,  // to SCRIPT_X + 5: buttons 1-6 (X C V D F G)
+  SCRIPT_F1 = SCRIPT_X + 6,
+  SCRIPT_F2,
+  SCRIPT_F3,
+  SCRIPT_F4,
+  SCRIPT_KEY_COUNT
+};
+
 // One line of the input script: "FRAME KEY down|up" (frames count from 1).
 struct InputEvent {
   uint32_t frame;
-  int virtualKey;
+  int key;  // a ScriptKey
   bool down;
 };
 
@@ -65,9 +92,11 @@ struct InputEvent {
 // the first bad line.
 bool parseInputScript(std::string_view text, std::vector<InputEvent>& events, std::string& error);
 
-// The virtual key of a keyboard-table name (LEFT, RIGHT, UP, DOWN, X, C, V,
-// D, F, G, F1-F4; any case), or -1.
-int keyByName(std::string_view name);
+// The ScriptKey of a name (LEFT, RIGHT, UP, DOWN, X, C, V, D, F, G, F1-F4;
+// any case), or -1.
+int scriptKeyByName(std::string_view name);
+// Sets the control the key stands for; nothing for a key that is none.
+void setScriptKey(EngineInput& input, int key, bool down);
 
 // The runner's picture: the first 224 rows of the engine's displayed picture
 // (frame-buffer rows 24-247, columns 8-391).

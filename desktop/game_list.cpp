@@ -1,0 +1,164 @@
+// The game list: the driver files of Drvdir, each read with the engine's one
+// reader of a driver's header (engineSetStatus), listed by title with its
+// ROM set's state beside it.
+#include <strings.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/driver_file.h"
+#include "desktop/dialog_kinds.h"
+#include "desktop/dialogs.h"
+#include "desktop/recent_games.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool isDriverFileName(const std::string& name) {
+  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".drv") == 0;
+}
+
+// The folder the list is read from: Drvdir as a directory to enter (no
+// trailing separator needed), or the current directory when Drvdir is unset
+// or cannot be entered.
+std::filesystem::path driverFolder() {
+  const EngineDirectories directories = engineSettingsDirectories();
+  std::error_code error;
+  if (directories.drivers && std::filesystem::is_directory(*directories.drivers, error))
+    return *directories.drivers;
+  return ".";
+}
+
+// The "*.drv" files of the folder, read by path: the current directory never
+// changes, so ROM, EEPROM and swap paths keep resolving where they should.
+std::vector<std::string> driverFiles(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (isDriverFileName(name) && !it->is_directory(error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string fileProblemText(FileProblem problem) {
+  switch (problem) {
+    case FileProblem::Missing:
+      return "cannot be read: it has gone";
+    case FileProblem::DanglingLink:
+      return "cannot be read: a link to a file that does not exist";
+    case FileProblem::NotRegular:
+      return "cannot be read: not a regular file";
+    case FileProblem::TooLarge:
+      return "cannot be read: larger than " + std::to_string(MAX_DRIVER_FILE_SIZE / 1024) + " KB";
+    default:
+      return "cannot be read";
+  }
+}
+
+// Why the file cannot be offered for loading ("" when it can): it cannot be
+// read, or its header lacks GAMENAME or DIRECTORY where they stand, or its
+// DIRECTORY would lead out of the driver folder (the load takes it as the
+// driver's name).
+std::string listingProblem(const EngineSetStatus& status) {
+  if (status.file != FileProblem::None) return fileProblemText(status.file);
+  const EngineDriverHeader& header = status.header;
+  if (!header.titleNamed) return "no GAMENAME";
+  if (!header.setNamed) return "no DIRECTORY";
+  if (!header.plainSetName) return "its DIRECTORY '" + header.setName + "' is not a plain file name";
+  return "";
+}
+
+// Up to three names, then how many more.
+std::string someNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size() && i < 3; ++i) text += (i ? ", " : "") + names[i];
+  if (names.size() > 3) text += " and " + std::to_string(names.size() - 3) + " more";
+  return text;
+}
+
+// The set's state beside its title: complete, or the files it lacks; then
+// how many warnings the driver check has (bravik-headless --check-driver
+// names them).
+std::string setStatusText(const EngineSetStatus& status) {
+  if (status.driver) {
+    std::string reason = status.driver.text.substr(0, status.driver.text.find('\n'));
+    return "driver refused: " + reason;
+  }
+  std::string text = status.complete() ? "complete" : "";
+  if (!status.missing.empty()) text = "missing " + someNames(status.missing);
+  if (!status.tooShort.empty())
+    text += (text.empty() ? "" : "; ") + std::string("too short ") + someNames(status.tooShort);
+  const size_t warnings = status.warnings.size();
+  if (warnings)
+    text += "; " + std::to_string(warnings) + (warnings == 1 ? " driver warning" : " driver warnings");
+  return text;
+}
+
+void fillGameList(DesktopState& state) {
+  DriverList& list = state.dialogs.driverList;
+  list = DriverList{};
+  state.selectedDriver.clear();
+  const std::filesystem::path folder = driverFolder();
+  std::vector<std::string> files = driverFiles(folder);
+  if (files.empty()) platformMessageBox("No game drivers found", "Error");
+  const EngineDirectories directories = engineSettingsDirectories();
+  for (const std::string& file : files) {
+    const EngineSetStatus status = engineSetStatus((folder / file).string().c_str(), directories);
+    const std::string problem = listingProblem(status);
+    if (!problem.empty()) {
+      listAdd(state.dialog, IDC_GAME_LIST, file + "\t" + problem);
+      list.unusable.push_back({file, problem});
+      continue;
+    }
+    listAdd(state.dialog, IDC_GAME_LIST, status.header.title + "\t" + setStatusText(status));
+    list.driverNames.push_back(status.header.setName + ".drv");
+    list.titles.push_back(status.header.title);
+  }
+}
+
+// The selected title's driver, or entry 0's when nothing is selected; false
+// for a driver file that cannot be offered, which loads nothing: the user is
+// told why, and the list stays.
+bool chooseSelectedGame(DesktopState& state) {
+  const DriverList& list = state.dialogs.driverList;
+  const int selection = listSelection(state.dialog, IDC_GAME_LIST);
+  const std::string listed = listText(state.dialog, IDC_GAME_LIST, selection);
+  for (const UnusableDriver& unusable : list.unusable)
+    if (selection >= 0 && unusable.file + "\t" + unusable.problem == listed) {
+      const std::string text =
+          "The driver file '" + unusable.file + "' cannot be loaded (" + unusable.problem + ").";
+      platformMessageBox(text.c_str(), "Erreur");
+      return false;
+    }
+  const std::string chosen = listed.substr(0, listed.find('\t'));
+  size_t entry = 0;
+  for (size_t i = 0; i < list.titles.size() && selection >= 0; ++i)
+    if (strcasecmp(list.titles[i].c_str(), chosen.c_str()) == 0) {
+      entry = i;
+      break;
+    }
+  const bool known = entry < list.driverNames.size();
+  state.selectedDriver = known ? list.driverNames[entry] : "";
+  if (known) noteLoadRequest(state.recent, list.driverNames[entry], list.titles[entry]);
+  state.pendingCommand = CMD_LOAD;
+  return true;
+}
+
+// "&Last", Enter and a double click load the selected game; "Avbryt",
+// Escape and the close box close the list without loading.
+bool actOnGameList(DesktopState& state, int32_t control, uint8_t action) {
+  if ((control == IDC_OK && action == DIALOG_BUTTON) ||
+      (control == IDC_GAME_LIST && action == DIALOG_DOUBLE_CLICK))
+    return chooseSelectedGame(state);
+  return control == IDC_CANCEL && action == DIALOG_BUTTON;
+}
+
+}  // namespace
+
+const DialogKind GAME_LIST_DIALOG = {&gameListTemplate, fillGameList, actOnGameList,
+                                     nullptr,           nullptr,      nullptr};

@@ -1,0 +1,1590 @@
+// The desktop program in a real window: a private X server (Xvfb), the
+// program started in a temporary run folder, screenshots of its window, the
+// menu and game list worked with synthetic mouse clicks, and its sound
+// written by SDL's disk audio driver.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/frame_picture.h"
+#include "desktop/picture_fit.h"
+#include "tests/desktop/x11_close_box.h"
+#include "tests/machine/zip_builder.h"
+#include "tests/test_support.h"
+#include "video/colour.h"
+#include "video/frame_buffer.h"
+
+namespace {
+
+const std::string PROGRAM = std::string(BRAVIK_BINARY_DIR) + "/desktop/bravik32";
+// The program with a virtual game controller, worked through its standard input.
+const std::string VIRTUAL_PAD_PROGRAM = std::string(BRAVIK_BINARY_DIR) + "/tests/desktop/desktop_virtual_pad";
+const std::string DEMO_ARCHIVE = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+
+// Where the program draws its own controls in the 1x window (pixels from the
+// client area's top-left corner; the menu bar's height comes on top). They
+// follow from the dialog resources and ImGui's default font and metrics.
+constexpr int MENU_ROW = 17;            // height of one menu entry
+constexpr int FIRST_MENU_ROW = 14;      // centre of a menu's first entry, below the bar
+constexpr int LIST_FIRST_TITLE_Y = 42;  // the game list's first title
+constexpr int LIST_TITLE_X = 60;
+constexpr int LOAD_BUTTON_X = 147, CANCEL_BUTTON_X = 238, BUTTONS_Y = 196;
+constexpr int DIALOG_CLOSE_BOX_X = 366, DIALOG_CLOSE_BOX_Y = 14;
+// "&Inntak"'s submenu in the 2x window, and the key set-up's control list.
+constexpr int INPUT_SUBMENU_X = 420;
+constexpr int KEY_SETUP_ROW = 14 + 4 * 17 + 5;
+constexpr int KEY_LIST_X = 350, KEY_LIST_FIRST_Y = 125;
+
+bool onPath(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string capture(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The colour the window shows for a byte of the 8-bit picture.
+void shownColour(uint8_t value, uint8_t* red, uint8_t* green, uint8_t* blue) {
+  const uint32_t colour = xrgbOf332(value);
+  *red = uint8_t(colour >> 16), *green = uint8_t(colour >> 8), *blue = uint8_t(colour);
+}
+
+// A colour an 8-bit picture can show (video/colour.h).
+bool isPaletteColour(const uint8_t* rgb) {
+  return xrgbOf332(rgb332Of(uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2])) ==
+         (uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2]);
+}
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+// Reads a binary PPM as ImageMagick writes it.
+bool readPpm(const std::string& path, Picture* picture) {
+  *picture = Picture{};
+  std::string data = readFile(path);
+  int width = 0, height = 0, maxValue = 0, consumed = 0;
+  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &consumed) != 3 ||
+      maxValue != 255 || width <= 0 || height <= 0)
+    return false;
+  size_t size = size_t(width) * height * 3;
+  if (data.size() < size_t(consumed) + 1 + size) return false;
+  picture->rgb.assign(data.begin() + consumed + 1, data.begin() + consumed + 1 + size);
+  picture->width = width;
+  picture->height = height;
+  return true;
+}
+
+const std::string HEADLESS = std::string(BRAVIK_BINARY_DIR) + "/tools/headless/bravik-headless";
+
+// ---- Comparing the window's sound with the headless runner's --------------
+std::vector<int16_t> samplesOf(const std::string& bytes, size_t from = 0) {
+  std::vector<int16_t> samples;
+  for (size_t i = from; i + 1 < bytes.size(); i += 2)
+    samples.push_back(int16_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+  return samples;
+}
+
+size_t firstLoud(const std::vector<int16_t>& s) {
+  size_t i = 0;
+  while (i < s.size() && std::abs(s[i]) < 256) ++i;
+  return i;
+}
+
+// Normalised correlation of count samples of a at i with b at j (0 where
+// either is silent or out of range).
+double correlation(const std::vector<int16_t>& a, size_t i, const std::vector<int16_t>& b, long j,
+                   size_t count) {
+  if (j < 0 || i + count > a.size() || size_t(j) + count > b.size()) return 0;
+  double ab = 0, aa = 0, bb = 0;
+  for (size_t k = 0; k < count; ++k) {
+    double x = a[i + k], y = b[size_t(j) + k];
+    ab += x * y, aa += x * x, bb += y * y;
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+// The longest run of exact zeros in s[from, to): the silence SDL plays when
+// the queue runs dry. A waveform crosses zero now and then, but never stays.
+size_t longestSilence(const std::vector<int16_t>& s, size_t from, size_t to) {
+  size_t longest = 0, run = 0;
+  for (size_t i = from; i < to && i < s.size(); ++i) {
+    run = s[i] == 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
+}
+
+// Follows the headless sound through the window's, a block at a time: each
+// block is found where it correlates best within a few samples of where the
+// last one was (the rate control stretches the window's sound by up to
+// 1%). Gives the blocks that matched and the worst correlation seen.
+struct Follow {
+  size_t blocks = 0, matched = 0;
+  double worst = 1;
+  long firstLag = 0, lastLag = 0;
+};
+Follow follow(const std::vector<int16_t>& headless, const std::vector<int16_t>& window, long lag, size_t from,
+              size_t windowEnd) {
+  constexpr size_t BLOCK = 256;
+  Follow f;
+  f.firstLag = lag;
+  for (size_t at = from; at + BLOCK <= headless.size() && long(at + BLOCK) + lag <= long(windowEnd);
+       at += BLOCK) {
+    double best = -2;
+    long bestLag = lag;
+    for (long d = -4; d <= 4; ++d) {
+      double c = correlation(headless, at, window, long(at) + lag + d, BLOCK);
+      if (c > best) best = c, bestLag = lag + d;
+    }
+    lag = bestLag;
+    ++f.blocks;
+    f.matched += best >= 0.9;
+    f.worst = std::min(f.worst, best);
+  }
+  f.lastLag = lag;
+  return f;
+}
+
+class RealWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+      if (!onPath(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!fileExists(PROGRAM)) GTEST_SKIP() << "bravik32 is not built";
+    for (const char* folder : {"config", "data", "cache", "runtime"})
+      std::filesystem::create_directory(session.file(folder));
+    std::filesystem::permissions(session.file("runtime"), std::filesystem::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(startServer());
+  }
+  void TearDown() override {
+    if (padInput >= 0) close(padInput);
+    if (terminal >= 0) close(terminal);
+    if (program > 0) {
+      kill(program, SIGKILL);
+      waitpid(program, nullptr, 0);
+    }
+    if (windowManager > 0) {
+      kill(windowManager, SIGTERM);
+      waitpid(windowManager, nullptr, 0);
+    }
+    if (server > 0) {
+      kill(server, SIGTERM);
+      waitpid(server, nullptr, 0);
+    }
+  }
+
+  // The machine's session is none of the tests' business: every program
+  // they start gets a HOME, configuration, data, cache and runtime folder
+  // of its own, and no session bus to reach the session's services by.
+  void privateSession() const {
+    setenv("HOME", session.path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", session.file("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", session.file("data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", session.file("cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", session.file("runtime").c_str(), 1);
+    for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "XAUTHORITY"}) unsetenv(name);
+  }
+
+  void startServer() {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    server = fork();
+    if (server == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // never outlive the test
+      privateSession();
+      close(fds[0]);
+      std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes the number and the line end separately; reading
+    // both before closing spares it a broken pipe.
+    char number[32] = {};
+    size_t got = 0;
+    while (got < sizeof number - 1 && (got == 0 || number[got - 1] != '\n')) {
+      ssize_t n = read(fds[0], number + got, sizeof number - 1 - got);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    close(fds[0]);
+    ASSERT_GT(got, 0u) << "Xvfb did not start";
+    char name[16];
+    std::snprintf(name, sizeof name, ":%d", std::atoi(number));
+    display = name;
+  }
+
+  // Runs an X tool; bounded, because import waits forever for a window
+  // that has gone.
+  std::string x(const std::string& command) {
+    return capture("env -u DBUS_SESSION_BUS_ADDRESS HOME=" + session.path() +
+                   " XDG_CONFIG_HOME=" + session.file("config") + " XDG_CACHE_HOME=" + session.file("cache") +
+                   " XDG_RUNTIME_DIR=" + session.file("runtime") + " DISPLAY=" + display + " timeout 5 " +
+                   command + " 2>/dev/null");
+  }
+
+  // Full screen is the window manager's to give: these tests run one.
+  void startWindowManager() {
+    if (!onPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+    windowManager = fork();
+    if (windowManager == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      privateSession();
+      setenv("DISPLAY", display.c_str(), 1);
+      if (!std::freopen("/dev/null", "w", stderr)) _exit(126);
+      execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Its check for a running manager answers once it has taken the screen.
+    for (int tries = 0; tries < 50; ++tries) {
+      if (x("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    FAIL() << "openbox did not start";
+  }
+
+  // The window's picture is shown 1:1 (no stretching), as the tests of the
+  // other features compare it with the frame buffer pixel for pixel.
+  void showUnstretched() {
+    std::string choices = readFile(run.file("bravik-menu.cfg"));
+    writeFile(run.file("bravik-menu.cfg"), choices + "picture.stretch=no\n");
+  }
+
+  void startProgram(const std::string& game = "") { launch(PROGRAM, game, false); }
+  // The program with the virtual pad plugged in; padCommand works the pad.
+  void startPadProgram(const std::string& game) { launch(VIRTUAL_PAD_PROGRAM, game, true); }
+  void padCommand(const std::string& line) {
+    std::string text = line + "\n";
+    ASSERT_EQ(write(padInput, text.data(), text.size()), ssize_t(text.size()));
+  }
+
+  void launch(const std::string& path, const std::string& game, bool withPad) {
+    int fds[2] = {-1, -1};
+    if (withPad) {
+      ASSERT_EQ(pipe(fds), 0);
+    }
+    int terminalEnd = -1;
+    if (onTerminal) {
+      ASSERT_EQ(openpty(&terminal, &terminalEnd, nullptr, nullptr, nullptr), 0);
+    }
+    program = fork();
+    if (program == 0) {
+      if (terminalEnd >= 0 && (dup2(terminalEnd, STDOUT_FILENO) < 0 || close(terminal) != 0)) _exit(126);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (withPad) {
+        dup2(fds[0], 0);
+        close(fds[0]);
+        close(fds[1]);
+      }
+      privateSession();
+      setenv("DISPLAY", display.c_str(), 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      // SDL's audio thread sleeps in whole milliseconds; without the
+      // kernel's timer slack on top, its pace stays close to the rate.
+      prctl(PR_SET_TIMERSLACK, 1UL);
+      if (chdir(run.path().c_str()) != 0) _exit(126);
+      if (!std::freopen("stderr.txt", "w", stderr)) _exit(126);
+      if (game.empty())
+        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+      else
+        execl(path.c_str(), path.c_str(), game.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (withPad) {
+      close(fds[0]);
+      if (padInput >= 0) close(padInput);
+      padInput = fds[1];
+    }
+    if (terminalEnd >= 0) {
+      close(terminalEnd);
+      fcntl(terminal, F_SETFL, fcntl(terminal, F_GETFL) | O_NONBLOCK);
+    }
+    for (int tries = 0; tries < 100 && window.empty(); ++tries) {
+      int status = 0;
+      if (waitpid(program, &status, WNOHANG) == program) {
+        program = -1;
+        FAIL() << "the program ended at once, status " << status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      window = x("xdotool search --name '^Bravik32 0.1.5'");
+      window = window.substr(0, window.find('\n'));
+    }
+    ASSERT_FALSE(window.empty()) << "no window appeared on " << display;
+    x("xdotool windowfocus --sync " + window);
+  }
+
+  Picture shot() {
+    Picture picture;
+    std::string file = run.file("shot.ppm");
+    std::remove(file.c_str());
+    x("import -window " + window + " -depth 8 ppm:" + file);
+    readPpm(file, &picture);
+    return picture;
+  }
+
+  // Pixels of the client area (the bottom 384 x 224 of the window) that do
+  // not show the frame buffer's displayed byte through the fixed palette.
+  static int differences(const Picture& picture, const std::vector<uint8_t>& frame) {
+    int top = picture.height - 224, wrong = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int xx = 0; xx < 384; ++xx) {
+        uint8_t r, g, b;
+        shownColour(frame[(24 + y) * FRAME_BUFFER_WIDTH + 8 + xx], &r, &g, &b);
+        const uint8_t* p = picture.at(xx, top + y);
+        wrong += p[0] != r || p[1] != g || p[2] != b;
+      }
+    return wrong;
+  }
+
+  void click(int xx, int y) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    x("xdotool click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  }
+
+  bool closeBox() { return sendCloseBox(display.c_str(), std::stoul(window)); }
+
+  // What the program wrote to its terminal so far (with onTerminal set).
+  std::string terminalOutput() {
+    char buffer[4096];
+    for (ssize_t n; terminal >= 0 && (n = read(terminal, buffer, sizeof buffer)) > 0;)
+      terminalText.append(buffer, size_t(n));
+    return terminalText;
+  }
+
+  // Whether the program still runs; once it has ended, its status is kept
+  // and program is -1.
+  bool running() {
+    if (program <= 0) return false;
+    if (waitpid(program, &endStatus, WNOHANG) != program) return true;
+    program = -1;
+    return false;
+  }
+
+  // Exit status of the program once it has ended, -1 if it did not.
+  int waitForEnd() {
+    for (int tries = 0; tries < 100 && running(); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (program > 0) return -1;
+    return WIFEXITED(endStatus) ? WEXITSTATUS(endStatus) : 128;
+  }
+
+  // ---- Helpers of the state tests -----------------------------------------
+  std::vector<uint8_t> logoFrame() {
+    std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
+    showStartupPicture(logo.data());
+    return logo;
+  }
+
+  // Takes screenshots until one passes the check (about three seconds).
+  bool waitForShot(const std::function<bool(const Picture&)>& check, Picture* last = nullptr) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
+      Picture picture = shot();
+      bool passed = picture.width == 384 && picture.height > 224 && check(picture);
+      if (last) *last = picture;
+      if (passed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  bool waitForFileText(const std::string& name, const std::string& text) {
+    for (int tries = 0; tries < 40; ++tries) {
+      if (readFile(run.file(name)).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  void key(const std::string& name) { x("xdotool key --window " + window + " " + name); }
+  // Held past the server's auto-repeat delay, so that repeats follow.
+  void holdKey(const std::string& name) {
+    x("xdotool keydown --window " + window + " " + name + " sleep 1.2 keyup --window " + window + " " + name);
+  }
+
+  // Clicks (or double-clicks) at a point of the client area.
+  void tap(int xx, int y, int clicks = 1) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(menu + y) +
+      " sleep 0.1 click --repeat " + std::to_string(clicks) + " --delay 120 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  // Opens a menu of the bar; x is the middle of its caption.
+  void openMenu(int xx) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(menu / 2) +
+      " sleep 0.1 click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  void closeMenu() { tap(300, 150); }  // a click on the picture
+
+  // Pixels of the rectangle (client coordinates) that the fixed palette
+  // cannot show: they can only be the program's own controls (or a dimmed
+  // picture under a modal box).
+  int uiPixels(const Picture& picture, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) {
+        const uint8_t* p = picture.at(xx, menu + y);
+        n += !isPaletteColour(p);
+      }
+    return n;
+  }
+  int pixelsOf(const Picture& picture, int x0, int y0, int x1, int y1, uint8_t r, uint8_t g,
+               uint8_t b) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) {
+        const uint8_t* p = picture.at(xx, menu + y);
+        n += p[0] == r && p[1] == g && p[2] == b;
+      }
+    return n;
+  }
+  int darkPixels(const Picture& picture, int x0, int y0, int x1, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = x0; xx < x1; ++xx) {
+        const uint8_t* p = picture.at(xx, menu + y);
+        n += p[0] < 0x80 && p[1] < 0x80 && p[2] < 0x80;
+      }
+    return n;
+  }
+  // The game list stands over the picture (not under a modal box): its
+  // title bar is drawn, the picture's left margin is untouched.
+  bool gameListShown(const Picture& picture) const {
+    return uiPixels(picture, 10, 8, 360, 20) > 350 * 12 * 9 / 10 && uiPixels(picture, 0, 30, 3, 220) == 0;
+  }
+  // A modal message box: everything behind it is dimmed, so not even the
+  // left margin shows palette colours.
+  bool messageBoxShown(const Picture& picture) const { return uiPixels(picture, 0, 30, 3, 220) == 3 * 190; }
+  int openedMenuRow(int row) const { return FIRST_MENU_ROW + row * MENU_ROW; }
+  void installDemoSets(const std::vector<std::pair<std::string, std::string>>& sets) {
+    std::filesystem::create_directories(run.file("drv"));
+    std::filesystem::create_directories(run.file("roms"));
+    const std::string demo = readFile(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv");
+    for (const auto& [set, title] : sets) {
+      std::string text = demo;
+      text.replace(text.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"" + title + "\"");
+      text.replace(text.find("DIRECTORY demo"), 14, "DIRECTORY " + set);
+      writeFile(run.file("drv/" + set + ".drv"), text);
+      std::filesystem::copy_file(DEMO_ARCHIVE, run.file("roms/" + set + ".zip"));
+    }
+    // The interface's pixels are told from the picture's by the fixed
+    // palette, whose colours only the 8-bit picture keeps to.
+    writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 8\n");
+  }
+  // Starts the program and waits for its logo (shown 1:1); notes the menu
+  // bar's height.
+  void startAtTheLogo() {
+    showUnstretched();
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::vector<uint8_t> logo = logoFrame();
+    Picture first;
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) == 0; }, &first));
+    menu = first.height - 224;
+  }
+
+  // ---- Helpers of the picture tests ----------------------------------------
+  struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+    bool operator==(const Geometry&) const = default;
+  };
+  Geometry geometry() {
+    Geometry g;
+    const std::string info = x("xwininfo -id " + window);
+    auto field = [&](const char* name) {
+      size_t at = info.find(name);
+      return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(name));
+    };
+    g.x = field("Absolute upper-left X:");
+    g.y = field("Absolute upper-left Y:");
+    g.width = field("Width:");
+    g.height = field("Height:");
+    return g;
+  }
+  bool waitForGeometry(const Geometry& wanted, Geometry* last) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
+      *last = geometry();
+      if (*last == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  // Screenshots of any size until one passes the check (about three seconds).
+  bool waitForPicture(const std::function<bool(const Picture&)>& check, Picture* last = nullptr) {
+    for (int tries = 0; tries < 40 && running(); ++tries) {
+      Picture picture = shot();
+      bool passed = picture.width > 0 && check(picture);
+      if (last) *last = picture;
+      if (passed) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // Pixels of the rectangle (window coordinates) that show no displayed
+  // pixel of the frame near where a scaling of the picture to the rectangle
+  // puts it: nearest-neighbour scaling may round a position either way.
+  static int scaledMisses(const Picture& picture, const PictureRect& rect,
+                          const std::vector<uint8_t>& frame) {
+    int misses = 0;
+    for (int y = rect.y; y < rect.y + rect.height; ++y)
+      for (int xx = rect.x; xx < rect.x + rect.width; ++xx) {
+        const uint8_t* p = picture.at(xx, y);
+        const int sx = (xx - rect.x) * 384 / rect.width, sy = (y - rect.y) * 224 / rect.height;
+        bool found = false;
+        for (int dy = -1; dy <= 1 && !found; ++dy)
+          for (int dx = -1; dx <= 1 && !found; ++dx) {
+            const int fx = std::clamp(sx + dx, 0, 383), fy = std::clamp(sy + dy, 0, 223);
+            uint8_t r, g, b;
+            shownColour(frame[(24 + fy) * FRAME_BUFFER_WIDTH + 8 + fx], &r, &g, &b);
+            found = p[0] == r && p[1] == g && p[2] == b;
+          }
+        misses += !found;
+      }
+    return misses;
+  }
+  // Pixels of the view (below top) outside the rectangle that are not black.
+  static int litOutside(const Picture& picture, int top, const PictureRect& rect) {
+    int lit = 0;
+    for (int y = top; y < picture.height; ++y)
+      for (int xx = 0; xx < picture.width; ++xx) {
+        if (xx >= rect.x && xx < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height) continue;
+        const uint8_t* p = picture.at(xx, y);
+        lit += p[0] || p[1] || p[2];
+      }
+    return lit;
+  }
+  void hover(int xx, int y) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(menu + y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+
+  TempDir run;
+  TempDir session;  // HOME and the XDG folders of the programs started
+  // For the program: by default SDL's audio goes to its dummy driver, which
+  // plays nothing and needs no sound card.
+  std::vector<std::pair<std::string, std::string>> environment = {{"SDL_AUDIODRIVER", "dummy"}};
+  int menu = 19;
+  // The program's standard output goes to a terminal of the test's own.
+  bool onTerminal = false;
+  int terminal = -1;
+  std::string terminalText;
+  std::string display, window;
+  pid_t server = -1, program = -1, windowManager = -1;
+  int endStatus = 0;
+  int padInput = -1;  // the virtual pad's commands
+};
+
+TEST_F(RealWindow, ShowsTheLogoLoadsAGameFromTheListAndQuits) {
+  const std::string archive = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.zip";
+  const bool haveGame = fileExists(archive);
+  std::filesystem::create_directories(run.file("drv"));
+  std::filesystem::create_directories(run.file("roms"));
+  if (haveGame) {
+    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", run.file("drv/demo.drv"));
+    std::filesystem::copy_file(archive, run.file("roms/demo.zip"));
+  }
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n");
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+
+  std::vector<uint8_t> logo(FRAME_BUFFER_SIZE);
+  showStartupPicture(logo.data());
+  Picture first;
+  for (int tries = 0; tries < 30; ++tries) {
+    first = shot();
+    if (first.width == 384 && differences(first, logo) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_EQ(first.width, 384);
+  ASSERT_GT(first.height, 224);
+  EXPECT_EQ(differences(first, logo), 0) << "the client area should show the start-up picture exactly";
+  const int menu = first.height - 224;
+
+  if (haveGame) {
+    click(20, menu / 2);                             // "&Spill"
+    click(25, menu + FIRST_MENU_ROW);                // "&Last"
+    click(LIST_TITLE_X, menu + LIST_FIRST_TITLE_Y);  // the first title of the list
+    click(LOAD_BUTTON_X, menu + BUTTONS_Y);          // the "&Last" button
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    Picture running = shot();
+    ASSERT_EQ(running.width, 384);
+    EXPECT_GT(differences(running, logo), 384 * 224 / 10) << "the game's picture should replace the logo";
+    EXPECT_NE(readFile(run.file("logfile.txt")).find("OK!"), std::string::npos);
+  }
+
+  x("xdotool key --window " + window + " Escape");
+  int status = waitForEnd();
+  ASSERT_EQ(program, -1) << "the program did not end after Escape";
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(readFile(run.file("logfile.txt")).find("\r\nVK_ESCAPE\r\nWM_CLOSE\r\nWM_QUIT"),
+            std::string::npos);
+  if (!haveGame) GTEST_SKIP() << "the demo ROM set is not built, so no game was loaded";
+}
+
+// Alt and F10 ask for the keyboard menu, which the window refuses (and logs).
+TEST_F(RealWindow, AltAndF10AreRefusedTheKeyboardMenu) {
+  writeFile(run.file("bravik.ini"), "Throttle no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  for (const char* key : {"F10", "Alt_L", "Escape"}) {
+    x("xdotool key --window " + window + " " + key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(waitForEnd(), 0);
+  const std::string log = readFile(run.file("logfile.txt"));
+  EXPECT_NE(log.find("\r\nSC_KEYMENU\r\nSC_KEYMENU\r\nVK_ESCAPE\r\nWM_CLOSE"), std::string::npos) << log;
+}
+
+// One click on the close box is one close request, as Escape is.
+TEST_F(RealWindow, CloseBoxEndsTheProgramWithOneCloseRequest) {
+  writeFile(run.file("bravik.ini"), "Throttle no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(closeBox());
+  int status = waitForEnd();
+  ASSERT_EQ(program, -1) << "the program did not end after the close box";
+  EXPECT_EQ(status, 0);
+  const std::string log = readFile(run.file("logfile.txt"));
+  EXPECT_NE(log.find("\r\nWM_CLOSE\r\nWM_QUIT\r\n DDRAW TERM... OK!"), std::string::npos) << log;
+}
+
+// "Avbryt", Escape and the dialog's close box close the game list without
+// loading (the logo stays, exactly); Enter and a double click load the
+// selected game, which the recent games then name.
+TEST_F(RealWindow, GameListCancelsThreeWaysAndLoadsByEnterAndDoubleClick) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}, {"demo2", "Bravik Demo Two"}});
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  auto showsLogo = [&](const Picture& p) { return differences(p, logo) == 0; };
+  auto openGameList = [&] {
+    openMenu(20);               // "&Spill"
+    tap(25, openedMenuRow(0));  // "&Last"
+  };
+  const struct {
+    const char* way;
+    std::function<void()> cancel;
+  } cancels[] = {
+      {"Avbryt", [&] { tap(CANCEL_BUTTON_X, BUTTONS_Y); }},
+      {"Escape", [&] { key("Escape"); }},
+      {"close box", [&] { tap(DIALOG_CLOSE_BOX_X, DIALOG_CLOSE_BOX_Y); }},
+  };
+  for (const auto& c : cancels) {
+    SCOPED_TRACE(c.way);
+    openGameList();
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); })) << "no game list";
+    tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y);
+    c.cancel();
+    EXPECT_TRUE(waitForShot(showsLogo)) << "the list should close on the logo";
+    ASSERT_TRUE(running()) << "the program ended";
+  }
+  EXPECT_EQ(readFile(run.file("bravik-menu.cfg")).find("recent1"), std::string::npos)
+      << "nothing may have been loaded";
+
+  openGameList();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }));
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y);
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) {
+    return differences(p, logo) > 384 * 224 / 10 && uiPixels(p, 0, 0, 384, 224) == 0;
+  })) << "Enter should load the game";
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "recent1.driver=demo.drv\n"));
+
+  openGameList();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }));
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y + MENU_ROW, 2);  // "Bravik Demo Two"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg",
+                              "recent1.driver=demo2.drv\nrecent1.title=Bravik Demo Two\n"
+                              "recent2.driver=demo.drv\n"))
+      << readFile(run.file("bravik-menu.cfg"));
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 0, 0, 384, 224) == 0; }));
+
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// With the demo running, a game whose ROM files are not there: the game list
+// shows the demo's set complete and the other's files missing; choosing the
+// other shows the message, naming the set, a file and the folder, in the
+// window, and once it is dismissed the demo goes on. The program's standard
+// output is a terminal: the load's progress marks are the UTF-8 square.
+TEST_F(RealWindow, AGameWithAMissingRomLeavesTheDemoRunning) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  std::string broken = readFile(run.file("drv/demo.drv"));
+  broken.replace(broken.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"Bravik Demo Broken\"");
+  broken.replace(broken.find("DIRECTORY demo"), 14, "DIRECTORY lost");
+  writeFile(run.file("drv/lost.drv"), broken);
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
+  onTerminal = true;
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  auto playing = [&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; };
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Bravik Demo"
+  ASSERT_TRUE(waitForShot(playing)) << "the demo should load";
+
+  openMenu(20);
+  tap(25, openedMenuRow(0));  // "&Last"
+  Picture list;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); }, &list)) << "no game list";
+  // The state column of the two rows: "complete" is short; the other names
+  // its missing files up to the list's edge.
+  auto text = [&](int row, int x0, int x1) {
+    const int y = LIST_FIRST_TITLE_Y + row * MENU_ROW;
+    return darkPixels(list, x0, y - 6, x1, y + 6);
+  };
+  EXPECT_GT(text(0, 180, 250), 20) << "\"complete\" beside the demo";
+  EXPECT_EQ(text(0, 260, 360), 0);
+  EXPECT_GT(text(1, 260, 360), 40) << "the missing files beside the broken set";
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y + MENU_ROW);  // "Bravik Demo Broken"
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(waitForFileText("stderr.txt",
+                              "Not found: The set 'lost' needs the ROM file 'bdemo.g1', which was "
+                              "not found.\nSearched in the folder '" +
+                                  std::filesystem::canonical(run.path()).string() +
+                                  "/roms/': bdemo.g1, lost.zip\n"))
+      << readFile(run.file("stderr.txt"));
+  key("Return");
+  Picture first, second;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return playing(p) && !messageBoxShown(p); }, &first));
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  second = shot();
+  EXPECT_TRUE(playing(second)) << "the demo's picture stays";
+  EXPECT_NE(first.rgb, second.rgb) << "and it moves on";
+  ASSERT_TRUE(running());
+
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  const std::string out = terminalOutput();
+  EXPECT_NE(out.find("Loading Bravik Demo"), std::string::npos) << out;
+  EXPECT_NE(out.find("\u25A0\u25A0\u25A0"), std::string::npos) << out;
+  EXPECT_EQ(out.find('\xFE'), std::string::npos) << out;
+}
+
+// A driver file the list cannot offer (no DIRECTORY): choosing it draws its
+// "Erreur" box over the list, which stays; once the box is dismissed the
+// list still answers the pointer, and another entry loads.
+TEST_F(RealWindow, AGameListEntryThatCannotBeLoadedShowsItsMessageOverTheList) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("drv/broken.drv"), "[general]\nGAMENAME \"Broken\"\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  openMenu(20);               // "&Spill"
+  tap(25, openedMenuRow(0));  // "&Last"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); })) << "no game list";
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y + MENU_ROW);  // "broken.drv  no DIRECTORY", sorted after the demo
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "the box is drawn";
+  EXPECT_TRUE(waitForFileText("stderr.txt",
+                              "Erreur: The driver file 'broken.drv' cannot be loaded (no DIRECTORY).\n"))
+      << readFile(run.file("stderr.txt"));
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p) && !messageBoxShown(p); }))
+      << "the list stays, the box gone";
+  ASSERT_TRUE(running());
+  tap(LIST_TITLE_X, LIST_FIRST_TITLE_Y);  // "Bravik Demo"
+  tap(LOAD_BUTTON_X, BUTTONS_Y);          // the "&Last" button
+  EXPECT_TRUE(waitForShot([&](const Picture& p) {
+    return differences(p, logo) > 384 * 224 / 10 && uiPixels(p, 0, 0, 384, 224) == 0;
+  })) << "a click on the list and its button loads the demo";
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "recent1.driver=demo.drv\n"));
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// A load long enough to watch (the demo's driver, its graphics image filled
+// 600 times over from a megabyte that must be inflated each time, the
+// demo's own files found in its set as the parent's): the window shows the
+// progress bar part-filled, and then the game without it.
+TEST_F(RealWindow, ALoadShowsItsProgressBar) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  std::string slow = readFile(run.file("drv/demo.drv"));
+  slow.replace(slow.find("GAMENAME \"Bravik Demo\""), 22, "GAMENAME \"Slow\"");
+  slow.replace(slow.find("DIRECTORY demo"), 14, "DIRECTORY slow PARENT demo");
+  slow.replace(slow.find("IMAGE 10000"), 11, "IMAGE 1000000");
+  std::string lines;
+  for (int i = 0; i < 600; ++i) lines += "LOADROM big.bin 100000 10000\n";
+  slow.insert(slow.find("DECODECHARS"), lines);
+  writeFile(run.file("drv/slow.drv"), slow);
+  ZipEntryLayout big;
+  big.name = "big.bin";
+  big.method = 8;
+  uint32_t seed = 1;
+  for (int i = 0; i < 0x100000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    big.data += char('a' + (seed >> 16) % 4);
+  }
+  ZipArchiveLayout layout;
+  layout.entries = {big};
+  writeFile(run.file("roms/slow.zip"), buildZip(layout));
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=slow.drv\nrecent1.title=Slow\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  // The bar's filled part, in the blue only it uses, along the picture's bottom.
+  auto filled = [&](const Picture& p) { return pixelsOf(p, 0, 190, 384, 224, 0x3C, 0x9A, 0xE0); };
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Slow"
+  Picture partly;
+  bool seen = false;
+  for (int tries = 0; tries < 1500 && !seen && running(); ++tries) {
+    partly = shot();
+    seen = partly.width == 384 && filled(partly) > 400 && filled(partly) < 3800;
+  }
+  EXPECT_TRUE(seen) << "no part-filled progress bar was seen";
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the game should load";
+  EXPECT_EQ(filled(shot()), 0) << "the bar goes with the load";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// Message boxes are drawn in the window over the picture, go to the standard
+// error stream and the message log, and Enter or Escape dismisses them
+// without reaching the window (Escape there would quit), even when held.
+TEST_F(RealWindow, MessageBoxesShowInTheWindowAndEnterOrEscapeDismissThem) {
+  std::filesystem::create_directories(run.file("empty"));
+  writeFile(run.file("bravik.ini"), "Drvdir empty/\n");
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=nosuch.drv\nrecent1.title=No Such Game\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  auto showsLogo = [&](const Picture& p) { return differences(p, logo) == 0; };
+
+  openMenu(20);
+  tap(25, openedMenuRow(0));  // "&Last": no driver files
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(waitForFileText("stderr.txt", "Error: No game drivers found\n"));
+  key("Return");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return gameListShown(p); })) << "the empty list follows";
+  key("Escape");
+  EXPECT_TRUE(waitForShot(showsLogo));
+
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // below the separator: "&1 No Such Game"
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(
+      waitForFileText("stderr.txt", "Erreur: The driver 'nosuch.drv' does not exists or cannot be opened\n"));
+  holdKey("Escape");
+  EXPECT_TRUE(waitForShot(showsLogo));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(running()) << "the Escape that dismissed the box, or its repeats, went on to the window";
+
+  ASSERT_TRUE(closeBox());
+  EXPECT_EQ(waitForEnd(), 0);
+  const std::string log = readFile(run.file("bravik.log"));
+  EXPECT_NE(log.find("Error: No game drivers found\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Erreur: The driver 'nosuch.drv' does not exists or cannot be opened\r\n"),
+            std::string::npos)
+      << log;
+}
+
+// Pause shows over the picture, in the title and as the menu's check mark;
+// "&Bytt taster" gets its mark when chosen. The game comes from the recent
+// games of an earlier run.
+TEST_F(RealWindow, PauseAndCheckMarksAreVisible) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
+  ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+  const std::vector<uint8_t> logo = logoFrame();
+  openMenu(20);
+  tap(40, openedMenuRow(2) + 5);  // "&1 Bravik Demo"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the recent game should load";
+
+  // The banner: the grey only it uses, in the middle of the picture.
+  auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+  // The check mark's place at the right end of a menu entry.
+  auto mark = [&](const Picture& p, int xx, int row) {
+    return darkPixels(p, xx, openedMenuRow(row) - 6, xx + 24, openedMenuRow(row) + 6);
+  };
+  Picture plain, paused;
+  openMenu(95);  // "&PROSESSOR"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 60, 8, 170, 40) > 3000; }, &plain));
+  closeMenu();
+  EXPECT_EQ(banner(plain), 0);
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5");
+
+  key("p");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; })) << "no pause banner";
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5 - Pause");
+  openMenu(95);
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 60, 8, 170, 40) > 3000; }, &paused));
+  closeMenu();
+  EXPECT_EQ(mark(plain, 150, 0), 0) << "unpaused, \"Pause\" has no mark";
+  EXPECT_GT(mark(paused, 150, 0), 5) << "paused, \"Pause\" is checked";
+  EXPECT_EQ(mark(paused, 150, 1), 0) << "\"Tilbakestill\" is never checked";
+
+  key("Pause");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0; })) << "the Pause key resumes";
+  EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5");
+
+  Picture before, after;
+  openMenu(170);  // "&Alternativer"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 140, 8, 370, 110) > 15000; }, &before));
+  tap(180, openedMenuRow(2));  // "&Bytt taster"
+  openMenu(170);
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 140, 8, 370, 110) > 15000; }, &after));
+  closeMenu();
+  EXPECT_EQ(mark(before, 345, 2), 0);
+  EXPECT_GT(mark(after, 345, 2), 5) << "\"Bytt taster\" should be checked";
+  EXPECT_EQ(mark(after, 345, 3), 0) << "row scrolling stays off";
+
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// The window plays the demo's sound: with SDL's disk driver the device's
+// output goes to a file, which holds the headless runner's sound of the same
+// frames after the silence before the game: heard from the start, in order,
+// without a gap, the rate control's stretch within its 1%, and as long as
+// the frames the window ran. SDL's disk driver sleeps whole milliseconds and
+// a little more for each buffer, so it runs up to about 1% slow: the test
+// gives it a 40 ms buffer, where the rate control follows it.
+TEST_F(RealWindow, SoundOfTheWindowIsTheHeadlessRunsSound) {
+  if (!fileExists(HEADLESS) || !fileExists(DEMO_ARCHIVE))
+    GTEST_SKIP() << "bravik-headless or the demo ROM set is not built";
+  std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", run.file("demo.drv"));
+  std::filesystem::copy_file(DEMO_ARCHIVE, run.file("demo.zip"));
+  writeFile(run.file("bravik.ini"), "Romdir ./\nDrvdir ./\nColourDepth 8\nSampleRate 48000\n");
+  writeFile(run.file("bravik-menu.cfg"), "recent1.driver=demo.drv\nrecent1.title=Bravik Demo\n");
+  environment = {{"SDL_AUDIODRIVER", "disk"},
+                 {"SDL_DISKAUDIOFILE", run.file("window.raw")},
+                 {"SDL_AUDIO_SAMPLES", "1920"}};
+  // The scripted run: the demo from the recent games, four seconds of its
+  // title and attract mode with the music, Escape. A machine too busy to give SDL's audio thread its time
+  // makes the device stall, which the program's counts show as a dropped frame or an underrun; such a run is
+  // made again, up to three times in all.
+  std::string log;
+  std::smatch counts;
+  const std::regex countsLine(
+      "Sound output closed: (\\d+) frames heard \\((\\d+) samples\\), (\\d+) samples of silence before "
+      "(\\d+) starts, (\\d+) underruns, (\\d+) frames dropped, (\\d+) samples left unplayed");
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    std::remove(run.file("window.raw").c_str());
+    window.clear();
+    ASSERT_NO_FATAL_FAILURE(startAtTheLogo());
+    const std::vector<uint8_t> logo = logoFrame();
+    openMenu(20);
+    tap(40, openedMenuRow(2) + 5);  // "&1 Bravik Demo"
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+        << "the game should load";
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    key("Escape");
+    ASSERT_EQ(waitForEnd(), 0);
+    log = readFile(run.file("bravik.log"));
+    ASSERT_TRUE(std::regex_search(log, counts, countsLine)) << log;
+    if (counts[4] == "1" && counts[5] == "0" && counts[6] == "0") break;
+    std::printf("attempt %d: the device stalled: %s\n", attempt, counts[0].str().c_str());
+  }
+  const long frames = std::stol(counts[1]), queued = std::stol(counts[2]), unplayed = std::stol(counts[7]);
+  EXPECT_EQ(counts[4], "1") << "one start, when the game loaded";
+  EXPECT_EQ(counts[5], "0") << "underruns";
+  EXPECT_EQ(counts[6], "0") << "dropped frames";
+  EXPECT_GT(frames, 150);
+  const double nominal = frames * 48000.0 * 25 / 1491;
+  EXPECT_NEAR(queued, nominal, nominal * 0.01 + 1) << "the frames' length, trimmed by at most 1%";
+  EXPECT_NE(log.find("through disk with a 1920-sample buffer"), std::string::npos) << log;
+
+  ASSERT_EQ(std::system(("cd '" + run.path() + "' && '" + HEADLESS + "' --frames " + std::to_string(frames) +
+                         " --wav headless.wav demo.drv > headless.out 2>&1")
+                            .c_str()),
+            0);
+  const std::vector<int16_t> headless = samplesOf(readFile(run.file("headless.wav")), 44);
+  const std::vector<int16_t> window = samplesOf(readFile(run.file("window.raw")));
+  ASSERT_EQ(headless.size(), size_t(nominal));
+  const size_t onset = firstLoud(headless);
+  ASSERT_LT(onset, size_t(48000)) << "the demo is heard within its first second";
+  constexpr size_t GAP = 24;  // 0.5 ms
+  ASSERT_LT(longestSilence(headless, onset, headless.size()), GAP) << "the music never falls silent";
+
+  // The device played the start's silence, then every queued sample but those
+  // still waiting at the end; after that the stopped device wrote silence, if
+  // anything. So the frames' sound starts where the counts say.
+  size_t end = window.size();
+  while (end > 0 && window[end - 1] == 0) --end;
+  const long played = queued - unplayed, silence = std::stol(counts[3]);
+  ASSERT_GE(long(end), played + silence) << "the window's file is shorter than what was played";
+  const long start = long(end) - played;
+  EXPECT_EQ(longestSilence(window, size_t(start - silence), size_t(start)), size_t(silence))
+      << "the start's silence";
+  // The headless sound's onset in the window's: where the counts put it,
+  // give or take the trim's stretch until then.
+  const long reach = long(onset) / 100 + 16;
+  long lag = start;
+  double best = -2;
+  for (long d = -reach; d <= reach; ++d) {
+    double c = correlation(headless, onset, window, long(onset) + start + d, 1024);
+    if (c > best) best = c, lag = start + d;
+  }
+  EXPECT_GT(best, 0.9) << "the 21 ms from the onset agree";
+  EXPECT_LT(longestSilence(window, size_t(lag) + onset, end), GAP) << "a gap in the window's sound";
+  Follow f = follow(headless, window, lag, onset, end);
+  EXPECT_GT(f.blocks, size_t(frames) * 800 / 256 * 8 / 10) << "the comparison covers the whole run";
+  EXPECT_EQ(f.matched, f.blocks) << "worst block correlation " << f.worst;
+  EXPECT_LE(std::abs(f.lastLag - start), long(nominal * 0.01) + 4) << "stretched beyond the trim's reach";
+  // The last block compared lies within a block and the stretch of the end.
+  const long compared = long(onset + f.blocks * 256) + f.lastLag;
+  EXPECT_LE(compared, long(end));
+  EXPECT_LT(long(end) - compared, long(256 + nominal * 0.01));
+}
+
+// The window at its 1x size shows the picture at 4:3, the board's 384
+// columns whole. Sized by the user, the picture follows, stretched to 4:3
+// on black, then ("&Strekk" unchecked) at the largest whole multiple,
+// centred; "&Myk skalering" blends its pixels. The size and the choices are
+// in bravik-menu.cfg once the size has settled.
+TEST_F(RealWindow, ResizedWindowScalesThePictureStretchedOrByWholeMultiples) {
+  writeFile(run.file("bravik.ini"), "ColourDepth 8\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture first;
+  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 288; }, &first));
+  menu = first.height - 288;
+  Picture last;
+  // The 1x window is the picture at 4:3 with all its 384 columns: 384 x 288.
+  const PictureRect fourToThree{0, menu, 384, 288};
+  EXPECT_TRUE(waitForPicture(
+      [&](const Picture& p) {
+        return p.height == menu + 288 && scaledMisses(p, fourToThree, logo) == 0 &&
+               litOutside(p, menu, fourToThree) == 0;
+      },
+      &last))
+      << "the 1x window should show the picture at 4:3: misses " << scaledMisses(last, fourToThree, logo)
+      << ", lit " << litOutside(last, menu, fourToThree);
+
+  // Where it stands the window could not grow past the screen's edge.
+  x("xdotool windowmove --sync " + window + " 0 0 windowsize --sync " + window + " 800 " +
+    std::to_string(menu + 500));
+  const PictureRect stretched{67, menu, 666, 500};
+  EXPECT_TRUE(waitForPicture(
+      [&](const Picture& p) {
+        return p.width == 800 && p.height == menu + 500 && scaledMisses(p, stretched, logo) == 0 &&
+               litOutside(p, menu, stretched) == 0;
+      },
+      &last))
+      << last.width << " x " << last.height << ": misses " << scaledMisses(last, stretched, logo);
+
+  openMenu(262);                   // "&Video"
+  tap(270, openedMenuRow(3) + 5);  // "&Strekk", below the separator
+  const PictureRect whole{16, menu + 26, 768, 448};
+  auto twiceTheLogo = [&](const Picture& p) {
+    for (int y = 0; y < whole.height; ++y)
+      for (int xx = 0; xx < whole.width; ++xx) {
+        uint8_t r, g, b;
+        shownColour(logo[(24 + y / 2) * FRAME_BUFFER_WIDTH + 8 + xx / 2], &r, &g, &b);
+        const uint8_t* shown = p.at(whole.x + xx, whole.y + y);
+        if (shown[0] != r || shown[1] != g || shown[2] != b) return false;
+      }
+    return litOutside(p, menu, whole) == 0;
+  };
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 800 && twiceTheLogo(p); }))
+      << "unstretched, the picture is the logo twice its size, centred";
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "window.width=800\nwindow.height=500\n"))
+      << readFile(run.file("bravik-menu.cfg"));
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("picture.stretch=no\n"), std::string::npos);
+
+  openMenu(262);
+  tap(270, openedMenuRow(4) + 5);  // "&Myk skalering"
+  auto blended = [&](const Picture& p) {
+    int n = 0;
+    for (int y = whole.y; y < whole.y + whole.height; ++y)
+      for (int xx = whole.x; xx < whole.x + whole.width; ++xx) n += !isPaletteColour(p.at(xx, y));
+    return n;
+  };
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 800 && blended(p) > 1000; }))
+      << "smooth scaling mixes the colours of neighbouring pixels";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("picture.smooth=yes\n"), std::string::npos);
+}
+
+// Alt+Enter makes the window the whole screen, the picture stretched over
+// it and the menu bar out of the way, and gives the window back at its size;
+// "&16 biter" -> "640x480" goes to full screen at depth 32, and "&Vindu" ->
+// "&1x", from the menu bar shown over the picture, comes back.
+TEST_F(RealWindow, AltEnterAndTheFullScreenEntriesTakeTheWholeScreenAndGiveItBack) {
+  ASSERT_NO_FATAL_FAILURE(startWindowManager());
+  writeFile(run.file("bravik.ini"), "ColourDepth 8\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram());
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture first;
+  ASSERT_TRUE(waitForPicture([](const Picture& p) { return p.width == 384 && p.height > 288; }, &first));
+  menu = first.height - 288;
+  const Geometry windowed = geometry();
+  ASSERT_EQ(windowed.width, 384);
+  ASSERT_EQ(windowed.height, menu + 288);
+  const Geometry screen{0, 0, 1024, 768};
+  Geometry last;
+
+  x("xdotool mousemove 512 400");
+  key("alt+Return");
+  EXPECT_TRUE(waitForGeometry(screen, &last))
+      << last.x << "," << last.y << " " << last.width << "x" << last.height;
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) {
+    return p.width == 1024 && p.height == 768 && scaledMisses(p, {0, 0, 1024, 768}, logo) == 0;
+  })) << "the picture should fill the 4:3 screen, the menu bar hidden";
+  key("alt+Return");
+  EXPECT_TRUE(waitForGeometry(windowed, &last)) << last.width << "x" << last.height;
+
+  // A menu walk by the pointer, given up to three tries: a busy machine can
+  // draw a submenu after the click meant for it has gone by. An entry that
+  // does not act fails all three.
+  auto walkMenu = [&](const std::function<void()>& walk, const Geometry& wanted) {
+    for (int tries = 0; tries < 3; ++tries) {
+      walk();
+      if (waitForGeometry(wanted, &last)) return true;
+      closeMenu();
+    }
+    return false;
+  };
+  EXPECT_TRUE(walkMenu(
+      [&] {
+        openMenu(262);                              // "&Video"
+        hover(270, openedMenuRow(2));               // "&16 biter"
+        tap(190, openedMenuRow(2) + 3 * MENU_ROW);  // "640x480", opened to the left
+      },
+      screen))
+      << last.width << "x" << last.height;
+  EXPECT_TRUE(waitForFileText("logfile.txt", "32 0xff0000 0xff00 0x00ff")) << "rebuilt at depth 32";
+
+  x("xdotool mousemove --window " + window + " 262 " + std::to_string(menu / 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) {
+    return p.width == 1024 && uiPixels(p, 0, -menu, 400, 0) > 1000;
+  })) << "the menu bar shows while the pointer is on it";
+  EXPECT_TRUE(walkMenu(
+      [&] {
+        x("xdotool mousemove --window " + window + " 262 " + std::to_string(menu / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        openMenu(262);
+        hover(270, openedMenuRow(0));  // "&Vindu"
+        tap(400, openedMenuRow(0));    // "&1x", opened to the right
+      },
+      windowed))
+      << last.width << "x" << last.height;
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("window.fullscreen=no\n"), std::string::npos);
+}
+
+// An RGB PNG read back with libpng; empty when the file is not one.
+Picture readPng(const std::string& path) {
+  Picture picture;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return picture;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr)) return Picture{};
+  picture.width = int(image.width);
+  picture.height = int(image.height);
+  return picture;
+}
+
+// "bravik32 demo" starts the demo; F12 writes what the window shows (the
+// pause banner aside) as snaps/demo-0001.png and the title names it, at
+// either depth: the 8-bit picture's colours in the window are the
+// snapshot's (and the PNG writer's and the libretro core's, one conversion).
+// A game that does not load ends the program with status 1 once its message
+// box is dismissed.
+TEST_F(RealWindow, CommandLineGameAndF12SnapshotOfThePicture) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  for (int depth : {32, 8}) {
+    SCOPED_TRACE(depth);
+    std::filesystem::remove_all(run.file("snaps"));
+    writeFile(run.file("bravik.ini"),
+              "Drvdir drv/\nRomdir roms/\nColourDepth " + std::to_string(depth) + "\n");
+    showUnstretched();
+    window.clear();
+    ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+    const std::vector<uint8_t> logo = logoFrame();
+    Picture shown;
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown))
+        << "the demo should run at once";
+    menu = shown.height - 224;
+    key("p");
+    auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+    ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }));
+    key("F12");
+    const std::string snapshot = run.file("snaps/demo-0001.png");
+    for (int tries = 0; tries < 40 && !fileExists(snapshot); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(x("xdotool getwindowname " + window), "Bravik32 0.1.5 - Pause - snaps/demo-0001.png");
+    const Picture png = readPng(snapshot);
+    ASSERT_EQ(png.width, 384);
+    ASSERT_EQ(png.height, 224);
+    const Picture now = shot();
+    ASSERT_EQ(now.width, 384);
+    int compared = 0, wrong = 0, eightBit = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int xx = 0; xx < 384; ++xx) {
+        if (xx >= 100 && xx < 284 && y >= 70 && y < 154) continue;  // the banner and its surround
+        ++compared;
+        wrong += !std::equal(png.at(xx, y), png.at(xx, y) + 3, now.at(xx, menu + y));
+        eightBit += isPaletteColour(now.at(xx, menu + y));
+      }
+    EXPECT_EQ(compared, 384 * 224 - 184 * 84);
+    EXPECT_EQ(wrong, 0) << "the snapshot should be the picture shown";
+    if (depth == 8) {
+      EXPECT_EQ(eightBit, compared) << "every colour shown is one the 8-bit picture has";
+    }
+    key("Escape");
+    EXPECT_EQ(waitForEnd(), 0);
+  }
+
+  window.clear();
+  ASSERT_NO_FATAL_FAILURE(startProgram("nosuch"));
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  EXPECT_TRUE(
+      waitForFileText("stderr.txt", "Erreur: The driver 'nosuch' does not exists or cannot be opened\n"));
+  key("Return");
+  EXPECT_EQ(waitForEnd(), 1);
+}
+
+// F5 saves the paused demo's moment to the slot F7 chose; once the game has
+// run on, F8 brings that moment back: the same picture at once (still
+// paused), the title naming the file each time. An empty slot's refusal is
+// a message box, and the game runs on. The slot is remembered in the
+// menu-choices file.
+TEST_F(RealWindow, F5SavesAndF8LoadsTheStateOfTheChosenSlot) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture shown;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown))
+      << "the demo should run at once";
+  menu = shown.height - 224;
+  auto title = [&] { return x("xdotool getwindowname " + window); };
+  auto waitForTitle = [&](const std::string& wanted) {
+    for (int tries = 0; tries < 40 && title() != wanted; ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return title();
+  };
+  // Pixels of the picture (the banner included) that differ between two shots.
+  auto changed = [&](const Picture& a, const Picture& b) {
+    int count = 0;
+    for (int y = 0; y < 224; ++y)
+      for (int xx = 0; xx < 384; ++xx)
+        count += !std::equal(a.at(xx, menu + y), a.at(xx, menu + y) + 3, b.at(xx, menu + y));
+    return count;
+  };
+  auto banner = [&](const Picture& p) { return pixelsOf(p, 140, 90, 244, 134, 0x30, 0x30, 0x30); };
+
+  key("F7");
+  EXPECT_EQ(waitForTitle("Bravik32 0.1.5 - State slot 2"), "Bravik32 0.1.5 - State slot 2");
+  key("p");
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const Picture saved = shot();
+  key("F5");
+  const std::string state = run.file("states/demo.s2");
+  for (int tries = 0; tries < 40 && !fileExists(state); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fileExists(state));
+  EXPECT_EQ(waitForTitle("Bravik32 0.1.5 - Pause - State saved to states/demo.s2 (slot 2)"),
+            "Bravik32 0.1.5 - Pause - State saved to states/demo.s2 (slot 2)");
+
+  key("p");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0 && changed(p, saved) > 2000; }))
+      << "the demo should run on";
+  key("p");
+  Picture later;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return banner(p) > 1000; }, &later));
+  EXPECT_GT(changed(later, saved), 1000) << "the paused picture should be a later one";
+  key("F8");
+  Picture loaded;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return changed(p, saved) == 0; }, &loaded))
+      << "F8 should show the saved moment's picture; pixels differing: " << changed(loaded, saved);
+  EXPECT_EQ(waitForTitle("Bravik32 0.1.5 - Pause - State loaded from states/demo.s2 (slot 2)"),
+            "Bravik32 0.1.5 - Pause - State loaded from states/demo.s2 (slot 2)");
+  key("p");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return banner(p) == 0 && changed(p, saved) > 2000; }))
+      << "the game should run on from the loaded moment";
+
+  // An empty slot: the refusal in a message box (and the log), the game going on once it is dismissed.
+  key("F7");
+  key("F8");
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return messageBoxShown(p); })) << "no message box";
+  key("Return");
+  Picture before = shot(), running;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return !messageBoxShown(p) && changed(p, before) > 2000; },
+                          &running))
+      << "the game should run on";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_NE(readFile(run.file("bravik-menu.cfg")).find("state.slot=3\n"), std::string::npos);
+  EXPECT_NE(readFile(run.file("bravik.log")).find("Message: There is no saved state 'states/demo.s3'.\r\n"),
+            std::string::npos);
+}
+
+// A high score on disk newer than a saved state: F8 loads the state (its
+// EEPROM holds the older record) and Escape quits; SET.EPM keeps the newer
+// record, since the game has not written its EEPROM after the load.
+TEST_F(RealWindow, AHighScoreIsKeptAfterAStateLoadAndAQuit) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(HEADLESS)) GTEST_SKIP() << "bravik-headless is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  // The demo's record: 'B' 'D', the high score in BCD, the sum of bytes 0-5.
+  auto record = [](uint8_t hundreds, uint8_t units) {
+    std::string bytes = std::string("BD\0\0", 4) + char(hundreds) + char(units);
+    uint8_t sum = 0;
+    for (char c : bytes) sum = uint8_t(sum + uint8_t(c));
+    return bytes + char(sum) + std::string(121, '\xFF');
+  };
+  const std::string older = record(0x10, 0x00), newer = record(0x11, 0x93);  // HI 1000, HI 1193
+  writeFile(run.file("demo.EPM"), older);
+  ASSERT_EQ(std::system(("cd " + run.path() + " && " + HEADLESS +
+                         " --frames 60 --save-state 30 states/demo.s1 demo >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(fileExists(run.file("states/demo.s1")));
+  ASSERT_EQ(readFile(run.file("demo.EPM")), older);
+  writeFile(run.file("demo.EPM"), newer);  // a later run's high score
+
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }))
+      << "the demo should run at once";
+  const std::string loaded = "Bravik32 0.1.5 - State loaded from states/demo.s1 (slot 1)";
+  std::string title;
+  for (int tries = 0; tries < 3 && title != loaded; ++tries) {
+    key("F8");
+    for (int looks = 0; looks < 40 && (title = x("xdotool getwindowname " + window)) != loaded; ++looks)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(title, loaded);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+  EXPECT_EQ(readFile(run.file("demo.EPM")), newer) << "the state's older high score replaced the newer one";
+  EXPECT_NE(readFile(run.file("bravik.log")).find("The EEPROM file 'demo.EPM' is kept as it is"),
+            std::string::npos);
+}
+
+// ---- Players, pads and keys ------------------------------------------------
+// SDL's game-controller buttons and axes, as the virtual pad takes them.
+constexpr int PAD_DPAD_RIGHT = 14, PAD_LEFT_X = 0;
+
+// The demo's ship is the only thing drawn in magenta (its palette's colour
+// 0xFF0F, at full colour and the brightness of the demo's fade): the mean
+// column of those pixels in the rectangle is where it is, -1 while none
+// shows.
+double shipColumn(const Picture& picture, int top, int height, int width) {
+  long sum = 0, count = 0;
+  for (int y = 0; y < height && top + y < picture.height; ++y)
+    for (int xx = 0; xx < width && xx < picture.width; ++xx) {
+      const uint8_t* p = picture.at(xx, top + y);
+      if (p[0] >= 0x80 && p[1] == 0 && p[2] == p[0]) sum += xx, ++count;
+    }
+  return count ? double(sum) / double(count) : -1;
+}
+
+// A real gamepad's part played by SDL's virtual joystick: its d-pad flies the
+// ship as player 1; "Spiller 1" and "Spiller 2" in "&Inntak" then give the
+// pad to player 2, whose stick flies the ship too (the demo steers it with
+// both players' sticks); pulled out and plugged in again, the pad takes its
+// slot back.
+TEST_F(RealWindow, GamepadFliesTheDemosShipAsPlayerOneAndAsPlayerTwo) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(VIRTUAL_PAD_PROGRAM)) GTEST_SKIP() << "the virtual pad program is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  writeFile(run.file("bravik-menu.cfg"),
+            "player1.device=pad1\nwindow.mode=2x\nwindow.width=768\n"
+            "window.height=448\npicture.stretch=no\n");
+  ASSERT_NO_FATAL_FAILURE(startPadProgram("demo"));
+  x("xdotool windowmove " + window + " 0 0");  // all of the 2x window on the screen, for the screenshots
+  // The ship's column in the window, whatever the picture's scale.
+  auto ship = [](const Picture& p) { return p.width > 0 ? shipColumn(p, 0, p.height, p.width) : -1.0; };
+  Picture shown;
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) >= 0; }, &shown))
+      << "the demo's ship should show";
+  menu = shown.height - 448;
+  const double start = ship(shown);
+
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 1");
+  Picture moved;
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) > start + 60; }, &moved))
+      << "player 1's d-pad should fly the ship right from " << start << " (last at " << ship(moved) << ")";
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 0");
+  // The release reaches the game within a few frames; a busy machine may
+  // take longer to hand it over, so the ship is given a few looks to stop.
+  double rested = ship(shot()), now = -1;
+  for (int looks = 0; looks < 8; ++looks) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    now = ship(shot());
+    if (std::abs(now - rested) <= 1.0) break;
+    rested = now;
+  }
+  EXPECT_NEAR(now, rested, 1.0) << "released, the ship stays";
+
+  // "&Alternativer" -> "&Inntak": player 1 to the next pad, player 2 to pad 1.
+  openMenu(170);
+  hover(180, openedMenuRow(0));
+  tap(INPUT_SUBMENU_X, openedMenuRow(0));  // "Spiller 1: spillkontroll 1"
+  openMenu(170);
+  hover(180, openedMenuRow(0));
+  tap(INPUT_SUBMENU_X, openedMenuRow(1));  // "Spiller 2: tastatur 2"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "player2.device=pad1\n"));
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "player1.device=pad2\n"));
+
+  const double before = ship(shot());
+  padCommand("axis " + std::to_string(PAD_LEFT_X) + " -32000");
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) < before - 60; }, &moved))
+      << "player 2's stick should fly the ship left from " << before << " (last at " << ship(moved) << ")";
+  padCommand("axis " + std::to_string(PAD_LEFT_X) + " 0");
+
+  padCommand("unplug");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  padCommand("plug");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double replugged = ship(shot());
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 1");
+  EXPECT_TRUE(waitForPicture([&](const Picture& p) { return ship(p) > replugged + 60; }, &moved))
+      << "plugged in again, the pad should be player 2's again";
+  padCommand("button " + std::to_string(PAD_DPAD_RIGHT) + " 0");
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// The demo's credit count (one digit at column 9 of the bottom row, yellow,
+// at the brightness of the demo's fade) as the yellow pixels of the bottom
+// strip.
+std::vector<int> creditPixels(const Picture& picture, int top, int width) {
+  std::vector<int> at;
+  for (int y = 200; y < 224; ++y)
+    for (int xx = 0; xx < 120; ++xx) {
+      const uint8_t* p = &picture.rgb[(size_t(top + y) * width + xx) * 3];
+      if (p[0] > 0x90 && p[1] > 0x90 && p[2] < 0x40) at.push_back(y * 384 + xx);
+    }
+  return at;
+}
+
+// Five taps of F3 as quick as xdotool sends them, each a press and a release
+// at once: five credits, as the headless runner's five slow coins give.
+TEST_F(RealWindow, FiveQuickCoinTapsGiveFiveCredits) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  if (!fileExists(HEADLESS)) GTEST_SKIP() << "bravik-headless is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  // The credit digit the headless runner shows after four and after five coins.
+  std::vector<int> digit[2];
+  for (int coins : {4, 5}) {
+    std::string script;
+    for (int c = 0; c < coins; ++c)
+      script += std::to_string(10 + 6 * c) + " F3 down\n" + std::to_string(13 + 6 * c) + " F3 up\n";
+    writeFile(run.file("coins.txt"), script);
+    const std::string png = run.file("coins.png");
+    ASSERT_EQ(std::system(("cd " + run.path() + " && " + HEADLESS + " --frames 60 --input coins.txt --png " +
+                           png + " demo >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    Picture reference = readPng(png);
+    ASSERT_EQ(reference.width, 384);
+    digit[coins - 4] = creditPixels(reference, 0, 384);
+    ASSERT_FALSE(digit[coins - 4].empty());
+  }
+  ASSERT_NE(digit[0], digit[1]);
+
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  Picture shown;
+  ASSERT_TRUE(
+      waitForShot([&](const Picture& p) { return !creditPixels(p, p.height - 224, 384).empty(); }, &shown))
+      << "the demo should show its credits";
+  menu = shown.height - 224;
+  x("xdotool key --window " + window + " --delay 5 F3 F3 F3 F3 F3");
+  Picture last;
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return creditPixels(p, menu, 384) == digit[1]; }, &last))
+      << "five taps should give five credits"
+      << (creditPixels(last, menu, 384) == digit[0] ? " (four shown)" : "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(creditPixels(shot(), menu, 384), digit[1]) << "and no more";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// "&Inntak" -> "&Tastoppsett" in the window: keyboard 1's right is given
+// the key B, which then flies the demo's ship right while the arrow key no
+// longer does; the choice is in the choices file.
+TEST_F(RealWindow, KeySetupGivesAControlANewKey) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\nColourDepth 32\n");
+  writeFile(run.file("bravik-menu.cfg"),
+            "window.mode=2x\nwindow.width=768\nwindow.height=448\npicture.stretch=no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  x("xdotool windowmove " + window + " 0 0");  // all of the 2x window on the screen, for the screenshots
+  auto ship = [](const Picture& p) { return p.width > 0 ? shipColumn(p, 0, p.height, p.width) : -1.0; };
+  // The dialog's background (ImGui's light style, 240 grey) is no colour of
+  // the board's full-colour picture, whose levels are multiples of 17.
+  auto dialogPixels = [&](const Picture& p) { return pixelsOf(p, 0, 0, 768, 448, 0xF0, 0xF0, 0xF0); };
+  Picture shown;
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 768 && ship(p) >= 0; }, &shown));
+  menu = shown.height - 448;
+  EXPECT_EQ(dialogPixels(shown), 0);
+  openMenu(170);
+  hover(180, openedMenuRow(0));
+  tap(INPUT_SUBMENU_X, KEY_SETUP_ROW);  // "&Tastoppsett"
+  Picture dialog;
+  ASSERT_TRUE(
+      waitForPicture([&](const Picture& p) { return p.width == 768 && dialogPixels(p) > 20000; }, &dialog))
+      << "the key set-up should open";
+  tap(KEY_LIST_X, KEY_LIST_FIRST_Y + 3 * MENU_ROW, 2);  // "Høyre: Right", double-clicked
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("b");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  key("Return");  // "&Lukk"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "keyboard1.right=B\n"));
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return p.width == 768 && dialogPixels(p) == 0; }))
+      << "the set-up should have closed";
+
+  const double before = ship(shot());
+  x("xdotool keydown --window " + window + " Right sleep 0.6 keyup --window " + window + " Right");
+  EXPECT_NEAR(ship(shot()), before, 1.0) << "the arrow is no key of keyboard 1 any more";
+  x("xdotool keydown --window " + window + " b sleep 0.6 keyup --window " + window + " b");
+  EXPECT_GT(ship(shot()), before + 60) << "B should fly the ship right";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+}  // namespace

@@ -1,5 +1,0 @@
-// The desktop program: "bravik32 [GAME]" starts with the logo, or with GAME
-// loaded.
-#include "win/program.h"
-
-int main(int argc, char** argv) { return runProgramWithArguments(argc, argv); }
