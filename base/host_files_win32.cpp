@@ -148,6 +148,8 @@ bool processRuns(long process) {
 
 }  // namespace
 
+bool entryExists(const std::string& path) { return attributesOf(path) != INVALID_FILE_ATTRIBUTES; }
+
 FILE* openRegularFile(const char* path, FileOpenResult* result) {
   FileOpenResult local;
   FileOpenResult& r = result ? *result : local;

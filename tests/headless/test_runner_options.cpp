@@ -159,6 +159,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   dir.leave();
 }
 
+#ifndef _WIN32  // a FIFO among the slots
 // A slot's state file, named once the game is loaded, meets the rules of
 // --save-state's and --load-state's files; a slot needs no file name on
 // the command line.
@@ -204,6 +205,7 @@ TEST(RunnerOptions, SlotFilesMeetTheStateFilesRules) {
   EXPECT_FALSE(fileExists("states/game.s1"));
   dir.leave();
 }
+#endif
 
 // --wav's sound must fit a WAV file's 32-bit sizes at the run's rate.
 TEST(RunnerOptions, RefusesMoreSoundThanAWavFileHolds) {

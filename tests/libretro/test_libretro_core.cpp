@@ -77,8 +77,8 @@ HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& 
   auto native = [](const std::string& path) { return fs::absolute(path).make_preferred().string(); };
   std::string command = "cd /d \"" + native(dir.path()) + "\" && \"" + native(BRAVIK_HEADLESS) +
                         "\" --hash --frames " + std::to_string(frames) + " --input \"" + native(DEMO_INPUT) +
-                        "\" --wav run.wav " + (png.empty() ? std::string() : "--png \"" + native(png) + "\" ") +
-                        "demo 2>NUL";
+                        "\" --wav run.wav " +
+                        (png.empty() ? std::string() : "--png \"" + native(png) + "\" ") + "demo 2>NUL";
 #else
   std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
                         std::to_string(frames) + " --input '" + DEMO_INPUT + "' --wav run.wav " +
