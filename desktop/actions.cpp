@@ -26,7 +26,9 @@ void stepStateSlot(DesktopState& state, int32_t step) {
   showTitleNotice(state, stepStateSlot(state.slots, state.choices, step));
 }
 
-void takeSnapshotShown(DesktopState& state) { showTitleNotice(state, takeSnapshot()); }
+void takeSnapshotShown(DesktopState& state) {
+  showTitleNotice(state, takeSnapshot(inDataFolder(state.folders, SNAPSHOT_FOLDER)));
+}
 
 void choosePlayerDevice(DesktopState& state, int player) {
   if (player < 0 || player >= PLAYER_COUNT) return;

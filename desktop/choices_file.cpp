@@ -172,8 +172,12 @@ bool writeChoicesFile(const std::string& path, const Choices& choices, std::stri
   return true;
 }
 
-Choices readRunChoices(std::string* fault) { return readChoicesFile(CHOICES_FILE_NAME, fault); }
+Choices readRunChoices(const std::string& path, std::string* fault) {
+  Choices choices = readChoicesFile(path, fault);
+  choices.path = path;
+  return choices;
+}
 
 bool writeRunChoices(const Choices& choices, std::string* error) {
-  return writeChoicesFile(CHOICES_FILE_NAME, choices, error);
+  return writeChoicesFile(choices.path, choices, error);
 }

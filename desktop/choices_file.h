@@ -1,7 +1,7 @@
 // The desktop's own small file of remembered menu choices, "bravik-menu.cfg"
-// in the run folder: the recent games, the sound set-up, the window and the
-// picture. One "key=value" line each; the settings file "bravik.ini" is never
-// written.
+// in the run's data folder (the current folder of a portable run): the recent
+// games, the sound set-up, the window and the picture. One "key=value" line
+// each; the settings file "bravik.ini" is never written.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,6 +16,7 @@ constexpr size_t CHOICES_FILE_LIMIT = 64 * 1024;
 // does not know are kept and written back.
 struct Choices {
   std::vector<std::pair<std::string, std::string>> entries;
+  std::string path = CHOICES_FILE_NAME;  // the run's copy: where it is read from and written to
 
   const std::string* find(std::string_view key) const;
   void set(std::string_view key, std::string_view value);
@@ -45,7 +46,8 @@ Choices readChoicesFile(const std::string& path, std::string* fault);
 bool writeChoicesFile(const std::string& path, const Choices& choices, std::string* error);
 
 // The run's copy of the file (the desktop state keeps it), shared by
-// everything that keeps a choice in it: read at start, changed by the menus,
-// and written whole, so that each keeps the others' keys.
-Choices readRunChoices(std::string* fault);
+// everything that keeps a choice in it: read at start from path, changed by
+// the menus, and written whole to its path, so that each keeps the others'
+// keys.
+Choices readRunChoices(const std::string& path, std::string* fault);
 bool writeRunChoices(const Choices& choices, std::string* error);

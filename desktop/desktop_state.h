@@ -73,6 +73,7 @@ struct DialogMemory {
 };
 
 struct DesktopState {
+  RunFolders folders;  // where the run reads its settings and keeps its files, decided at start-up
   DiagnosticsLog log;
   Display display;
   WindowView view;

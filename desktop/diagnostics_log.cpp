@@ -18,14 +18,15 @@ constexpr const char* RULE = "==================================================
 // The log of the last run is replaced at once, through a replacement as
 // every file written, and the new one is written on where it stands. A
 // read-only log, a folder or a device under the name is left alone: no log.
-void diagnosticsOpen(DiagnosticsLog& log, const char* title) {
+void diagnosticsOpen(DiagnosticsLog& log, const char* title, const std::string& folder) {
   if (log.handle >= 0) close(log.handle);
   log.handle = -1;
   log.problem.clear();
+  const std::string path = folder + DIAGNOSTICS_LOG_NAME;
   FileReplacement file;
-  if (replacementBegin(file, "logfile.txt", 0644).ok() && replacementCommit(file, true).ok())
+  if (replacementBegin(file, path.c_str(), 0644).ok() && replacementCommit(file, true).ok())
     log.handle = file.fd;
-  if (log.handle < 0) log.problem = "logfile.txt was not written: " + writeProblemText(file.result);
+  if (log.handle < 0) log.problem = path + " was not written: " + writeProblemText(file.result);
   char header[1024];
   std::snprintf(header, sizeof header, "%s\r\n LOGFILE.TXT - %s - Release build, %s, %s\r\n%s\r\n", RULE,
                 title ? title : "", __DATE__, __TIME__, RULE);

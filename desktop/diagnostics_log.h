@@ -5,15 +5,18 @@
 #pragma once
 #include <string>
 
+constexpr const char* DIAGNOSTICS_LOG_NAME = "logfile.txt";
+
 struct DiagnosticsLog {
   int handle = -1;      // no file: every write does nothing
   std::string problem;  // why the last open gave no file ("" when it did), for the message log
 };
 
-// Creates (or replaces) "logfile.txt" in the current directory and writes the
-// header naming title and the build's date and time. A read-only or
-// uncreatable file gives no log and no error.
-void diagnosticsOpen(DiagnosticsLog& log, const char* title);
+// Creates (or replaces) "logfile.txt" in folder (a prefix ending in "/"; ""
+// is the current directory: the run's data folder) and writes the header
+// naming title and the build's date and time. A read-only or uncreatable
+// file gives no log and no error.
+void diagnosticsOpen(DiagnosticsLog& log, const char* title, const std::string& folder = "");
 // Writes the text's bytes as they stand (no line end added). 1 when written,
 // 0 without a file or on a failed write.
 int diagnosticsWrite(DiagnosticsLog& log, const char* text);

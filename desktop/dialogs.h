@@ -43,12 +43,13 @@ extern const DialogTemplate keysTemplate;
 // is not among them is listed too, in its place.
 constexpr int32_t OFFERED_SAMPLE_RATES[] = {11025, 22050, 32000, 44100, 48000, 96000};
 
-// "Last spill": the driver files of Drvdir by their titles, each with its ROM
-// set's state beside it; "&Last", Enter and a double click load the selected
-// game (CMD_LOAD), "Avbryt", Escape and the close box load nothing. A driver
-// file that cannot be offered is listed by its file name with the reason;
-// choosing it loads nothing and a message box ("Erreur") says why, over the
-// list, which stays open.
+// "Last spill": the driver files of Drvdir, then an installed run's shipped
+// ones that the user's own do not stand for, by their titles, each with its
+// ROM set's state beside it; "&Last", Enter and a double click load the
+// selected game (CMD_LOAD), "Avbryt", Escape and the close box load nothing.
+// A driver file that cannot be offered is listed by its file name with the
+// reason; choosing it loads nothing and a message box ("Erreur") says why,
+// over the list, which stays open.
 void openGameList(DesktopState& state);
 // "Dip Brytere oppsett": the switches and their choices, remembered between
 // openings; closing it in any way gives the game the four switches it sets.

@@ -1,6 +1,7 @@
-// The game list: the driver files of Drvdir, each read with the engine's one
-// reader of a driver's header (engineSetStatus), listed by title with its
-// ROM set's state beside it.
+// The game list: the driver files of Drvdir, then in an installed run those
+// of the installed share folder, each read with the engine's one reader of a
+// driver's header (engineSetStatus), listed by title with its ROM set's
+// state beside it.
 #include <strings.h>
 
 #include <algorithm>
@@ -20,15 +21,25 @@ bool isDriverFileName(const std::string& name) {
   return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".drv") == 0;
 }
 
-// The folder the list is read from: Drvdir as a directory to enter (no
-// trailing separator needed), or the current directory when Drvdir is unset
-// or cannot be entered.
-std::filesystem::path driverFolder() {
+// The folders the list is read from, the user's own first: Drvdir as a
+// directory to enter (no trailing separator needed), or in a portable run
+// the current directory when Drvdir is unset or cannot be entered; then an
+// installed run's shipped drivers, which the load looks in after Drvdir.
+struct DriverFolder {
+  std::filesystem::path path;
+  bool shipped = false;
+};
+std::vector<DriverFolder> driverFolders(const RunFolders& folders) {
   const EngineDirectories directories = engineSettingsDirectories();
+  std::vector<DriverFolder> found;
   std::error_code error;
   if (directories.drivers && std::filesystem::is_directory(*directories.drivers, error))
-    return *directories.drivers;
-  return ".";
+    found.push_back({*directories.drivers});
+  else if (folders.mode == RunMode::Portable)
+    found.push_back({"."});
+  if (directories.sharedDrivers && std::filesystem::is_directory(*directories.sharedDrivers, error))
+    found.push_back({*directories.sharedDrivers, true});
+  return found;
 }
 
 // The "*.drv" files of the folder, read by path: the current directory never
@@ -99,16 +110,26 @@ std::string setStatusText(const EngineSetStatus& status) {
   return text;
 }
 
-void fillGameList(DesktopState& state) {
+bool listed(const DriverList& list, const std::string& driverName) {
+  return std::find(list.driverNames.begin(), list.driverNames.end(), driverName) != list.driverNames.end();
+}
+
+// A shipped driver the user's own folder has a file of the same name for is
+// left out: a load by that name takes the user's. So is one whose name the
+// list has already: the same game twice.
+bool shadowed(const DriverList& list, const std::vector<DriverFolder>& folders, const std::string& file,
+              const EngineSetStatus& status) {
+  std::error_code error;
+  if (!folders.front().shipped && std::filesystem::exists(folders.front().path / file, error)) return true;
+  return status.header.plainSetName && listed(list, status.header.setName + ".drv");
+}
+
+void listFolder(DesktopState& state, const std::vector<DriverFolder>& folders, const DriverFolder& folder,
+                const EngineDirectories& directories) {
   DriverList& list = state.dialogs.driverList;
-  list = DriverList{};
-  state.selectedDriver.clear();
-  const std::filesystem::path folder = driverFolder();
-  std::vector<std::string> files = driverFiles(folder);
-  if (files.empty()) platformMessageBox("No game drivers found", "Error");
-  const EngineDirectories directories = engineSettingsDirectories();
-  for (const std::string& file : files) {
-    const EngineSetStatus status = engineSetStatus((folder / file).string().c_str(), directories);
+  for (const std::string& file : driverFiles(folder.path)) {
+    const EngineSetStatus status = engineSetStatus((folder.path / file).string().c_str(), directories);
+    if (folder.shipped && shadowed(list, folders, file, status)) continue;
     const std::string problem = listingProblem(status);
     if (!problem.empty()) {
       listAdd(state.dialog, IDC_GAME_LIST, file + "\t" + problem);
@@ -119,6 +140,16 @@ void fillGameList(DesktopState& state) {
     list.driverNames.push_back(status.header.setName + ".drv");
     list.titles.push_back(status.header.title);
   }
+}
+
+void fillGameList(DesktopState& state) {
+  DriverList& list = state.dialogs.driverList;
+  list = DriverList{};
+  state.selectedDriver.clear();
+  const std::vector<DriverFolder> folders = driverFolders(state.folders);
+  const EngineDirectories directories = engineSettingsDirectories();
+  for (const DriverFolder& folder : folders) listFolder(state, folders, folder, directories);
+  if (list.driverNames.empty() && list.unusable.empty()) platformMessageBox("No game drivers found", "Error");
 }
 
 // The selected title's driver, or entry 0's when nothing is selected; false

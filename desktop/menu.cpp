@@ -65,7 +65,8 @@ void recentGame(DesktopState& state, int32_t id) {
 }
 
 void dump(DesktopState& state, int32_t id) {
-  showTitleNotice(state, writeDump(EngineDump(id - IDM_DUMP_RAM)));
+  showTitleNotice(state,
+                  writeDump(EngineDump(id - IDM_DUMP_RAM), inDataFolder(state.folders, ENGINE_DUMP_FOLDER)));
 }
 
 void windowMode(DesktopState& state, int32_t id) { chooseWindowMode(state, modeOf(id)); }

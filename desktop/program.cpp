@@ -1,7 +1,6 @@
 #include "desktop/program.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "base/message_log.h"
@@ -61,38 +60,64 @@ void takeChoices(DesktopState& state) {
   restoreWindowView(state.view, state.display, state.log, state.choices);
 }
 
-// What is wrong with the command line ("" when it names at most one game
-// and nothing else), checked before anything runs.
-std::string commandLineProblem(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
+// What the command line asks for, checked before anything runs: at most one
+// game, and of the options only --help (-h) and --version.
+struct CommandLine {
+  std::string game;
+  bool help = false, version = false;
+  std::string problem;  // "" when the line is one the program takes
+};
+
+CommandLine readCommandLine(int argc, char** argv) {
+  CommandLine line;
+  for (int i = 1; i < argc && line.problem.empty(); ++i) {
     const std::string argument = argv[i];
-    if (argument.size() > 1 && argument[0] == '-') return "unknown option: " + argument;
-    if (i > 1) return "only one game may be named: " + argument;
-    if (argument.empty()) return "GAME is an empty name";
-    if (argument.size() > ENGINE_GAME_NAME_LIMIT)
-      return "GAME is longer than " + std::to_string(ENGINE_GAME_NAME_LIMIT) + " bytes";
+    if (argument == "--help" || argument == "-h") {
+      line.help = true;
+    } else if (argument == "--version") {
+      line.version = true;
+    } else if (argument.size() > 1 && argument[0] == '-') {
+      line.problem = "unknown option: " + argument;
+    } else if (!line.game.empty()) {
+      line.problem = "only one game may be named: " + argument;
+    } else if (argument.empty()) {
+      line.problem = "GAME is an empty name";
+    } else if (argument.size() > ENGINE_GAME_NAME_LIMIT) {
+      line.problem = "GAME is longer than " + std::to_string(ENGINE_GAME_NAME_LIMIT) + " bytes";
+    } else {
+      line.game = argument;
+    }
   }
-  return "";
+  return line;
 }
 
 }  // namespace
 
-int runProgram(const char* game) {
+int runProgram(const char* game) { return runProgram(portableRunFolders(), game); }
+
+int runProgram(const RunFolders& folders, const char* game) {
   DesktopState state;
+  state.folders = folders;
+  state.choices.path = inDataFolder(folders, CHOICES_FILE_NAME);
   state.menu = makeMainMenu();
   platformObserveMessageBoxes(logMessageBox);
-  diagnosticsOpen(state.log, PROGRAM_TITLE);
+  diagnosticsOpen(state.log, PROGRAM_TITLE, inDataFolder(folders, ""));
   // The window opens at 1x and 8 bits, as it always did; the remembered mode
   // and the settings' colour depth follow.
   const ViewSize size = modeViewSize(WINDOW_1X, state.view.fit);
   state.windowOpen = openMainWindow(state.log, size.width, size.height);
+  // The engine's log takes the decision's notes; its problems come as
+  // message boxes below, each a line of the log as every box is.
+  RunFolders started = folders;
+  started.problems.clear();
   if (!displaySetup(state.display, state.log, state.windowOpen, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT,
                     8) ||
-      !engineStart()) {
+      !engineStart(started)) {
     shutdown(state);
     platformObserveMessageBoxes(nullptr);
     return 1;
   }
+  for (const std::string& problem : folders.problems) platformMessageBox((problem + ".").c_str(), "Error");
   if (!state.log.problem.empty()) messageLogWrite("%s\n", state.log.problem.c_str());
   takeChoices(state);
   // A game named on the command line that does not load ends the run, once
@@ -118,15 +143,28 @@ int runProgram(const char* game) {
 
 int runProgramWithArguments(int argc, char** argv) {
   const char* usage =
-      "Usage: bravik32 [GAME]\n  GAME  a driver to load at start: its file name in Drvdir, with or without "
-      ".drv, or its path\n";
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(usage, stdout);
-    return 0;
-  }
-  if (const std::string problem = commandLineProblem(argc, argv); !problem.empty()) {
-    std::fprintf(stderr, "bravik32: %s\n%s", problem.c_str(), usage);
+      "Usage: bravik32 [GAME]\n"
+      "       bravik32 --help | --version\n"
+      "  GAME       a driver to load at start: its file name in Drvdir (or among the installed\n"
+      "             drivers), with or without .drv, or its path\n"
+      "  --help     this text, -h as well\n"
+      "  --version  the program's version\n"
+      "Portable (bravik.ini in the current folder, or a program not installed), every file is in\n"
+      "the current folder; installed, bravik.ini is in $XDG_CONFIG_HOME/bravik32/ and the logs,\n"
+      "EEPROM files, states, snapshots, dumps and bravik-menu.cfg in $XDG_DATA_HOME/bravik32/.\n";
+  CommandLine line = readCommandLine(argc, argv);
+  if (!line.problem.empty()) {
+    std::fprintf(stderr, "bravik32: %s\n%s", line.problem.c_str(), usage);
     return 2;
   }
-  return runProgram(argc == 2 ? argv[1] : "");
+  // Decided once; --help and --version only tell it and make nothing.
+  RunFolders folders = decideRunFolders(runEnvironment());
+  if (line.help || line.version) {
+    if (line.version) std::printf("bravik32 (Bravik32) %s\n", PROGRAM_VERSION);
+    if (line.help) std::fputs(usage, stdout);
+    std::fputs(describeRunFolders(folders).c_str(), stdout);
+    return 0;
+  }
+  prepareRunFolders(folders);
+  return runProgram(folders, line.game.c_str());
 }

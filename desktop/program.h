@@ -2,12 +2,23 @@
 // settings, message log, frame buffer, the frame loop, and the shutdown in the
 // reverse order.
 #pragma once
+#include "base/run_folders.h"
 
-// Returns the exit status: 0 after the user quit, 1 when set-up or the
+// A run in the folders the start-up decided and prepared (base/run_folders.h):
+// the settings file they name is read; the logs, bravik-menu.cfg, the EEPROM
+// files, states/, snaps/ and dumps/ go to their data folder (the current
+// folder of a portable run). The folders' problems are shown as message
+// boxes, which the message log takes as it takes every box, and the run goes
+// on. Returns the exit status: 0 after the user quit, 1 when set-up or the
 // display failed, or the game named failed to load. game (may be null or
 // "") names a driver to load at start, by the game load's own lookup.
+int runProgram(const RunFolders& folders, const char* game = "");
+// Today's portable run in the current folder, as the tests run it.
 int runProgram(const char* game = "");
-// The command line of bravik32: "bravik32 [GAME]"; --help or -h prints the
-// usage (status 0); anything else that is not one game name is named with
-// the usage on standard error, status 2, before anything runs.
+// The command line of bravik32: "bravik32 [GAME]". --help (or -h) prints the
+// usage, --version the version, each with the way of running and the
+// folders in use; they make no folder and open no window (status 0).
+// Anything else that is not one game name is named with the usage on
+// standard error, status 2, before anything runs. Otherwise the way of
+// running is decided, its folders made, and the program runs.
 int runProgramWithArguments(int argc, char** argv);

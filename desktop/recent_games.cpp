@@ -80,7 +80,7 @@ void takeFromFile(std::vector<RecentGame>& games, const Choices& choices, std::s
 void readRecentGames(RecentGames& recent, Choices& choices) {
   std::string fault, rejected;
   recent.games.clear();
-  choices = readRunChoices(&fault);
+  choices = readRunChoices(choices.path, &fault);
   takeFromFile(recent.games, choices, &rejected);
   if (!rejected.empty()) fault += (fault.empty() ? std::string(CHOICES_FILE_NAME) + ":" : "") + rejected;
   if (!fault.empty()) platformMessageBox(fault.c_str(), "Message");

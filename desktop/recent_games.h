@@ -22,7 +22,7 @@ struct RecentGames {
   bool writeFailureShown = false;  // one message a run is enough
 };
 
-// Reads the choices file of the run folder into choices (once a run: every
+// Reads the choices file at choices.path into choices (once a run: every
 // remembered choice comes from this copy) and takes the list from it. A
 // faulty file is named in a message box.
 void readRecentGames(RecentGames& recent, Choices& choices);

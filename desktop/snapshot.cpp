@@ -88,13 +88,13 @@ SnapshotResult writeSnapshot(const std::string& folder, const std::string& set,
   return result;
 }
 
-std::string takeSnapshot() {
+std::string takeSnapshot(const std::string& folder) {
   const std::string set = engineGameSetName();
   if (set.empty()) {
     messageLogWrite("Snapshot: no game is loaded\n");
     return "";
   }
-  SnapshotResult result = writeSnapshot(SNAPSHOT_FOLDER, set, enginePicturePng(engineFrame()));
+  SnapshotResult result = writeSnapshot(folder, set, enginePicturePng(engineFrame()));
   if (!result.written) {
     platformMessageBox(("The snapshot was not written: " + result.error).c_str(), "Error");
     return "";

@@ -61,9 +61,9 @@ std::string loadStateFromSlot(const StateSlots& slots) {
   return tellDone("State loaded from " + path + " (" + slotText(slots) + ")");
 }
 
-std::string writeDump(EngineDump what) {
+std::string writeDump(EngineDump what, const std::string& folder) {
   if (!engineCanDump(what)) return "";
   std::string path;
-  if (Failure failed = engineDump(what, ENGINE_DUMP_FOLDER, &path)) return tellFailure(failed);
+  if (Failure failed = engineDump(what, folder.c_str(), &path)) return tellFailure(failed);
   return tellDone("Dump written: " + path);
 }

@@ -29,4 +29,5 @@ std::string stepStateSlot(StateSlots& slots, Choices& choices, int32_t step);
 // user has been told.
 std::string saveStateToSlot(const StateSlots& slots);
 std::string loadStateFromSlot(const StateSlots& slots);
-std::string writeDump(EngineDump what);
+// The "Dump" entries' files go to folder (the run's dumps/).
+std::string writeDump(EngineDump what, const std::string& folder);

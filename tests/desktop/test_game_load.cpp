@@ -174,29 +174,39 @@ TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
 TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
   TempDir dir;
   dir.enter();
-  char program[] = "bravik32", help[] = "--help", option[] = "-x", one[] = "a", two[] = "b", empty[] = "";
+  char program[] = "bravik32", help[] = "--help", version[] = "--version", option[] = "-x", one[] = "a",
+       two[] = "b", empty[] = "";
   std::string longName(ENGINE_GAME_NAME_LIMIT + 1, 'g');
   char* helpArguments[] = {program, help};
+  char* versionArguments[] = {program, version};
   struct Case {
     std::vector<char*> arguments;
     const char* problem;
   } cases[] = {
       {{program, option}, "bravik32: unknown option: -x\n"},
+      {{program, help, option}, "bravik32: unknown option: -x\n"},
       {{program, one, two}, "bravik32: only one game may be named: b\n"},
       {{program, empty}, "bravik32: GAME is an empty name\n"},
       {{program, longName.data()}, "bravik32: GAME is longer than 255 bytes\n"},
   };
+  // The tests' program is not installed: its run would be portable, here.
+  const std::string folders = "Running portable (the program " +
+                              std::filesystem::read_symlink("/proc/self/exe").string() +
+                              " is not installed, with no share/bravik32/ beside its folder):\n  settings  " +
+                              dir.path() + "/bravik.ini\n  data      " + dir.path() + "/\n";
   testing::internal::CaptureStdout();
   EXPECT_EQ(runProgramWithArguments(2, helpArguments), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStdout().find("Usage: bravik32 [GAME]"), 0u);
+  const std::string helped = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(helped.find("Usage: bravik32 [GAME]\n"), 0u) << helped;
+  ASSERT_TRUE(helped.ends_with(folders)) << helped;
+  const std::string usage = helped.substr(0, helped.size() - folders.size());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(runProgramWithArguments(2, versionArguments), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "bravik32 (Bravik32) 0.1.5\n" + folders);
   for (Case& c : cases) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(runProgramWithArguments(int(c.arguments.size()), c.arguments.data()), 2) << c.problem;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(c.problem) +
-                  "Usage: bravik32 [GAME]\n"
-                  "  GAME  a driver to load at start: its file name in "
-                  "Drvdir, with or without .drv, or its path\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.problem) + usage);
   }
   EXPECT_TRUE(entries(".").empty()) << "nothing ran";
   dir.leave();

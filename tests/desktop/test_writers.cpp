@@ -35,7 +35,8 @@ struct DesktopWriter {
 const DesktopWriter DESKTOP_WRITERS[] = {
     {"F5", "states", "demo.s1", [](StateSlots& slots, Choices&) { saveStateToSlot(slots); }, isState,
      "The state was not saved to 'states/demo.s1': "},
-    {"Dump Ram", "dumps", "demo-ram.bin", [](StateSlots&, Choices&) { writeDump(ENGINE_DUMP_RAM); }, isDump,
+    {"Dump Ram", "dumps", "demo-ram.bin",
+     [](StateSlots&, Choices&) { writeDump(ENGINE_DUMP_RAM, ENGINE_DUMP_FOLDER); }, isDump,
      "The dump 'dumps/demo-ram.bin' was not written: "},
     {"F7 (the slot remembered)", ".", "bravik-menu.cfg",
      [](StateSlots& slots, Choices& choices) { stepStateSlot(slots, choices, 1); }, isChoices,
@@ -108,7 +109,7 @@ TEST_F(DesktopWriters, SnapshotsStepOverWhateverHoldsTheirName) {
       SCOPED_TRACE(c.label);
       std::filesystem::create_directories(folder + "/snaps");
       makeTarget(c.kind, folder + "/snaps", "demo-0001.png", true);
-      takeSnapshot();
+      takeSnapshot(SNAPSHOT_FOLDER);
       EXPECT_EQ(boxes(), "");
       const std::string written = c.kind == TargetKind::Absent ? "demo-0001.png" : "demo-0002.png";
       EXPECT_TRUE(isPng(readFile(folder + "/snaps/" + written))) << written;
@@ -176,7 +177,7 @@ TEST_F(DesktopWriters, FullDiskKeepsTheOldFilesAndSaysWhy) {
         if (chdir(folder.c_str()) != 0) return "no folder";
         headlessClearRecords();
         saveStateToSlot(StateSlots{});
-        writeDump(ENGINE_DUMP_RAM);
+        writeDump(ENGINE_DUMP_RAM, ENGINE_DUMP_FOLDER);
         const std::string said = boxes();
         if (headlessMessageBoxes().size() != 2 || !isFullDiskReason(headlessMessageBoxes()[0].text) ||
             !isFullDiskReason(headlessMessageBoxes()[1].text))
@@ -200,7 +201,7 @@ TEST_F(DesktopWriters, SixProgramsSavingIntoOneFolderNeverFailEachOther) {
                                StateSlots slots;
                                Choices choices;
                                saveStateToSlot(slots);
-                               writeDump(ENGINE_DUMP_RAM);
+                               writeDump(ENGINE_DUMP_RAM, ENGINE_DUMP_FOLDER);
                                stepStateSlot(slots, choices, 1 + k % 2);
                                return headlessMessageBoxes().empty();
                              }),

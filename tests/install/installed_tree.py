@@ -23,6 +23,14 @@ user's is read or written.
   moved      the tree copied elsewhere finds its share folder beside its bin/
   portable   bravik.ini in the current folder wins over the settings folder's
              (the log says so), and the run's files stay in the current folder
+  window     the installed bravik32: --version and --help name the folders
+             and make none; under Xvfb (a private HOME, XDG and runtime
+             folder, no session bus) "bravik32 demo" starts in a window and
+             loads the installed demo; paused, its F12 snapshot lands in the
+             data folder and is bravik-headless's picture of the frame its
+             counter names, the window shows that picture, Escape ends the run
+             with status 0, and the logs, the settings and the EEPROM file are
+             in the settings and data folders, nothing in the current folder
   retroarch  Debian's RetroArch under Xvfb, with a private HOME, config,
              runtime folder and a session bus of its own that offers no
              services (dbus-run-session), its core and info folders those of
@@ -40,6 +48,7 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 FRAMES = 300
@@ -307,6 +316,196 @@ def case_portable(args, root):
     check(wins in log, "the log does not say which bravik.ini is read:\n" + log[:500])
 
 
+# ---- window ---------------------------------------------------------------------------
+DEMO_FRAME_LEAD = 6  # the demo's frame counter starts counting 6 frames after power-on
+BANNER = (100, 70, 284, 154)  # the pause banner and its surround, left top right bottom
+
+
+def read_ppm(path):
+    """A binary PPM as ImageMagick writes it: rows of (r, g, b) tuples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    check(fields[0] == b"P6" and fields[3] == b"255", path + " is not an 8-bit binary PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[at + 1:at + 1 + width * height * 3]
+    check(len(pixels) == width * height * 3, path + " is short")
+    return [[tuple(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)]
+            for y in range(height)]
+
+
+class Display:
+    """A private X server (Xvfb) and the X tools run against it."""
+
+    def __init__(self, tree):
+        self.tree = tree
+        reading, writing = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", "1024x768x24",
+                                        "-nolisten", "tcp"], pass_fds=(writing,), env=tree.environment(),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(writing)
+        number = b""
+        while not number.endswith(b"\n"):
+            got = os.read(reading, 32)
+            if not got:
+                break
+            number += got
+        os.close(reading)
+        check(number.strip().isdigit(), "Xvfb did not start")
+        self.name = ":" + number.strip().decode()
+
+    def environment(self):
+        return dict(self.tree.environment(), DISPLAY=self.name)
+
+    def tool(self, command):
+        """An X tool, bounded: import waits forever for a window that has gone."""
+        try:
+            done = subprocess.run(command, cwd=self.tree.work, env=self.environment(), stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, timeout=10)
+        except subprocess.TimeoutExpired:
+            return ""
+        return done.stdout.decode(errors="replace").strip()
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait(timeout=10)
+
+
+def window_of(display, program):
+    """The program's window once it is there."""
+    for _ in range(100):
+        check(program.poll() is None, "bravik32 ended at once with status %s" % program.returncode)
+        found = display.tool(["xdotool", "search", "--name", "^Bravik32 "]).split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    raise Failure("no window of bravik32 appeared")
+
+
+def shown_picture(display, window, path):
+    """The window's picture: the bottom 384 x 224 of its client area (the menu bar above)."""
+    if os.path.exists(path):
+        os.remove(path)
+    display.tool(["import", "-window", window, "-depth", "8", "ppm:" + path])
+    if not os.path.exists(path):
+        return None
+    rows = read_ppm(path)
+    return rows[len(rows) - 224:] if len(rows) > 224 and len(rows[0]) == 384 else None
+
+
+def check_window_options(tree, config, data):
+    """--version and --help tell the way of running and make nothing; a bad option is named."""
+    environment = tree.environment()
+    environment.pop("DISPLAY", None)
+    for option, head in (("--version", "bravik32 (Bravik32) "), ("--help", "Usage: bravik32 [GAME]")):
+        status, out, err = run([tree.program("bravik32"), option], tree.path("here"), environment)
+        check(status == 0 and out.startswith(head), "bravik32 %s: status %d\n%s%s" % (option, status, out, err))
+        for named in ("Running installed", os.path.join(config, "bravik.ini"), data + "/", tree.share + "/"):
+            check(named in out, "bravik32 %s does not name %s:\n%s" % (option, named, out))
+    status, _, err = run([tree.program("bravik32"), "--fullscreen"], tree.path("here"), environment)
+    check(status == 2 and "bravik32: unknown option: --fullscreen" in err, "a bad option: status %d, %s" %
+          (status, err))
+    check(not os.path.exists(config) and not os.path.exists(data), "the options made a folder")
+    check(os.listdir(tree.path("here")) == [], "the options wrote in the current folder")
+
+
+def case_window(args, root):
+    tree = Tree(args, root, "window")
+    for tool in ("Xvfb", "xdotool", "import"):
+        check(shutil.which(tool), tool + " is missing (packages xvfb, xdotool, imagemagick)")
+    config, data = tree.path("config", "bravik32"), tree.path("data", "bravik32")
+    check_window_options(tree, config, data)
+    # The picture 1:1 (not stretched to 4:3), to be compared pixel for pixel.
+    os.makedirs(data)
+    with open(os.path.join(data, "bravik-menu.cfg"), "w") as f:
+        f.write("picture.stretch=no\n")
+    display = Display(tree)
+    program = None
+    try:
+        environment = dict(display.environment(), SDL_AUDIODRIVER="dummy")
+        with open(tree.path("window.out"), "wb") as out:
+            program = subprocess.Popen([tree.program("bravik32"), "demo"], cwd=tree.path("here"), env=environment,
+                                       stdout=out, stderr=subprocess.STDOUT)
+        window = window_of(display, program)
+        display.tool(["xdotool", "windowfocus", "--sync", window])
+        time.sleep(1)
+        display.tool(["xdotool", "key", "--window", window, "p"])
+        for _ in range(50):
+            title = display.tool(["xdotool", "getwindowname", window])
+            if " - Pause" in title:
+                break
+            time.sleep(0.1)
+        check(" - Pause" in title, "P did not pause the demo: the title is " + title)
+        display.tool(["xdotool", "key", "--window", window, "F12"])
+        snapshot = os.path.join(data, "snaps", "demo-0001.png")
+        for _ in range(50):
+            if os.path.exists(snapshot):
+                break
+            time.sleep(0.1)
+        check(os.path.exists(snapshot), "F12 wrote no snapshot in the data folder")
+        time.sleep(0.3)
+        shown = shown_picture(display, window, tree.path("shot.ppm"))
+        display.tool(["xdotool", "key", "--window", window, "Escape"])
+        try:
+            status = program.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            raise Failure("bravik32 did not end after Escape")
+    finally:
+        if program and program.poll() is None:
+            program.kill()
+            program.wait()
+        display.close()
+    with open(tree.path("window.out"), "rb") as f:
+        said = f.read().decode(errors="replace")
+    check(status == 0, "bravik32 ended with status %d:\n%s" % (status, said[-2000:]))
+    check(shown is not None, "no screenshot of the window")
+
+    # The snapshot is the demo's frame its counter names, as bravik-headless
+    # draws it from a blank EEPROM; the window showed it (the banner aside).
+    e2e = imported(args, "demo", "demo_e2e")
+    picture = e2e.read_png(snapshot)
+    reader = e2e.Reader(args.source)
+    # The title fades in: the digits' colour is the one the high score reads in.
+    top_line = set(pixel for row in picture[8:16] for pixel in row)
+    digits = next((colour for colour in sorted(top_line) if reader.text(picture, 22, 3, 8, colour) == "00001000"),
+                  None)
+    check(digits, "the snapshot is not the demo's title (no high score 00001000 read off it)")
+    counter = reader.text(picture, 40, 3, 6, digits)
+    check(counter.isdigit(), "the snapshot's frame counter cannot be read: %r" % counter)
+    frame = int(counter) + DEMO_FRAME_LEAD
+    print("the window was paused at frame %d" % frame)
+    headless = Tree(args, root, "window-headless")
+    expected_png = headless.path("frame.png")
+    status, _, err = headless.headless(["--frames", str(frame), "--png", expected_png, "demo"])
+    check(status == 0, "bravik-headless failed:\n" + err)
+    check(picture == e2e.read_png(expected_png), "the snapshot is not bravik-headless's frame %d" % frame)
+    left, top, right, bottom = BANNER
+    wrong = sum(1 for y in range(224) for x in range(384)
+                if not (left <= x < right and top <= y < bottom) and shown[y][x] != picture[y][x])
+    check(wrong == 0, "the window does not show the snapshot's picture: %d pixels differ" % wrong)
+
+    with open(os.path.join(config, "bravik.ini")) as made, open(os.path.join(tree.share, "bravik.ini")) as shipped:
+        check(made.read() == shipped.read(), "the settings file was not made from the shipped one")
+    for name in ("bravik.log", "logfile.txt", "demo.EPM", "bravik-menu.cfg"):
+        check(os.path.isfile(os.path.join(data, name)), "%s is not in the data folder" % name)
+    with open(os.path.join(data, "bravik.log"), "rb") as f:
+        log = f.read().decode(errors="replace")
+    check(log.startswith("Installed run: settings " + os.path.join(config, "bravik.ini")), "the log's head: " + log[:300])
+    with open(os.path.join(data, "bravik-menu.cfg")) as f:
+        choices = f.read()
+    check("recent1.driver=demo\n" in choices, "the demo is not among the recent games:\n" + choices)
+    check(os.listdir(tree.path("here")) == [], "files were written in the current folder: %s" %
+          os.listdir(tree.path("here")))
+
+
 # ---- RetroArch ------------------------------------------------------------------------
 def case_retroarch(args, root):
     tree = Tree(args, root, "retroarch")
@@ -360,7 +559,7 @@ def case_retroarch(args, root):
 
 
 CASES = {"layout": case_layout, "headless": case_headless, "moved": case_moved, "portable": case_portable,
-         "retroarch": case_retroarch}
+         "window": case_window, "retroarch": case_retroarch}
 
 
 def install(args):
