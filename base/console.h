@@ -6,8 +6,10 @@
 #pragma once
 #include <cstddef>
 
+#include "base/printf_format.h"
+
 // printf-style, to the standard output or the sink that took it.
-void consolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void consolePrintf(const char* format, ...) __attribute__((format(BRAVIK_PRINTF, 1, 2)));
 void consoleWrite(const char* bytes, size_t count);
 void consoleFlush();
 // Whether the texts reach a terminal (never while a sink takes them).

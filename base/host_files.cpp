@@ -9,17 +9,15 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "base/host_files_internal.h"
 
-int failNextWrite = 0;
-void (*beforeRename)(const char*) = nullptr;
+namespace {
 
 // Back to blocking reads and writes once the file is known to be regular.
 bool clearNonBlocking(int fd) {
@@ -75,6 +73,13 @@ FILE* openRegularFile(const char* path, FileOpenResult* result) {
   return file;
 }
 
+bool openFileSize(FILE* file, uint64_t& size) {
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0) return false;
+  size = uint64_t(info.st_size);
+  return true;
+}
+
 bool removeStaleFile(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0) return errno == ENOENT;
@@ -82,25 +87,14 @@ bool removeStaleFile(const char* path) {
   return unlink(path) == 0 || errno == ENOENT;
 }
 
-bool writeAll(int fd, const void* bytes, size_t count) {
-  if (failNextWrite) {
-    errno = failNextWrite;
-    failNextWrite = 0;
-    return false;
+long writeSome(int fd, const void* bytes, size_t count) {
+  for (;;) {
+    ssize_t written = write(fd, bytes, count);
+    if (written >= 0 || errno != EINTR) return long(written);
   }
-  const char* p = static_cast<const char*>(bytes);
-  while (count > 0) {
-    ssize_t written = write(fd, p, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = ENOSPC;
-      return false;
-    }
-    p += written;
-    count -= size_t(written);
-  }
-  return true;
 }
+
+int closeDescriptor(int fd) { return close(fd); }
 
 bool syncFile(int fd) { return fsync(fd) == 0; }
 
@@ -133,23 +127,19 @@ bool replaceTarget(const char* path, std::string& target) {
 
 namespace {
 
-WriteResult problem(WriteProblem kind, int error) { return WriteResult{kind, error}; }
-
-WriteResult failed(int error) { return WriteResult{WriteProblem::Failed, error}; }
-
 // A file without any write permission bit is read-only even for a user the
 // system would let write it (root); otherwise the user's own access counts.
 WriteResult writableOrNot(const std::string& target, const struct stat& info) {
-  if ((info.st_mode & 0222) == 0) return problem(WriteProblem::ReadOnly, EACCES);
+  if ((info.st_mode & 0222) == 0) return writeProblem(WriteProblem::ReadOnly, EACCES);
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 &&
       (errno == EACCES || errno == EPERM || errno == EROFS))
-    return problem(WriteProblem::ReadOnly, errno);
+    return writeProblem(WriteProblem::ReadOnly, errno);
   return {};
 }
 
 WriteResult kindOf(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return problem(WriteProblem::Folder, EISDIR);
-  if (!S_ISREG(info.st_mode)) return problem(WriteProblem::NotRegular, EINVAL);
+  if (S_ISDIR(info.st_mode)) return writeProblem(WriteProblem::Folder, EISDIR);
+  if (!S_ISREG(info.st_mode)) return writeProblem(WriteProblem::NotRegular, EINVAL);
   return {};
 }
 
@@ -159,16 +149,16 @@ WriteResult resolveTarget(const char* path, WriteRule rule, std::string& target,
                           bool& exists) {
   target = path;
   exists = false;
-  if (!path || !*path) return failed(ENOENT);
+  if (!path || !*path) return writeFailed(ENOENT);
   struct stat name;
-  if (lstat(path, &name) != 0) return errno == ENOENT ? WriteResult{} : failed(errno);
-  if (rule == WriteRule::New) return problem(WriteProblem::Taken, EEXIST);
+  if (lstat(path, &name) != 0) return errno == ENOENT ? WriteResult{} : writeFailed(errno);
+  if (rule == WriteRule::New) return writeProblem(WriteProblem::Taken, EEXIST);
   if (S_ISLNK(name.st_mode) && rule == WriteRule::ReplaceName) return {};
   if (S_ISLNK(name.st_mode)) {
     if (stat(path, &old) != 0)
-      return errno == ENOENT ? problem(WriteProblem::DanglingLink, ENOENT) : failed(errno);
+      return errno == ENOENT ? writeProblem(WriteProblem::DanglingLink, ENOENT) : writeFailed(errno);
     if (WriteResult kind = kindOf(old); !kind.ok()) return kind;
-    if (!replaceTarget(path, target)) return failed(errno);
+    if (!replaceTarget(path, target)) return writeFailed(errno);
   } else {
     old = name;
     if (WriteResult kind = kindOf(old); !kind.ok()) return kind;
@@ -185,38 +175,6 @@ uint32_t randomWord() {
     word = uint32_t(now.tv_nsec) ^ uint32_t(now.tv_sec) * 2654435761u;
   }
   return word;
-}
-
-constexpr size_t TEMPORARY_NAME_ROOM = 200;  // of a name's 255 bytes: the rest is the suffix
-constexpr const char* TEMPORARY_END = ".tmp";
-
-// "FOLDER/NAME.PID-N-RANDOM.tmp": the process, a counter of its own and a
-// random word, so no two writers (nor two threads) ever meet on one name.
-std::string temporaryName(const std::string& target) {
-  static std::atomic<uint32_t> counter{0};
-  size_t slash = target.rfind('/');
-  std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.size() > TEMPORARY_NAME_ROOM) name.resize(TEMPORARY_NAME_ROOM);
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".%ld-%u-%08x%s", long(getpid()), unsigned(++counter), randomWord(),
-                TEMPORARY_END);
-  return folder + name + suffix;
-}
-
-// The process of a temporary file name of path's, or 0 for any other name.
-long temporaryOwner(const std::string& entry, const std::string& name) {
-  if (entry.size() <= name.size() + 1 || entry.compare(0, name.size(), name) != 0 ||
-      entry[name.size()] != '.')
-    return 0;
-  long pid = 0;
-  unsigned count = 0, random = 0;
-  int used = 0;
-  std::string rest = entry.substr(name.size() + 1);
-  if (std::sscanf(rest.c_str(), "%ld-%u-%8x.tmp%n", &pid, &count, &random, &used) != 3 ||
-      size_t(used) != rest.size())
-    return 0;
-  return pid > 0 ? pid : 0;
 }
 
 void closeQuietly(int& fd) {
@@ -237,26 +195,6 @@ bool renameKeepingExisting(const char* from, const char* to) {
 
 }  // namespace
 
-std::string writeProblemText(const WriteResult& result) {
-  switch (result.problem) {
-    case WriteProblem::None:
-      return "";
-    case WriteProblem::Folder:
-      return "it is a folder";
-    case WriteProblem::NotRegular:
-      return "it is not a plain file (a FIFO, device or socket)";
-    case WriteProblem::DanglingLink:
-      return "it is a link to a file that does not exist";
-    case WriteProblem::ReadOnly:
-      return "it is read-only";
-    case WriteProblem::Taken:
-      return "a file of that name is there already";
-    case WriteProblem::Failed:
-      break;
-  }
-  return std::strerror(result.error);
-}
-
 WriteResult checkWriteTarget(const char* path, WriteRule rule) {
   std::string target;
   struct stat old {};
@@ -272,13 +210,13 @@ WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mod
   file.result = resolveTarget(path, rule, file.target, old, exists);
   if (!file.result.ok()) return file.result;
   for (int attempt = 0; attempt < 16 && file.fd < 0; ++attempt) {
-    file.temporary = temporaryName(file.target);
+    file.temporary = temporaryName(file.target, long(getpid()), randomWord());
     file.fd =
         open(file.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
     if (file.fd < 0 && errno != EEXIST) break;
   }
   if (file.fd < 0) {
-    file.result = failed(errno);
+    file.result = writeFailed(errno);
     file.temporary.clear();
     return file.result;
   }
@@ -292,18 +230,12 @@ WriteResult replacementBegin(FileReplacement& file, const char* path, mode_t mod
       [[maybe_unused]] int ignored = fchown(file.fd, old.st_uid, old.st_gid);
     }
     if (fchmod(file.fd, old.st_mode & 07777) != 0) {
-      file.result = failed(errno);
+      file.result = writeFailed(errno);
       replacementAbandon(file);
       return file.result;
     }
   }
   return file.result;
-}
-
-bool replacementWrite(FileReplacement& file, const void* bytes, size_t count) {
-  if (!file.result.ok() || file.fd < 0) return false;
-  if (!writeAll(file.fd, bytes, count)) file.result = failed(errno);
-  return file.result.ok();
 }
 
 bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* bytes, size_t count) {
@@ -313,7 +245,7 @@ bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* byte
     ssize_t written = pwrite(file.fd, p, count, off_t(offset));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
-      file.result = failed(written == 0 ? ENOSPC : errno);
+      file.result = writeFailed(written == 0 ? ENOSPC : errno);
       return false;
     }
     p += written, offset += uint64_t(written), count -= size_t(written);
@@ -321,32 +253,9 @@ bool replacementWriteAt(FileReplacement& file, uint64_t offset, const void* byte
   return true;
 }
 
-WriteResult replacementCommit(FileReplacement& file, bool keepOpen) {
-  if (file.fd < 0 && file.result.ok()) file.result = failed(EBADF);
-  if (file.result.ok() && !syncFile(file.fd)) file.result = failed(errno);
-  if (file.result.ok() && !keepOpen) {
-    int fd = file.fd;
-    file.fd = -1;
-    if (close(fd) != 0) file.result = failed(errno);
-  }
-  if (!file.result.ok()) {
-    WriteResult result = file.result;
-    replacementAbandon(file);
-    return file.result = result;
-  }
-  if (beforeRename) beforeRename(file.temporary.c_str());
-  bool placed = file.rule == WriteRule::New
-                    ? renameKeepingExisting(file.temporary.c_str(), file.target.c_str())
-                    : std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
-  if (!placed) {
-    WriteResult result =
-        errno == EEXIST && file.rule == WriteRule::New ? problem(WriteProblem::Taken, EEXIST) : failed(errno);
-    replacementAbandon(file);
-    return file.result = result;
-  }
-  file.temporary.clear();
-  syncFolderOf(file.target);
-  return file.result;
+bool placeReplacement(const FileReplacement& file) {
+  return file.rule == WriteRule::New ? renameKeepingExisting(file.temporary.c_str(), file.target.c_str())
+                                     : std::rename(file.temporary.c_str(), file.target.c_str()) == 0;
 }
 
 void replacementAbandon(FileReplacement& file) {
@@ -355,32 +264,11 @@ void replacementAbandon(FileReplacement& file) {
   file.temporary.clear();
 }
 
-namespace {
-
-WriteResult writeWhole(const char* path, const void* bytes, size_t count, mode_t mode, WriteRule rule) {
-  FileReplacement file;
-  if (!replacementBegin(file, path, mode, rule).ok()) return file.result;
-  replacementWrite(file, bytes, count);
-  return replacementCommit(file);
-}
-
-}  // namespace
-
-WriteResult replaceFile(const char* path, const void* bytes, size_t count, mode_t mode) {
-  return writeWhole(path, bytes, count, mode, WriteRule::Replace);
-}
-
-WriteResult writeNewFile(const char* path, const void* bytes, size_t count, mode_t mode) {
-  return writeWhole(path, bytes, count, mode, WriteRule::New);
-}
-
 void removeStaleTemporaries(const char* path) {
   std::string target;
   if (!path || !*path || !replaceTarget(path, target)) return;
   const std::string folder = folderOf(target);
-  const size_t slash = target.rfind('/');
-  std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  if (name.size() > TEMPORARY_NAME_ROOM) name.resize(TEMPORARY_NAME_ROOM);
+  const std::string name = temporaryStem(target);
   DIR* listing = opendir(folder.c_str());
   if (!listing) return;
   while (const dirent* entry = readdir(listing)) {
@@ -398,7 +286,3 @@ void removeStaleTemporaries(const char* path) {
   }
   closedir(listing);
 }
-
-void hostFilesBeforeRename(void (*hook)(const char*)) { beforeRename = hook; }
-
-void hostFilesFailNextWrite(int error) { failNextWrite = error; }

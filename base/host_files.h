@@ -32,6 +32,12 @@ bool entryExists(const std::string& path);
 // reason in result (when given) otherwise. Never blocks on a FIFO.
 FILE* openRegularFile(const char* path, FileOpenResult* result = nullptr);
 
+// The size in bytes of a file open for reading; false with errno set.
+bool openFileSize(FILE* file, uint64_t& size);
+// What a reader of path would meet, without reading it (a FIFO or a device
+// is not even opened): the problem, and a regular file's size in bytes.
+FileOpenResult inspectRegularFile(const char* path, uint64_t& size);
+
 // Removes a stale regular file or link of that name; a folder or anything
 // else is left alone. True when nothing of that name is left.
 bool removeStaleFile(const char* path);

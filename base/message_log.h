@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/printf_format.h"
+
 // Opens "%sbravik.log" under logdir when it is set, else "bravik.log"; when
 // the Logdir log cannot be created it says so on standard output and falls
 // back to "bravik.log" in the current directory. Only a regular file is
@@ -15,7 +17,7 @@
 bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo = true);
 // printf-style; does nothing while no log is open. Written through: the
 // text is in the file when the call returns.
-void messageLogWrite(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void messageLogWrite(const char* format, ...) __attribute__((format(BRAVIK_PRINTF, 1, 2)));
 void messageLogFlush();
 void messageLogClose();
 bool messageLogIsOpen();

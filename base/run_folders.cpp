@@ -1,8 +1,10 @@
 #include "base/run_folders.h"
 
+#ifndef _WIN32
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "base/driver_file.h"
 #include "base/host_files.h"
+#include "base/host_paths.h"
 
 namespace {
 
@@ -22,11 +25,6 @@ std::string withSlash(std::string folder) {
 
 bool isAbsolute(const std::optional<std::string>& path) {
   return path && !path->empty() && (*path)[0] == '/';
-}
-
-bool isFolder(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // The folder holding path, without its last part ("/" for a top one).
@@ -75,6 +73,14 @@ void portable(RunFolders& folders, const RunEnvironment& environment, const std:
 
 // Each missing folder of path in turn, so that every new one gets the mode.
 bool makeFolders(const std::string& path, mode_t mode) {
+#ifdef _WIN32
+  // Windows gives a new folder the rights of the one it is in.
+  (void)mode;
+  std::error_code error;
+  if (::makeFolders(path, error)) return true;
+  errno = error ? error.value() : ENOTDIR;
+  return false;
+#else
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at < path.size() && path[at] != '/') continue;
     const std::string part = path.substr(0, at);
@@ -88,6 +94,7 @@ bool makeFolders(const std::string& path, mode_t mode) {
     if (mkdir(part.c_str(), mode) != 0 && !(errno == EEXIST && isFolder(part))) return false;
   }
   return true;
+#endif
 }
 
 std::string reason() { return std::string(" (") + std::strerror(errno) + ")"; }
@@ -116,8 +123,9 @@ void prepareSettings(RunFolders& folders) {
     folders.settingsFile = installed;
     return;
   }
-  struct stat info;
-  if (stat(folders.settingsFile.c_str(), &info) == 0) return;
+  uint64_t size = 0;
+  FileProblem found = inspectRegularFile(folders.settingsFile.c_str(), size).problem;
+  if (found != FileProblem::Missing && found != FileProblem::DanglingLink) return;
   if (entryExists(folders.settingsFile)) {
     // The user's own link (to a file kept elsewhere) is not replaced.
     folders.problems.push_back("The settings file '" + folders.settingsFile +
@@ -143,7 +151,7 @@ void prepareData(RunFolders& folders) {
                                nothingSaved);
     return;
   }
-  if (access(folders.dataFolder.c_str(), W_OK | X_OK) != 0) {
+  if (!mayCreateFilesIn(folders.dataFolder)) {
     folders.problems.push_back("The data folder '" + folders.dataFolder + "' takes no new files" + reason() +
                                nothingSaved);
     return;
@@ -156,6 +164,15 @@ void prepareData(RunFolders& folders) {
 
 }  // namespace
 
+#ifdef _WIN32
+// A Windows run is a portable one: its folder is the program's, unpacked
+// from the zip, with no installed share folder to find.
+RunEnvironment runEnvironment() {
+  RunEnvironment environment;
+  environment.currentFolder = currentFolder();
+  return environment;
+}
+#else
 RunEnvironment runEnvironment() {
   RunEnvironment environment;
   std::vector<char> buffer(4096);
@@ -176,6 +193,7 @@ RunEnvironment runEnvironment() {
     environment.accountHome = found->pw_dir;
   return environment;
 }
+#endif
 
 RunFolders portableRunFolders() { return RunFolders{}; }
 

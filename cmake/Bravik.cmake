@@ -44,12 +44,23 @@ function(bravik_test name)
     BRAVIK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     BRAVIK_BINARY_DIR="${CMAKE_BINARY_DIR}"
     BRAVIK_SHARED_DIR="${BRAVIK_SHARED_DIR}")
+  # The programs the tests start run under an emulator (bravik_program's launchers).
+  if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+    target_compile_definitions(${name} PRIVATE BRAVIK_PROGRAMS_EMULATED=1)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  # A Windows build lists its tests when ctest runs, not while building: the
+  # build needs no Wine, and the test run boots its prefix once.
+  set(discovery POST_BUILD)
+  if(WIN32 AND CMAKE_CROSSCOMPILING)
+    set(discovery PRE_TEST)
+  endif()
   if(ARG_ENVIRONMENT)
     gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+      DISCOVERY_MODE ${discovery} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
   else()
-    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} DISCOVERY_TIMEOUT 60
+      DISCOVERY_MODE ${discovery})
   endif()
 endfunction()
 
@@ -114,3 +125,49 @@ function(bravik_z80_programs target output_dir source_dir)
   endforeach()
   add_custom_target(${target} DEPENDS ${binaries})
 endfunction()
+
+# bravik_program(TARGET VAR): sets VAR to the command that starts the program TARGET from a
+# test or a script: the program itself, or in a cross build that runs its programs under an
+# emulator (qemu-aarch64, Wine) a launcher script, launch/TARGET in the build folder, that
+# starts it there with the arguments given.
+function(bravik_program target var)
+  if(NOT CMAKE_CROSSCOMPILING OR NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    return()
+  endif()
+  set(emulator "")
+  foreach(word ${CMAKE_CROSSCOMPILING_EMULATOR})
+    string(APPEND emulator "'${word}' ")
+  endforeach()
+  set(launcher ${CMAKE_BINARY_DIR}/launch/${target})
+  set(${var} ${launcher} PARENT_SCOPE)
+  get_property(made GLOBAL PROPERTY BRAVIK_LAUNCHERS)
+  if(target IN_LIST made)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY BRAVIK_LAUNCHERS ${target})
+  file(GENERATE OUTPUT ${launcher}
+    CONTENT "#!/bin/sh\nexec ${emulator}'$<TARGET_FILE:${target}>' \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endfunction()
+
+# bravik_build_tool(TARGET PATH VAR): sets VAR to the command that runs the program TARGET while
+# building (the start-up picture's drawer, the sample ROM's encoder), and VAR_DEPENDS to what a
+# step running it depends on. That is the target itself, which a cross build runs under its
+# emulator; or, when BRAVIK_HOST_TOOLS_DIR names a native build of the project, that build's
+# program at PATH below it, which runs on the build machine as it is.
+set(BRAVIK_HOST_TOOLS_DIR "" CACHE PATH "A native build of the project whose tools a cross build runs")
+function(bravik_build_tool target path var)
+  if(CMAKE_CROSSCOMPILING AND BRAVIK_HOST_TOOLS_DIR)
+    set(${var} ${BRAVIK_HOST_TOOLS_DIR}/${path} PARENT_SCOPE)
+    set(${var}_DEPENDS ${BRAVIK_HOST_TOOLS_DIR}/${path} PARENT_SCOPE)
+  else()
+    set(${var} ${target} PARENT_SCOPE)
+    set(${var}_DEPENDS ${target} PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The C library's M_PI and the other constants of math.h, which mingw-w64 gives only on request.
+if(WIN32)
+  add_compile_definitions(_USE_MATH_DEFINES)
+endif()

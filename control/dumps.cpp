@@ -3,11 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "base/message_log.h"
 #include "control/engine.h"
 #include "control/game.h"
@@ -137,7 +137,7 @@ Failure engineDump(EngineDump what, const char* folder, std::string* path) {
     }
   }
   std::error_code error;
-  std::filesystem::create_directories(folder ? folder : ENGINE_DUMP_FOLDER, error);
+  makeFolders(folder ? folder : ENGINE_DUMP_FOLDER, error);
   WriteResult written = replaceFile(name.c_str(), bytes.data(), bytes.size(), 0644);
   if (!written.ok()) return notWritten(name, writeProblemText(written));
   return {};

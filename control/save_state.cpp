@@ -3,7 +3,6 @@
 // chunk's tag, length and values) before it changes anything.
 #include "control/save_state.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -11,11 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "base/settings.h"
 #include "control/emulation.h"
 #include "control/engine.h"
@@ -509,7 +508,7 @@ std::string engineStateFilePath(int slot) {
   const std::string set = engineGameSetName();
   if (set.empty() || slot < 1 || slot > ENGINE_STATE_SLOTS) return {};
   std::string folder = settings.statedir;
-  if (!folder.empty() && folder.back() != '/') folder += '/';
+  if (!folder.empty() && !isPathSeparator(folder.back())) folder += '/';
   return folder + set + ".s" + std::to_string(slot);
 }
 
@@ -522,15 +521,12 @@ Failure notSaved(const std::string& path, const std::string& why) {
 // The state's folder is made when missing; anything else of that name is
 // left alone.
 bool makeFolderOf(const std::string& path, std::string& why) {
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  if (folder.empty()) return true;
-  std::error_code error;
-  if (std::filesystem::is_directory(folder, error)) return true;
-  std::filesystem::create_directories(folder, error);
+  const std::string folder = folderOf(path);
+  if (isFolder(folder)) return true;
   // Another program may have made it meanwhile: a folder there is all it takes.
-  std::error_code again;
-  if (std::filesystem::is_directory(folder, again)) return true;
-  why = "the folder '" + folder.string() + "' cannot be made (" +
+  std::error_code error;
+  if (makeFolders(folder, error)) return true;
+  why = "the folder '" + folder + "' cannot be made (" +
         (error ? error.message() : std::string("a file of that name is in the way")) + ")";
   return false;
 }
@@ -565,14 +561,14 @@ Failure engineLoadStateFile(const char* path) {
                    "The saved state '" + name + "' cannot be read (" + std::strerror(opened.error) + ").",
                    CAPTION);
   }
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || uint64_t(info.st_size) > STATE_FILE_LIMIT) {
+  uint64_t fileSize = 0;
+  if (!openFileSize(file, fileSize) || fileSize > STATE_FILE_LIMIT) {
     std::fclose(file);
     return failure(FailureCause::StateRefused,
                    "The file '" + name + "' is too large to be a saved state: it was not read.", CAPTION);
   }
   // One byte more than the file had: a file that grew meanwhile is seen.
-  std::vector<uint8_t> image(size_t(info.st_size) + 1);
+  std::vector<uint8_t> image(size_t(fileSize) + 1);
   size_t got = std::fread(image.data(), 1, image.size(), file);
   bool readFailed = std::ferror(file) != 0;
   std::fclose(file);

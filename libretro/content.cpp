@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/host_paths.h"
+
 DriverPath splitDriverPath(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = path.size();
+  while (slash > 0 && !isPathSeparator(path[slash - 1])) --slash;
+  slash = slash == 0 ? std::string::npos : slash - 1;
   DriverPath driver = slash == std::string::npos
                           ? DriverPath{"./", path, "./" + path}
                           : DriverPath{path.substr(0, slash + 1), path.substr(slash + 1), path};
@@ -17,7 +21,7 @@ DriverPath splitDriverPath(const std::string& path) {
 std::string folderPrefix(const char* folder) {
   if (!folder || !*folder) return "";
   std::string prefix = folder;
-  if (prefix.back() != '/') prefix += '/';
+  if (!isPathSeparator(prefix.back())) prefix += '/';
   return prefix;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/console.h"
+#include "base/printf_format.h"
 #include "base/progress_marks.h"
 #include "control/engine.h"
 #include "libretro/content.h"
@@ -49,7 +50,7 @@ constexpr const char* COLOUR_DEPTH_KEY = "bravik32_colour_depth";
 constexpr double FRAME_RATE = 1491.0 / 25.0;  // 59.64 Hz
 constexpr unsigned SAMPLE_RATE = 48000;
 
-void coreLog(retro_log_level level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void coreLog(retro_log_level level, const char* format, ...) __attribute__((format(BRAVIK_PRINTF, 2, 3)));
 void coreLog(retro_log_level level, const char* format, ...) {
   char text[2048];
   va_list arguments;

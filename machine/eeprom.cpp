@@ -1,9 +1,5 @@
 #include "machine/eeprom.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -12,6 +8,7 @@
 #include <string>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 
 SerialEeprom eeprom;
 
@@ -57,9 +54,7 @@ void shiftBitIn() {
   }
 }
 
-bool folderWritable(const std::string& path) {
-  return faccessat(AT_FDCWD, folderOf(path).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
+bool folderWritable(const std::string& path) { return mayCreateFilesIn(folderOf(path)); }
 
 EepromFileCheck problemOf(const FileOpenResult& opened) {
   switch (opened.problem) {
@@ -131,15 +126,15 @@ EepromFileCheck eepromRestore(const char* path) {
     if (check.state == EepromFileState::Missing) removeStaleFile((std::string(path) + ".tmp").c_str());
     return check;
   }
-  struct stat info {};
-  if (fstat(fileno(file), &info) != 0) {
+  uint64_t fileSize = 0;
+  if (!openFileSize(file, fileSize)) {
     int error = errno;
     std::fclose(file);
     return {EepromFileState::Unreadable, error};
   }
-  if (uint64_t(info.st_size) != eepromSize()) {
+  if (fileSize != eepromSize()) {
     std::fclose(file);
-    return {EepromFileState::WrongSize, 0, uint64_t(info.st_size)};
+    return {EepromFileState::WrongSize, 0, fileSize};
   }
   uint8_t bytes[EEPROM_STORAGE_SIZE];
   size_t got = std::fread(bytes, 1, eepromSize(), file);

@@ -1,13 +1,11 @@
 #include "machine/rom_loader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "base/progress_marks.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
@@ -43,9 +41,9 @@ void storeName(char*& block, const char* name, const char* label) {
 // full path makes the "Could not open" message name the folder searched.
 std::string ownArchivePath(const RomSet& set, const std::string& setName) {
   if (set.romdir) return *set.romdir + setName + ".zip";
-  char folder[4096];
-  if (!getcwd(folder, sizeof folder)) return setName + ".zip";
-  return std::string(folder) + (folder[1] ? "/" : "") + setName + ".zip";
+  std::string folder = currentFolder();
+  if (folder.empty()) return setName + ".zip";
+  return folder + (isPathSeparator(folder.back()) ? "" : "/") + setName + ".zip";
 }
 
 // An archive missing under Romdir is taken from the shared folder when it is
@@ -74,11 +72,11 @@ Failure romNoMemory(const char* caption) {
 // folder.
 std::string romFolder(const RomSet& set) {
   std::string folder = set.romdir.value_or("");
-  if (!folder.empty() && folder[0] == '/') return folder;
-  char current[4096];
-  if (!getcwd(current, sizeof current)) return folder.empty() ? "./" : folder;
-  std::string full = std::string(current) + (current[1] ? "/" : "") + folder;
-  if (full.back() != '/') full += '/';
+  if (isAbsolutePath(folder)) return folder;
+  std::string current = currentFolder();
+  if (current.empty()) return folder.empty() ? "./" : folder;
+  std::string full = current + (isPathSeparator(current.back()) ? "" : "/") + folder;
+  if (!isPathSeparator(full.back())) full += '/';
   return full;
 }
 
@@ -125,8 +123,8 @@ FILE* openPlainRom(const RomSet& set, const char* name) {
 // Without a buffer to fill only the file's size is looked at.
 Failure readPlainRom(FILE* file, const char* name, uint32_t size, uint8_t** bytes) {
   if (!bytes) {
-    struct stat status;
-    bool longEnough = fstat(fileno(file), &status) == 0 && uint64_t(status.st_size) >= size;
+    uint64_t fileSize = 0;
+    bool longEnough = openFileSize(file, fileSize) && fileSize >= size;
     std::fclose(file);
     return longEnough ? Failure{} : romTooShort(name);
   }
@@ -405,6 +403,11 @@ bool isPlainFileName(std::string_view name) {
   if (name.empty() || name.size() > MAX_FILE_NAME_LENGTH || name == "." || name == "..") return false;
   for (char c : name) {
     if (c == '/' || c == '\\' || (unsigned char)c < 0x20 || c == 0x7F) return false;
+#ifdef _WIN32
+    // "C:name" is a name on another drive's current folder, "name:part" a
+    // stream of the file: neither stays in the folder searched.
+    if (c == ':') return false;
+#endif
   }
   return true;
 }
@@ -426,10 +429,10 @@ Failure checkRomFile(const RomSet& set, const char* name, uint32_t size) {
 
 RomPresence romPresence(const RomSet& set, const char* name, uint32_t size, uint64_t* foundSize) {
   if (FILE* file = openPlainRom(set, name)) {
-    struct stat status;
-    bool known = fstat(fileno(file), &status) == 0;
-    bool longEnough = known && uint64_t(status.st_size) >= size;
-    if (foundSize) *foundSize = known ? uint64_t(status.st_size) : 0;
+    uint64_t fileSize = 0;
+    bool known = openFileSize(file, fileSize);
+    bool longEnough = known && fileSize >= size;
+    if (foundSize) *foundSize = known ? fileSize : 0;
     std::fclose(file);
     return longEnough ? RomPresence::Found : RomPresence::Short;
   }

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the release build's
 # tests (unit, golden, end-to-end, 68000 vectors), the Debian package checked
-# by lintian and its installed tree run, the same tests built with
-# clang, the unit tests again under
+# by lintian and its installed tree run, the Linux arm64 port's under
+# qemu-aarch64 and the Windows port's under Wine (and their packages), the
+# same tests built with clang, the unit tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and each fuzz target for a
 # short fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh arm64 windows
 export BRAVIK_WERROR=ON
 jobs="$(nproc)"
 
@@ -25,6 +26,19 @@ bash scripts/package-deb.sh
 version="$(sed -n 's/^constexpr const char\* PROGRAM_VERSION = "\(.*\)";$/\1/p' control/engine.h)"
 python3 tests/install/installed_tree.py --deb "dist/bravik32_${version}_$(dpkg --print-architecture).deb" \
   --work build-deb/installed --source . all
+
+echo "== Linux arm64 port: build, tests under qemu-aarch64, package"
+bash scripts/build-arm64.sh
+ctest --test-dir build-arm64 --output-on-failure -j "$jobs" -LE slow
+bash tests/ports/package_check.sh arm64 dist/bravik32-linux-arm64.tar.gz
+
+echo "== Windows port: libraries from Debian's sources (built once), build, tests under Wine, package"
+bash scripts/build-windows.sh
+# Each run boots a Wine prefix of its own, once.
+rm -rf build-windows/wine
+ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE slow
+echo "wineboot of the test prefix: $(cat build-windows/wine/wineboot.txt) s"
+bash tests/ports/package_check.sh windows dist/bravik32-windows-x64.zip build-windows/wine
 
 echo "== clang build and tests"
 bash scripts/build.sh clang

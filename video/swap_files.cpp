@@ -3,8 +3,6 @@
 // A swap file is written as every file is (base/host_files.h), as a scratch
 // file of the program's own naming: a link placed under its name is
 // replaced, never written through.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 

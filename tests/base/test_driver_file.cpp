@@ -116,11 +116,17 @@ TEST(DriverFileValues, Comparison) {
 // would wait for a writer), a huge file is refused before it fills memory.
 TEST(DriverFileReader, OpensOnlyRegularFilesOfDriverSize) {
   TempDir dir;
-  ASSERT_EQ(mkfifo(dir.file("fifo.drv").c_str(), 0644), 0);
+  std::string fifo = nonRegularFile(dir.path(), ".drv");
+  ASSERT_FALSE(fifo.empty());
   DriverFile file;
-  EXPECT_FALSE(file.open(dir.file("fifo.drv").c_str()));
+  EXPECT_FALSE(file.open(fifo.c_str()));
   EXPECT_EQ(file.openProblem, FileProblem::NotRegular);
-  EXPECT_FALSE(file.open("/dev/zero"));
+#ifdef _WIN32
+  const char* device = "CON";
+#else
+  const char* device = "/dev/zero";
+#endif
+  EXPECT_FALSE(file.open(device));
   EXPECT_EQ(file.openProblem, FileProblem::NotRegular);
   writeFile(dir.file("limit.drv"), std::string(MAX_DRIVER_FILE_SIZE, ' '));
   EXPECT_TRUE(file.open(dir.file("limit.drv").c_str()));

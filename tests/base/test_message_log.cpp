@@ -11,7 +11,7 @@ namespace {
 // The log is written through: each message is in the file as soon as it is
 // written, and a program that aborts right after loses none of it.
 TEST(MessageLog, EachMessageReachesTheFileAtOnce) {
-  TempDir dir;
+  TestNamedDir dir;
   const std::string folder = dir.path() + "/";
   ASSERT_TRUE(messageLogOpen(folder, false));
   messageLogWrite("first %d\n", 1);

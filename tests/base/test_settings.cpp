@@ -170,8 +170,8 @@ TEST_F(SettingsFile, SoundValuesOutsideTheirRangeAreClampedWithANote) {
 
 // Only a regular file of settings size is read: a FIFO would block the start.
 TEST_F(SettingsFile, NoSettingsFileIsReadFromAFifoOrAHugeFile) {
-  std::string fifo = dir.file("fifo.ini");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  std::string fifo = nonRegularFile(dir.path(), ".ini");
+  ASSERT_FALSE(fifo.empty());
   readSettings(fifo.c_str());
   EXPECT_EQ(settings.frameskip, 0);
   ASSERT_EQ(settingsNotes().size(), 1u);

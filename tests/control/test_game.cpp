@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
@@ -228,13 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "not be saved for this run."},
         EepromFileCase{"folder", [] { std::filesystem::create_directory("eep.EPM"); },
                        "The EEPROM file 'eep.EPM' is not a regular file (a folder, FIFO or device): it is "
-                       "left as it is, and high scores will not be saved for this run."},
+                       "left as it is, and high scores will not be saved for this run."}
+#ifndef _WIN32
+        ,
         EepromFileCase{"fifo", [] { mkfifo("eep.EPM", 0644); },
                        "The EEPROM file 'eep.EPM' is not a regular file (a folder, FIFO or device): it is "
                        "left as it is, and high scores will not be saved for this run."},
         EepromFileCase{"link_to_nothing", [] { symlink("gone/eep.EPM", "eep.EPM"); },
                        "The EEPROM file 'eep.EPM' is a link to a file that does not exist: it is left as it "
-                       "is, and high scores will not be saved for this run."},
+                       "is, and high scores will not be saved for this run."}
+#endif
+        ,
         // Another game's record, a cut copy: no record of this device.
         EepromFileCase{"too_short", [] { writeFile("eep.EPM", EEPROM_RECORD.substr(0, 8)); },
                        "The EEPROM file 'eep.EPM' is 8 bytes long, not the 128 bytes of an EEPROM record: it "
@@ -251,7 +257,7 @@ TEST_F(GameLoad, EepromFileLoadedThroughALinkIsSavedToItsTarget) {
   writeFile("drv/eep.drv", driverText("GAMENAME Eep DIRECTORY eep"));
   std::filesystem::create_directory("saves");
   writeFile("saves/eep.EPM", EEPROM_RECORD);
-  ASSERT_EQ(symlink("saves/eep.EPM", "eep.EPM"), 0);
+  if (!makeLink("saves/eep.EPM", "eep.EPM")) GTEST_SKIP() << "no symbolic link can be made here";
   ASSERT_EQ(load("eep"), 1);
   EXPECT_TRUE(headlessMessageBoxes().empty());
   EXPECT_EQ(eeprom.data[5], 0x42);
@@ -312,11 +318,13 @@ TEST_F(GameLoad, HugeOrSpecialDriverFilesAreNotRead) {
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].text,
             "The driver file './drv/huge.drv' is larger than 1024 KB: it is no driver file and was not read");
+#ifndef _WIN32
   headlessClearRecords();
   ASSERT_EQ(mkfifo("fifo", 0644), 0);
   writeFile("drv/fifo.drv", driverText("GAMENAME Fifo DIRECTORY fifo"));
   EXPECT_EQ(load("fifo"), 1);
   EXPECT_TRUE(headlessMessageBoxes().empty());
+#endif
 }
 
 TEST_F(GameLoad, ParentIsClearedAtEveryLoad) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -56,7 +61,7 @@ TEST_F(Startup, ColourDepthEightAllocatesTheByteFrameBuffer) {
 }
 
 TEST_F(Startup, LogdirWithAndWithoutSeparator) {
-  mkdir("logs", 0755);
+  std::filesystem::create_directory("logs");
   writeFile("bravik.ini", "Logdir logs/");
   uint8_t* frameBuffer = startupCore();
   ASSERT_NE(frameBuffer, nullptr);
@@ -87,7 +92,7 @@ TEST_F(Startup, UnwritableLogdirFallsBackToTheCurrentDirectory) {
 }
 
 TEST_F(Startup, NoLogAtAllIsReported) {
-  mkdir("bravik.log", 0755);  // a folder where the log file should be
+  std::filesystem::create_directory("bravik.log");  // a folder where the log file should be
   writeFile("bravik.ini", "Logdir no/such/");
   testing::internal::CaptureStdout();
   EXPECT_EQ(startupCore(), nullptr);
@@ -96,6 +101,21 @@ TEST_F(Startup, NoLogAtAllIsReported) {
             "current directory\n"
             "Error: Cannot create the log in the current directory\n");
 }
+
+// The file a death test's child writes its standard output to. Its name is
+// the same in the child, which on Windows runs the test again from the start
+// in a new process (a temporary folder would be another one there): the
+// test's own name in the folder the test runs in.
+struct ChildOutput {
+#ifdef _WIN32
+  static constexpr const char* LINE_END = "\r\n";  // standard output in text mode
+#else
+  static constexpr const char* LINE_END = "\n";
+#endif
+  std::string path = std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".out";
+  ChildOutput() { std::remove(path.c_str()); }
+  ~ChildOutput() { std::remove(path.c_str()); }
+};
 
 TEST(StartupDeathTest, FrameBufferFailureEndsWithStatusOne) {
   EXPECT_EXIT(
@@ -110,33 +130,32 @@ TEST(StartupDeathTest, FrameBufferFailureMessage) {
   // The message goes to standard output; run the failing allocation in a child
   // whose output is captured through a pipe-free check of the exit status and
   // stdout redirected to a file.
-  TempDir dir;
-  std::string out = dir.file("out.txt");
+  ChildOutput out;
   EXPECT_EXIT(
       {
-        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        if (!std::freopen(out.path.c_str(), "w", stdout)) std::exit(3);
         trackedFailNextBlock();
         allocateFrameBuffer();
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(out), " \376 Not enough memory\n");
+  EXPECT_EQ(readFile(out.path), std::string(" \376 Not enough memory") + ChildOutput::LINE_END);
 }
 
 // Any allocation that fails, also a std::string or std::vector growing
 // inside the loaders, takes the "Not enough memory" path instead of an
 // uncaught std::bad_alloc.
 TEST(StartupDeathTest, FailedAllocationAnywhereIsNotEnoughMemory) {
-  TempDir dir;
-  std::string out = dir.file("out.txt");
+  ChildOutput out;
   EXPECT_EXIT(
       {
-        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        if (!std::freopen(out.path.c_str(), "w", stdout)) std::exit(3);
         headlessEchoMessageBoxes(stdout);
         installOutOfMemoryHandler();
         std::get_new_handler()();  // what operator new calls when the heap says no
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(out), "Not enough memory\nErreur: Not enough memory\n");
+  EXPECT_EQ(readFile(out.path), std::string("Not enough memory") + ChildOutput::LINE_END +
+                                    "Erreur: Not enough memory" + ChildOutput::LINE_END);
 }
 
 void hostsOwnHandler() { std::abort(); }
@@ -167,15 +186,30 @@ TEST(StartupHandler, RunsEndGiveTheHostItsAllocationHandlerBack) {
 #if defined(__SANITIZE_ADDRESS__)
 #define BRAVIK_ASAN 1
 #endif
-#ifndef BRAVIK_ASAN
+#if !defined(BRAVIK_ASAN) && !defined(_WIN32)
+// Whether a 1 GiB address-space limit stops an allocation of 2 GiB here: an
+// emulator such as qemu-user takes the limit without enforcing it.
+bool addressSpaceLimitHolds() {
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    _exit(std::malloc(size_t(2) << 30) ? 1 : 0);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // The same through a real allocation, under an address-space limit (the
 // sanitizers need the address space and report such failures themselves).
 TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
-  TempDir dir;
-  std::string out = dir.file("out.txt");
+  if (!addressSpaceLimitHolds())
+    GTEST_SKIP() << "the address-space limit is not enforced here (an emulator?)";
+  ChildOutput out;
   EXPECT_EXIT(
       {
-        if (!std::freopen(out.c_str(), "w", stdout)) std::exit(3);
+        if (!std::freopen(out.path.c_str(), "w", stdout)) std::exit(3);
         installOutOfMemoryHandler();
         rlimit limit;
         limit.rlim_cur = limit.rlim_max = rlim_t(1) << 30;
@@ -184,7 +218,7 @@ TEST(StartupDeathTest, VectorThatCannotGrowIsNotEnoughMemory) {
         std::exit(huge.size() == 0 ? 5 : 6);
       },
       testing::ExitedWithCode(1), "");
-  EXPECT_EQ(readFile(out), "Not enough memory\n");
+  EXPECT_EQ(readFile(out.path), std::string("Not enough memory") + ChildOutput::LINE_END);
 }
 #endif
 

@@ -113,16 +113,17 @@ TEST_F(GdbServer, HostileClientsAreDroppedAndTheGameGoesOn) {
 TEST_F(GdbServer, ASecondClientIsTurnedAway) {
   GdbClient first(debugGdbPort());
   serveFor(20);
+  const std::string answer = std::string("+") + gdbPacketOf("QC1");
   first.send(gdbPacketOf("qC"));
   serveFor(20);
-  EXPECT_EQ(first.received(), "+" + gdbPacketOf("QC1"));
+  EXPECT_EQ(first.received(), answer);
   GdbClient second(debugGdbPort());
   serveFor(50);
   second.received();
   EXPECT_TRUE(second.closedByServer);
   first.send(gdbPacketOf("qC"));
   serveFor(20);
-  EXPECT_EQ(first.received(), "+" + gdbPacketOf("QC1"));
+  EXPECT_EQ(first.received(), answer);
   EXPECT_NE(log().find("GDB: a second client was turned away"), std::string::npos);
 }
 

@@ -76,7 +76,7 @@ TEST_F(GdbStubTest, RegistersAndMemory) {
   EXPECT_EQ(ask("p11"), "00000100");
   EXPECT_EQ(ask("P3=cafef00d"), "OK");
   EXPECT_EQ(reg(DEBUG_68000, DEBUG_68000_D0 + 3), 0xCAFEF00Du);
-  EXPECT_EQ(ask("G" + std::string(8, '0') + "00000007"), "OK");  // d0 and d1 only
+  EXPECT_EQ(ask("G0000000000000007"), "OK");  // d0 and d1 only
   EXPECT_EQ(reg(DEBUG_68000, DEBUG_68000_D0 + 1), 7u);
   EXPECT_EQ(reg(DEBUG_68000, DEBUG_68000_D0 + 3), 0xCAFEF00Du);
 

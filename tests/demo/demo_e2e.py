@@ -36,6 +36,14 @@ whose pictures hold R3:G3:B2 colours, except where a case says otherwise.
              so the commands reach them a frame sooner, not by exact samples)
   sf2_state  a state saved in base-register mode loads into a new run, which
              then shows the frames the first run showed
+  run600     the golden input's first 600 frames: every frame's hash at depth 32
+             and at depth 8 and the WAV's SHA-256 equal tests/golden/demo/run600.txt
+             (--update rewrites it). The listing is the Linux x86-64 build's; the
+             arm64 build under QEMU and the Windows build under Wine are held to
+             it byte for byte.
+  crlf       the same 600 frames at depth 32 with the driver file and bravik.ini
+             in Windows line ends (as the original's files were) give the
+             listing's hashes
 
 Usage: demo_e2e.py --runner EXE --source DIR --romset ZIP [--sf2-romset ZIP] --work DIR [--update] CASE
 """
@@ -75,20 +83,23 @@ def check(condition, message):
 
 # ---- the runner -------------------------------------------------------------
 class RunFolder:
-    def __init__(self, args, name, frameskip=0, depth=8):
+    def __init__(self, args, name, frameskip=0, depth=8, line_end="\n"):
         self.args = args
         self.path = os.path.join(args.work, name)
         shutil.rmtree(self.path, ignore_errors=True)
         os.makedirs(os.path.join(self.path, "drv"))
         os.makedirs(os.path.join(self.path, "roms"))
-        shutil.copy(os.path.join(args.source, "drv", "demo.drv"), os.path.join(self.path, "drv"))
+        with open(os.path.join(args.source, "drv", "demo.drv"), newline="") as f:
+            driver = f.read()
+        with open(os.path.join(self.path, "drv", "demo.drv"), "w", newline="") as f:
+            f.write(driver.replace("\r\n", "\n").replace("\n", line_end))
         shutil.copy(args.romset, os.path.join(self.path, "roms"))
         if args.sf2_romset:
             shutil.copy(os.path.join(args.source, "drv", "sf2.drv"), os.path.join(self.path, "drv"))
             shutil.copy(args.sf2_romset, os.path.join(self.path, "roms", "sf2.zip"))
-        with open(os.path.join(self.path, "bravik.ini"), "w") as f:
-            f.write("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
-                    % (frameskip, depth))
+        with open(os.path.join(self.path, "bravik.ini"), "w", newline="") as f:
+            f.write(("Frameskip %d\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\nColourDepth %d\n"
+                     % (frameskip, depth)).replace("\n", line_end))
 
     def file(self, name):
         return os.path.join(self.path, name)
@@ -545,6 +556,47 @@ def case_fade_sound(args):
     check(title > playing / 2, "the title's music did not come back (level %.0f)" % title)
 
 
+RUN600_FRAMES = 600
+
+
+def case_run600(args):
+    listing = os.path.join(args.source, "tests", "golden", "demo", "run600.txt")
+    lines = []
+    for depth in (32, 8):
+        folder = RunFolder(args, "run600_%d" % depth, depth=depth)
+        hashes = folder.run(RUN600_FRAMES, golden_presses(), name="run600", wav="run600.wav")
+        if depth == 32:
+            with open(folder.file("run600.wav"), "rb") as f:
+                lines.append("wav %d %s" % (RUN600_FRAMES, hashlib.sha256(f.read()).hexdigest()))
+        lines += ["%d %d %s" % (depth, frame + 1, value) for frame, value in enumerate(hashes)]
+    if args.update:
+        with open(listing, "w") as f:
+            f.write("# the golden input's first %d frames through bravik-headless (tests/demo/demo_e2e.py run600):\n"
+                    "# 'wav FRAMES SHA-256' of the WAV, then 'DEPTH FRAME HASH' of every frame\n" % RUN600_FRAMES)
+            f.write("\n".join(lines) + "\n")
+        print("rewrote", listing)
+        return
+    with open(listing) as f:
+        expected = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    check(len(expected) == len(lines), "%s has %d lines, the run %d" % (listing, len(expected), len(lines)))
+    differing = [(a, b) for a, b in zip(lines, expected) if a != b]
+    check(not differing, "%d of %d lines differ from %s, first: %s (listed: %s)"
+          % (len(differing), len(lines), listing, differing[0][0] if differing else "", differing[0][1] if differing
+             else ""))
+
+
+def case_crlf(args):
+    listing = os.path.join(args.source, "tests", "golden", "demo", "run600.txt")
+    with open(listing) as f:
+        expected = [line.split()[2] for line in f if line.startswith("32 ")]
+    folder = RunFolder(args, "crlf", depth=32, line_end="\r\n")
+    with open(folder.file("drv/demo.drv"), "rb") as f:
+        check(f.read().count(b"\r\n") > 10, "the driver file has no Windows line ends")
+    hashes = folder.run(RUN600_FRAMES, golden_presses(), name="crlf")
+    differing = [frame + 1 for frame in range(len(hashes)) if hashes[frame] != expected[frame]]
+    check(not differing, "with Windows line ends %d frames differ, first %s" % (len(differing), differing[:1]))
+
+
 # ---- the demo on the sf2 board ------------------------------------------------
 SF2_SHIFT = 1  # the sf2 run is this many frames ahead of the demo's
 
@@ -619,7 +671,8 @@ def case_sf2_state(args):
 CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
          "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll,
          "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound,
-         "sf2_golden": case_sf2_golden, "sf2_sound": case_sf2_sound, "sf2_state": case_sf2_state}
+         "sf2_golden": case_sf2_golden, "sf2_sound": case_sf2_sound, "sf2_state": case_sf2_state,
+         "run600": case_run600, "crlf": case_crlf}
 
 
 def main(argv):

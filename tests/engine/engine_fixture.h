@@ -47,10 +47,8 @@ class EngineRun : public testing::Test {
   }
   bool demoBuilt() const { return fileExists(DEMO_ARCHIVE); }
   void addDemo() {
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv",
-                               std::filesystem::copy_options::overwrite_existing);
-    std::filesystem::copy_file(DEMO_ARCHIVE, "roms/demo.zip",
-                               std::filesystem::copy_options::overwrite_existing);
+    copyOver(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
+    copyOver(DEMO_ARCHIVE, "roms/demo.zip");
   }
   // Loads with the loader's standard output kept out of the test's.
   static EngineMessages load(const char* name) {

@@ -3,9 +3,11 @@
 // a new one; every state that does not fit is refused with its cause and
 // leaves the game as it was; an interrupted save keeps the older file; the
 // dumps hold the memories they copy.
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -303,6 +305,7 @@ TEST_F(States, AStateThatDoesNotFitIsRefusedAndTheGameRunsOnUnchanged) {
   EXPECT_EQ(runFrames(210, 30).pictures, expected.pictures) << "the game does not run on as before";
 }
 
+#ifndef _WIN32
 void killSelf(const char*) { raise(SIGKILL); }
 
 // A save killed between writing its temporary file and the rename leaves the
@@ -337,6 +340,7 @@ TEST_F(States, ASaveKilledBeforeItsRenameKeepsTheStateSavedBefore) {
   EXPECT_EQ(entries("states"), std::set<std::string>{"demo.s2"});
   EXPECT_EQ(readFile("states/demo.s2"), std::string(newer.begin(), newer.end()));
 }
+#endif
 
 // A save that cannot be written says why and keeps the older file.
 TEST_F(States, AFailedSaveSaysWhyAndKeepsTheOlderFile) {

@@ -111,6 +111,14 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
   }
 }
 
+#ifdef _WIN32
+const char* const DEVICE_IN = "CON";
+const char* const DEVICE_OUT = "NUL";
+#else
+const char* const DEVICE_IN = "/dev/zero";
+const char* const DEVICE_OUT = "/dev/null";
+#endif
+
 // The files the options name, checked before anything runs: each refusal
 // names the option and says why.
 TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
@@ -120,7 +128,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   writeFile("kept.png", "old");
   chmod("kept.png", 0444);
   std::filesystem::create_directory("folder");
-  mkfifo("fifo", 0644);
+  const std::string fifo = nonRegularFile(".", "").substr(2);  // "fifo", or the device "nul"
   writeFile("huge.txt", "");
   std::filesystem::resize_file("huge.txt", INPUT_SCRIPT_LIMIT + 1);
   writeFile("huge.st", "");
@@ -128,16 +136,16 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   writeFile("file", "a file");
   struct Case {
     std::vector<std::string> arguments;
-    const char* message;  // "" when the files are fine
+    std::string message;  // "" when the files are fine
   } cases[] = {
       {{"--input", "keys.txt", "--png", "out.png", "--wav", "new.wav", "--save-state", "9", "states/x.st",
         "--png-every", "5", "frames", "--load-state", "missing.st", "game"},
        ""},
       {{"--input", "", "game"}, "--input needs a file name"},
       {{"--input", "folder", "game"}, "--input folder: it is a folder"},
-      {{"--input", "fifo", "game"}, "--input fifo: it is not a plain file (a FIFO, device or socket)"},
-      {{"--input", "/dev/zero", "game"},
-       "--input /dev/zero: it is not a plain file (a FIFO, device or socket)"},
+      {{"--input", fifo, "game"}, "--input " + fifo + ": it is not a plain file (a FIFO, device or socket)"},
+      {{"--input", DEVICE_IN, "game"},
+       std::string("--input ") + DEVICE_IN + ": it is not a plain file (a FIFO, device or socket)"},
       {{"--input", "gone.txt", "game"}, "--input gone.txt: No such file or directory"},
       {{"--input", "huge.txt", "game"}, "--input huge.txt: it is larger than 16 MiB, the most it may be"},
       {{"--load-state", "", "game"}, "--load-state needs a file name"},
@@ -147,9 +155,10 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
       {{"--png", "", "game"}, "--png needs a file name"},
       {{"--png", "folder", "game"}, "--png folder: it is a folder"},
       {{"--png", "kept.png", "game"}, "--png kept.png: it is read-only"},
-      {{"--png", "/dev/null", "game"}, "--png /dev/null: it is not a plain file (a FIFO, device or socket)"},
+      {{"--png", DEVICE_OUT, "game"},
+       std::string("--png ") + DEVICE_OUT + ": it is not a plain file (a FIFO, device or socket)"},
       {{"--png", "nowhere/x.png", "game"}, "--png nowhere/x.png: the folder nowhere does not exist"},
-      {{"--wav", "fifo", "game"}, "--wav fifo: it is not a plain file (a FIFO, device or socket)"},
+      {{"--wav", fifo, "game"}, "--wav " + fifo + ": it is not a plain file (a FIFO, device or socket)"},
       {{"--wav", "", "game"}, "--wav needs a file name"},
       {{"--save-state", "1", "", "game"}, "--save-state needs a file name"},
       {{"--save-state", "1", "folder", "game"}, "--save-state folder: it is a folder"},
@@ -160,7 +169,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
     RunnerOptions options;
     std::string error;
     ASSERT_TRUE(parse(c.arguments, options, error)) << error;
-    EXPECT_EQ(checkRunnerFiles(options, error), *c.message == '\0') << c.message;
+    EXPECT_EQ(checkRunnerFiles(options, error), c.message.empty()) << c.message;
     EXPECT_EQ(error, c.message);
   }
   EXPECT_TRUE(std::filesystem::is_directory("frames")) << "--png-every's folder is made";
@@ -168,6 +177,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   dir.leave();
 }
 
+#ifndef _WIN32  // a FIFO among the slots
 // A slot's state file, named once the game is loaded, meets the rules of
 // --save-state's and --load-state's files; a slot needs no file name on
 // the command line.
@@ -213,6 +223,7 @@ TEST(RunnerOptions, SlotFilesMeetTheStateFilesRules) {
   EXPECT_FALSE(fileExists("states/game.s1"));
   dir.leave();
 }
+#endif
 
 // --wav's sound must fit a WAV file's 32-bit sizes at the run's rate.
 TEST(RunnerOptions, RefusesMoreSoundThanAWavFileHolds) {

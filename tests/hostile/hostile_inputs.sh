@@ -60,8 +60,13 @@ folder() {
 # A build without the sanitizers runs under a 1 GiB address-space limit, so
 # that inflating a bomb in full, or any other unbounded allocation, fails the
 # case instead of only costing time (the sanitizers need the address space).
+# Under qemu-aarch64 the limit holds for the emulator and the program in it.
 memory_limit() {
-  if ldd "$runner" 2>/dev/null | grep -q 'libasan\|libclang_rt.asan' || nm "$runner" 2>/dev/null | grep -q __asan_init; then
+  # Wine reserves more address space than that when it starts: a Windows
+  # build's cases run without the limit.
+  if grep -qs wine-run "$runner"; then
+    echo unlimited
+  elif ldd "$runner" 2>/dev/null | grep -q 'libasan\|libclang_rt.asan' || nm "$runner" 2>/dev/null | grep -q __asan_init; then
     echo unlimited
   else
     echo 1048576
@@ -221,6 +226,7 @@ case "$case" in
     ;;
   eeprom_unreadable)
     need_root "chown and setpriv"
+    ! grep -qs wine-run "$runner" || skip "Wine runs only as the user its prefix belongs to"
     command -v setpriv >/dev/null || skip "needs setpriv"
     folder
     record_50000 "$run/demo.EPM"
@@ -272,6 +278,7 @@ case "$case" in
     ;;
   eeprom_link)
     # A linked EEPROM file is saved to the file it points to; the link stays.
+    ! grep -qs wine-run "$runner" || skip "Wine shows a Unix link as the file it leads to, never as a link"
     folder
     mkdir "$run/saves"
     record_1000 "$run/saves/demo.EPM"
@@ -285,6 +292,10 @@ case "$case" in
     ;;
   eeprom_full_disk)
     need_root "mount"
+    # Wine opens no file for writing on a full disk, not even one that is
+    # there (it stores the file's DOS attributes with it), so the run would
+    # stop at its log; the Windows form of a failed write is a unit test.
+    ! grep -qs wine-run "$runner" || skip "Wine opens no file for writing on a full disk"
     mount_point=$(mktemp -d /tmp/bravik-full-XXXXXX)
     mount -t tmpfs -o size=64k tmpfs "$mount_point" 2>/dev/null || {
       rmdir "$mount_point"

@@ -1,6 +1,10 @@
 #include "tests/libretro/frontend.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -111,9 +115,29 @@ int16_t inputState(unsigned port, unsigned device, unsigned, unsigned id) {
   return frontend.pads[port][id] ? 1 : 0;
 }
 
+#ifdef _WIN32
+void* openLibrary(const std::string& path, std::string& error) {
+  HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) error = path + ": LoadLibrary failed with error " + std::to_string(GetLastError());
+  return reinterpret_cast<void*>(module);
+}
+void* symbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void closeLibrary(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* openLibrary(const std::string& path, std::string& error) {
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) error = dlerror();
+  return handle;
+}
+void* symbol(void* handle, const char* name) { return dlsym(handle, name); }
+void closeLibrary(void* handle) { dlclose(handle); }
+#endif
+
 template <typename F>
 bool find(void* handle, const char* name, F& function, std::string& error) {
-  function = reinterpret_cast<F>(dlsym(handle, name));
+  function = reinterpret_cast<F>(symbol(handle, name));
   if (!function) error = std::string("the core has no ") + name;
   return function != nullptr;
 }
@@ -122,11 +146,8 @@ bool find(void* handle, const char* name, F& function, std::string& error) {
 
 bool openCore(const std::string& path, CoreApi& core, std::string& error) {
   core = CoreApi{};
-  core.handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!core.handle) {
-    error = dlerror();
-    return false;
-  }
+  core.handle = openLibrary(path, error);
+  if (!core.handle) return false;
   void* h = core.handle;
   bool found = find(h, "retro_api_version", core.api_version, error) &&
                find(h, "retro_init", core.init, error) && find(h, "retro_deinit", core.deinit, error) &&
@@ -161,7 +182,7 @@ bool openCore(const std::string& path, CoreApi& core, std::string& error) {
 
 void closeCore(CoreApi& core) {
   if (core.deinit) core.deinit();
-  if (core.handle) dlclose(core.handle);
+  if (core.handle) closeLibrary(core.handle);
   core = CoreApi{};
 }
 

@@ -4,8 +4,10 @@
 // writes, and saved states.
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,9 @@
 
 #include "tests/libretro/frontend.h"
 #include "tests/test_support.h"
+#ifndef _WIN32
 #include "tests/write_targets.h"
+#endif
 #include "tools/headless/runner.h"
 #include "video/colour.h"
 
@@ -65,12 +69,21 @@ HeadlessRun runHeadless(const TempDir& dir, uint32_t frames, const std::string& 
                         const std::string& png = "") {
   fs::create_directories(dir.file("drv"));
   fs::create_directories(dir.file("roms"));
-  fs::copy_file(DEMO_DRIVER, dir.file("drv/demo.drv"), fs::copy_options::overwrite_existing);
-  fs::copy_file(DEMO_ARCHIVE, dir.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  copyOver(DEMO_DRIVER, dir.file("drv/demo.drv"));
+  copyOver(DEMO_ARCHIVE, dir.file("roms/demo.zip"));
   writeFile(dir.file("bravik.ini"), "Drvdir drv/\nRomdir roms/\n" + ini);
+#ifdef _WIN32
+  // Through cmd.exe, with the host's own names of the program and its input.
+  auto native = [](const std::string& path) { return fs::absolute(path).make_preferred().string(); };
+  std::string command = "cd /d \"" + native(dir.path()) + "\" && \"" + native(BRAVIK_HEADLESS) +
+                        "\" --hash --frames " + std::to_string(frames) + " --input \"" + native(DEMO_INPUT) +
+                        "\" --wav run.wav " +
+                        (png.empty() ? std::string() : "--png \"" + native(png) + "\" ") + "demo 2>NUL";
+#else
   std::string command = "cd '" + dir.path() + "' && '" + BRAVIK_HEADLESS + "' --hash --frames " +
                         std::to_string(frames) + " --input '" + DEMO_INPUT + "' --wav run.wav " +
                         (png.empty() ? std::string() : "--png '" + png + "' ") + "demo 2>/dev/null";
+#endif
   HeadlessRun run;
   FILE* output = popen(command.c_str(), "r");
   if (!output) return run;
@@ -113,8 +126,8 @@ class LibretroCore : public testing::Test {
     fs::create_directories(content.file("roms"));
     fs::create_directories(content.file("system"));
     fs::create_directories(content.file("saves"));
-    fs::copy_file(DEMO_DRIVER, content.file("demo.drv"), fs::copy_options::overwrite_existing);
-    fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    copyOver(DEMO_DRIVER, content.file("demo.drv"));
+    copyOver(DEMO_ARCHIVE, content.file("roms/demo.zip"));
     frontend.systemFolder = content.file("system");
     frontend.saveFolder = content.file("saves");
     return content.file("demo.drv");
@@ -424,7 +437,7 @@ TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
                                                    {"fuzz_zip_reader-ubsan-null-memcpy-cdsize0.zip", false}};
   for (const auto& [archive, loads] : archives) {
     SCOPED_TRACE(archive);
-    fs::copy_file(input(archive), content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+    copyOver(input(archive), content.file("roms/demo.zip"));
     frontend.logLines.clear();
     EXPECT_EQ(load(good), loads);
     if (loads) {
@@ -435,7 +448,7 @@ TEST_F(LibretroCore, HostileDriversAndArchivesAreRefusedSafely) {
           << (frontend.logLines.empty() ? "" : frontend.logLines.back());
     }
   }
-  fs::copy_file(DEMO_ARCHIVE, content.file("roms/demo.zip"), fs::copy_options::overwrite_existing);
+  copyOver(DEMO_ARCHIVE, content.file("roms/demo.zip"));
   EXPECT_TRUE(load(good));
 }
 
@@ -629,6 +642,10 @@ TEST_F(LibretroCore, SerializeIntoATooSmallBufferSaysBothSizes) {
   EXPECT_TRUE(core.unserialize(larger.data(), size));
 }
 
+#ifndef _WIN32
+// The targets, the full disk and the writers at once of tests/write_targets.h
+// are made with POSIX calls (links, FIFOs, a tmpfs, fork).
+
 // The EEPROM file and the log in the save folder against every kind of
 // target: written where they may be, refused and left alone where not.
 TEST_F(LibretroCore, EepromAndLogAgainstEveryKindOfTarget) {
@@ -709,5 +726,6 @@ TEST_F(LibretroCore, SixCoresSharingTheSaveFolderNeverFailEachOther) {
   EXPECT_EQ(readFile(content.file("saves/demo.EPM")).size(), 128u);
   EXPECT_EQ(temporaryLeftIn(content.file("saves")), "");
 }
+#endif
 
 }  // namespace

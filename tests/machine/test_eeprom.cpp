@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -183,8 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
                        chmod(p.c_str(), 0444);
                      },
                      EepromFileState::ReadOnly, true},
-        FileKindCase{"folder", [](const TempDir&, const std::string& p) { mkdir(p.c_str(), 0755); },
-                     EepromFileState::NotAFile, false},
+        FileKindCase{"folder",
+                     [](const TempDir&, const std::string& p) { std::filesystem::create_directory(p); },
+                     EepromFileState::NotAFile, false}
+#ifndef _WIN32
+        ,
         FileKindCase{"fifo", [](const TempDir&, const std::string& p) { mkfifo(p.c_str(), 0644); },
                      EepromFileState::NotAFile, false},
         FileKindCase{
@@ -197,9 +202,12 @@ INSTANTIATE_TEST_SUITE_P(
                        writeFile(d.file("kept/real.EPM"), RECORD);
                        symlink(d.file("kept/real.EPM").c_str(), p.c_str());
                      },
-                     EepromFileState::Usable, true}),
+                     EepromFileState::Usable, true}
+#endif
+        ),
     [](const auto& info) { return std::string(info.param.label); });
 
+#ifndef _WIN32
 // Permissions do not stop root, so the unreadable file is tried as nobody in
 // a child process.
 TEST(EepromFile, UnreadableFileIsNotRead) {
@@ -219,13 +227,14 @@ TEST(EepromFile, UnreadableFileIsNotRead) {
       testing::ExitedWithCode(0), "");
   EXPECT_EQ(readFile(path), RECORD);
 }
+#endif
 
 TEST(EepromFile, LinkedFileIsSavedThroughTheLinkWhichStays) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("kept"));
   writeFile(dir.file("kept/real.EPM"), RECORD);
   std::string link = dir.file("game.EPM");
-  ASSERT_EQ(symlink(dir.file("kept/real.EPM").c_str(), link.c_str()), 0);
+  if (!makeLink(dir.file("kept/real.EPM"), link)) GTEST_SKIP() << "no symbolic link can be made here";
   eepromInit();
   ASSERT_EQ(eepromRestore(link.c_str()).state, EepromFileState::Usable);
   eeprom.data[9] = 0x42;
@@ -247,12 +256,14 @@ TEST(EepromFile, TemporaryFileIsAlwaysNew) {
   eepromInit();
 
   writeFile(dir.file("victim.txt"), "victim");
-  ASSERT_EQ(symlink(dir.file("victim.txt").c_str(), temporary.c_str()), 0);
+  makeLink(dir.file("victim.txt"), temporary);  // where links can be made
   ASSERT_TRUE(eepromStore(path.c_str()).ok());
   EXPECT_EQ(readFile(path), std::string(128, '\xFF'));
+#ifndef _WIN32
   struct stat info;
   ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);  // the replaced file keeps its permissions
+#endif
   EXPECT_EQ(readFile(dir.file("victim.txt")), "victim");
   EXPECT_FALSE(std::filesystem::is_symlink(path));
   std::filesystem::remove(temporary);

@@ -78,9 +78,11 @@ TEST_F(RomLoader, FolderOfTheSameNameIsNoPlainFile) {
 
 // A FIFO would block the load if it were opened, a device would be read.
 TEST_F(RomLoader, FifoOfTheSameNameIsNoPlainFile) {
-  ASSERT_EQ(mkfifo("fifo.bin", 0644), 0);
-  zipInto("game.zip", {member("fifo.bin", "zipped")});
-  EXPECT_EQ(loaded("fifo.bin", 6), "zipped");
+  std::string fifo = nonRegularFile(".", ".bin");
+  ASSERT_FALSE(fifo.empty());
+  std::string name = fifo.substr(2);
+  zipInto("game.zip", {member(name, "zipped")});
+  EXPECT_EQ(loaded(name.c_str(), 6), "zipped");
 }
 
 // Only the bytes of the load line are inflated: damage further on in the
@@ -272,6 +274,13 @@ TEST(SetNames, OnlyPlainComponentsPass) {
     EXPECT_FALSE(isPlainFileName(bad)) << bad;
   }
   EXPECT_FALSE(isPlainSetName(std::string("a\0b", 3)));
+  // On Windows "C:x" is on another drive and "x:y" a stream of the file x.
+#ifdef _WIN32
+  EXPECT_FALSE(isPlainFileName("C:bdemo.g1"));
+  EXPECT_FALSE(isPlainFileName("bdemo.g1:hidden"));
+#else
+  EXPECT_TRUE(isPlainFileName("C:bdemo.g1"));
+#endif
   // "%s.EPM.tmp" must still be a file name of at most 255 characters.
   EXPECT_TRUE(isPlainSetName(std::string(247, 'n')));
   EXPECT_FALSE(isPlainSetName(std::string(248, 'n')));

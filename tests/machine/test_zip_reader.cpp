@@ -396,12 +396,13 @@ TEST(ZipReader, ReadsThroughAPath) {
   EXPECT_EQ(folder.size, 0u);
   EXPECT_EQ(output, "Could not open zipfile " + dir.file("folder.zip") + "\n");
   // Nor is a FIFO, which is not even opened: opening it would wait for a writer.
-  ASSERT_EQ(mkfifo(dir.file("fifo.zip").c_str(), 0644), 0);
+  std::string fifoPath = nonRegularFile(dir.path(), ".zip");
+  ASSERT_FALSE(fifoPath.empty());
   testing::internal::CaptureStdout();
-  ZipMember fifo = readZipMember(dir.file("fifo.zip").c_str(), "a.bin");
+  ZipMember fifo = readZipMember(fifoPath.c_str(), "a.bin");
   output = testing::internal::GetCapturedStdout();
   EXPECT_FALSE(fifo.found);
-  EXPECT_EQ(output, "Could not open zipfile " + dir.file("fifo.zip") + "\n");
+  EXPECT_EQ(output, "Could not open zipfile " + fifoPath + "\n");
 }
 
 TEST(ZipReader, ReadsArchivesMadeByInfoZip) {

@@ -310,7 +310,9 @@ TEST_F(OkiEncode, SixEncodersWritingOneImageNeverFailEachOther) {
 // phrase that does not fit, not with memory exhausted. (The sanitizers'
 // runtime needs more address space than that.)
 TEST_F(OkiEncode, InputsBeyondTheRomAreNotRead) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(BRAVIK_PROGRAMS_EMULATED)
+  GTEST_SKIP() << "the address-space limit would bind the emulator the program runs under";
+#elif defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit and the address sanitizer do not go together";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)

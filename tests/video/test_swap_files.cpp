@@ -82,7 +82,8 @@ TEST_F(SwapFileTest, FailuresNameTheFileAndLeaveNothing) {
 // A link placed under a swap file's name is replaced, never written through.
 TEST_F(SwapFileTest, LinkUnderTheNameIsNotFollowed) {
   writeFile(dir.file("outside.txt"), "keep");
-  std::filesystem::create_symlink(dir.file("outside.txt"), dir.file("scroll2.tmp"));
+  if (!makeLink(dir.file("outside.txt"), dir.file("scroll2.tmp")))
+    GTEST_SKIP() << "no symbolic link can be made here";
   uint8_t pixels[4] = {1, 2, 3, 4};
   ASSERT_FALSE(writeSwapFile("scroll2.tmp", pixels, 4));
   EXPECT_EQ(readFile(dir.file("outside.txt")), "keep");

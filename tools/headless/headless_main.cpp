@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
+#include "base/host_paths.h"
 #include "control/debug.h"
 #include "control/engine.h"
 #include "platform/headless/headless_platform.h"
@@ -158,7 +158,9 @@ bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& even
     if (options.pngEvery && frame % options.pngEvery == 0) {
       char name[32];
       std::snprintf(name, sizeof name, "frame_%06u.png", frame);
-      if (!writePng((std::filesystem::path(options.pngDirectory) / name).string())) return false;
+      std::string folder = options.pngDirectory;
+      if (!isPathSeparator(folder.back())) folder += '/';
+      if (!writePng(folder + name)) return false;
     }
   }
   return true;

@@ -1,7 +1,5 @@
 #include "tools/headless/runner.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +11,7 @@
 
 #include "base/driver_file.h"
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "tools/headless/wav_writer.h"
 
 const char* const RUNNER_USAGE =
@@ -226,16 +225,17 @@ std::string mebibytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " M
 bool checkInput(const char* option, const std::string& path, uint64_t limit, bool missingOk,
                 std::string& error) {
   if (path.empty()) return fail(error, std::string(option) + " needs a file name");
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) {
-    if (missingOk && errno == ENOENT) return true;
-    return fail(error, std::string(option) + " " + path + ": " + std::strerror(errno));
-  }
-  if (S_ISDIR(info.st_mode)) return fail(error, std::string(option) + " " + path + ": it is a folder");
-  if (!S_ISREG(info.st_mode))
+  uint64_t size = 0;
+  FileOpenResult found = inspectRegularFile(path.c_str(), size);
+  if (missingOk && found.error == ENOENT) return true;
+  if (found.problem == FileProblem::NotRegular && found.error == EISDIR)
+    return fail(error, std::string(option) + " " + path + ": it is a folder");
+  if (found.problem == FileProblem::NotRegular)
     return fail(error,
                 std::string(option) + " " + path + ": it is not a plain file (a FIFO, device or socket)");
-  if (uint64_t(info.st_size) > limit)
+  if (found.problem != FileProblem::None)
+    return fail(error, std::string(option) + " " + path + ": " + std::strerror(found.error));
+  if (size > limit)
     return fail(error, std::string(option) + " " + path + ": it is larger than " + mebibytes(limit) +
                            ", the most it may be");
   return true;
@@ -247,9 +247,8 @@ bool checkOutput(const char* option, const std::string& path, bool folderMustExi
   if (path.empty()) return fail(error, std::string(option) + " needs a file name");
   WriteResult target = checkWriteTarget(path.c_str());
   if (!target.ok()) return fail(error, std::string(option) + " " + path + ": " + writeProblemText(target));
-  struct stat folder;
   const std::string where = folderOf(path);
-  if (folderMustExist && (stat(where.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)))
+  if (folderMustExist && !isFolder(where))
     return fail(error, std::string(option) + " " + path + ": the folder " + where + " does not exist");
   return true;
 }
@@ -257,10 +256,12 @@ bool checkOutput(const char* option, const std::string& path, bool folderMustExi
 bool checkPngFolder(const std::string& folder, std::string& error) {
   if (folder.empty()) return fail(error, "--png-every needs a folder name");
   std::error_code code;
-  std::filesystem::create_directories(folder, code);
-  if (!std::filesystem::is_directory(folder, code))
-    return fail(error,
-                "--png-every " + folder + ": " + (code ? code.message() : std::string("it is not a folder")));
+  if (!makeFolders(folder, code)) {
+    std::error_code ignored;
+    bool taken = std::filesystem::exists(nativePath(folder), ignored);
+    return fail(
+        error, "--png-every " + folder + ": " + (taken ? std::string("it is not a folder") : code.message()));
+  }
   return true;
 }
 

@@ -5,22 +5,18 @@
 // command line or a file named that cannot be used exits with status 2
 // before anything is read; a fault of an input's contents is reported with
 // status 1. OUT is then left as it was.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "sound/okim6295.h"
 #include "tools/oki_adpcm/oki_adpcm.h"
 
@@ -100,11 +96,13 @@ std::string mebibytes(uintmax_t bytes) { return std::to_string(bytes >> 20) + " 
 // An input named: a plain file of at most INPUT_LIMIT bytes.
 std::string inputProblem(const std::string& path) {
   if (path.empty()) return "an input is an empty name";
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return path + ": it is a folder";
-  if (!S_ISREG(info.st_mode)) return path + ": it is not a plain file (a FIFO, device or socket)";
-  if (uintmax_t(info.st_size) > INPUT_LIMIT)
+  uint64_t size = 0;
+  FileOpenResult found = inspectRegularFile(path.c_str(), size);
+  if (found.problem == FileProblem::NotRegular && found.error == EISDIR) return path + ": it is a folder";
+  if (found.problem == FileProblem::NotRegular)
+    return path + ": it is not a plain file (a FIFO, device or socket)";
+  if (found.problem != FileProblem::None) return path + ": " + std::strerror(found.error);
+  if (size > INPUT_LIMIT)
     return path + ": it is larger than " + mebibytes(INPUT_LIMIT) + ", too large for a sample ROM";
   return "";
 }
@@ -116,9 +114,7 @@ std::string filesProblem(const Options& options) {
   WriteResult output = checkWriteTarget(options.output.c_str());
   if (!output.ok()) return "-o " + options.output + ": " + writeProblemText(output);
   const std::string folder = folderOf(options.output);
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-    return "-o " + options.output + ": the folder " + folder + " does not exist";
+  if (!isFolder(folder)) return "-o " + options.output + ": the folder " + folder + " does not exist";
   if (options.romSize <= OKI_PHRASE_TABLE_SIZE || options.romSize > OKI_ADDRESS_SPACE)
     return "--size: " + std::to_string(options.romSize) + " is not from " +
            std::to_string(OKI_PHRASE_TABLE_SIZE + 1) + " to " + std::to_string(OKI_ADDRESS_SPACE) + " bytes";
@@ -149,7 +145,7 @@ bool readWhole(const std::string& path, std::vector<uint8_t>& bytes, std::string
 }
 
 bool isRaw(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = nativePath(path).extension().string();
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
   return extension == ".raw" || extension == ".pcm";
 }
