@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-using NetSocket = int;
+// A socket descriptor (POSIX) or handle (Winsock); NET_NONE is neither.
+using NetSocket = std::intptr_t;
 constexpr NetSocket NET_NONE = -1;
 
 // Listens on 127.0.0.1:port (0: the system picks a free port); *bound gets

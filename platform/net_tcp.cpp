@@ -46,7 +46,7 @@ NetSocket netListen(uint16_t port, uint16_t* bound, std::string* error) {
 
 NetSocket netAccept(NetSocket listener) {
   if (listener == NET_NONE) return NET_NONE;
-  int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int fd = accept4(int(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd < 0) return NET_NONE;
   int yes = 1;
   setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);  // a reply is one small packet
@@ -55,7 +55,7 @@ NetSocket netAccept(NetSocket listener) {
 
 bool netWait(NetSocket socket, int milliseconds) {
   if (socket == NET_NONE) return false;
-  pollfd p{socket, POLLIN, 0};
+  pollfd p{int(socket), POLLIN, 0};
   int ready;
   do {
     ready = poll(&p, 1, milliseconds);
@@ -67,7 +67,7 @@ long netRead(NetSocket socket, uint8_t* buffer, size_t size) {
   if (socket == NET_NONE) return -1;
   ssize_t n;
   do {
-    n = recv(socket, buffer, size, 0);
+    n = recv(int(socket), buffer, size, 0);
   } while (n < 0 && errno == EINTR);
   if (n > 0) return long(n);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
@@ -78,12 +78,12 @@ long netWrite(NetSocket socket, const uint8_t* data, size_t size) {
   if (socket == NET_NONE) return -1;
   ssize_t n;
   do {
-    n = send(socket, data, size, MSG_NOSIGNAL);
+    n = send(int(socket), data, size, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
   if (n >= 0) return long(n);
   return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
 }
 
 void netClose(NetSocket socket) {
-  if (socket != NET_NONE) close(socket);
+  if (socket != NET_NONE) close(int(socket));
 }

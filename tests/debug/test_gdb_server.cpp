@@ -146,17 +146,14 @@ TEST_F(GdbServer, APortInUseIsRefusedWithTheReason) {
   // A second server on the same port while the first listens: start() stops
   // the first, so take the port with a socket of our own.
   debugGdbStop();
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(taken);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  test_socket::Socket fd = test_socket::open();
+  sockaddr_in address = test_socket::loopback(taken);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ASSERT_EQ(listen(fd, 1), 0);
   EXPECT_FALSE(debugGdbStart(taken, &error));
   EXPECT_NE(error.find("The GDB server cannot listen on 127.0.0.1:" + std::to_string(taken)),
             std::string::npos);
-  ::close(fd);
+  test_socket::shut(fd);
 }
 
 }  // namespace
