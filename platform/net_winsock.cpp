@@ -91,7 +91,8 @@ bool netWait(NetSocket socket, int milliseconds) {
 
 long netRead(NetSocket socket, uint8_t* buffer, size_t size) {
   if (socket == NET_NONE) return -1;
-  const int n = recv(handle(socket), reinterpret_cast<char*>(buffer), int(size > 1 << 30 ? 1 << 30 : size), 0);
+  const int n =
+      recv(handle(socket), reinterpret_cast<char*>(buffer), int(size > 1 << 30 ? 1 << 30 : size), 0);
   if (n > 0) return long(n);
   if (n < 0 && WSAGetLastError() == WSAEWOULDBLOCK) return 0;
   return -1;  // closed by the peer, or failed
