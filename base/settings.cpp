@@ -112,5 +112,7 @@ void readSettings(const char* path) {
   readFlag(file, "Sound", settings.sound);
   readClamped(file, "SampleRate", MIN_SAMPLE_RATE, MAX_SAMPLE_RATE, settings.sampleRate);
   readClamped(file, "Volume", 0, MAX_VOLUME, settings.volume);
+  readFlag(file, "AddressErrors", settings.addressErrors);
+  readClamped(file, "GdbPort", 0, 65535, settings.gdbPort);
   file.close();
 }

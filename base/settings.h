@@ -27,6 +27,12 @@ struct Settings {
   int32_t sound = 1;
   int32_t sampleRate = 48000;
   int32_t volume = 100;
+  // For developers: the 68000 raises the address error of a word or long
+  // access at an odd address as the chip does (the boards' program never
+  // makes one, so the emulator's default is the boards' behaviour: none).
+  int32_t addressErrors = 0;
+  // The TCP port the window's GDB server listens on (127.0.0.1 only).
+  int32_t gdbPort = 2159;
   // Not keys: what an installed run's folders add (base/run_folders.h), all
   // unset in a portable run. The folder of the files no key places (the
   // EEPROM and swap files), a prefix ending in "/" (empty: the current

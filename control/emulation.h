@@ -2,7 +2,8 @@
 // run it: two CPU slices, each followed by the sound board's half frame, the
 // level-2 interrupt at the vertical blank (with InterruptsPerFrame 2 also
 // after the first slice), the frame's sound (control/frame_sound.h), then the
-// frame-skip decision and, for a drawn frame, clearing and render.
+// frame-skip decision and, for a drawn frame, clearing and render. The
+// debugger (control/debug.h) may hold it anywhere in its slices.
 #pragma once
 #include <cstdint>
 
@@ -31,7 +32,15 @@ void emulationStart();
 // The frame-skip menu commands: Frameskip and the counter both become n.
 void emulationSetFrameSkip(int32_t n);
 // Runs one frame of the loaded game; true when the frame was rendered. The
-// frame buffer holds pixels of the current colour depth.
-bool emulateFrame(uint8_t* frameBuffer);
+// frame buffer holds pixels of the current colour depth. While the debugger
+// holds the game nothing runs; when it stops the game inside the frame, the
+// call returns false with the frame in progress, and the next call goes on
+// with it from where it stands. *finished (may be null) tells whether the
+// frame ran to its end.
+bool emulateFrame(uint8_t* frameBuffer, bool* finished = nullptr);
+bool emulationFrameInProgress();
+// The frame in progress is given up (a game loaded or unloaded, a state
+// loaded, a reset): the next call starts a new one.
+void emulationAbandonFrame();
 // The render step alone: clears rows 8-247 and calls the game's render.
 void renderFrame(uint8_t* frameBuffer);

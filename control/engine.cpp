@@ -7,6 +7,7 @@
 #include "base/progress_marks.h"
 #include "base/settings.h"
 #include "base/tracked_alloc.h"
+#include "control/debugger.h"
 #include "control/emulation.h"
 #include "control/frame_picture.h"
 #include "control/frame_sound.h"
@@ -98,15 +99,25 @@ EngineDirectories engineSettingsDirectories() {
   return directories;
 }
 
-EngineMessages engineLoadGame(const char* name, const EngineDirectories& directories) {
+namespace {
+
+// A load or an unload starts the frames and the debugger afresh.
+void freshFrames() {
   lastDrawn = false;
   emulationFrameCount = 0;
+  emulationAbandonFrame();
+  debuggerGameChanged();
+}
+
+}  // namespace
+
+EngineMessages engineLoadGame(const char* name, const EngineDirectories& directories) {
+  freshFrames();
   return loadGame(name, directories);
 }
 
 EngineMessages engineLoadGame(const char* name) {
-  lastDrawn = false;
-  emulationFrameCount = 0;
+  freshFrames();
   return loadGame(name);
 }
 
@@ -127,7 +138,11 @@ void engineObserveLoadProgress(void (*observer)(void* context, uint32_t done, ui
   progressObserve(observer, context);
 }
 
-EngineMessages engineUnloadGame() { return unloadGame(); }
+EngineMessages engineUnloadGame() {
+  emulationAbandonFrame();
+  debuggerGameChanged();
+  return unloadGame();
+}
 bool engineEepromLost() { return eepromLostAtUnload(); }
 bool engineGameLoaded() { return gameLoaded != 0; }
 const char* engineGameName() { return gameLoaded ? gameName : ""; }
@@ -138,6 +153,7 @@ const char* engineGameSetName() {
 }
 
 bool engineReset() {
+  emulationAbandonFrame();  // the reset line acts at once, inside a frame too
   gameSoundReset();
   inputPortsClearLatches();
   return cpuReset() == 0;
@@ -147,9 +163,12 @@ void engineShowMessages(const EngineMessages& messages) { showGameMessages(messa
 
 bool engineRunFrame(const EngineInput& input) {
   if (!frameBuffer) return false;  // no run: nothing to draw into
-  inputPortsSetState(input);
-  lastDrawn = emulateFrame(frameBuffer);
-  return lastDrawn;
+  // A frame the debugger held inside goes on with the controls it began with.
+  if (!emulationFrameInProgress()) inputPortsSetState(input);
+  bool finished = false;
+  bool drawn = emulateFrame(frameBuffer, &finished);
+  if (finished) lastDrawn = drawn;
+  return drawn;
 }
 
 EngineFrame engineFrame() {

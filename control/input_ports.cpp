@@ -66,10 +66,6 @@ uint32_t readPort(ControlPort port) {
 }
 uint32_t peekPort(ControlPort port) { return activeLow(pressedBits(port) | latched[port]); }
 
-uint32_t readSystem() { return readPort(SYSTEM_PORT); }
-uint32_t readPlayer1() { return readPort(PLAYER1_PORT); }
-uint32_t readPlayer2() { return readPort(PLAYER2_PORT); }
-
 }  // namespace
 
 void inputPortsSetState(const EngineInput& input) {
@@ -100,30 +96,70 @@ uint8_t player2Port() { return uint8_t(peekPort(PLAYER2_PORT)); }
 uint8_t extraButtonsPort() { return uint8_t(peekPort(EXTRA_BUTTONS_PORT)); }
 uint8_t switchPort() { return uint8_t(activeLow(switchBits())); }
 
-uint32_t inputPort1ReadByte(uint32_t address, const DataRegion*) {
+namespace {
+
+// A read of the program clears the port's latches; the debugger's peek sees
+// the same value and leaves them.
+template <bool PEEK>
+uint32_t port(ControlPort which) {
+  return PEEK ? peekPort(which) : readPort(which);
+}
+
+template <bool PEEK>
+uint32_t port1Byte(uint32_t address, const DataRegion*) {
   // (low nibble - 8) / 2: 1 player 1, 2 player 2, 3 switches; everything
   // else, including the wrapped values of nibbles below 8, the system port.
   uint32_t choice = ((address & 0xF) - 8) >> 1;
   switch (choice) {
     case 1:
-      return readPlayer1();
+      return port<PEEK>(PLAYER1_PORT);
     case 2:
-      return readPlayer2();
+      return port<PEEK>(PLAYER2_PORT);
     case 3:
       return activeLow(switchBits());
     default:
-      return readSystem();
+      return port<PEEK>(SYSTEM_PORT);
   }
 }
 
-uint32_t inputPort1ReadWord(uint32_t, const DataRegion*) { return readSystem(); }
-uint32_t inputPort2ReadByte(uint32_t, const DataRegion*) { return readPlayer1(); }
-uint32_t inputPort2ReadWord(uint32_t, const DataRegion*) { return readPlayer1(); }
-uint32_t inputPort3ReadByte(uint32_t, const DataRegion*) { return readPort(EXTRA_BUTTONS_PORT); }
-uint32_t inputPort3ReadWord(uint32_t, const DataRegion*) { return readPort(EXTRA_BUTTONS_PORT); }
+template <bool PEEK>
+uint32_t port1Word(uint32_t, const DataRegion*) {
+  return port<PEEK>(SYSTEM_PORT);
+}
+template <bool PEEK>
+uint32_t port2(uint32_t, const DataRegion*) {
+  return port<PEEK>(PLAYER1_PORT);
+}
+template <bool PEEK>
+uint32_t port3(uint32_t, const DataRegion*) {
+  return port<PEEK>(EXTRA_BUTTONS_PORT);
+}
+
+}  // namespace
+
+uint32_t inputPort1ReadByte(uint32_t address, const DataRegion* region) {
+  return port1Byte<false>(address, region);
+}
+uint32_t inputPort1ReadWord(uint32_t address, const DataRegion* region) {
+  return port1Word<false>(address, region);
+}
+uint32_t inputPort2ReadByte(uint32_t address, const DataRegion* region) {
+  return port2<false>(address, region);
+}
+uint32_t inputPort2ReadWord(uint32_t address, const DataRegion* region) {
+  return port2<false>(address, region);
+}
+uint32_t inputPort3ReadByte(uint32_t address, const DataRegion* region) {
+  return port3<false>(address, region);
+}
+uint32_t inputPort3ReadWord(uint32_t address, const DataRegion* region) {
+  return port3<false>(address, region);
+}
 
 void installInputPorts() {
   inputPortsClearLatches();
   memoryMapSetInputPorts(InputPortHandlers{inputPort1ReadByte, inputPort1ReadWord, inputPort2ReadByte,
-                                           inputPort2ReadWord, inputPort3ReadByte, inputPort3ReadWord});
+                                           inputPort2ReadWord, inputPort3ReadByte, inputPort3ReadWord,
+                                           port1Byte<true>, port1Word<true>, port2<true>, port2<true>,
+                                           port3<true>, port3<true>});
 }

@@ -442,6 +442,13 @@ uint32_t engineStateSize() { return gameLoaded ? imageSize(gameUnits()) : 0; }
 
 Failure engineSaveState(uint8_t* buffer, uint32_t size) {
   if (!gameLoaded) return noGame();
+  // A state holds the machine between two frames: the point inside a frame
+  // where the debugger holds it is not part of it.
+  if (emulationFrameInProgress())
+    return failure(
+        FailureCause::NotAvailable,
+        "The debugger holds the game inside a frame: run it to the end of the frame to save its state",
+        CAPTION);
   std::vector<Unit> units = gameUnits();
   uint32_t total = imageSize(units);
   if (!buffer)
@@ -488,7 +495,8 @@ Failure engineLoadState(const uint8_t* buffer, uint32_t size) {
     units[i].load(in, units[i].index);
   }
   eepromAfterStateLoad();
-  convertPalette();  // the colour table is made again from the palette RAM
+  convertPalette();         // the colour table is made again from the palette RAM
+  emulationAbandonFrame();  // the state starts a frame of its own
   return {};
 }
 

@@ -5,7 +5,8 @@
 
 // Executes exactly one instruction at the context's PC without the
 // between-instruction checks (no trace exception, no interrupt check, the
-// stopped flag ignored). The cycles the instruction charged go to
+// stopped flag ignored); with the debugger's address-error hook set, its
+// address error if it makes one. The cycles the instruction charged go to
 // *cyclesCharged (may be null) and are added to cyclesRun. Returns RUN_DONE,
 // RUN_FETCH_FAULT when the instruction could not be fetched, or the address
 // of a RESET executed with a null resetCallback.

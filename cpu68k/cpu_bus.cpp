@@ -31,6 +31,7 @@ bool overlaps(const DataRegion* a, const DataRegion* b) {
 // Remembers a direct region found by the walk unless an earlier entry could
 // take some of its addresses.
 [[gnu::noinline]] void remember(int table, const DataRegion* start, const DataRegion* r) {
+  if (rs.watching) return;  // every access must reach the slow path to be seen
   if (r->lastAddress > 0xFFFFFF || r->firstAddress > r->lastAddress) return;
   for (const DataRegion* e = start; e != r; ++e)
     if (overlaps(e, r)) return;
@@ -114,32 +115,32 @@ void callWriteHandler(const DataRegion* r, uint32_t a, uint32_t v) {
 // The byte and word accesses walk the table; a direct region found is
 // remembered and reached out of line, so that the handler path keeps
 // nothing across its call.
-[[gnu::noinline]] static uint32_t readByteDirect(const DataRegion* r, uint32_t a) {
-  remember(TABLE_READ_BYTE, cpu.readByteRegions, r);
+[[gnu::noinline]] static uint32_t readByteDirect(const DataRegion* table, const DataRegion* r, uint32_t a) {
+  remember(TABLE_READ_BYTE, table, r);
   return *reinterpret_cast<const uint8_t*>(hostOf(r, a) ^ 1);
 }
 
-uint32_t readByteSlow(uint32_t a) {
-  const DataRegion* r = walk(cpu.readByteRegions, a);
+[[gnu::always_inline]] static inline uint32_t readByteWalk(const DataRegion* table, uint32_t a) {
+  const DataRegion* r = walk(table, a);
   if (!r) return 0xFF;
   if (r->handler.read) return callReadHandler(r, a) & 0xFF;
-  return readByteDirect(r, a);
+  return readByteDirect(table, r, a);
 }
 
-[[gnu::noinline]] static uint32_t readWordDirect(const DataRegion* r, uint32_t a) {
-  remember(TABLE_READ_WORD, cpu.readWordRegions, r);
+[[gnu::noinline]] static uint32_t readWordDirect(const DataRegion* table, const DataRegion* r, uint32_t a) {
+  remember(TABLE_READ_WORD, table, r);
   return readWordIn(r, a);
 }
 
-uint32_t readWordSlow(uint32_t a) {
-  const DataRegion* r = walk(cpu.readWordRegions, a);
+[[gnu::always_inline]] static inline uint32_t readWordWalk(const DataRegion* table, uint32_t a) {
+  const DataRegion* r = walk(table, a);
   if (!r) return 0xFFFF;
   if (r->handler.read) return callReadHandler(r, a) & 0xFFFF;
-  return readWordDirect(r, a);
+  return readWordDirect(table, r, a);
 }
 
-uint32_t readLongSlow(uint32_t a) {
-  const DataRegion* r = findRegion<TABLE_READ_WORD>(cpu.readWordRegions, a);
+[[gnu::always_inline]] static inline uint32_t readLongWalk(const DataRegion* table, uint32_t a) {
+  const DataRegion* r = findRegion<TABLE_READ_WORD>(table, a);
   if (!r) return 0xFFFFFFFFu;
   if (r->handler.read) {
     uint32_t high = callReadHandler(r, a) & 0xFFFF;
@@ -151,38 +152,40 @@ uint32_t readLongSlow(uint32_t a) {
   return (high << 16) | readWord(next(a, 2), rs.pc);
 }
 
-[[gnu::noinline]] static void writeByteDirect(const DataRegion* r, uint32_t a, uint32_t v) {
-  remember(TABLE_WRITE_BYTE, cpu.writeByteRegions, r);
+[[gnu::noinline]] static void writeByteDirect(const DataRegion* table, const DataRegion* r, uint32_t a,
+                                              uint32_t v) {
+  remember(TABLE_WRITE_BYTE, table, r);
   *reinterpret_cast<uint8_t*>(hostOf(r, a) ^ 1) = static_cast<uint8_t>(v);
 }
 
-void writeByteSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = walk(cpu.writeByteRegions, a);
+[[gnu::always_inline]] static inline void writeByteWalk(const DataRegion* table, uint32_t a, uint32_t v) {
+  const DataRegion* r = walk(table, a);
   if (!r) return;
   if (r->handler.write) {
     callWriteHandler(r, a, v & 0xFF);
     return;
   }
-  writeByteDirect(r, a, v);
+  writeByteDirect(table, r, a, v);
 }
 
-[[gnu::noinline]] static void writeWordDirect(const DataRegion* r, uint32_t a, uint32_t v) {
-  remember(TABLE_WRITE_WORD, cpu.writeWordRegions, r);
+[[gnu::noinline]] static void writeWordDirect(const DataRegion* table, const DataRegion* r, uint32_t a,
+                                              uint32_t v) {
+  remember(TABLE_WRITE_WORD, table, r);
   writeWordIn(r, a, v);
 }
 
-void writeWordSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = walk(cpu.writeWordRegions, a);
+[[gnu::always_inline]] static inline void writeWordWalk(const DataRegion* table, uint32_t a, uint32_t v) {
+  const DataRegion* r = walk(table, a);
   if (!r) return;
   if (r->handler.write) {
     callWriteHandler(r, a, v & 0xFFFF);
     return;
   }
-  writeWordDirect(r, a, v);
+  writeWordDirect(table, r, a, v);
 }
 
-void writeLongSlow(uint32_t a, uint32_t v) {
-  const DataRegion* r = findRegion<TABLE_WRITE_WORD>(cpu.writeWordRegions, a);
+[[gnu::always_inline]] static inline void writeLongWalk(const DataRegion* table, uint32_t a, uint32_t v) {
+  const DataRegion* r = findRegion<TABLE_WRITE_WORD>(table, a);
   if (!r) {
     writeWord(next(a, 2), v & 0xFFFF, rs.pc);
     return;
@@ -201,6 +204,127 @@ void writeLongSlow(uint32_t a, uint32_t v) {
   }
   writeWordIn(r, a, v >> 16);
   writeWord(next(a, 2), v & 0xFFFF, rs.pc);
+}
+
+// With the debugger watching, each access the program makes is reported once
+// after it is made; the accesses a straddling word or long splits into are
+// part of it and are not reported on their own. While it watches, the four
+// current data tables are kept here and the CPU's are null: every access
+// then finds no table at once and comes here, so that without watching the
+// accesses pay nothing for it.
+namespace {
+
+const DataRegion* shownTables[TABLE_COUNT];
+int watchDepth = 0;
+
+const DataRegion*& currentTable(int table) {
+  switch (table) {
+    case TABLE_READ_BYTE:
+      return cpu.readByteRegions;
+    case TABLE_READ_WORD:
+      return cpu.readWordRegions;
+    case TABLE_WRITE_BYTE:
+      return cpu.writeByteRegions;
+    default:
+      return cpu.writeWordRegions;
+  }
+}
+
+void report(uint32_t a, uint32_t size, uint32_t v, bool write) {
+  if (watchDepth == 0 && debugHooks && debugHooks->access) debugHooks->access(a, size, v, write);
+}
+
+// A null table: nothing mapped, unless the debugger watches.
+[[gnu::noinline]] uint32_t hiddenRead(uint32_t a, uint32_t size) {
+  if (!rs.watching)
+    return size == 1   ? readByteWalk(nullptr, a)
+           : size == 2 ? readWordWalk(nullptr, a)
+                       : readLongWalk(nullptr, a);
+  ++watchDepth;
+  const DataRegion* table = shownTables[size == 1 ? TABLE_READ_BYTE : TABLE_READ_WORD];
+  uint32_t v = size == 1   ? readByteWalk(table, a)
+               : size == 2 ? readWordWalk(table, a)
+                           : readLongWalk(table, a);
+  --watchDepth;
+  report(a, size, v, false);
+  return v;
+}
+
+[[gnu::noinline]] void hiddenWrite(uint32_t a, uint32_t v, uint32_t size) {
+  if (!rs.watching) {
+    if (size == 1)
+      writeByteWalk(nullptr, a, v);
+    else if (size == 2)
+      writeWordWalk(nullptr, a, v);
+    else
+      writeLongWalk(nullptr, a, v);
+    return;
+  }
+  ++watchDepth;
+  const DataRegion* table = shownTables[size == 1 ? TABLE_WRITE_BYTE : TABLE_WRITE_WORD];
+  if (size == 1)
+    writeByteWalk(table, a, v);
+  else if (size == 2)
+    writeWordWalk(table, a, v);
+  else
+    writeLongWalk(table, a, v);
+  --watchDepth;
+  report(a, size, size == 1 ? v & 0xFF : size == 2 ? v & 0xFFFF : v, true);
+}
+
+}  // namespace
+
+void hideDataTables() {
+  if (!rs.watching) return;
+  for (int t = 0; t < TABLE_COUNT; ++t) {
+    if (currentTable(t)) shownTables[t] = currentTable(t);
+    currentTable(t) = nullptr;
+  }
+}
+
+void showDataTables(CpuContext& c) {
+  if (!rs.watching) return;
+  c.readByteRegions = shownTables[TABLE_READ_BYTE];
+  c.readWordRegions = shownTables[TABLE_READ_WORD];
+  c.writeByteRegions = shownTables[TABLE_WRITE_BYTE];
+  c.writeWordRegions = shownTables[TABLE_WRITE_WORD];
+}
+
+uint32_t readByteSlow(uint32_t a) {
+  const DataRegion* table = cpu.readByteRegions;
+  if (!table) [[unlikely]]
+    return hiddenRead(a, 1);
+  return readByteWalk(table, a);
+}
+uint32_t readWordSlow(uint32_t a) {
+  const DataRegion* table = cpu.readWordRegions;
+  if (!table) [[unlikely]]
+    return hiddenRead(a, 2);
+  return readWordWalk(table, a);
+}
+uint32_t readLongSlow(uint32_t a) {
+  const DataRegion* table = cpu.readWordRegions;
+  if (!table) [[unlikely]]
+    return hiddenRead(a, 4);
+  return readLongWalk(table, a);
+}
+void writeByteSlow(uint32_t a, uint32_t v) {
+  const DataRegion* table = cpu.writeByteRegions;
+  if (!table) [[unlikely]]
+    return hiddenWrite(a, v, 1);
+  writeByteWalk(table, a, v);
+}
+void writeWordSlow(uint32_t a, uint32_t v) {
+  const DataRegion* table = cpu.writeWordRegions;
+  if (!table) [[unlikely]]
+    return hiddenWrite(a, v, 2);
+  writeWordWalk(table, a, v);
+}
+void writeLongSlow(uint32_t a, uint32_t v) {
+  const DataRegion* table = cpu.writeWordRegions;
+  if (!table) [[unlikely]]
+    return hiddenWrite(a, v, 4);
+  writeLongWalk(table, a, v);
 }
 
 }  // namespace m68k

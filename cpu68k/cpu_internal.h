@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "cpu68k/cpu68k.h"
+#include "cpu68k/cpu68k_debug.h"
 
 // The smallest helpers the handlers are built from (host and bus accesses,
 // the indexed address, relative branches) are always folded into the
@@ -75,11 +76,16 @@ struct CpuRunState {
   bool trace = false;
   bool recheck = false;    // a whole-SR write asks for the interrupt check
   bool resetStop = false;  // RESET without a callback ended the run
+  bool debugStop = false;  // a debugger hook ended the run before an instruction
+  bool watching = false;   // the debugger's access hook is set: the data tables are hidden
   uint32_t resetAddress = 0;
 };
 
 extern CpuContext cpu;
 extern CpuRunState rs;
+// The debugger's hooks (cpu68k_debug.h), null when none are set.
+extern const CpuDebugHooks* debugHooks;
+extern uint32_t debugInstructionPc;
 extern Handler dispatchTable[65536];
 extern uint8_t instructionLength[65536];  // bytes, opcode word included
 
@@ -322,6 +328,14 @@ extern DirectRegionMemory directMemory[TABLE_COUNT];
 alignas(16) extern uint32_t directFirst[TABLE_COUNT];
 void forgetDirectRegions();
 
+// While the debugger watches the accesses (rs.watching), the four current
+// data tables are hidden (null in the CPU record, kept aside), so that every
+// access comes to the watched path; hideDataTables hides whatever tables
+// the record holds now (after a mode switch or a new context), and
+// showDataTables puts the kept ones into a copy of the record.
+void hideDataTables();
+void showDataTables(CpuContext& c);
+
 // The accesses of a handler. A direct access in the remembered region goes
 // straight to host memory; any other first stores the handler's PC for the
 // callbacks (cpuCurrentPc: past the opcode and the extension words read so
@@ -482,6 +496,12 @@ inline uintptr_t jumpTo(uint32_t pc) {
 // Exception processing: pushes pushedPc and the SR, enters supervisor mode
 // and returns the new PC read from the vector (the caller rebases it).
 uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc);
+// The address error's exception processing (group 0): enters supervisor
+// mode, pushes the PC, the SR given, the instruction register, the access
+// address and the status word (function code, read/write), and returns the
+// new PC from vector 3 (the caller rebases it).
+uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir, uint32_t sr,
+                           uint32_t pushedPc);
 // Exception raised by an instruction at host PC pc: entry, rebase, cycles;
 // returns the new host PC.
 uintptr_t raiseException(uint32_t vector, uint32_t pushedPc, int32_t cycles, uintptr_t pc);
@@ -505,6 +525,13 @@ inline uintptr_t privilegeViolation(uintptr_t pc) { return raiseException(8, pcA
 // RESET at host PC pc; returns the host PC to go on with.
 uintptr_t resetInstruction(uintptr_t pc);
 void stopInstruction(uint32_t value);
+// With address errors on (cpu68k_debug.h): when the instruction at host PC
+// pc would make a word or long access at an odd address, or jump to an odd
+// PC, its address error is raised in its place (the accesses and register
+// changes the chip makes before the fault, the group-0 exception, its
+// cycles); true then, with rs.pc at the handler. False, changing nothing,
+// for an instruction that runs as it always does.
+bool raiseAddressErrorOf(uintptr_t pc);
 
 // ---- effective addresses --------------------------------------------------
 

@@ -8,6 +8,8 @@ namespace m68k {
 
 CpuContext cpu;
 CpuRunState rs;
+const CpuDebugHooks* debugHooks = nullptr;
+uint32_t debugInstructionPc = 0;
 
 namespace {
 
@@ -42,6 +44,7 @@ const FetchRegion* findFetchRegion(const FetchRegion* r, uint32_t a) {
 void copyTableSet(bool supervisorSet) {
   forgetDirectRegions();
   cpuUseTableSet(cpu, supervisorSet);
+  hideDataTables();
 }
 
 void swapStackPointers() {
@@ -70,7 +73,7 @@ void straightLineFault() {
 
 // Interrupt check: the highest pending level above the mask (level 7
 // always). Returns true when one was taken; the caller rebases the PC.
-bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
+[[gnu::always_inline]] inline bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
   uint32_t pending = cpu.interruptState[0] & 0xFE;
   if (!pending) return false;
   uint32_t mask = (cpu.sr >> 8) & 7;
@@ -85,7 +88,7 @@ bool takeInterrupt(uint32_t pc, uint32_t* newPc) {
 }
 
 // Interrupt check inside a run; true when the run must end with a fetch fault.
-bool interruptCheck() {
+[[gnu::always_inline]] inline bool interruptCheck() {
   uint32_t newPc;
   if (!takeInterrupt(currentPc(), &newPc)) return false;
   charge(44);
@@ -102,6 +105,7 @@ void startRun(int32_t budget) {
   rs.fetchFault = false;
   rs.recheck = false;
   rs.resetStop = false;
+  rs.debugStop = false;
   unpackCcr(cpu.sr);
 }
 
@@ -180,20 +184,45 @@ void endRunNow() {
   rs.budget = 0;
 }
 
-uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
+namespace {
+
+// The start of every exception's processing: the stopped state ends, the
+// 68000 enters supervisor mode (its stack and tables) with T clear and the
+// mask kept, and the PC and the SR given are pushed; returns the stack
+// pointer below them.
+uint32_t enterException(uint32_t sr, uint32_t pushedPc) {
   cpu.interruptState[0] &= 0xFE;
-  uint32_t newPc = readLong(vector * 4, rs.pc);
-  uint32_t oldSr = packSr();
   if (!(cpu.sr & 0x2000u)) {
     swapStackPointers();
     copyTableSet(true);
   }
-  cpu.sr = static_cast<uint16_t>(((cpu.sr & 0x2700u) | 0x2000u) | (oldSr & 0xFF));
+  cpu.sr = static_cast<uint16_t>(((cpu.sr & 0x2700u) | 0x2000u) | (sr & 0xFF));
   rs.trace = false;
   uint32_t sp = cpu.addressRegisters[7];
   writeLong(sp - 4, pushedPc, rs.pc);
-  writeWord(sp - 6, oldSr, rs.pc);
-  cpu.addressRegisters[7] = sp - 6;
+  writeWord(sp - 6, sr, rs.pc);
+  return sp - 6;
+}
+
+}  // namespace
+
+uint32_t exceptionEntry(uint32_t vector, uint32_t pushedPc) {
+  uint32_t newPc = readLong(vector * 4, rs.pc);
+  cpu.addressRegisters[7] = enterException(packSr(), pushedPc);
+  if (debugHooks && debugHooks->exception) [[unlikely]]
+    debugHooks->exception(vector);
+  return newPc;
+}
+
+uint32_t addressErrorEntry(uint32_t status, uint32_t accessAddress, uint32_t ir, uint32_t sr,
+                           uint32_t pushedPc) {
+  uint32_t sp = enterException(sr, pushedPc);
+  writeWord(sp - 2, ir, rs.pc);
+  writeLong(sp - 6, accessAddress, rs.pc);
+  writeWord(sp - 8, status, rs.pc);
+  cpu.addressRegisters[7] = sp - 8;
+  uint32_t newPc = readLong(3 * 4, rs.pc);
+  if (debugHooks && debugHooks->exception) debugHooks->exception(3);
   return newPc;
 }
 
@@ -245,6 +274,30 @@ static inline bool counterNegative() {
   return reinterpret_cast<const signed char*>(&rs.counter)[top] < 0;
 }
 
+// What the hooked loop does around an instruction. Before it: the debugger
+// may stop the run there (rs.debugStop; the instruction is left for the next
+// run), or, with address errors on, the instruction may fault instead of
+// running (its exception processing done, rs.pc at the handler).
+enum class Before { Run, Stop, Faulted };
+
+[[gnu::noinline]] static Before hookedBefore(uintptr_t pc) {
+  rs.pc = pc;
+  debugInstructionPc = pcAddress(pc);
+  if (debugHooks->instruction && debugHooks->instruction(debugInstructionPc)) {
+    rs.debugStop = true;
+    endRunNow();
+    return Before::Stop;
+  }
+  if (debugHooks->addressError && raiseAddressErrorOf(pc)) return Before::Faulted;
+  return Before::Run;
+}
+
+[[gnu::noinline]] static uintptr_t hookedExecuted(uintptr_t pc) {
+  rs.pc = pc;
+  if (debugHooks->executed) debugHooks->executed(debugInstructionPc);
+  return rs.pc;
+}
+
 // Runs instructions until the counter goes negative; false on a fetch fault
 // of straight-line execution.
 static inline bool dispatchLoop() {
@@ -262,38 +315,32 @@ static inline bool dispatchLoop() {
   return true;
 }
 
-}  // namespace m68k
-
-using namespace m68k;
-
-uint32_t cpuContextSize() { return sizeof(CpuContext); }
-
-int cpuGetContext(CpuContext* out) {
-  if (out) *out = cpu;
-  return 0;
-}
-
-int cpuSetContext(const CpuContext* in) {
-  if (in && !rs.running) cpu = *in;
-  forgetDirectRegions();
-  return 0;
-}
-
-uint32_t cpuFetchWord(uint32_t address) {
-  uint32_t a = address & 0xFFFFFFu;
-  const FetchRegion* r = findFetchRegion(cpu.supervisorFetchRegions, a);
-  if (!r || a >= r->lastAddress) return 0xFFFFFFFFu;
-  return hostLoad16(a + static_cast<uintptr_t>(r->hostOffset));
-}
-
-uint32_t cpuRun(int32_t cycles) {
-  if (rs.running) return RUN_DONE;
-  if (cycles < 0) cycles = 0;  // a negative budget runs one instruction, as 0 does
-  if (cpu.interruptState[0] & 1) {
-    if (cpu.pc & 1) return RUN_HALTED;
-    cpu.cyclesRun += static_cast<uint32_t>(cycles);
-    return RUN_DONE;
+// The same, asking the debugger before and after each instruction; a stop
+// before one ends the loop with rs.debugStop.
+[[gnu::noinline]] static bool hookedDispatchLoop() {
+  if (rs.pc - rs.fastStart > rs.fastLength && !instructionFits()) {
+    straightLineFault();
+    return false;
   }
+  limitToFastRange();
+  uintptr_t pc = rs.pc;
+  do {
+    Before before = hookedBefore(pc);
+    if (before == Before::Stop) return true;
+    if (before == Before::Faulted) {
+      pc = hookedExecuted(rs.pc);
+      continue;
+    }
+    uintptr_t op = hostLoad16(pc);
+    pc = dispatchTable[op](static_cast<uint32_t>(op), pc + 2);
+    pc = hookedExecuted(pc);
+  } while (!counterNegative());
+  rs.pc = pc;
+  return true;
+}
+
+template <bool Hooked>
+static inline uint32_t runLoop(int32_t cycles) {
   startRun(cycles);
   if (!fetchLookup(cpu.pc)) return finishRun(RUN_FETCH_FAULT);
   for (;;) {
@@ -305,7 +352,10 @@ uint32_t cpuRun(int32_t cycles) {
       rs.counter = -1;
     }
     for (;;) {
-      if (!dispatchLoop()) return finishRun(RUN_FETCH_FAULT);
+      if (!(Hooked ? hookedDispatchLoop() : dispatchLoop())) return finishRun(RUN_FETCH_FAULT);
+      if constexpr (Hooked) {
+        if (rs.debugStop) return finishRun(RUN_DONE);
+      }
       if (rs.resetStop) return finishRun(rs.resetAddress);
       if (rs.recheck) break;
       if (rs.trace) {
@@ -324,6 +374,52 @@ uint32_t cpuRun(int32_t cycles) {
   }
 }
 
+// Each loop is a function of its own: the plain one compiles as if the
+// hooked one were not there.
+template <bool Hooked>
+[[gnu::noinline]] static uint32_t run(int32_t cycles) {
+  if (rs.running) return RUN_DONE;
+  if (cycles < 0) cycles = 0;  // a negative budget runs one instruction, as 0 does
+  if (cpu.interruptState[0] & 1) {
+    if (cpu.pc & 1) return RUN_HALTED;
+    cpu.cyclesRun += static_cast<uint32_t>(cycles);
+    return RUN_DONE;
+  }
+  return runLoop<Hooked>(cycles);
+}
+
+}  // namespace m68k
+
+using namespace m68k;
+
+uint32_t cpuContextSize() { return sizeof(CpuContext); }
+
+int cpuGetContext(CpuContext* out) {
+  if (out) {
+    *out = cpu;
+    showDataTables(*out);
+  }
+  return 0;
+}
+
+int cpuSetContext(const CpuContext* in) {
+  if (in && !rs.running) {
+    cpu = *in;
+    hideDataTables();
+  }
+  forgetDirectRegions();
+  return 0;
+}
+
+uint32_t cpuFetchWord(uint32_t address) {
+  uint32_t a = address & 0xFFFFFFu;
+  const FetchRegion* r = findFetchRegion(cpu.supervisorFetchRegions, a);
+  if (!r || a >= r->lastAddress) return 0xFFFFFFFFu;
+  return hostLoad16(a + static_cast<uintptr_t>(r->hostOffset));
+}
+
+uint32_t cpuRun(int32_t cycles) { return debugHooks ? run<true>(cycles) : run<false>(cycles); }
+
 uint32_t cpuStep(int32_t* cyclesCharged) {
   int32_t charged = 0;
   uint32_t result = RUN_DONE;
@@ -336,8 +432,10 @@ uint32_t cpuStep(int32_t* cyclesCharged) {
     result = RUN_FETCH_FAULT;
   } else {
     rs.trace = (cpu.sr & 0x8000u) != 0;
-    uint32_t op = hostLoad16(rs.pc);
-    rs.pc = dispatchTable[op](op, rs.pc + 2);
+    if (!(debugHooks && debugHooks->addressError && raiseAddressErrorOf(rs.pc))) {
+      uint32_t op = hostLoad16(rs.pc);
+      rs.pc = dispatchTable[op](op, rs.pc + 2);
+    }
     charged = -1 - (rs.counter + rs.deferred);
     if (rs.resetStop) result = rs.resetAddress;
   }

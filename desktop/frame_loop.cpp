@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/debugging.h"
 #include "desktop/dialogs.h"
 #include "desktop/events.h"
 #include "desktop/host.h"
@@ -158,9 +159,10 @@ int framePass(DesktopState& state) {
     return 2;
   }
   runPendingCommand(state);
+  const bool free = serveDebugger(state);  // not held by the debugger
   // The game stands still behind a dialog or a message box.
   const bool standing = dialogIsOpen(state) || hostMessageBoxShown();
-  const bool running = engineGameLoaded() && !state.paused && !standing;
+  const bool running = engineGameLoaded() && !state.paused && !standing && free;
   // Keys pressed while paused (or with no game) are no taps for later.
   if (running)
     engineRunFrame(playerInput(state.players, state.keyboard, state.swapKeys));

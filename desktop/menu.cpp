@@ -3,6 +3,7 @@
 #include <string>
 
 #include "desktop/actions.h"
+#include "desktop/debugging.h"
 #include "desktop/dialogs.h"
 #include "desktop/host.h"
 #include "desktop/title.h"
@@ -54,6 +55,7 @@ void soundSetup(DesktopState& state, int32_t) { openSoundSetup(state); }
 void keySetup(DesktopState& state, int32_t) { openKeySetup(state); }
 void aboutBox(DesktopState& state, int32_t) { openAboutBox(state); }
 void exitProgram(DesktopState& state, int32_t) { requestClose(state); }
+void gdbServer(DesktopState& state, int32_t) { toggleGdbServer(state); }
 
 void recentGame(DesktopState& state, int32_t id) {
   const size_t index = size_t(id - IDM_RECENT_GAME_1);
@@ -82,6 +84,7 @@ void playerDevice(DesktopState& state, int32_t id) { choosePlayerDevice(state, i
 bool gameLoaded(const DesktopState&, int32_t) { return engineGameLoaded(); }
 bool canDump(const DesktopState&, int32_t id) { return engineCanDump(EngineDump(id - IDM_DUMP_RAM)); }
 bool paused(const DesktopState& state, int32_t) { return state.paused; }
+bool gdbListening(const DesktopState&, int32_t) { return gdbServerListening(); }
 bool frameSkipIs(const DesktopState&, int32_t id) { return engineFrameSkip() == frameSkipOf(id); }
 bool keysSwapped(const DesktopState& state, int32_t) { return state.swapKeys; }
 bool rowScroll(const DesktopState&, int32_t) { return engineRowScroll(); }
@@ -158,6 +161,8 @@ const MenuEntry MAIN_MENU[] = {
     SEPARATOR,
     item("&Spar status", IDM_SAVE_STATE, leave<CMD_SAVE_STATE>, nullptr, gameLoaded, MENU_GRAYED),
     item("&Last status", IDM_LOAD_STATE, leave<CMD_LOAD_STATE>, nullptr, gameLoaded, MENU_GRAYED),
+    SEPARATOR,
+    item("&GDB-tjener", IDM_GDB_SERVER, gdbServer, gdbListening),
     END,
     popup("&Alternativer"),
     popup("&Inntak"),

@@ -43,6 +43,7 @@ enum MenuIdentifier : int32_t {
   IDM_RECENT_GAMES_END = 40075,  // the separator below them
   IDM_KEY_SETUP = 40080,         // "&Tastoppsett" under "&Inntak"
   IDM_DUMP_MENU = 40081,         // the "Dump" popup (greyed without a game)
+  IDM_GDB_SERVER = 40082,        // "&GDB-tjener": the debugger's GDB server (checked while it listens)
 };
 
 // The menu as it stands in the table, each entry in its first state.

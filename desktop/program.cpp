@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/message_log.h"
+#include "control/debug.h"
 #include "control/engine.h"
 #include "desktop/desktop_state.h"
 #include "desktop/events.h"
@@ -42,6 +43,7 @@ void shutdown(DesktopState& state) {
 
 // After the engine started: the game, the window and the engine closed in turn.
 int endRun(DesktopState& state, int status) {
+  debugGdbStop();
   engineShowMessages(engineUnloadGame());
   waitForMessageBoxes(state);
   shutdown(state);

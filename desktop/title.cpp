@@ -1,11 +1,19 @@
 #include "desktop/title.h"
 
+#include "control/debug.h"
 #include "platform/platform.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto NOTICE_TIME = std::chrono::seconds(3);
+
+// A client of the debugger's GDB server, and the stop while it holds the game.
+std::string debuggerTitle() {
+  if (!debugGdbAttached()) return "";
+  if (!debugHolding()) return " - GDB client attached";
+  return " - GDB client attached, held: " + debugStopText(debugLastStop());
+}
 
 }  // namespace
 
@@ -16,6 +24,7 @@ std::string wantedTitle(DesktopState& state) {
     text = title.asleep ? PAUSED_SLEEPING_TITLE : PAUSED_TITLE;
   else
     text = title.asleep ? SLEEPING_TITLE : PROGRAM_TITLE;
+  text += debuggerTitle();
   if (!title.notice.empty() && Clock::now() >= title.noticeEnd) title.notice.clear();
   return title.notice.empty() ? text : text + " - " + title.notice;
 }

@@ -1,6 +1,7 @@
 // The window's title: "Bravik32 0.1.5", with " - Pause" while paused, " -
-// Sleeping mode" while another application is active, and a short note
-// after it for a few seconds (the snapshot written, the state saved).
+// Sleeping mode" while another application is active, " - GDB client
+// attached" while a debugger's client is (desktop/debugging.h), and a short
+// note after it for a few seconds (the snapshot written, the state saved).
 #pragma once
 #include <string>
 

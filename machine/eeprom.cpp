@@ -87,6 +87,11 @@ uint32_t eepromRead(uint32_t, const DataRegion*) {
   return 1;
 }
 
+uint32_t eepromPeek(uint32_t, const DataRegion*) {
+  if (eeprom.sending) return (eeprom.dataOut >> eepromConfig.dataBits) & 1;
+  return eeprom.readyDelay > 0 ? 0 : 1;
+}
+
 void eepromWrite(uint32_t, uint32_t value, const DataRegion*) {
   eeprom.dataIn = int(value & 1);
   eeprom.resetLine = (value & 0x80) ? 0 : 1;

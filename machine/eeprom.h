@@ -48,6 +48,8 @@ void eepromInit();
 // Handlers of the EEPROM region (both byte and word tables); the address is
 // not used.
 uint32_t eepromRead(uint32_t address, const DataRegion* region);
+// What eepromRead gives, without counting a busy read.
+uint32_t eepromPeek(uint32_t address, const DataRegion* region);
 void eepromWrite(uint32_t address, uint32_t value, const DataRegion* region);
 
 // Write and erase commands the device has carried out since the program

@@ -242,6 +242,12 @@ void gameSoundSliceEnd() {
   if (boardPresent) soundBoardRunSlice(soundBoard, cyclesIntoSlice());
 }
 
+void gameSoundBoardSliceBegin() {
+  if (boardPresent) soundBoardBeginSlice(soundBoard, cyclesIntoSlice());
+}
+
+bool gameSoundBoardSliceContinue() { return !boardPresent || soundBoardContinueSlice(soundBoard); }
+
 uint32_t gameSoundStarts() { return soundStarts; }
 
 uint32_t gameSoundStateSize() { return boardPresent ? soundBoardStateSize(soundBoard) : 0; }

@@ -42,6 +42,11 @@ void gameSoundReset();
 // and the board then runs the same half frame.
 void gameSoundSliceBegin();
 void gameSoundSliceEnd();
+// gameSoundSliceEnd in steps a debugger can stop between: the board's slice
+// begins, then runs until it ends (true; also without a board) or a
+// debugger's hook stops it (false: continue it later).
+void gameSoundBoardSliceBegin();
+bool gameSoundBoardSliceContinue();
 // Counts the times the board's sound started anew: a board powered on (a
 // new game) or loaded from a saved state. The output stage follows it: the
 // sound it resamples then starts again from silence.

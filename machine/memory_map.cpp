@@ -1,5 +1,6 @@
 #include "machine/memory_map.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,11 +51,23 @@ const NameEntry REGION_NAMES[] = {
 uint32_t idlePort(uint32_t, const DataRegion*) { return 0xFFFFFFFFu; }
 void ignoreWrite(uint32_t, uint32_t, const DataRegion*) {}
 void ignoreReset() {}
+// The catch-all's reads without the log line debugMode writes.
+uint32_t unknownPeekByte(uint32_t, const DataRegion*) { return 0x77; }
+uint32_t unknownPeekWord(uint32_t, const DataRegion*) { return 0x0077; }
 
-InputPortHandlers inputPorts{idlePort, idlePort, idlePort, idlePort, idlePort, idlePort};
+InputPortHandlers inputPorts{idlePort, idlePort, idlePort, idlePort, idlePort, idlePort,
+                             idlePort, idlePort, idlePort, idlePort, idlePort, idlePort};
 
 std::vector<FetchRegion> fetchRegions;
 std::vector<DataRegion> dataRegions[DATA_TABLE_COUNT];
+// Beside each data entry (terminator included): its side-effect-free read
+// and the name of the driver's region it maps.
+struct EntryNotes {
+  ReadHandler peek;
+  const char* name;
+};
+std::vector<EntryNotes> entryNotes[DATA_TABLE_COUNT];
+const char* entryName = "";  // the name appendDataRegion gives the entries it adds
 
 struct ExtraRam {
   uint8_t* block;
@@ -265,32 +278,50 @@ struct HandlerSet {
 HandlerSet handlersFor(RegionName name) {
   switch (name) {
     case RegionName::RowScrollRam:
-      return {{{rowScrollReadByte},
-               {rowScrollReadWord},
+      return {{{rowScrollReadByte, nullptr, rowScrollReadByte},
+               {rowScrollReadWord, nullptr, rowScrollReadWord},
                {nullptr, rowScrollWriteByte},
                {nullptr, rowScrollWriteWord}}};
     case RegionName::VideoPorts:
-      return {{{videoPortReadByte},
-               {videoPortReadWord},
+      return {{{videoPortReadByte, nullptr, videoPortReadByte},
+               {videoPortReadWord, nullptr, videoPortReadWord},
                {nullptr, videoPortWriteByte},
                {nullptr, videoPortWriteWord}}};
     case RegionName::PaletteRam:
-      return {
-          {{paletteReadByte}, {paletteReadWord}, {nullptr, paletteWriteByte}, {nullptr, paletteWriteWord}}};
+      return {{{paletteReadByte, nullptr, paletteReadByte},
+               {paletteReadWord, nullptr, paletteReadWord},
+               {nullptr, paletteWriteByte},
+               {nullptr, paletteWriteWord}}};
     case RegionName::InputPort1:
-      return {{{inputPorts.port1Byte}, {inputPorts.port1Word}, {}, {}}};
+      return {{{inputPorts.port1Byte, nullptr, inputPorts.peek1Byte},
+               {inputPorts.port1Word, nullptr, inputPorts.peek1Word},
+               {},
+               {}}};
     case RegionName::InputPort2:
-      return {{{inputPorts.port2Byte}, {inputPorts.port2Word}, {}, {}}};
+      return {{{inputPorts.port2Byte, nullptr, inputPorts.peek2Byte},
+               {inputPorts.port2Word, nullptr, inputPorts.peek2Word},
+               {},
+               {}}};
     case RegionName::InputPort3:
-      return {{{inputPorts.port3Byte}, {inputPorts.port3Word}, {}, {}}};
+      return {{{inputPorts.port3Byte, nullptr, inputPorts.peek3Byte},
+               {inputPorts.port3Word, nullptr, inputPorts.peek3Word},
+               {},
+               {}}};
     case RegionName::Eeprom:
-      return {{{eepromRead}, {eepromRead}, {nullptr, eepromWrite}, {nullptr, eepromWrite}}};
+      return {{{eepromRead, nullptr, eepromPeek},
+               {eepromRead, nullptr, eepromPeek},
+               {nullptr, eepromWrite},
+               {nullptr, eepromWrite}}};
     case RegionName::QSound1:
-      return {
-          {{qsound1ReadByte}, {qsound1ReadWord}, {nullptr, qsound1WriteByte}, {nullptr, qsound1WriteWord}}};
+      return {{{qsound1ReadByte, nullptr, qsound1ReadByte},
+               {qsound1ReadWord, nullptr, qsound1ReadWord},
+               {nullptr, qsound1WriteByte},
+               {nullptr, qsound1WriteWord}}};
     case RegionName::QSound2:
-      return {
-          {{qsound2ReadByte}, {qsound2ReadWord}, {nullptr, qsound2WriteByte}, {nullptr, qsound2WriteWord}}};
+      return {{{qsound2ReadByte, nullptr, qsound2ReadByte},
+               {qsound2ReadWord, nullptr, qsound2ReadWord},
+               {nullptr, qsound2WriteByte},
+               {nullptr, qsound2WriteWord}}};
     default:
       return {};
   }
@@ -298,6 +329,7 @@ HandlerSet handlersFor(RegionName name) {
 
 // False when an extra RAM block could not be had.
 bool mapDataLine(DataTable table, const RegionLine& line) {
+  entryName = regionText(line.name);
   bool noMemory = false;
   if (line.name == RegionName::ExtraRam && !prepareExtraRam(line, noMemory)) return !noMemory;
   uint32_t size = 0;
@@ -328,10 +360,11 @@ void memoryMapSetInputPorts(const InputPortHandlers& handlers) { inputPorts = ha
 
 void resetRegionTables() {
   fetchRegions.assign(1, FetchRegion{REGION_END, REGION_END, 0});
-  for (auto& table : dataRegions) {
+  for (int table = 0; table < DATA_TABLE_COUNT; ++table) {
     DataRegion terminator{};
     terminator.firstAddress = terminator.lastAddress = REGION_END;
-    table.assign(1, terminator);
+    dataRegions[table].assign(1, terminator);
+    entryNotes[table].assign(1, EntryNotes{nullptr, ""});
   }
 }
 
@@ -354,6 +387,8 @@ void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHand
   terminator.firstAddress = terminator.lastAddress = REGION_END;
   dataRegions[table].back() = entry;
   dataRegions[table].push_back(terminator);
+  entryNotes[table].back() = EntryNotes{handler.peek, entryName};
+  entryNotes[table].push_back(EntryNotes{nullptr, ""});
 }
 
 const std::vector<FetchRegion>& fetchTable() { return fetchRegions; }
@@ -441,6 +476,7 @@ Failure buildMemoryMap(const RegionPlan& plan) {
     dropMemoryMap();
     return noMemory();
   }
+  entryName = "";
   if (plan.soundLatches) {
     installSoundLatches();
   } else {
@@ -455,8 +491,9 @@ Failure buildMemoryMap(const RegionPlan& plan) {
       return noMemory();
     }
   }
-  appendDataRegion(READ_BYTE_TABLE, 0, ADDRESS_MASK, {unknownReadByte}, nullptr);
-  appendDataRegion(READ_WORD_TABLE, 0, ADDRESS_MASK, {unknownReadWord}, nullptr);
+  entryName = "";
+  appendDataRegion(READ_BYTE_TABLE, 0, ADDRESS_MASK, {unknownReadByte, nullptr, unknownPeekByte}, nullptr);
+  appendDataRegion(READ_WORD_TABLE, 0, ADDRESS_MASK, {unknownReadWord, nullptr, unknownPeekWord}, nullptr);
   appendDataRegion(WRITE_BYTE_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteByte}, nullptr);
   appendDataRegion(WRITE_WORD_TABLE, 0, ADDRESS_MASK, {nullptr, unknownWriteWord}, nullptr);
   // The video control register's row-scroll switch always works on a board
@@ -477,4 +514,108 @@ uint8_t* extraRamBlock(int slot, uint32_t* size) {
   if (slot < 0 || slot >= EXTRA_RAM_SLOTS) return nullptr;
   if (size) *size = extraRam[slot].size;
   return extraRam[slot].block;
+}
+
+namespace {
+
+// The first entry of a table that takes the address, or -1 (the walk the
+// 68000's bus makes).
+int entryOf(DataTable table, uint32_t address) {
+  const std::vector<DataRegion>& regions = dataRegions[table];
+  for (size_t i = 0; i + 1 < regions.size(); ++i)
+    if (address >= regions[i].firstAddress && address <= regions[i].lastAddress) return int(i);
+  return -1;
+}
+
+bool isCatchAll(DataTable table, int entry) {
+  return entry >= 0 && size_t(entry) + 2 == dataRegions[table].size() &&
+         dataRegions[table][entry].firstAddress == 0 && dataRegions[table][entry].lastAddress == ADDRESS_MASK;
+}
+
+// The host byte of a 68000 address in a direct entry: words in host order.
+uint8_t* hostByte(const DataRegion& region, uint32_t address) {
+  uintptr_t host = reinterpret_cast<uintptr_t>(region.hostBlock) + (address - region.firstAddress);
+  return reinterpret_cast<uint8_t*>(host ^ (std::endian::native == std::endian::little ? 1 : 0));
+}
+
+bool peekIn(DataTable table, int entry, uint32_t address, uint8_t& value) {
+  const DataRegion& region = dataRegions[table][entry];
+  value = 0xFF;
+  if (!region.handler.read) {
+    value = *hostByte(region, address);
+    return true;
+  }
+  ReadHandler peek = entryNotes[table][entry].peek;
+  if (!peek) return false;
+  if (table == READ_BYTE_TABLE) {
+    value = uint8_t(peek(address, &region));
+  } else {
+    uint32_t word = peek(address & ~1u, &region);
+    value = uint8_t((address & 1) ? word : word >> 8);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool memoryMapPeekByte(uint32_t address, uint8_t& value) {
+  uint32_t a = address & ADDRESS_MASK;
+  int byteEntry = entryOf(READ_BYTE_TABLE, a);
+  if (byteEntry >= 0 && !isCatchAll(READ_BYTE_TABLE, byteEntry))
+    return peekIn(READ_BYTE_TABLE, byteEntry, a, value);
+  int wordEntry = entryOf(READ_WORD_TABLE, a & ~1u);
+  if (wordEntry >= 0 && !isCatchAll(READ_WORD_TABLE, wordEntry))
+    return peekIn(READ_WORD_TABLE, wordEntry, a, value);
+  if (byteEntry >= 0) return peekIn(READ_BYTE_TABLE, byteEntry, a, value);
+  value = 0xFF;
+  return true;
+}
+
+void memoryMapPokeWord(uint32_t address, uint16_t value) {
+  uint32_t a = address & ADDRESS_MASK & ~1u;
+  int entry = entryOf(WRITE_WORD_TABLE, a);
+  if (entry < 0) return;
+  const DataRegion& region = dataRegions[WRITE_WORD_TABLE][entry];
+  if (region.handler.write) {
+    region.handler.write(a, value, &region);
+  } else if (a + 1 <= region.lastAddress) {
+    *hostByte(region, a) = uint8_t(value >> 8);
+    *hostByte(region, a + 1) = uint8_t(value);
+  }
+}
+
+void memoryMapPokeByte(uint32_t address, uint8_t value) {
+  uint32_t a = address & ADDRESS_MASK;
+  int entry = entryOf(WRITE_BYTE_TABLE, a);
+  if (entry >= 0 && !isCatchAll(WRITE_BYTE_TABLE, entry)) {
+    const DataRegion& region = dataRegions[WRITE_BYTE_TABLE][entry];
+    if (region.handler.write)
+      region.handler.write(a, value, &region);
+    else
+      *hostByte(region, a) = value;
+    return;
+  }
+  int wordEntry = entryOf(WRITE_WORD_TABLE, a & ~1u);
+  if (wordEntry < 0 || isCatchAll(WRITE_WORD_TABLE, wordEntry)) {
+    if (entry >= 0)
+      dataRegions[WRITE_BYTE_TABLE][entry].handler.write(a, value, &dataRegions[WRITE_BYTE_TABLE][entry]);
+    return;
+  }
+  uint8_t high = 0xFF, low = 0xFF;
+  memoryMapPeekByte(a & ~1u, high);
+  memoryMapPeekByte(a | 1u, low);
+  if (a & 1)
+    low = value;
+  else
+    high = value;
+  memoryMapPokeWord(a, uint16_t((high << 8) | low));
+}
+
+const char* memoryMapRegionName(uint32_t address) {
+  uint32_t a = address & ADDRESS_MASK;
+  for (DataTable table : {READ_BYTE_TABLE, READ_WORD_TABLE, WRITE_BYTE_TABLE, WRITE_WORD_TABLE}) {
+    int entry = entryOf(table, a);
+    if (entry >= 0 && *entryNotes[table][entry].name) return entryNotes[table][entry].name;
+  }
+  return "";
 }

@@ -16,6 +16,9 @@ struct InputPortHandlers {
   ReadHandler port2Word;
   ReadHandler port3Byte;  // the extra buttons (4-6 of both players)
   ReadHandler port3Word;
+  // The same reads without their side effect (a read clears the latched
+  // presses), for the debugger.
+  ReadHandler peek1Byte, peek1Word, peek2Byte, peek2Word, peek3Byte, peek3Word;
 };
 void memoryMapSetInputPorts(const InputPortHandlers& handlers);
 
@@ -25,10 +28,13 @@ enum DataTable { READ_BYTE_TABLE, READ_WORD_TABLE, WRITE_BYTE_TABLE, WRITE_WORD_
 void resetRegionTables();
 void appendFetchRegion(uint32_t first, uint32_t last, intptr_t hostOffset);
 // A data entry's handler: the read one for the read tables, the write one for
-// the write tables; none of them for a direct entry.
+// the write tables; none of them for a direct entry. peek is a read handler
+// of a read entry that reads what read would without changing anything (the
+// debugger's view); a handler entry without one cannot be peeked.
 struct RegionHandler {
   ReadHandler read = nullptr;
   WriteHandler write = nullptr;
+  ReadHandler peek = nullptr;
 };
 void appendDataRegion(DataTable table, uint32_t first, uint32_t last, RegionHandler handler, void* hostBlock);
 const std::vector<FetchRegion>& fetchTable();
@@ -54,6 +60,20 @@ Failure buildMemoryMap(const RegionPlan& plan);
 // Releases the blocks and hangs empty tables into the CPU context, so that
 // nothing of a game is reachable from it.
 void dropMemoryMap();
+
+// The debugger's view of the 68000's map (the tables above, as the program
+// reaches them). A peek gives the byte a byte read would, or, where only the
+// catch-all takes byte reads, the byte of the word a word read would give;
+// no handler's side effect happens (false, 0xFF, where a handler region has
+// no side-effect-free read). Pokes go through the write tables as the
+// program's writes would, handlers included; a lone byte that only the
+// catch-all takes in the byte table changes its word through the word table.
+bool memoryMapPeekByte(uint32_t address, uint8_t& value);
+void memoryMapPokeByte(uint32_t address, uint8_t value);
+void memoryMapPokeWord(uint32_t address, uint16_t value);
+// The region name of a driver line's block a data address falls in, as the
+// driver names it ("MAINRAM", "VIDEOPORTS", ...); "" for none.
+const char* memoryMapRegionName(uint32_t address);
 
 // Extra RAM block of a slot and its size (null when the slot is empty).
 uint8_t* extraRamBlock(int slot, uint32_t* size);

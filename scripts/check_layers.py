@@ -4,13 +4,13 @@
 Each folder of the engine is one library and may include only the folders
 listed for it here (docs/architecture.md draws the same picture). The
 programs that drive the emulator (the desktop, the libretro core, the
-headless runner) reach control/ only through its interface,
-control/engine.h. The desktop frontend (desktop/) is on top: nothing below
-it, nor any tool, includes anything of it; its hosts (desktop/sdl,
-desktop/headless) include the frontend's host interface and data, and the
-frontend includes neither host. SDL and ImGui headers are included in
-desktop/sdl only, libretro's in libretro/ only. Benchmarks, tests and the
-demo may include anything.
+headless runner) reach control/ only through its interfaces,
+control/engine.h and the debugger's control/debug.h. The desktop frontend
+(desktop/) is on top: nothing below it, nor any tool, includes anything of
+it; its hosts (desktop/sdl, desktop/headless) include the frontend's host
+interface and data, and the frontend includes neither host. SDL and ImGui
+headers are included in desktop/sdl only, libretro's in libretro/ only.
+Benchmarks, tests and the demo may include anything.
 """
 import pathlib
 import re
@@ -29,7 +29,7 @@ ALLOWED = {
     "libretro": {"base", "control", "platform"},
 }
 ENGINE_USERS = ("desktop", "libretro", "tools/headless")
-ENGINE_HEADER = "control/engine.h"
+ENGINE_HEADERS = ("control/engine.h", "control/debug.h")
 HOST_HEADERS = re.compile(r"^(SDL|imgui|libretro)", re.I)
 CORE = {"base", "cpu68k", "z80", "video", "machine", "sound", "control"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
@@ -111,9 +111,9 @@ def main() -> int:
             for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
                 match = INCLUDE.match(line)
                 if match and match.group(1) == '"' and match.group(2).startswith("control/") \
-                        and match.group(2) != ENGINE_HEADER:
+                        and match.group(2) not in ENGINE_HEADERS:
                     faults.append(f"{path.relative_to(root)}:{number}: {folder}/ reaches control/ "
-                                  f"only through {ENGINE_HEADER}, not {match.group(2)}")
+                                  f"only through {' and '.join(ENGINE_HEADERS)}, not {match.group(2)}")
     faults += frontend_faults(root)
     for fault in faults:
         print(fault)

@@ -12,7 +12,7 @@ for driver in drv/*.drv; do
   [ -e "$driver" ] && cp "$driver" "$run/drv/"
 done
 if [ -d build/demo/roms ]; then
-  for archive in build/demo/roms/*.zip; do
+  for archive in build/demo/roms/*.zip build/demo/roms/*.elf build/demo/roms/*.map; do
     [ -e "$archive" ] && cp "$archive" "$run/roms/"
   done
 fi

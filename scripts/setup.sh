@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   zlib1g-dev libpng-dev libsamplerate0-dev libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
   libgtest-dev googletest libbenchmark-dev
-  binutils-m68k-linux-gnu binutils-z80 nlohmann-json3-dev zip python3
+  binutils-m68k-linux-gnu binutils-z80 gcc-m68k-linux-gnu gdb-multiarch nlohmann-json3-dev zip python3
   xvfb xdotool imagemagick x11-apps x11-utils libx11-dev openbox
   retroarch retroarch-dev gamemode dbus
   dpkg-dev lintian desktop-file-utils appstream man-db

@@ -1,6 +1,7 @@
 // The board's wiring: the Z80's memory map, the chip and latch ports, power-on
 // and reset, and the latches the 68000 writes.
 #include <cstring>
+#include <type_traits>
 
 #include "sound/sound_board_internal.h"
 
@@ -26,17 +27,19 @@ uint8_t programByte(const SoundBoard& board, uint16_t address) {
   return offset < board.programSize ? board.program[offset] : OPEN_BUS;
 }
 
-uint8_t readPort(void* user, uint16_t address) {
-  SoundBoard& board = boardOf(user);
-  SoundBoardState& s = board.state;
+// A port, latch or program byte as the Z80 reads it: a read brings the
+// chip up to the Z80's time first, a peek leaves it where it stands.
+template <bool PEEK>
+uint8_t portByte(std::conditional_t<PEEK, const SoundBoard&, SoundBoard&> board, uint16_t address) {
+  const SoundBoardState& s = board.state;
   const uint64_t now = s.z80.tStates;
   if (address < BANK_END) return programByte(board, address);
   switch (address) {
     case YM_DATA:
-      soundBringYm(board, now);
+      if constexpr (!PEEK) soundBringYm(board, now);
       return ym2151ReadStatus(s.ym2151, soundYmClocksAhead(board, now));
     case OKI_PORT:
-      soundBringOki(board, now);
+      if constexpr (!PEEK) soundBringOki(board, now);
       return okiStatus(s.oki);
     case COMMAND_LATCH:
       return s.latches[SOUND_COMMAND_LATCH];
@@ -46,6 +49,8 @@ uint8_t readPort(void* user, uint16_t address) {
       return OPEN_BUS;
   }
 }
+
+uint8_t readPort(void* user, uint16_t address) { return portByte<false>(boardOf(user), address); }
 
 void writePort(void* user, uint16_t address, uint8_t value) {
   SoundBoard& board = boardOf(user);
@@ -105,6 +110,7 @@ void wireBus(SoundBoard& board) {
   board.okiCount = 0;
   board.latchNext = 0;
   board.stop = 0;
+  board.inSlice = false;  // a slice in progress is given up: the next one puts the clocks in step
   mapProgram(bus, 0, board.program, 0, board.programSize, SOUND_FIXED_PROGRAM);
   soundMapBank(board);
   z80MapRead(bus, RAM_START, SOUND_RAM_SIZE, board.state.ram);
@@ -131,6 +137,7 @@ void soundBoardAttach(SoundBoard& board, const uint8_t* program, uint32_t progra
   board.programSize = program ? programSize : 0;
   board.bankMask = soundBankMask(board.programSize);
   board.samples = OkiRom{samples, samples ? sampleSize : 0};
+  board.debug = nullptr;
   soundBoardPowerOn(board);
 }
 
@@ -178,6 +185,19 @@ SoundSamples soundBoardSamples(const SoundBoard& board) {
   return SoundSamples{board.output, board.outputCount};
 }
 void soundBoardClearSamples(SoundBoard& board) { board.outputCount = 0; }
+
+uint8_t soundBoardPeek(const SoundBoard& board, uint16_t address) {
+  const uint8_t* page = board.bus.readPages[address >> 8];
+  return page ? page[address & 0xFF] : portByte<true>(board, address);
+}
+
+void soundBoardPoke(SoundBoard& board, uint16_t address, uint8_t value) {
+  uint8_t* page = board.bus.writePages[address >> 8];
+  if (page)
+    page[address & 0xFF] = value;
+  else
+    board.bus.write(board.bus.user, address, value);
+}
 
 void soundBoardSetState(SoundBoard& board, const SoundBoardState& state) {
   board.state = state;

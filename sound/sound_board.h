@@ -38,6 +38,8 @@
 //   soundBoardReset       the reset line: Z80, YM2151, OKI and bank; RAM and latches keep
 //   soundBoardWriteLatch  a 68000 write to a latch, at a cycle of the slice it is running
 //   soundBoardRunSlice    the half frame after that 68000 slice
+//   soundBoardBeginSlice, soundBoardContinueSlice  the same in steps a debugger can stop between
+//   soundBoardPeek        a byte of the Z80's map as a debugger sees it: nothing moves
 //   soundBoardSamples     the samples made since the last soundBoardClearSamples
 //   soundBoardSetState    continue from a copied state
 // A saved state's bytes of the board (fixed layout, checked on load): sound/sound_board_state.h.
@@ -102,6 +104,20 @@ struct SoundBoardState {
 };
 static_assert(std::is_trivially_copyable_v<SoundBoardState>);
 
+// What a debugger hangs into the board (the board keeps the pointer; null:
+// none). With hooks the Z80 runs an instruction at a time, halted or not.
+struct SoundDebugHooks {
+  // Before each Z80 step: true stops the slice there, the step left for
+  // soundBoardContinueSlice.
+  bool (*instruction)(void* user, const Z80State& z80);
+  // After each step, with the PC it started at. May be null.
+  void (*executed)(void* user, uint16_t pc);
+  // The bus the Z80 runs on instead of the board's (one that watches its
+  // accesses and hands them on to the board's); null: the board's.
+  const Z80Bus* bus;
+  void* user;
+};
+
 // The slice's work space: samples of each chip until they are mixed.
 constexpr uint32_t SOUND_SLICE_YM_SAMPLES = 512;   // a slice makes 468 or 469
 constexpr uint32_t SOUND_SLICE_OKI_SAMPLES = 128;  // and at most 64 OKI samples
@@ -128,6 +144,10 @@ struct SoundBoard {
   int16_t output[SOUND_SAMPLE_BUFFER];
   uint32_t outputCount;
   uint64_t droppedSamples;
+  // A slice begun and not yet finished, and the T-state it ends at.
+  bool inSlice;
+  uint64_t sliceEndAt;
+  const SoundDebugHooks* debug;
 };
 
 // The ROMs stay the caller's and must outlive the board; a missing sample
@@ -144,6 +164,19 @@ void soundBoardWriteLatch(SoundBoard& board, SoundLatch latch, uint8_t value, ui
 // Runs the half frame that matches a 68000 slice of cpuCycles cycles (the
 // latch writes' cycles are scaled by it) and appends its samples.
 void soundBoardRunSlice(SoundBoard& board, uint32_t cpuCycles);
+// The same in steps: the slice begins, then runs until it ends (true: its
+// samples are appended) or a debugger hook stops it (false: continue it
+// later, nothing of it is lost). A slice still running when the next
+// begins is finished first.
+void soundBoardBeginSlice(SoundBoard& board, uint32_t cpuCycles);
+bool soundBoardContinueSlice(SoundBoard& board);
+
+// The byte at a Z80 address as the Z80 would read it, without bringing a
+// chip up to time or changing anything: the chips' status as they stand.
+uint8_t soundBoardPeek(const SoundBoard& board, uint16_t address);
+// A byte written at a Z80 address as the Z80 writes it (ROM drops it, a
+// chip port takes it).
+void soundBoardPoke(SoundBoard& board, uint16_t address, uint8_t value);
 
 struct SoundSamples {
   const int16_t* data;

@@ -46,7 +46,22 @@ uint64_t nextLatchTime(const SoundBoard& board) {
 // A halted CPU that no interrupt wakes spends the stretch in one call;
 // anything else runs an instruction at a time, so that an access made by it
 // sees the time at its start.
-void runZ80(SoundBoard& board) {
+// With a debugger's hooks every step is its own; false when a hook stopped
+// the stretch.
+bool runZ80Hooked(SoundBoard& board) {
+  Z80State& z = board.state.z80;
+  const SoundDebugHooks& hooks = *board.debug;
+  while (z.tStates < board.stop) {
+    if (hooks.instruction(hooks.user, z)) return false;
+    uint16_t pc = z.pc;
+    z80Step(z, hooks.bus ? *hooks.bus : board.bus);
+    if (hooks.executed) hooks.executed(hooks.user, pc);
+  }
+  return true;
+}
+
+bool runZ80(SoundBoard& board) {
+  if (board.debug) return runZ80Hooked(board);
   Z80State& z = board.state.z80;
   while (z.tStates < board.stop) {
     bool woken = z.nmiPending || (z.intLine && z.iff1);
@@ -56,6 +71,7 @@ void runZ80(SoundBoard& board) {
     }
     z80Step(z, board.bus);
   }
+  return true;
 }
 
 // A state that does not follow from the last slice (a damaged copy) is put
@@ -160,20 +176,45 @@ void soundBringOki(SoundBoard& board, uint64_t t) {
   }
 }
 
+namespace {
+
+// The rest of a slice, with no hook to stop it.
+void finishSlice(SoundBoard& board) {
+  const SoundDebugHooks* hooks = board.debug;
+  board.debug = nullptr;
+  soundBoardContinueSlice(board);
+  board.debug = hooks;
+}
+
+}  // namespace
+
 void soundBoardRunSlice(SoundBoard& board, uint32_t cpuCycles) {
+  soundBoardBeginSlice(board, cpuCycles);
+  finishSlice(board);
+}
+
+void soundBoardBeginSlice(SoundBoard& board, uint32_t cpuCycles) {
+  if (board.inSlice) finishSlice(board);
   SoundBoardState& s = board.state;
   settleClocks(board);
   const uint64_t start = s.sliceEnd;
   const uint32_t length = soundSliceLength(s.sliceRemainder);
-  const uint64_t end = start + length;
+  board.sliceEndAt = start + length;
   board.ymBase = s.ymSamples;
   startOkiList(board);
   scheduleLatches(board, start, length, cpuCycles);
+  board.inSlice = true;
+}
+
+bool soundBoardContinueSlice(SoundBoard& board) {
+  if (!board.inSlice) return true;
+  SoundBoardState& s = board.state;
+  const uint64_t end = board.sliceEndAt;
   Z80State& z = s.z80;
   while (z.tStates < end) {
     applyLatchesDue(board, z.tStates);
     board.stop = std::min({end, nextLatchTime(board), soundYmEventTime(board)});
-    runZ80(board);
+    if (!runZ80(board)) return false;
     uint64_t reached = std::min(z.tStates, end);
     if (soundYmEventTime(board) <= reached) soundBringYm(board, reached);
   }
@@ -183,4 +224,6 @@ void soundBoardRunSlice(SoundBoard& board, uint32_t cpuCycles) {
   soundBringOki(board, end);
   s.sliceEnd = end;
   mixSlice(board, uint32_t(s.ymSamples - board.ymBase));
+  board.inSlice = false;
+  return true;
 }

@@ -26,6 +26,7 @@
 
 #include "control/frame_picture.h"
 #include "desktop/picture_fit.h"
+#include "tests/debug/gdb_client.h"
 #include "tests/desktop/x11_close_box.h"
 #include "tests/machine/zip_builder.h"
 #include "tests/test_support.h"
@@ -1583,6 +1584,69 @@ TEST_F(RealWindow, KeySetupGivesAControlANewKey) {
   EXPECT_NEAR(ship(shot()), before, 1.0) << "the arrow is no key of keyboard 1 any more";
   x("xdotool keydown --window " + window + " b sleep 0.6 keyup --window " + window + " b");
   EXPECT_GT(ship(shot()), before + 60) << "B should fly the ship right";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// "PROSESSOR" -> "GDB-tjener" starts the server on GdbPort; Debian's gdb
+// (a private HOME, no gdbinit, a batch script, bounded) attaches, stops the
+// demo at its frame code while the title names the stop, and its kill
+// resets the game, which runs on in the window.
+TEST_F(RealWindow, TheGdbEntryServesGdbAndTheTitleNamesTheClient) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  const std::string elf = std::string(BRAVIK_BINARY_DIR) + "/demo/roms/demo.elf";
+  if (!onPath("gdb-multiarch") || !fileExists(elf)) GTEST_SKIP() << "gdb-multiarch or demo.elf is missing";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  const uint16_t port = freeLoopbackPort();
+  ASSERT_NE(port, 0);
+  writeFile(run.file("bravik.ini"),
+            "Drvdir drv/\nRomdir roms/\nColourDepth 8\nGdbPort " + std::to_string(port) + "\n");
+  showUnstretched();
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture shown;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &shown));
+  menu = shown.height - 224;
+  openMenu(95);  // "&PROSESSOR"
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return uiPixels(p, 60, 8, 170, 40) > 3000; }));
+  tap(60, openedMenuRow(5) + 2 * 5);  // "&GDB-tjener", below two separators
+  const std::string listening = "GDB server on 127.0.0.1:" + std::to_string(port);
+  auto titleHas = [&](const std::string& text) {
+    for (int tries = 0; tries < 100; ++tries) {
+      if (x("xdotool getwindowname " + window).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  ASSERT_TRUE(titleHas(listening)) << x("xdotool getwindowname " + window);
+
+  writeFile(run.file("session.gdb"),
+            "set confirm off\nset pagination off\ntarget remote 127.0.0.1:" + std::to_string(port) +
+                "\nbreak frame\ncontinue\ninfo registers pc\nshell sleep 3\nkill\n");
+  std::string gdbOutput;
+  std::thread gdb([&] {
+    gdbOutput =
+        capture("cd " + run.path() + " && env -i PATH=/usr/bin:/bin HOME=" + session.path() +
+                " XDG_CONFIG_HOME=" + session.file("config") + " XDG_CACHE_HOME=" + session.file("cache") +
+                " XDG_RUNTIME_DIR=" + session.file("runtime") +
+                " timeout 60 gdb-multiarch -nx -batch -x session.gdb " + elf + " 2>&1");
+  });
+  const bool held = titleHas("GDB client attached, held: breakpoint 1");
+  gdb.join();
+  EXPECT_TRUE(held) << gdbOutput;
+  EXPECT_NE(gdbOutput.find("Breakpoint 1, "), std::string::npos) << gdbOutput;
+  EXPECT_TRUE(std::regex_search(gdbOutput, std::regex("pc +0x[0-9a-f]+ +0x[0-9a-f]+ <frame"))) << gdbOutput;
+  // The client gone, the title is the program's own again and the game runs.
+  bool own = false;
+  for (int tries = 0; tries < 100 && !own; ++tries) {
+    own = x("xdotool getwindowname " + window) == "Bravik32 0.1.5";
+    if (!own) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(own) << x("xdotool getwindowname " + window);
+  const Picture before = shot();
+  EXPECT_TRUE(waitForShot([&](const Picture& p) { return p.rgb != before.rgb; }))
+      << "the demo should run on after the kill";
+  EXPECT_NE(readFile(run.file("bravik.log")).find("GDB: the client ended the run (kill)"), std::string::npos);
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
 }

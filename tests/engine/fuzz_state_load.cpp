@@ -17,7 +17,7 @@
 #include "control/engine.h"
 #include "control/save_state.h"
 #include "platform/headless/headless_platform.h"
-#include "tests/headless/runner_game.h"
+#include "tests/fuzz_game.h"
 
 namespace {
 
@@ -35,26 +35,7 @@ std::vector<uint8_t> saved() {
 bool startGame() {
   static bool started = false;
   if (started) return true;
-  std::string folder =
-      std::filesystem::temp_directory_path() / ("fuzz_state_load." + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  // The run's files are made there; the fuzzer's own paths stay as they were.
-  const std::filesystem::path home = std::filesystem::current_path();
-  if (chdir(folder.c_str()) != 0) return false;
-  static std::string made = folder;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(made, ignored);
-  });
-  writeFile("stripes.drv", runner_game::driver());
-  writeFile("p.bin", runner_game::programRom());
-  writeFile("g.bin", runner_game::graphicsRom());
-  writeFile("bravik.ini", "ColourDepth 8\nSound no\n");
-  headlessEchoMessageBoxes(nullptr);
-  const std::string here = folder + "/";
-  if (!engineStart() || engineLoadGame("stripes.drv", EngineDirectories{here, here}).failure) return false;
-  if (chdir(home.c_str()) != 0) return false;
-  engineBeginFrames();
+  if (!loadStripesForFuzzing("fuzz_state_load")) return false;
   for (int n = 0; n < 5; ++n) engineRunFrame(EngineInput{});
   started = true;
   return true;

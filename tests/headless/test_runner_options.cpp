@@ -34,8 +34,19 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(options.saveStateFile, "at100.st");
   EXPECT_EQ(options.loadStateFile, "start.st");
   EXPECT_EQ(options.driver, "game");
+  RunnerOptions debugging;
+  ASSERT_TRUE(parse({"--gdb", "0", "--trace", "t.txt", "--trace-cpu", "Z80", "--break", "0x1a2", "--break",
+                     "$ff", "--break", "830", "game"},
+                    debugging, error))
+      << error;
+  EXPECT_EQ(debugging.gdbPort, 0);
+  EXPECT_EQ(debugging.traceFile, "t.txt");
+  EXPECT_TRUE(debugging.traceZ80);
+  EXPECT_EQ(debugging.breaks, (std::vector<uint32_t>{0x1A2, 0xFF, 0x830}));
   RunnerOptions defaults;
   ASSERT_TRUE(parse({"sf2"}, defaults, error));
+  EXPECT_EQ(defaults.gdbPort, -1);
+  EXPECT_FALSE(defaults.traceZ80);
   EXPECT_EQ(defaults.frames, 60u);
   EXPECT_FALSE(defaults.hash || defaults.bench);
   ASSERT_TRUE(parse({"--help"}, defaults, error));
@@ -73,6 +84,13 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--save-state", "61", "s.st", "game"}, "--save-state 61 is after the last frame (60)"},
       {{"game", "--load-state"}, "--load-state needs a value"},
       {{"one", "two"}, "only one driver may be named: two"},
+      {{"--gdb", "65536", "game"}, "--gdb needs a port from 0 to 65535: 65536"},
+      {{"--gdb", "x", "game"}, "--gdb needs a port from 0 to 65535: x"},
+      {{"--trace-cpu", "arm", "game"}, "--trace-cpu needs 68000 or z80: arm"},
+      {{"--trace-cpu", "z80", "game"}, "--trace-cpu needs --trace"},
+      {{"--break", "1000000", "game"}, "--break needs a 68000 address in hex: 1000000"},
+      {{"--break", "0xzz", "game"}, "--break needs a 68000 address in hex: 0xzz"},
+      {{"game", "--break"}, "--break needs a value"},
       {{"--save-slot", "10", "0", "game"}, "--save-slot needs a slot from 1 to 9: 0"},
       {{"--save-slot", "10", "10", "game"}, "--save-slot needs a slot from 1 to 9: 10"},
       {{"--save-slot", "x", "1", "game"}, "--save-slot needs a frame number from 1: x"},

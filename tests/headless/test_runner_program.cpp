@@ -188,6 +188,33 @@ TEST_F(RunnerProgram, BenchEndsWithItsSummaryLine) {
   EXPECT_NE(r.out.find("render: "), std::string::npos);
 }
 
+// --break stops at the level-2 handler (0x15e): status 3, the stop, the
+// registers and the instructions that led there; --trace writes every
+// instruction of the frames run, the registers after each.
+TEST_F(RunnerProgram, BreakStopsWithStatus3AndTraceWritesEveryInstruction) {
+  RunResult stopped = run("--frames 30 --break 15e stripes.drv");
+  EXPECT_EQ(stopped.status, 3) << stopped.err;
+  EXPECT_NE(stopped.out.find("stopped: breakpoint 1\n"), std::string::npos) << stopped.out;
+  EXPECT_NE(stopped.out.find("PC=0000015e"), std::string::npos) << stopped.out;
+  EXPECT_NE(stopped.out.find("last instructions:\n  "), std::string::npos) << stopped.out;
+
+  RunResult traced = run("--frames 2 --trace trace.txt stripes.drv");
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  std::string trace = readFile(dir.file("trace.txt"));
+  EXPECT_EQ(trace.rfind("000100  move.w #$2000,sr", 0), 0u) << trace.substr(0, 200);
+  EXPECT_NE(trace.find(" SR=2000\n"), std::string::npos);
+  size_t lines = size_t(std::count(trace.begin(), trace.end(), '\n'));
+  EXPECT_GT(lines, 1000u);  // the fill loop's 4,096 passes run in the first frame
+  // The trace ends with the run's frames: two more add the main loop's passes of two frames.
+  EXPECT_EQ(run("--frames 4 --trace trace.txt stripes.drv").status, 0);
+  std::string longer = readFile(dir.file("trace.txt"));
+  EXPECT_EQ(longer.compare(0, trace.size(), trace), 0);
+  EXPECT_GT(longer.size(), trace.size());
+  RunResult folder = run("--trace . stripes.drv");
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_NE(folder.err.find("--trace ."), std::string::npos) << folder.err;
+}
+
 TEST_F(RunnerProgram, FailedLoadExitsWithStatus1AndItsMessageBox) {
   RunResult r = run("nothere");
   EXPECT_EQ(r.status, 1);

@@ -189,7 +189,8 @@ TEST_F(MemoryMap, RegionsLongerThanTheirBlocksAreCut) {
 }
 
 TEST_F(MemoryMap, InputPortsComeFromTheirOwner) {
-  memoryMapSetInputPorts(InputPortHandlers{fakePort, fakePort, fakePort, fakePort, fakePort3, fakePort3});
+  memoryMapSetInputPorts(InputPortHandlers{fakePort, fakePort, fakePort, fakePort, fakePort3, fakePort3,
+                                           fakePort, fakePort, fakePort, fakePort, fakePort3, fakePort3});
   build(
       "[dataReadByteRegions] 800000 80001f INPUTPORT1 800020 800021 INPUTPORT3 [dataReadWordRegions] 800000 "
       "80001f INPUTPORT2 800020 800021 INPUTPORT3 [dataWriteByteRegions] 800020 800021 INPUTPORT3 [x]");

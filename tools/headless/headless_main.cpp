@@ -1,10 +1,13 @@
 // bravik-headless: loads a game as the emulator does and runs its frames
 // without a display, writing pictures, hashes or timings.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "base/host_paths.h"
+#include "control/debug.h"
 #include "control/engine.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/headless/runner.h"
@@ -61,10 +64,66 @@ bool stateDone(const Failure& failure) {
   return false;
 }
 
+// The debugger's side of a run: the trace file and the GDB client.
+struct Debugging {
+  FILE* trace = nullptr;
+  bool traceFailed = false;
+  bool gdb = false;
+};
+
+void writeTraceLine(const DebugTraceEntry& entry, void* user) {
+  auto* debugging = static_cast<Debugging*>(user);
+  if (debugging->traceFailed) return;
+  std::string line = debugTraceLine(entry, true) + "\n";
+  if (std::fwrite(line.data(), 1, line.size(), debugging->trace) != line.size())
+    debugging->traceFailed = true;
+}
+
+// A stop with no client to hand it to: where and why, the registers, and
+// the instructions that led there.
+void printStop() {
+  std::printf("stopped: %s\n", debugStopText(debugLastStop()).c_str());
+  for (int32_t i = 0; i < DEBUG_68000_REGISTERS; ++i) {
+    uint32_t value = 0;
+    debugRegister(DEBUG_68000, i, &value);
+    std::printf("%s%s=%0*x", i % 8 ? " " : "", debugRegisterName(DEBUG_68000, i), i == DEBUG_68000_SR ? 4 : 8,
+                value);
+    if (i % 8 == 7 || i == DEBUG_68000_REGISTERS - 1) std::printf("\n");
+  }
+  std::printf("last instructions:\n");
+  for (const DebugTraceEntry& entry : debugTrace(DEBUG_68000))
+    std::printf("  %s\n", debugTraceLine(entry, false).c_str());
+  std::fflush(stdout);
+}
+
+enum class FrameOutcome { Ran, Stopped, Killed };
+
+// One frame, through every hold of the debugger: a GDB client is served
+// until it lets the game go on (or ends the run); a stop no client takes
+// ends the run.
+FrameOutcome runOneFrame(const EngineInput& input, const Debugging& debugging) {
+  uint64_t before = engineFrameCount();
+  for (;;) {
+    if (debugHolding()) {
+      if (!debugging.gdb || !debugGdbAttached()) return FrameOutcome::Stopped;
+      debugGdbServe(50);
+      if (debugGdbKillRequested()) return FrameOutcome::Killed;
+      continue;
+    }
+    if (engineFrameCount() > before && !debugFrameInProgress()) return FrameOutcome::Ran;
+    uint64_t count = engineFrameCount();
+    engineRunFrame(input);
+    if (debugging.gdb) debugGdbServe(0);
+    if (debugGdbKillRequested()) return FrameOutcome::Killed;
+    if (engineFrameCount() == count && !debugHolding() && !debugFrameInProgress()) return FrameOutcome::Ran;
+  }
+}
+
 // Runs the frames; false when a picture, the sound or a state could not be
-// written, or the state to start from could not be loaded.
+// written, or the state to start from could not be loaded. *outcome tells
+// whether the run was stopped by the debugger or ended by a GDB client.
 bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& events, double& seconds,
-               WavWriter* wav) {
+               WavWriter* wav, const Debugging& debugging, FrameOutcome* outcome) {
   size_t next = 0;
   EngineInput input{};
   engineBeginFrames();
@@ -76,11 +135,17 @@ bool runFrames(const RunnerOptions& options, const std::vector<InputEvent>& even
   if (wav && !wavOpen(*wav, options.wavFile, engineFrameSound().rate)) return false;
   if (!options.loadStateFile.empty() && !stateDone(engineLoadStateFile(options.loadStateFile.c_str())))
     return false;
+  if (debugging.gdb) {
+    std::printf("bravik-headless: GDB server on 127.0.0.1:%u, waiting for the client\n", debugGdbPort());
+    std::fflush(stdout);
+    while (!debugGdbAttached()) debugGdbServe(200);  // the one wait for the network
+  }
   for (uint32_t frame = 1; frame <= options.frames; ++frame) {
     applyEvents(events, next, frame, input);
     Clock::time_point start = Clock::now();
-    engineRunFrame(input);
+    *outcome = runOneFrame(input, debugging);
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    if (*outcome != FrameOutcome::Ran) return true;
     if (wav) {
       EngineSound sound = engineFrameSound();
       if (!wavAppend(*wav, sound.samples, sound.count)) return false;
@@ -161,6 +226,12 @@ int main(int argc, char** argv) {
   }
   std::vector<InputEvent> events;
   if (options.inputGiven && !readInputScript(options.inputFile, events)) return 2;
+  Debugging debugging;
+  if (options.traceGiven && !(debugging.trace = std::fopen(options.traceFile.c_str(), "w"))) {
+    std::fprintf(stderr, "bravik-headless: --trace %s: %s\n", options.traceFile.c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
   headlessEchoMessageBoxes(stderr);
   prepareRunFolders(folders);
   for (const std::string& problem : folders.problems)
@@ -195,7 +266,34 @@ int main(int argc, char** argv) {
   // The command line asks for the sound, so it is made whatever bravik.ini says.
   if (!options.wavFile.empty()) engineSetSound(true);
   engineMeasureTimes(options.bench);
-  bool written = runFrames(options, events, seconds, options.wavFile.empty() ? nullptr : &wav);
+  if (debugging.trace)
+    debugSetTraceSink(options.traceZ80 ? DEBUG_Z80 : DEBUG_68000, writeTraceLine, &debugging);
+  if (!options.breaks.empty()) debugSetTraceDepth(DEBUG_68000, 16);
+  for (uint32_t address : options.breaks) debugAddBreakpoint(DEBUG_68000, address);
+  if (options.gdbPort >= 0) {
+    std::string why;
+    if (!debugGdbStart(uint16_t(options.gdbPort), &why)) {
+      std::fprintf(stderr, "bravik-headless: %s\n", why.c_str());
+      endRun();
+      return 1;
+    }
+    debugging.gdb = true;
+  }
+  FrameOutcome outcome = FrameOutcome::Ran;
+  bool written =
+      runFrames(options, events, seconds, options.wavFile.empty() ? nullptr : &wav, debugging, &outcome);
+  if (outcome == FrameOutcome::Stopped) printStop();
+  debugGdbStop();
+  if (debugging.trace) {
+    debugSetTraceSink(DEBUG_68000, nullptr, nullptr);
+    debugSetTraceSink(DEBUG_Z80, nullptr, nullptr);
+    if (std::fclose(debugging.trace) != 0) debugging.traceFailed = true;
+    if (debugging.traceFailed) {
+      std::fprintf(stderr, "bravik-headless: the trace could not be written to %s\n",
+                   options.traceFile.c_str());
+      written = false;
+    }
+  }
   if (!options.wavFile.empty() && !wavClose(wav)) {
     std::fprintf(stderr, "bravik-headless: %s\n", wav.error.c_str());
     written = false;
@@ -204,5 +302,6 @@ int main(int argc, char** argv) {
   if (options.bench) printBench(options.frames, seconds);
   // A run whose high scores could not be saved did not end well either.
   bool saved = endRun();
-  return written && saved ? 0 : 1;
+  if (!written || !saved) return 1;
+  return outcome == FrameOutcome::Stopped ? RUNNER_STOPPED : 0;
 }

@@ -40,6 +40,14 @@ const char* const RUNNER_USAGE =
     "                    Statedir/SET.sN, as the window's F5 and F8 use it\n"
     "  --bench           print the time spent in the CPU, the sound and rendering, then\n"
     "                    \"bench: F frames/s, R x real time, C emulated MHz\"\n"
+    "  --gdb PORT        serve the GDB remote protocol for the 68000 on 127.0.0.1:PORT\n"
+    "                    (0: a free port, printed) and wait for the client before the\n"
+    "                    first instruction\n"
+    "  --trace FILE      write every instruction run: its address, its text and the\n"
+    "                    registers after it, one line each\n"
+    "  --trace-cpu 68000|z80  the CPU --trace follows (default 68000)\n"
+    "  --break ADDR      stop at the 68000 address ADDR (hex), print the registers and\n"
+    "                    the last instructions, exit with status 3 (may be given again)\n"
     "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
     "                    loads silently but is almost certainly a mistake, and run nothing:\n"
     "                    status 0 without warnings, 1 with warnings or a refused driver\n"
@@ -59,6 +67,17 @@ bool parseCount(std::string_view text, uint32_t& value) {
   if (text.empty()) return false;
   auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
   return status == std::errc() && end == text.data() + text.size();
+}
+
+// A 68000 address: hex digits, with or without "0x" or "$", at most 24 bits.
+bool parseAddress(std::string_view text, uint32_t& value) {
+  if (text.rfind("0x", 0) == 0 || text.rfind("0X", 0) == 0)
+    text.remove_prefix(2);
+  else if (!text.empty() && text[0] == '$')
+    text.remove_prefix(1);
+  if (text.empty()) return false;
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  return status == std::errc() && end == text.data() + text.size() && value <= 0xFFFFFF;
 }
 
 bool parseSlot(std::string_view text, int& slot) {
@@ -152,6 +171,27 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
       options.inputGiven = true;
+    } else if (a == "--gdb") {
+      uint32_t port = 0;
+      if (!(v = value(i, "--gdb"))) return false;
+      if (!parseCount(*v, port) || port > 65535)
+        return fail(error, "--gdb needs a port from 0 to 65535: " + *v);
+      options.gdbPort = int32_t(port);
+    } else if (a == "--trace") {
+      if (!(v = value(i, "--trace"))) return false;
+      options.traceFile = *v;
+      options.traceGiven = true;
+    } else if (a == "--trace-cpu") {
+      if (!(v = value(i, "--trace-cpu"))) return false;
+      if (*v != "68000" && !equalsIgnoringCase(*v, "z80"))
+        return fail(error, "--trace-cpu needs 68000 or z80: " + *v);
+      options.traceZ80 = *v != "68000";
+      options.traceCpuGiven = true;
+    } else if (a == "--break") {
+      uint32_t address = 0;
+      if (!(v = value(i, "--break"))) return false;
+      if (!parseAddress(*v, address)) return fail(error, "--break needs a 68000 address in hex: " + *v);
+      options.breaks.push_back(address);
     } else if (a.size() > 1 && a[0] == '-') {
       return fail(error, "unknown option: " + a);
     } else if (options.driver.empty()) {
@@ -164,6 +204,7 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     return fail(error, "--check-driver runs no game: the driver " + options.driver + " is one too many");
   if (options.driver.empty() && !options.help && !options.version && !options.checkDriverGiven)
     return fail(error, "no driver named");
+  if (options.traceCpuGiven && options.traceFile.empty()) return fail(error, "--trace-cpu needs --trace");
   if (!options.saveStateFile.empty() && options.saveSlot)
     return fail(error, "--save-state and --save-slot both name where to save");
   if (!options.loadStateFile.empty() && options.loadSlot)
@@ -237,6 +278,7 @@ bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
     return false;
   if (options.pngGiven && !checkOutput("--png", options.pngFile, true, error)) return false;
   if (options.wavGiven && !checkOutput("--wav", options.wavFile, true, error)) return false;
+  if (options.traceGiven && !checkOutput("--trace", options.traceFile, true, error)) return false;
   if (options.saveStateFrame && !options.saveSlot &&
       !checkOutput("--save-state", options.saveStateFile, false, error))
     return false;

@@ -24,14 +24,23 @@ struct RunnerOptions {
   int saveSlot = 0;
   int loadSlot = 0;
   bool bench = false;
+  int32_t gdbPort = -1;   // --gdb PORT: wait for a GDB client there before the first instruction
+  std::string traceFile;  // --trace FILE: every instruction of the run
+  bool traceZ80 = false;  // --trace-cpu z80 (68000 by default)
+  bool traceCpuGiven = false;
+  std::vector<uint32_t> breaks;  // --break ADDR: stop there, print the registers and the trace, exit 3
   bool help = false;
   bool version = false;
   std::string checkDriver;  // --check-driver FILE: only the driver check, no run
   std::string driver;
   // The file options given (their name may be empty, which the checks refuse).
   bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false,
-       checkDriverGiven = false;
+       checkDriverGiven = false, traceGiven = false;
 };
+
+// Exit status of a run that stopped at a --break address (or any other stop
+// of the debugger with no GDB client to hand it to).
+constexpr int RUNNER_STOPPED = 3;
 
 // Reads the command line (without the program name). False with a message
 // for an unknown option, a missing or malformed value, no driver (unless
@@ -47,8 +56,9 @@ constexpr uint64_t INPUT_SCRIPT_LIMIT = 16u << 20;
 // The files the options name, checked before anything runs: no empty name;
 // an input (--input, --load-state) that is a plain file of at most its bound
 // (a missing state is the load's to report); an output (--png, --wav,
-// --save-state) that can be written (no folder, FIFO or device, no link to
-// nothing, nothing read-only; --png and --wav in a folder that exists); a
+// --trace, --save-state) that can be written (no folder, FIFO or device, no
+// link to nothing, nothing read-only; --png, --wav and --trace in a folder
+// that exists); a
 // --png-every folder that is one or can be made. False with a message naming
 // the option.
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error);

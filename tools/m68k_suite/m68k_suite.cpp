@@ -3,7 +3,12 @@
 // 16 MiB as one direct block, one instruction is stepped, and the registers,
 // memory words and cycles are compared with the record's final state.
 //
-//   m68k-suite FILE_OR_FOLDER...
+//   m68k-suite [--address-errors] FILE_OR_FOLDER...
+//
+// With --address-errors the core raises address errors as the chip does
+// (the debugger's hook, cpu68k_debug.h) and the records of instructions
+// that make one are run too; without it they are skipped, as the board
+// raises none.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "cpu68k/cpu68k.h"
+#include "cpu68k/cpu68k_debug.h"
 #include "cpu68k/cpu68k_step.h"
 #include "tools/m68k_suite/vector_file.h"
 
@@ -212,6 +218,8 @@ bool compare(const VectorRecord& r, int32_t cycles, std::string* diff, bool* cyc
   return stateOk && cyclesOk;
 }
 
+bool addressErrors = false;
+
 void runFile(const std::filesystem::path& path, FileTally* total) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -228,7 +236,7 @@ void runFile(const std::filesystem::path& path, FileTally* total) {
   FileTally tally;
   std::vector<std::string> shown;
   for (const VectorRecord& r : records) {
-    if (r.addressError) {
+    if (r.addressError && !addressErrors) {
       ++tally.skipped;
       continue;
     }
@@ -270,16 +278,25 @@ void runFile(const std::filesystem::path& path, FileTally* total) {
 
 }  // namespace
 
+void noteAddressError(const CpuAddressError&) {}
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: m68k-suite FILE_OR_FOLDER...\n");
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "--address-errors") {
+    addressErrors = true;
+    first = 2;
+  }
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: m68k-suite [--address-errors] FILE_OR_FOLDER...\n");
     return 2;
   }
   cpuInit();
   buildTables();
+  static const CpuDebugHooks hooks{nullptr, nullptr, nullptr, nullptr, noteAddressError};
+  if (addressErrors) cpuSetDebugHooks(&hooks);
   std::vector<std::filesystem::path> files;
   FileTally total;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = first; i < argc; ++i) {
     std::error_code ec;
     std::filesystem::path p(argv[i]);
     if (std::filesystem::is_directory(p, ec)) {
