@@ -133,10 +133,10 @@ struct InspectRect {
 struct InspectLayerMap {
   bool valid = false;
   InspectLayer layer = INSPECT_SCROLL1;
-  bool drawn = false;          // the layer's enable bit (or forceScroll2) and the layer menu's switch
+  bool drawn = false;  // the layer's enable bit (or forceScroll2) and the layer menu's switch
   bool baseRegisterMode = false;
-  uint32_t baseRegister = 0;   // base-register mode: the register's value (the map at value x 256)
-  uint32_t address = 0;        // bus address of the map's first entry
+  uint32_t baseRegister = 0;  // base-register mode: the register's value (the map at value x 256)
+  uint32_t address = 0;       // bus address of the map's first entry
   int16_t scrollX = 0, scrollY = 0;
   bool rowScrollOn = false;
   std::vector<int16_t> rowScroll;  // per picture line, with rowScrollOn
@@ -156,7 +156,7 @@ InspectMapCell inspectMapCell(InspectLayer layer, int32_t x, int32_t y);
 
 // ---- The frame inspector ------------------------------------------------------
 enum class InspectSource : int32_t {
-  Backdrop,            // no layer drew the pixel (the frame's clear colour, 0)
+  Backdrop,  // no layer drew the pixel (the frame's clear colour, 0)
   Scroll1,
   Scroll2,
   Scroll3,
@@ -168,16 +168,16 @@ const char* inspectSourceName(InspectSource source);
 struct InspectPixel {
   bool valid = false;  // a game, a picture and the position inside it
   InspectSource source = InspectSource::Backdrop;
-  int32_t objectEntry = -1;  // Object: the list entry
-  uint16_t code = 0;         // the tile code drawn (for a block: the code of its tile there)
-  uint32_t tile = 0;         // its index in the layer's decoded set
-  uint16_t attribute = 0;    // the map entry's or object entry's attribute word
-  uint32_t palette = 0;      // the attribute's palette field (0-31)
-  uint32_t pen = 0;          // 0-15
-  uint32_t colourIndex = 0;  // in the colour table
-  uint16_t word = 0;         // the palette RAM word there
-  uint32_t rgb = 0;          // XRGB8888 as the picture shows it
-  uint32_t address = 0;      // bus address of the map entry or the object entry
+  int32_t objectEntry = -1;             // Object: the list entry
+  uint16_t code = 0;                    // the tile code drawn (for a block: the code of its tile there)
+  uint32_t tile = 0;                    // its index in the layer's decoded set
+  uint16_t attribute = 0;               // the map entry's or object entry's attribute word
+  uint32_t palette = 0;                 // the attribute's palette field (0-31)
+  uint32_t pen = 0;                     // 0-15
+  uint32_t colourIndex = 0;             // in the colour table
+  uint16_t word = 0;                    // the palette RAM word there
+  uint32_t rgb = 0;                     // XRGB8888 as the picture shows it
+  uint32_t address = 0;                 // bus address of the map entry or the object entry
   int32_t mapColumn = -1, mapRow = -1;  // scroll layers: the map cell
   // The colour agrees with the picture's pixel (false when the memories
   // changed since the picture was drawn: a frame left undrawn by the frame
@@ -191,26 +191,26 @@ void inspectForget();
 
 // ---- The sound board ----------------------------------------------------------
 struct InspectFmChannel {
-  bool keyOn;            // any of the four operators keyed
-  uint8_t operatorsOn;   // the key-on register's operator bits (M1, C1, M2, C2 as bits 0-3)
-  uint8_t keyCode;       // register 0x28 + channel (octave in bits 4-6, note in 0-3)
-  uint8_t keyFraction;   // register 0x30 + channel, bits 2-7
-  uint8_t algorithm;     // 0-7
-  uint8_t feedback;      // 0-7
+  bool keyOn;              // any of the four operators keyed
+  uint8_t operatorsOn;     // the key-on register's operator bits (M1, C1, M2, C2 as bits 0-3)
+  uint8_t keyCode;         // register 0x28 + channel (octave in bits 4-6, note in 0-3)
+  uint8_t keyFraction;     // register 0x30 + channel, bits 2-7
+  uint8_t algorithm;       // 0-7
+  uint8_t feedback;        // 0-7
   uint8_t totalLevels[4];  // M1, M2, C1, C2: 0 (loudest) to 127
-  bool left, right;      // the channel's outputs
+  bool left, right;        // the channel's outputs
 };
 struct InspectFmTimer {
-  uint32_t value;    // the register value (A 10 bits, B 8 bits)
-  bool running;      // its load bit
-  bool irqEnabled;   // its IRQ enable bit
-  bool overflow;     // its status flag
+  uint32_t value;   // the register value (A 10 bits, B 8 bits)
+  bool running;     // its load bit
+  bool irqEnabled;  // its IRQ enable bit
+  bool overflow;    // its status flag
 };
 struct InspectOkiVoice {
   bool playing;
-  int32_t phrase;        // the phrase table entry whose end it plays towards (-1: none found)
-  uint32_t attenuation;  // 0-15 as written (0: 0 dB, 8 and above: -24 dB)
-  uint32_t address, end; // the sample ROM byte it stands at and the phrase's last
+  int32_t phrase;         // the phrase table entry whose end it plays towards (-1: none found)
+  uint32_t attenuation;   // 0-15 as written (0: 0 dB, 8 and above: -24 dB)
+  uint32_t address, end;  // the sample ROM byte it stands at and the phrase's last
 };
 struct InspectSound {
   bool present = false;  // the game has a sound board

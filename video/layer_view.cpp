@@ -28,14 +28,15 @@ LayerTiles scrollLayerTiles(int layer) {
       // its successor must not wrap to 0).
       uint32_t base = c.scroll1BaseCode;
       uint32_t firstCode = (base < 0xFFFF ? base : 0xFFFF) + 1;
-      return layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, base, c.scroll1TileCount, firstCode);
+      return layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, base, c.scroll1TileCount,
+                        firstCode);
     }
     case 1:
-      return layerTiles(g.scroll2, g.scroll2Classes, g.scroll2ClassCount, c.scroll2BaseCode, c.scroll2TileCount,
-                        c.scroll2BaseCode);
+      return layerTiles(g.scroll2, g.scroll2Classes, g.scroll2ClassCount, c.scroll2BaseCode,
+                        c.scroll2TileCount, c.scroll2BaseCode);
     default:
-      return layerTiles(g.scroll3, g.scroll3Classes, g.scroll3ClassCount, c.scroll3BaseCode, c.scroll3TileCount,
-                        c.scroll3BaseCode);
+      return layerTiles(g.scroll3, g.scroll3Classes, g.scroll3ClassCount, c.scroll3BaseCode,
+                        c.scroll3TileCount, c.scroll3BaseCode);
   }
 }
 

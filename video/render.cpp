@@ -29,7 +29,8 @@ uint16_t layerControlWord() { return videoRegisterWord(videoConfig.layerControlO
 bool layerDrawn(LayerSwitch layer) {
   if (!board.videoRegisters || !video.layerEnables[layer]) return false;
   uint16_t lc = layerControlWord();
-  if (layer == LAYER_SCROLL2) return (lc & videoConfig.scroll2EnableMask) != 0 || videoConfig.forceScroll2 != 0;
+  if (layer == LAYER_SCROLL2)
+    return (lc & videoConfig.scroll2EnableMask) != 0 || videoConfig.forceScroll2 != 0;
   if (layer == LAYER_SCROLL3) return (lc & videoConfig.scroll3EnableMask) != 0;
   return true;
 }

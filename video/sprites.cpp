@@ -33,8 +33,9 @@ void drawSprites(Pixel* window) {
   for (int k = int(objectListLength(layerSources)) - 1; k >= 0; --k) {
     const uint8_t* entry = list + 8 * k;
     uint16_t tileAttribute = ramWord(entry, 6) & 0xFF;
-    forEachBlockTile(ramWord(entry, 0), ramWord(entry, 2), ramWord(entry, 4), ramWord(entry, 6),
-                     [&](uint16_t x, uint16_t y, uint16_t code) { drawSprite(window, x, y, code, tileAttribute); });
+    forEachBlockTile(
+        ramWord(entry, 0), ramWord(entry, 2), ramWord(entry, 4), ramWord(entry, 6),
+        [&](uint16_t x, uint16_t y, uint16_t code) { drawSprite(window, x, y, code, tileAttribute); });
   }
 }
 
