@@ -12,6 +12,7 @@
 #include "control/engine.h"
 #include "desktop/audio_output.h"
 #include "desktop/choices_file.h"
+#include "desktop/debug_windows.h"
 #include "desktop/diagnostics_log.h"
 #include "desktop/dialog_data.h"
 #include "desktop/display.h"
@@ -89,6 +90,7 @@ struct DesktopState {
   SoundChoices sound;
   StateSlots slots;
   TitleState title;
+  DebugWindows debugWindows;  // the debugger's windows (desktop/debugger_windows.h)
 
   int32_t pendingCommand = 0;  // one slot: a second command before the next pass replaces the first
   bool paused = false;         // cleared by CMD_RESET and by a CMD_LOAD whose game passes its check

@@ -1,6 +1,7 @@
 #include "desktop/events.h"
 
 #include "desktop/actions.h"
+#include "desktop/debugger_windows.h"
 #include "desktop/dialogs.h"
 #include "desktop/menu.h"
 #include "desktop/title.h"
@@ -115,6 +116,9 @@ void takeEvent(DesktopState& state, const HostEvent& event) {
       break;
     case HOST_DIALOG:
       onDialogEvent(state, event);
+      break;
+    case HOST_DEBUG:
+      takeDebugEvent(state, event);
       break;
   }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/debugger_windows.h"
 #include "desktop/debugging.h"
 #include "desktop/dialogs.h"
 #include "desktop/events.h"
@@ -30,6 +31,7 @@ HostScreen screenOf(const DesktopState& state) {
   screen.banner = state.paused ? PAUSE_BANNER : "";
   screen.progressDone = state.progressDone;
   screen.progressTotal = state.progressTotal;
+  screen.debugWindows = &state.debugWindows;
   return screen;
 }
 
@@ -149,6 +151,7 @@ void present(DesktopState& state) {
   refreshMenu(state);
   settleWindowTitle(state);
   settleViewChoices(state.view, state.display, state.choices);
+  prepareDebugWindows(state);
   hostPresent(engineFrame(), screenOf(state));
   if (!state.active) hostSleep(100);
 }

@@ -6,6 +6,7 @@
 #include "base/message_log.h"
 #include "control/debug.h"
 #include "control/engine.h"
+#include "desktop/debugger_windows.h"
 #include "desktop/desktop_state.h"
 #include "desktop/events.h"
 #include "desktop/frame_loop.h"
@@ -60,6 +61,7 @@ void takeChoices(DesktopState& state) {
   takeInputChoices(state.players, state.choices);
   takeStateSlot(state.slots, state.choices);
   restoreWindowView(state.view, state.display, state.log, state.choices);
+  restoreDebugWindows(state.debugWindows, state.choices);
 }
 
 // What the command line asks for, checked before anything runs: at most one

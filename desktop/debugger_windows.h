@@ -1,0 +1,21 @@
+// The debugger's windows in the frontend (desktop/debug_windows.h is the
+// list and the data the host draws): opening and closing them from
+// "&Feilsøking", the open set kept in the choices file, what the user does
+// in them (HOST_DEBUG events), and what they show, prepared before each
+// present while any is open.
+#pragma once
+#include "desktop/desktop_state.h"
+#include "desktop/host.h"
+
+// The open set as the choices file has it (read once at start; an unknown
+// key in it is passed over).
+void restoreDebugWindows(DebugWindows& windows, const Choices& choices);
+// Opens or closes a window and writes the open set to the choices file.
+void setDebugWindowOpen(DesktopState& state, DebugWindowId id, bool open);
+void toggleDebugWindow(DesktopState& state, DebugWindowId id);
+bool debugWindowOpen(const DesktopState& state, DebugWindowId id);
+
+// A HOST_DEBUG event: what the user did in a window.
+void takeDebugEvent(DesktopState& state, const HostEvent& event);
+// Before each present: the open windows' contents as the game stands now.
+void prepareDebugWindows(DesktopState& state);
