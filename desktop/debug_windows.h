@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/viewer_data.h"
+
 enum DebugWindowId : int32_t {
   DEBUG_WINDOW_CPU,        // "CPU": the 68000
   DEBUG_WINDOW_Z80,        // "Z80": the sound board's CPU
@@ -76,4 +78,5 @@ enum DebugAction : int32_t {
 struct DebugWindows {
   bool open[DEBUG_WINDOW_COUNT] = {};
   bool anyOpen = false;  // kept by the frontend: the host skips them all when false
+  ViewerWindows viewers;  // the video and sound windows and the inspector (desktop/viewer_data.h)
 };

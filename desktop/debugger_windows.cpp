@@ -1,6 +1,7 @@
 #include "desktop/debugger_windows.h"
 
 #include "desktop/diagnostics_log.h"
+#include "desktop/viewers.h"
 
 void restoreDebugWindows(DebugWindows& windows, const Choices& choices) {
   const std::string* open = choices.find(DEBUG_WINDOWS_CHOICE);
@@ -40,10 +41,12 @@ void takeDebugEvent(DesktopState& state, const HostEvent& event) {
       setDebugWindowOpen(state, DebugWindowId(event.value), false);
       break;
     default:
+      takeViewerEvent(state, event);
       break;
   }
 }
 
 void prepareDebugWindows(DesktopState& state) {
   if (!state.debugWindows.anyOpen) return;
+  prepareViewers(state);
 }
