@@ -64,9 +64,10 @@ bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& er
 std::string symbolFileOptionProblem(const std::string& path);
 
 // ---- Queries -------------------------------------------------------------------
-// The symbol at or below address, nearest first, and how far the address is
-// past it; null when none is, or when the address lies beyond the end of the
-// nearest symbol whose size is known (and no unsized one covers it).
+// The nearest symbol at or below address and how far the address is past
+// it; null when there is none, or when that symbol's size is known and the
+// address lies beyond its end. Of several at one address a function or an
+// object is taken before a label, then the first by name.
 struct SymbolMatch {
   const Symbol* symbol = nullptr;
   uint32_t offset = 0;
