@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -293,38 +294,30 @@ bool parseSymbols(const uint8_t* bytes, size_t size, SymbolTable& table, std::st
 }
 
 std::string symbolFileOptionProblem(const std::string& path) {
-  if (path.empty()) return "names no file";
-  if (isFolder(path)) return "is a folder, not a file";
+  if (path.empty()) return "--symbols needs a file name";
+  const std::string named = "--symbols " + path + ": ";
   uint64_t size = 0;
-  const FileOpenResult inspected = inspectRegularFile(path.c_str(), size);
-  switch (inspected.problem) {
-    case FileProblem::None:
-      break;
-    case FileProblem::Missing:
-      return "names a file that does not exist";
-    case FileProblem::DanglingLink:
-      return "names a link to a file that does not exist";
-    case FileProblem::NotRegular:
-      return "names no regular file (a FIFO, device or socket)";
-    case FileProblem::Unreadable:
-    case FileProblem::TooLarge:
-      return std::string("names a file that cannot be read (") + std::strerror(inspected.error) + ")";
-  }
-  if (size > SYMBOL_FILE_LIMIT) return "names a file larger than 64 MB";
+  const FileOpenResult found = inspectRegularFile(path.c_str(), size);
+  if (found.problem == FileProblem::NotRegular && found.error == EISDIR) return named + "it is a folder";
+  if (found.problem == FileProblem::NotRegular) return named + "it is not a plain file (a FIFO, device or socket)";
+  if (found.problem != FileProblem::None) return named + std::strerror(found.error);
+  if (size > SYMBOL_FILE_LIMIT) return named + "it is larger than 64 MiB, the most it may be";
   return "";
 }
 
 bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& error) {
   table = SymbolTable{};
-  if (std::string problem = symbolFileOptionProblem(path); !problem.empty()) {
-    error = "the symbols file '" + path + "' " + problem;
-    return false;
-  }
-  FILE* file = openRegularFile(path.c_str());
+  FileOpenResult opened;
+  FILE* file = openRegularFile(path.c_str(), &opened);
   uint64_t size = 0;
   if (!file || !openFileSize(file, size) || size > SYMBOL_FILE_LIMIT) {
+    const bool large = file && size > SYMBOL_FILE_LIMIT;
     if (file) std::fclose(file);
-    error = "the symbols file '" + path + "' cannot be read";
+    error = "the symbols file '" + path + "' " +
+            (large ? std::string("is larger than 64 MiB")
+                   : opened.problem == FileProblem::NotRegular ? std::string("is not a plain file")
+                                                               : "cannot be read (" +
+                                                                     std::string(std::strerror(opened.error)) + ")");
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));

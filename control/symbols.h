@@ -56,11 +56,13 @@ constexpr uint64_t SYMBOL_FILE_LIMIT = 64ull << 20;
 // Reads and parses the file at path; error names the file and the reason.
 bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& error);
 
-// What a --symbols FILE option is given, checked as the programs check
-// their options: "" when it may be read, else the reason in words to follow
-// the option's name ("names no file", "is a folder", "is larger than 64 MB",
-// "does not exist", ...). Whether the file is an ELF or a map is known only
-// when it is read (the game then runs without symbols, with a message).
+// A --symbols FILE option checked as both programs check the files their
+// options name: "" when the file may be read, else the message naming the
+// option ("--symbols needs a file name", "--symbols x: it is a folder", "...:
+// it is larger than 64 MiB, the most it may be", "...: No such file or
+// directory"); the programs end with status 2 then. Whether the file is an
+// ELF file or a map is known only when it is read: a file that is neither is
+// told at the load, and the game runs without symbols.
 std::string symbolFileOptionProblem(const std::string& path);
 
 // ---- Queries -------------------------------------------------------------------
