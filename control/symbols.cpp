@@ -28,7 +28,7 @@ constexpr size_t ELF_SYMBOL_SIZE = 16;
 constexpr uint16_t EM_68K = 4;
 constexpr uint32_t SHT_SYMTAB = 2, SHT_STRTAB = 3;
 constexpr uint32_t SHF_ALLOC = 2;
-constexpr uint16_t SHN_LORESERVE = 0xFF00;
+constexpr uint16_t SHN_LORESERVE = 0xFF00, SHN_ABS = 0xFFF1;
 constexpr uint8_t STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2;
 
 // A view of the file's bytes whose every read is checked: a read outside
@@ -92,10 +92,10 @@ SymbolKind kindOfType(uint8_t type) {
   return type == STT_FUNC ? SymbolKind::Function : type == STT_OBJECT ? SymbolKind::Object : SymbolKind::Label;
 }
 
-// Keeps the symbols of one table that name a place of the program: a
-// function, an object or a label in a section the program occupies (not a
-// file's or a section's own symbol, an undefined one, nor an absolute
-// value, which is a constant of the source rather than a place).
+// Keeps the symbols of one table that name something of the program: a
+// function, an object or a label in a section the program occupies, and the
+// absolute values (equates); not a file's or a section's own symbol, nor an
+// undefined or a common one.
 bool readElfTable(const Bytes& file, const ElfLayout& layout, const ElfSection& table, SymbolTable& out,
                   size_t& nameBytes, std::string& error) {
   if (table.entrySize != ELF_SYMBOL_SIZE) return refuse(error, "the symbol table's entries are not 16 bytes long");
@@ -111,9 +111,11 @@ bool readElfTable(const Bytes& file, const ElfLayout& layout, const ElfSection& 
     const uint8_t type = file.data[entry + 12] & 0x0F;
     const uint16_t index = file.u16(entry + 14);
     if (type != STT_NOTYPE && type != STT_OBJECT && type != STT_FUNC) continue;
-    if (index == 0 || index >= SHN_LORESERVE) continue;
-    if (index >= layout.sectionCount) return refuse(error, "a symbol's section lies past the section table");
-    if (!(section(file, layout, index).flags & SHF_ALLOC)) continue;
+    const bool absolute = index == SHN_ABS;
+    if (!absolute && (index == 0 || index >= SHN_LORESERVE)) continue;
+    if (!absolute && index >= layout.sectionCount)
+      return refuse(error, "a symbol's section lies past the section table");
+    if (!absolute && !(section(file, layout, index).flags & SHF_ALLOC)) continue;
     if (name >= strings.size) return refuse(error, "a symbol's name lies outside the string table");
     const void* end = std::memchr(text + name, 0, strings.size - name);
     if (!end) return refuse(error, "a symbol's name runs past the end of the string table");
@@ -122,7 +124,8 @@ bool readElfTable(const Bytes& file, const ElfLayout& layout, const ElfSection& 
     if (out.symbols.size() >= SYMBOL_COUNT_LIMIT) return refuse(error, "more than a million symbols");
     nameBytes += length;
     if (nameBytes > SYMBOL_NAME_BYTES_LIMIT) return refuse(error, "the symbols' names take more than 32 MB");
-    out.symbols.push_back(Symbol{value & BUS_MASK, size, kindOfType(type), std::string(text + name, length)});
+    out.symbols.push_back(Symbol{value & BUS_MASK, size, absolute ? SymbolKind::Constant : kindOfType(type),
+                                 std::string(text + name, length)});
   }
   return true;
 }
@@ -148,8 +151,10 @@ std::string_view skipBlanks(std::string_view text) {
 }
 
 // A symbol's line: blanks, "0x" and up to 16 hex digits, blanks, a name,
-// nothing after it but blanks. Section lines begin with a name, assignments
-// ("0x... name = value", "PROVIDE (...)") have more after the name.
+// and after it nothing but blanks, or the linker script's assignment that
+// defined it ("0x00002168  _end = ."). Section lines begin with a name; the
+// location counter's moves (". = ALIGN (0x4)") and what a PROVIDE did not
+// provide name no symbol.
 bool mapLine(std::string_view line, uint32_t& address, std::string_view& name) {
   std::string_view rest = skipBlanks(line);
   if (rest.size() == line.size() || rest.substr(0, 2) != "0x") return false;
@@ -162,18 +167,35 @@ bool mapLine(std::string_view line, uint32_t& address, std::string_view& name) {
   if (after.size() == rest.size() - digits || after.empty() || !isNameCharacter(after.front(), true)) return false;
   size_t length = 0;
   while (length < after.size() && isNameCharacter(after[length], false)) ++length;
-  if (!skipBlanks(after.substr(length)).empty() || after.front() == '.' || length > SYMBOL_NAME_LIMIT) return false;
+  const std::string_view tail = skipBlanks(after.substr(length));
+  if ((!tail.empty() && tail.front() != '=') || after.front() == '.' || length > SYMBOL_NAME_LIMIT) return false;
   address = uint32_t(value) & BUS_MASK;
   name = after.substr(0, length);
   return true;
 }
 
-// Address, then the typed symbols before the labels, then name.
+int kindRank(SymbolKind kind) {
+  switch (kind) {
+    case SymbolKind::Function:
+    case SymbolKind::Object:
+      return 0;
+    case SymbolKind::Label:
+      return 1;
+    case SymbolKind::Constant:
+      break;
+  }
+  return 2;
+}
+
+// Address, then functions and objects, labels, equates, then name.
 bool symbolBefore(const Symbol& a, const Symbol& b) {
   if (a.address != b.address) return a.address < b.address;
-  const bool aTyped = a.kind != SymbolKind::Label, bTyped = b.kind != SymbolKind::Label;
-  if (aTyped != bTyped) return aTyped;
+  if (kindRank(a.kind) != kindRank(b.kind)) return kindRank(a.kind) < kindRank(b.kind);
   return a.name < b.name;
+}
+
+bool namesPlace(const Symbol& symbol) {
+  return symbol.kind != SymbolKind::Constant || symbol.address >= SYMBOL_PLACES_FROM;
 }
 
 void settle(SymbolTable& table) {
@@ -338,15 +360,19 @@ bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& er
 
 SymbolMatch symbolAt(const SymbolTable& table, uint32_t address) {
   const auto& symbols = table.symbols;
-  auto above = std::upper_bound(symbols.begin(), symbols.end(), address,
-                                [](uint32_t a, const Symbol& s) { return a < s.address; });
-  if (above == symbols.begin()) return {};
-  const uint32_t at = std::prev(above)->address;
-  auto first = std::lower_bound(symbols.begin(), above, at,
-                                [](const Symbol& s, uint32_t a) { return s.address < a; });
-  const uint32_t offset = address - at;
-  if (first->size != 0 && offset >= first->size) return {};
-  return SymbolMatch{&*first, offset};
+  auto at = std::upper_bound(symbols.begin(), symbols.end(), address,
+                             [](uint32_t a, const Symbol& s) { return a < s.address; });
+  // The nearest place at or below, then the first of those at its address.
+  while (at != symbols.begin() && !namesPlace(*std::prev(at))) --at;
+  if (at == symbols.begin()) return {};
+  const Symbol* chosen = &*std::prev(at);
+  for (auto i = std::prev(at); i->address == chosen->address; --i) {
+    if (namesPlace(*i)) chosen = &*i;
+    if (i == symbols.begin()) break;
+  }
+  const uint32_t offset = address - chosen->address;
+  if (chosen->size != 0 && offset >= chosen->size) return {};
+  return SymbolMatch{chosen, offset};
 }
 
 std::string symbolText(const SymbolTable& table, uint32_t address) {
