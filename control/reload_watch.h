@@ -29,23 +29,29 @@ struct ReloadWatchHooks {
   void* user = nullptr;
 };
 
+// The files are looked at every RELOAD_POLL_NANOSECONDS while nothing
+// changes, and RELOAD_QUIET_NANOSECONDS after a look that saw a change: a
+// reload comes at most 1.5 s (and a frame) after the last change.
 struct ReloadWatch {
   std::vector<std::string> files;
   std::vector<FileStamp> stamps;  // as last looked at
-  std::vector<FileStamp> loaded;  // as they were when the game was loaded
+  std::vector<FileStamp> loaded;  // as they were at the start or the last reload
   ReloadWatchHooks hooks;
   bool watching = false;
-  int64_t nextLook = 0;      // when the files are looked at next
-  int64_t lastChange = 0;    // when a look last saw something change
-  bool changed = false;      // something differs from the loaded files
+  int64_t nextLook = 0;    // when the files are looked at next
+  int64_t lastChange = 0;  // when a look last saw something change
+  bool changed = false;    // a look saw a change since the start or the last reload
 };
 
-// Starts watching these files, as they are now.
+// Starts watching these files, as they are now (hooks left null are the
+// defaults).
 void reloadWatchStart(ReloadWatch& watch, std::vector<std::string> files, const ReloadWatchHooks& hooks = {});
 void reloadWatchStop(ReloadWatch& watch);
-// Called from the frame loop once a pass (cheap between looks): true once,
-// when the changed files have stayed the same for RELOAD_QUIET_NANOSECONDS.
-// The watch then goes on from the files as they are.
+// Called from the frame loop once a pass (between looks it only reads the
+// clock): true once, when the changed files have stayed the same for
+// RELOAD_QUIET_NANOSECONDS and none that was there at the start is missing.
+// The watch then goes on from the files as they are; after a reload start it
+// again with reloadWatchGameFiles(), since the driver may name other files.
 bool reloadWatchPoll(ReloadWatch& watch);
 
 // The loaded game's files as above, each once, in the load's order; empty

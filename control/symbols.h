@@ -1,7 +1,8 @@
 // The 68000 program's symbols, for the debugger's windows and the headless
 // runner: read from the program's ELF file (ELF32, big-endian, m68k: the
 // function, object and plain symbols of .symtab with their names in the
-// linked string table, and their sizes) or from the GNU ld map file of the
+// linked string table, the equates among them, and their sizes) or from
+// the GNU ld map file of the
 // link (its "0x... name" lines), the kind told by the file's first bytes,
 // never by its name. The readers take bytes: every offset, size and count of
 // a file is checked against the file before anything is read at it, and a
@@ -23,7 +24,13 @@ enum class SymbolKind : uint8_t {
   Label,     // an address with a name and no type: an assembler label, a map line
   Function,  // STT_FUNC
   Object,    // STT_OBJECT: a variable or a table
+  Constant,  // an absolute value of the source, an equate ("counter = 0xff0000")
 };
+// An equate names a place only outside the program ROM's space, from this
+// address on (the board's registers, its video RAM and work RAM); below it,
+// it is a number of the source (a count, a size) and only a look-up by name
+// finds it.
+constexpr uint32_t SYMBOL_PLACES_FROM = 0x400000;
 
 struct Symbol {
   uint32_t address;  // a 24-bit bus address of the 68000 (the file's value masked)
@@ -56,17 +63,21 @@ constexpr uint64_t SYMBOL_FILE_LIMIT = 64ull << 20;
 // Reads and parses the file at path; error names the file and the reason.
 bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& error);
 
-// What a --symbols FILE option is given, checked as the programs check
-// their options: "" when it may be read, else the reason in words to follow
-// the option's name ("names no file", "is a folder", "is larger than 64 MB",
-// "does not exist", ...). Whether the file is an ELF or a map is known only
-// when it is read (the game then runs without symbols, with a message).
+// A --symbols FILE option checked as both programs check the files their
+// options name: "" when the file may be read, else the message naming the
+// option ("--symbols needs a file name", "--symbols x: it is a folder", "...:
+// it is larger than 64 MiB, the most it may be", "...: No such file or
+// directory"); the programs end with status 2 then. Whether the file is an
+// ELF file or a map is known only when it is read: a file that is neither is
+// told at the load, and the game runs without symbols.
 std::string symbolFileOptionProblem(const std::string& path);
 
 // ---- Queries -------------------------------------------------------------------
-// The symbol at or below address, nearest first, and how far the address is
-// past it; null when none is, or when the address lies beyond the end of the
-// nearest symbol whose size is known (and no unsized one covers it).
+// The nearest symbol at or below address and how far the address is past
+// it; null when there is none, or when that symbol's size is known and the
+// address lies beyond its end. Of several at one address a function or an
+// object is taken before a label, a label before an equate, then the first
+// by name.
 struct SymbolMatch {
   const Symbol* symbol = nullptr;
   uint32_t offset = 0;

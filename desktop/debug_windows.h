@@ -68,15 +68,102 @@ std::string formatOpenDebugWindows(const bool (&open)[DEBUG_WINDOW_COUNT]);
 void parseOpenDebugWindows(const std::string& text, bool (&open)[DEBUG_WINDOW_COUNT]);
 
 // What the user does in a window, for the frame loop (HostEvent kind
-// HOST_DEBUG, the action in its code, the window in its value).
+// HOST_DEBUG, the action in its code). The CPU's actions name the CPU
+// (DebugCpu of control/debug.h: 0 the 68000, 1 the Z80) in the value.
 enum DebugAction : int32_t {
-  DEBUG_ACTION_CLOSE = 1,  // the window's close box
+  DEBUG_ACTION_CLOSE = 1,         // the window's close box; value: the window
+  DEBUG_ACTION_RUN = 2,           // let the game go on (or hold it, if it runs)
+  DEBUG_ACTION_PAUSE = 3,         // hold the game at once
+  DEBUG_ACTION_STEP = 4,          // one instruction of the CPU
+  DEBUG_ACTION_STEP_OVER = 5,     // over a subroutine or trap call
+  DEBUG_ACTION_STEP_OUT = 6,      // out of the subroutine
+  DEBUG_ACTION_FRAME_END = 7,     // run to the end of the frame
+  DEBUG_ACTION_BREAKPOINT = 8,    // a breakpoint at address set, or taken away
+  DEBUG_ACTION_REMOVE_POINT = 9,  // option: the breakpoint's or watchpoint's id
+  DEBUG_ACTION_WATCHPOINT =
+      10,  // text: its first address or symbol; address: its length; option: DebugWatchKind
+  DEBUG_ACTION_REGISTER = 11,     // address: the register (debugRegister's index); text: the new value in hex
+  DEBUG_ACTION_CODE_SCROLL = 12,  // option: lines down (up when negative); 0: back to the PC
+  DEBUG_ACTION_FOCUS = 13,        // the CPU's window has the focus: the keys step that CPU
+  DEBUG_ACTION_MEMORY_CPU = 20,   // the memory window shows the CPU's map
+  DEBUG_ACTION_MEMORY_GOTO = 21,  // text: an address or a symbol
+  DEBUG_ACTION_MEMORY_SCROLL = 22,  // option: rows down (up when negative)
+  DEBUG_ACTION_MEMORY_WRITE = 23,   // address: where; text: the bytes in hex ("3f", "12 34")
+  DEBUG_ACTION_MEMORY_AT = 24,      // open the memory window at address of the CPU's map
 };
 
-// One window's part of a present: nothing yet but whether it is open; each
-// window adds its own record to DebugWindows.
+// ---- The CPU windows ("CPU", "Z80") ------------------------------------------------
+struct DebugCodeLine {
+  uint32_t address;
+  std::string bytes;     // the instruction's bytes in hex
+  std::string text;      // the disassembler's
+  std::string location;  // the symbol and offset it lies at ("main+$1a"); "" without symbols
+  std::string label;     // a symbol that starts here ("main"), shown as a line above it
+  bool breakpoint;
+  bool current;  // the CPU's PC
+};
+struct DebugRegisterShown {
+  std::string name;
+  uint32_t value;
+  int32_t bits;  // 32, 16 or 8: how many hex digits
+  bool changed;  // since the game was last let go
+};
+struct DebugPointShown {
+  int32_t id;
+  bool watchpoint;
+  std::string text;  // "$000410 main", "$ff0004-$ff0005 write"
+  uint64_t hits;
+};
+struct CpuWindowView {
+  bool available = false;  // a game (with a sound board, for the Z80)
+  bool stopped = false;    // the game stands still (held or paused): the registers may be changed
+  bool held = false;       // the debugger holds it
+  std::string status;      // "Kjører", "Stoppet: breakpoint 1 at $000410", ...
+  uint32_t pc = 0;
+  std::vector<DebugCodeLine> lines;
+  std::vector<DebugRegisterShown> registers;
+  std::string flags;  // the 68000's "T S I=7 X N Z V C" or the Z80's "S Z 5 H 3 P N C", set ones capital
+  std::vector<DebugPointShown> points;  // this CPU's breakpoints and watchpoints
+};
+
+// ---- The memory window ("Minne") -------------------------------------------------
+constexpr int MEMORY_ROW_BYTES = 16;
+constexpr int MEMORY_ROWS = 16;
+struct MemoryRow {
+  uint32_t address;
+  uint8_t bytes[MEMORY_ROW_BYTES];
+  uint32_t readable;   // bit n: byte n could be read (peeked); the others show as "--"
+  uint32_t changed;    // bit n: byte n differs from what it was when the game last stood still
+  std::string region;  // the driver map's name of the region ("MAINRAM"), "" for none
+};
+struct MemoryWindowView {
+  int32_t cpu = 0;  // DebugCpu
+  bool available = false;
+  bool editable = false;  // the game stands still: bytes may be written
+  uint32_t address = 0;   // the first row's
+  uint32_t limit = 0;     // the map's size: 1 << 24 or 1 << 16
+  std::vector<MemoryRow> rows;
+  std::string problem;  // what a "go to" could not find, or a write that failed
+};
+
+// One window's part of a present: whether it is open and what it shows
+// (prepared only while open).
 struct DebugWindows {
   bool open[DEBUG_WINDOW_COUNT] = {};
   bool anyOpen = false;  // kept by the frontend: the host skips them all when false
+  CpuWindowView cpu[2];  // the 68000's and the Z80's
+  MemoryWindowView memory;
+  uint32_t serial = 0;  // counts the presents that prepared the windows
+
+  // The frontend's own, kept between presents (the host does not read them).
+  int32_t keyCpu = 0;                  // the CPU F9, F10, F11 step: the one whose window had the focus last
+  uint32_t codeTop[2] = {};            // the first line of each CPU window's code
+  bool stoppedBefore = false;          // the game stood still at the last preparation
+  uint32_t registersAtGo[2][20] = {};  // as they were when the game was last let go
+  bool registersKept[2] = {};
+  int32_t snapshotCpu = -1;  // the memory as it was when the game last stood still
+  uint32_t snapshotAddress = 0;
+  std::vector<uint8_t> snapshot;
+  std::vector<uint8_t> snapshotReadable;
   ViewerWindows viewers;  // the video and sound windows and the inspector (desktop/viewer_data.h)
 };

@@ -15,6 +15,17 @@ void setDebugWindowOpen(DesktopState& state, DebugWindowId id, bool open);
 void toggleDebugWindow(DesktopState& state, DebugWindowId id);
 bool debugWindowOpen(const DesktopState& state, DebugWindowId id);
 
+// A CPU window ("CPU" or "Z80") is open: a stop of the debugger then holds
+// the game (desktop/debugging.h).
+bool cpuWindowOpen(const DesktopState& state);
+// Opens the memory window at the address of the CPU's map (DebugCpu), its
+// row first; the frame inspector's bus addresses lead here.
+void openMemoryWindowAt(DesktopState& state, int32_t cpu, uint32_t address);
+// The debugger's keys while a CPU window is open, for the CPU whose window
+// had the focus last: F9 runs or holds the game, Shift+F9 runs to the end
+// of the frame, F10 steps over, F11 steps, Shift+F11 steps out. True when
+// the key was one of them (it then does nothing else in the window).
+bool takeDebuggerKey(DesktopState& state, const HostEvent& key);
 // A HOST_DEBUG event: what the user did in a window.
 void takeDebugEvent(DesktopState& state, const HostEvent& event);
 // Before each present: the open windows' contents as the game stands now.

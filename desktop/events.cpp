@@ -9,8 +9,10 @@
 namespace {
 
 // The keys of the window, while it is active and no dialog is open. Alt and
-// F10 ask for the keyboard menu, which the window refuses.
+// F10 ask for the keyboard menu, which the window refuses; while a CPU
+// window is open, F9, F10 and F11 are the debugger's.
 void onWindowKey(DesktopState& state, const HostEvent& key) {
+  if (takeDebuggerKey(state, key)) return;
   if (key.code == KEY_LEFT_ALT || key.code == KEY_RIGHT_ALT || key.code == KEY_F10) {
     diagnosticsWrite(state.log, "\r\nSC_KEYMENU");
     return;

@@ -97,6 +97,7 @@ struct HostEvent {
   int32_t value = 0;      // HOST_DIALOG; HOST_PAD_BUTTON: the slot
   uint32_t dialog = 0;    // HOST_DIALOG: the serial of the dialog it was done in
   uint32_t address = 0;   // HOST_DEBUG: an address of a CPU's map
+  int32_t option = 0;     // HOST_DEBUG: a further operand
   std::string text = {};  // HOST_DEBUG: what was typed (an address or a symbol, a register's value)
 };
 // The host's next event; false when none waits. The first call after a

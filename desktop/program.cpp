@@ -6,6 +6,7 @@
 #include "base/message_log.h"
 #include "control/debug.h"
 #include "control/engine.h"
+#include "control/symbols.h"
 #include "desktop/debugger_windows.h"
 #include "desktop/desktop_state.h"
 #include "desktop/events.h"
@@ -65,10 +66,12 @@ void takeChoices(DesktopState& state) {
 }
 
 // What the command line asks for, checked before anything runs: at most one
-// game, and of the options only --help (-h) and --version.
+// game, and of the options only --help (-h), --version and --symbols FILE.
 struct CommandLine {
   std::string game;
   bool help = false, version = false;
+  bool symbolsGiven = false;
+  std::string symbols;
   std::string problem;  // "" when the line is one the program takes
 };
 
@@ -80,6 +83,13 @@ CommandLine readCommandLine(int argc, char** argv) {
       line.help = true;
     } else if (argument == "--version") {
       line.version = true;
+    } else if (argument == "--symbols") {
+      if (i + 1 >= argc) {
+        line.problem = "--symbols needs a value";
+      } else {
+        line.symbols = argv[++i];
+        line.symbolsGiven = true;
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
       line.problem = "unknown option: " + argument;
     } else if (!line.game.empty()) {
@@ -147,16 +157,19 @@ int runProgram(const RunFolders& folders, const char* game) {
 
 int runProgramWithArguments(int argc, char** argv) {
   const char* usage =
-      "Usage: bravik32 [GAME]\n"
+      "Usage: bravik32 [--symbols FILE] [GAME]\n"
       "       bravik32 --help | --version\n"
       "  GAME       a driver to load at start: its file name in Drvdir (or among the installed\n"
       "             drivers), with or without .drv, or its path\n"
+      "  --symbols FILE  the program's symbols for the debugger: its ELF file or ld map (by\n"
+      "             default SET.elf or SET.map beside the driver or in Romdir)\n"
       "  --help     this text, -h as well\n"
       "  --version  the program's version\n"
       "Portable (bravik.ini in the current folder, or a program not installed), every file is in\n"
       "the current folder; installed, bravik.ini is in $XDG_CONFIG_HOME/bravik32/ and the logs,\n"
       "EEPROM files, states, snapshots, dumps and bravik-menu.cfg in $XDG_DATA_HOME/bravik32/.\n";
   CommandLine line = readCommandLine(argc, argv);
+  if (line.problem.empty() && line.symbolsGiven) line.problem = symbolFileOptionProblem(line.symbols);
   if (!line.problem.empty()) {
     std::fprintf(stderr, "bravik32: %s\n%s", line.problem.c_str(), usage);
     return 2;
@@ -170,5 +183,6 @@ int runProgramWithArguments(int argc, char** argv) {
     return 0;
   }
   prepareRunFolders(folders);
+  gameSymbolsSetFile(line.symbols);
   return runProgram(folders, line.game.c_str());
 }

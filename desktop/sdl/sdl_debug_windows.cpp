@@ -16,12 +16,20 @@ const DebugWindowDraw DEBUG_WINDOW_DRAWS[DEBUG_WINDOW_COUNT] = {
 namespace {
 
 constexpr float CASCADE_STEP = 24.0f;
-constexpr float FIRST_WIDTH = 360.0f, FIRST_HEIGHT = 300.0f;
+// Each window's first size, before the user sizes it.
+struct FirstSize {
+  float width, height;
+};
+constexpr FirstSize FIRST_SIZES[DEBUG_WINDOW_COUNT] = {
+    {560, 600}, {560, 560}, {600, 380}, {360, 300}, {360, 300},
+    {360, 300}, {360, 300}, {360, 300}, {360, 300},
+};
 
 }  // namespace
 
-void postDebug(DebugAction action, int32_t value, uint32_t address, const std::string& text) {
+void postDebug(DebugAction action, int32_t value, uint32_t address, const std::string& text, int32_t option) {
   HostEvent event{HOST_DEBUG, action};
+  event.option = option;
   event.value = value;
   event.address = address;
   event.text = text;
@@ -36,7 +44,7 @@ void drawDebugWindows(const DebugWindows* windows) {
     const float step = CASCADE_STEP * float(id);
     ImGui::SetNextWindowPos(ImVec2(float(view.x) + 8.0f + step, float(view.y) + 8.0f + step),
                             ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(FIRST_WIDTH, FIRST_HEIGHT), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(FIRST_SIZES[id].width, FIRST_SIZES[id].height), ImGuiCond_FirstUseEver);
     bool open = true;
     const std::string title = std::string(DEBUG_WINDOWS[id].title) + "##debug" + std::to_string(id);
     if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoSavedSettings))

@@ -12,7 +12,8 @@ extern const DebugWindowDraw DEBUG_WINDOW_DRAWS[DEBUG_WINDOW_COUNT];
 // Every open window, after the picture and before the menu bar and the
 // dialog (which stay on top); nothing at all while none is open.
 void drawDebugWindows(const DebugWindows* windows);
-void postDebug(DebugAction action, int32_t value = 0, uint32_t address = 0, const std::string& text = {});
+void postDebug(DebugAction action, int32_t value = 0, uint32_t address = 0, const std::string& text = {},
+               int32_t option = 0);
 
 // sdl_cpu_windows.cpp
 void drawCpuWindow(const DebugWindows& windows);
