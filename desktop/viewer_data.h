@@ -108,4 +108,5 @@ struct ViewerWindows {
   SoundView sound;
   InspectorView inspector;
   uint32_t passes = 0;  // presents prepared while a viewer was open: paces the costly pictures
+  std::string textsWritten;  // the texts last written for a script (desktop/viewers.h)
 };

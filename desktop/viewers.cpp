@@ -185,7 +185,7 @@ void prepareSound(SoundView& view) {
   view.lines.push_back("YM2151");
   for (int n = 0; n < 8; ++n) {
     const InspectFmChannel& c = sound.channels[n];
-    view.lines.push_back(format("Kanal %d: %-3s %-11s kode 0x%02X (oktav %u, note %2u)  alg %u  tilb %u  "
+    view.lines.push_back(format("Kanal %d: %s %-11s kode 0x%02X (oktav %u, note %2u)  alg %u  tilb %u  "
                                 "niv\xC3\xA5 %u/%u/%u/%u  %s%s",
                                 n + 1, c.keyOn ? "p\xC3\xA5" : "av", operatorsOf(c.operatorsOn).c_str(), c.keyCode,
                                 c.keyCode >> 4 & 7, c.keyCode & 15, c.algorithm, c.feedback, c.totalLevels[0],
@@ -249,13 +249,13 @@ void appendLines(std::string& text, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) text += line + "\n";
 }
 
-void writeTextsFile(const DebugWindows& windows) {
-  static const char* path = std::getenv("BRAVIK_DEBUG_TEXT");
-  static std::string written;
+void writeTextsFile(DebugWindows& windows) {
+  const char* path = std::getenv("BRAVIK_DEBUG_TEXT");
   if (!path || !*path) return;
-  const std::string text = viewerTexts(windows);
+  std::string text = viewerTexts(windows);
+  std::string& written = windows.viewers.textsWritten;
   if (text == written) return;
-  if (replaceFile(path, text.data(), text.size()).ok()) written = text;
+  if (replaceFile(path, text.data(), text.size()).ok()) written = std::move(text);
 }
 
 }  // namespace
