@@ -21,7 +21,7 @@ struct FirstSize {
   float width, height;
 };
 constexpr FirstSize FIRST_SIZES[DEBUG_WINDOW_COUNT] = {
-    {560, 600}, {560, 560}, {600, 380}, {360, 300}, {360, 300},
+    {520, 560}, {520, 560}, {620, 380}, {360, 300}, {360, 300},
     {360, 300}, {360, 300}, {360, 300}, {360, 300},
 };
 
