@@ -400,3 +400,97 @@ TEST_F(DebuggerWindowsOnTheDemo, AWatchpointOfTheWindowStopsAtTheWriteAndCountsI
 }
 
 }  // namespace
+
+namespace {
+
+int64_t testClock = 0;
+int64_t testNow(void*) { return testClock; }
+
+// "&Last på nytt ved endring" on the demo copied into the run's own
+// folders, on a clock of the test's: the check mark kept, a changed ROM
+// file reloaded once it has stayed unchanged for half a second, a broken
+// one refused with the running game kept and the reason told.
+class ReloadOnChangeOfTheDemo : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    writeFile("bravik.ini", "Drvdir drv/\nRomdir roms/\nColourDepth 8\nSound no\n");
+    openWindow();
+    activate();
+    ASSERT_TRUE(engineStart());
+    if (!loadDemoGame()) GTEST_SKIP() << "the demo's ROM set is not built";
+    testClock = 1000000000;
+    state.reload.hooks.now = testNow;
+    testing::internal::CaptureStdout();  // the loads' console lines
+  }
+  void TearDown() override {
+    if (engineGameLoaded()) testing::internal::GetCapturedStdout();
+    engineUnloadGame();
+    engineStop();
+    DesktopTest::TearDown();
+  }
+  // Passes with the clock moved on by the milliseconds before each.
+  void passesAfter(int milliseconds, int passes = 1) {
+    for (int i = 0; i < passes; ++i) {
+      testClock += int64_t(milliseconds) * 1000000;
+      pass();
+    }
+  }
+  // The file rewritten with its time moved on, as a build leaves it.
+  static void rewrite(const std::string& path, const std::string& bytes) {
+    writeFile(path, bytes);
+    const auto later = std::filesystem::last_write_time(path) + std::chrono::seconds(2);
+    std::filesystem::last_write_time(path, later);
+  }
+};
+
+TEST_F(ReloadOnChangeOfTheDemo, AChangedRomIsReloadedOnceItStaysTheSameAndABrokenOneIsRefused) {
+  present(state);
+  EXPECT_FALSE(headlessMenuItem(IDM_RELOAD_ON_CHANGE).checked);
+  choose(IDM_RELOAD_ON_CHANGE);
+  present(state);
+  EXPECT_TRUE(headlessMenuItem(IDM_RELOAD_ON_CHANGE).checked);
+  EXPECT_NE(readFile(CHOICES_FILE_NAME).find("game.reload-on-change=yes\n"), std::string::npos);
+  pass();  // the watch starts on the loaded set's files
+  ASSERT_TRUE(state.reload.watch.watching);
+  EXPECT_GE(state.reload.watch.files.size(), 2u);  // the driver and the archive at least
+
+  const std::string zip = readFile("roms/demo.zip");
+  passesAfter(1100, 3);
+  EXPECT_EQ(state.reload.reloads, 0u);  // nothing changed
+  const uint64_t before = engineFrameCount();
+  rewrite("roms/demo.zip", zip);
+  passesAfter(1000);  // seen
+  passesAfter(300);
+  EXPECT_EQ(state.reload.reloads, 0u);  // not yet half a second the same
+  passesAfter(300);
+  EXPECT_EQ(state.reload.reloads, 1u);
+  EXPECT_LT(engineFrameCount(), before);  // the game started afresh
+  EXPECT_TRUE(engineGameLoaded());
+  EXPECT_NE(headlessCurrentTitle().find("Lastet p\xC3\xA5 nytt: demo"), std::string::npos);
+  EXPECT_TRUE(headlessMessageBoxes().empty());
+
+  // A broken archive: refused, the game goes on, the message names it.
+  rewrite("roms/demo.zip", "not a zip");
+  passesAfter(1000);
+  passesAfter(600, 2);
+  EXPECT_EQ(state.reload.reloads, 1u);
+  EXPECT_TRUE(engineGameLoaded());
+  ASSERT_EQ(headlessMessageBoxes().size(), 1u);
+  EXPECT_NE(headlessMessageBoxes()[0].text.find("demo"), std::string::npos) << headlessMessageBoxes()[0].text;
+  const uint64_t running = engineFrameCount();
+  pass();
+  EXPECT_GT(engineFrameCount(), running);
+
+  // Mended, it is reloaded; off, nothing is watched, and the next run keeps it off.
+  rewrite("roms/demo.zip", zip);
+  passesAfter(1000);
+  passesAfter(600, 2);
+  EXPECT_EQ(state.reload.reloads, 2u);
+  choose(IDM_RELOAD_ON_CHANGE);
+  pass();
+  EXPECT_FALSE(state.reload.watch.watching);
+  EXPECT_EQ(readFile(CHOICES_FILE_NAME).find("game.reload-on-change"), std::string::npos);
+}
+
+}  // namespace
