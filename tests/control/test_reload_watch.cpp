@@ -110,8 +110,12 @@ TEST(ReloadWatch, ReloadsOnceAChangeHasStayedForHalfASecond) {
        1,
        2800,
        3800 + 17},
-      {"both files changed at once", {{1500, "drv/game.drv", Act::Write}, {1500, "roms/game.zip", Act::Write}},
-       8000, 1, 2000, 3000 + 17},
+      {"both files changed at once",
+       {{1500, "drv/game.drv", Act::Write}, {1500, "roms/game.zip", Act::Write}},
+       8000,
+       1,
+       2000,
+       3000 + 17},
   };
   for (const Sequence& sequence : sequences) {
     SCOPED_TRACE(sequence.what);

@@ -79,8 +79,8 @@ TEST_F(Reload, AFailedReloadKeepsTheRunningGame) {
     FailureCause cause;
     const char* named;
   } cases[] = {
-      {"a ROM file removed", [] { std::filesystem::rename("roms/z.bin", "roms/z.old"); }, FailureCause::RomMissing,
-       "z.bin"},
+      {"a ROM file removed", [] { std::filesystem::rename("roms/z.bin", "roms/z.old"); },
+       FailureCause::RomMissing, "z.bin"},
       {"a ROM file cut short", [] { writeFile("roms/p.bin", "short"); }, FailureCause::RomShort, "p.bin"},
       {"a driver refused", [] { writeFile("drv/dbgtest.drv", "[general] GAMENAME x DIRECTORY ../up\n"); },
        FailureCause::DriverRefused, "../up"},
