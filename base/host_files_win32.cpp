@@ -211,8 +211,9 @@ int64_t unixNanoseconds(int64_t ticks) { return (ticks - 116444736000000000) * 1
 // time back).
 FileStamp fileStamp(const std::string& path) {
   if (isDeviceName(path)) return {};
-  HANDLE handle = CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle =
+      CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return {};
   FILE_BASIC_INFO basic;
   FILE_STANDARD_INFO standard;

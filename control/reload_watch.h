@@ -24,8 +24,8 @@ constexpr int64_t RELOAD_POLL_NANOSECONDS = 1000000000;
 constexpr int64_t RELOAD_QUIET_NANOSECONDS = 500000000;
 
 struct ReloadWatchHooks {
-  int64_t (*now)(void* user) = nullptr;                                   // nanoseconds, monotonic
-  FileStamp (*stamp)(const std::string& path, void* user) = nullptr;      // base/host_files.h
+  int64_t (*now)(void* user) = nullptr;                               // nanoseconds, monotonic
+  FileStamp (*stamp)(const std::string& path, void* user) = nullptr;  // base/host_files.h
   void* user = nullptr;
 };
 

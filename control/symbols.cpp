@@ -39,7 +39,8 @@ struct Bytes {
   bool holds(uint64_t offset, uint64_t length) const { return offset <= size && length <= size - offset; }
   uint16_t u16(size_t at) const { return uint16_t(data[at] << 8 | data[at + 1]); }
   uint32_t u32(size_t at) const {
-    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 | data[at + 3];
+    return uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 | uint32_t(data[at + 2]) << 8 |
+           data[at + 3];
   }
 };
 
@@ -48,8 +49,8 @@ struct ElfSection {
 };
 
 ElfSection sectionAt(const Bytes& file, size_t at) {
-  return ElfSection{file.u32(at + 4), file.u32(at + 8), file.u32(at + 16), file.u32(at + 20), file.u32(at + 24),
-                    file.u32(at + 36)};
+  return ElfSection{file.u32(at + 4),  file.u32(at + 8),  file.u32(at + 16),
+                    file.u32(at + 20), file.u32(at + 24), file.u32(at + 36)};
 }
 
 bool refuse(std::string& error, const char* reason) {
@@ -89,7 +90,9 @@ ElfSection section(const Bytes& file, const ElfLayout& layout, uint32_t index) {
 }
 
 SymbolKind kindOfType(uint8_t type) {
-  return type == STT_FUNC ? SymbolKind::Function : type == STT_OBJECT ? SymbolKind::Object : SymbolKind::Label;
+  return type == STT_FUNC     ? SymbolKind::Function
+         : type == STT_OBJECT ? SymbolKind::Object
+                              : SymbolKind::Label;
 }
 
 // Keeps the symbols of one table that name something of the program: a
@@ -98,12 +101,16 @@ SymbolKind kindOfType(uint8_t type) {
 // undefined or a common one.
 bool readElfTable(const Bytes& file, const ElfLayout& layout, const ElfSection& table, SymbolTable& out,
                   size_t& nameBytes, std::string& error) {
-  if (table.entrySize != ELF_SYMBOL_SIZE) return refuse(error, "the symbol table's entries are not 16 bytes long");
-  if (!file.holds(table.offset, table.size)) return refuse(error, "the symbol table lies past the end of the file");
-  if (table.link >= layout.sectionCount) return refuse(error, "the symbol table's string table is no section");
+  if (table.entrySize != ELF_SYMBOL_SIZE)
+    return refuse(error, "the symbol table's entries are not 16 bytes long");
+  if (!file.holds(table.offset, table.size))
+    return refuse(error, "the symbol table lies past the end of the file");
+  if (table.link >= layout.sectionCount)
+    return refuse(error, "the symbol table's string table is no section");
   const ElfSection strings = section(file, layout, table.link);
   if (strings.type != SHT_STRTAB) return refuse(error, "the symbol table's string table is no string table");
-  if (!file.holds(strings.offset, strings.size)) return refuse(error, "the string table lies past the end of the file");
+  if (!file.holds(strings.offset, strings.size))
+    return refuse(error, "the string table lies past the end of the file");
   const char* text = reinterpret_cast<const char*>(file.data + strings.offset);
   for (uint32_t at = ELF_SYMBOL_SIZE; at + ELF_SYMBOL_SIZE <= table.size; at += ELF_SYMBOL_SIZE) {
     const size_t entry = table.offset + at;
@@ -138,7 +145,9 @@ int hexDigit(char c) {
 }
 
 // ---- ld's map -------------------------------------------------------------------
-bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+bool contains(std::string_view text, std::string_view what) {
+  return text.find(what) != std::string_view::npos;
+}
 
 bool isNameCharacter(char c, bool first) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == '.' || c == '$' ||
@@ -161,14 +170,17 @@ bool mapLine(std::string_view line, uint32_t& address, std::string_view& name) {
   rest.remove_prefix(2);
   uint64_t value = 0;
   size_t digits = 0;
-  for (; digits < rest.size() && hexDigit(rest[digits]) >= 0; ++digits) value = value << 4 | uint64_t(hexDigit(rest[digits]));
+  for (; digits < rest.size() && hexDigit(rest[digits]) >= 0; ++digits)
+    value = value << 4 | uint64_t(hexDigit(rest[digits]));
   if (digits == 0 || digits > 16) return false;
   std::string_view after = skipBlanks(rest.substr(digits));
-  if (after.size() == rest.size() - digits || after.empty() || !isNameCharacter(after.front(), true)) return false;
+  if (after.size() == rest.size() - digits || after.empty() || !isNameCharacter(after.front(), true))
+    return false;
   size_t length = 0;
   while (length < after.size() && isNameCharacter(after[length], false)) ++length;
   const std::string_view tail = skipBlanks(after.substr(length));
-  if ((!tail.empty() && tail.front() != '=') || after.front() == '.' || length > SYMBOL_NAME_LIMIT) return false;
+  if ((!tail.empty() && tail.front() != '=') || after.front() == '.' || length > SYMBOL_NAME_LIMIT)
+    return false;
   address = uint32_t(value) & BUS_MASK;
   name = after.substr(0, length);
   return true;
@@ -226,8 +238,10 @@ bool hexNumber(std::string_view text, uint32_t& value) {
 }
 
 bool plainAddress(std::string_view text, uint32_t& address) {
-  if (text.starts_with("0x") || text.starts_with("0X")) text.remove_prefix(2);
-  else if (text.starts_with("$")) text.remove_prefix(1);
+  if (text.starts_with("0x") || text.starts_with("0X"))
+    text.remove_prefix(2);
+  else if (text.starts_with("$"))
+    text.remove_prefix(1);
   return hexNumber(text, address);
 }
 
@@ -237,7 +251,11 @@ std::string givenSymbolFile;
 }  // namespace
 
 SymbolFormat symbolFormatOf(const uint8_t* bytes, size_t size) {
-  if (size >= 4 && std::memcmp(bytes, "\x7f" "ELF", 4) == 0) return SymbolFormat::Elf;
+  if (size >= 4 && std::memcmp(bytes,
+                               "\x7f"
+                               "ELF",
+                               4) == 0)
+    return SymbolFormat::Elf;
   // ld writes these headings in every map, within its first lines.
   const std::string_view text(reinterpret_cast<const char*>(bytes), size);
   if (contains(text.substr(0, 1u << 20), "Linker script and memory map") ||
@@ -321,7 +339,8 @@ std::string symbolFileOptionProblem(const std::string& path) {
   uint64_t size = 0;
   const FileOpenResult found = inspectRegularFile(path.c_str(), size);
   if (found.problem == FileProblem::NotRegular && found.error == EISDIR) return named + "it is a folder";
-  if (found.problem == FileProblem::NotRegular) return named + "it is not a plain file (a FIFO, device or socket)";
+  if (found.problem == FileProblem::NotRegular)
+    return named + "it is not a plain file (a FIFO, device or socket)";
   if (found.problem != FileProblem::None) return named + std::strerror(found.error);
   if (size > SYMBOL_FILE_LIMIT) return named + "it is larger than 64 MiB, the most it may be";
   return "";
@@ -337,9 +356,9 @@ bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& er
     if (file) std::fclose(file);
     error = "the symbols file '" + path + "' " +
             (large ? std::string("is larger than 64 MiB")
-                   : opened.problem == FileProblem::NotRegular ? std::string("is not a plain file")
-                                                               : "cannot be read (" +
-                                                                     std::string(std::strerror(opened.error)) + ")");
+             : opened.problem == FileProblem::NotRegular
+                 ? std::string("is not a plain file")
+                 : "cannot be read (" + std::string(std::strerror(opened.error)) + ")");
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));

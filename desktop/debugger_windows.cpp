@@ -23,7 +23,9 @@ constexpr uint32_t SNAPSHOT_BYTES = 8192;
 DebugCpu cpuOf(int32_t value) { return value == DEBUG_Z80 ? DEBUG_Z80 : DEBUG_68000; }
 uint32_t mapSize(DebugCpu cpu) { return cpu == DEBUG_Z80 ? 0x10000u : 0x1000000u; }
 uint32_t wrap(DebugCpu cpu, int64_t address) { return uint32_t(address) & (mapSize(cpu) - 1); }
-int32_t pcRegister(DebugCpu cpu) { return cpu == DEBUG_Z80 ? int32_t(DEBUG_Z80_PC) : int32_t(DEBUG_68000_PC); }
+int32_t pcRegister(DebugCpu cpu) {
+  return cpu == DEBUG_Z80 ? int32_t(DEBUG_Z80_PC) : int32_t(DEBUG_68000_PC);
+}
 
 bool anyCpuWindowOpen(const DebugWindows& windows) {
   return windows.open[DEBUG_WINDOW_CPU] || windows.open[DEBUG_WINDOW_Z80];
@@ -163,7 +165,10 @@ std::string stopText(const DesktopState& state) {
   if (!engineGameLoaded()) return "Ingen spill";
   if (debugHolding()) {
     const DebugStop stop = debugLastStop();
-    return std::string("Holdt (") + (stop.cpu == DEBUG_Z80 ? "Z80" : "68000") + "): " + debugStopText(stop);
+    std::string text = stop.cpu == DEBUG_Z80 ? "Holdt (Z80): " : "Holdt (68000): ";
+    return text.append(debugStopText(stop))
+        .append(" ved ")
+        .append(dollarHex(pcOf(stop.cpu), stop.cpu == DEBUG_Z80 ? 4 : 6));
   }
   return state.paused ? "Pause" : "Kj\xC3\xB8rer";
 }
@@ -357,7 +362,8 @@ void addWatchpoint(DesktopState& state, const HostEvent& event) {
   }
   if (length == 0 || (kind != DEBUG_WATCH_READ && kind != DEBUG_WATCH_WRITE && kind != DEBUG_WATCH_ACCESS) ||
       first + uint64_t(length) > mapSize(cpu) || !debugAddWatchpoint(cpu, first, first + length - 1, kind))
-    view.status = "Kan ikke vokte " + dollarHex(first, 6) + "" + std::string(" (") + std::to_string(length) + " byte)";
+    view.status =
+        "Kan ikke vokte " + dollarHex(first, 6) + "" + std::string(" (") + std::to_string(length) + " byte)";
 }
 
 void removePoint(int32_t id) {

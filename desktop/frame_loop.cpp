@@ -78,6 +78,7 @@ void runCommand(DesktopState& state, int32_t command) {
       break;
     case CMD_LOAD:
       loadChosenGame(state);
+      forgetReloadWatch(state.reload);  // the new game's files are watched from the next pass
       dropWaitingPresses(state.players, state.keyboard);
       break;
     case CMD_ROWSCROLL:
@@ -162,6 +163,7 @@ int framePass(DesktopState& state) {
     return 2;
   }
   runPendingCommand(state);
+  pollReloadOnChange(state);
   const bool free = serveDebugger(state);  // not held by the debugger
   // The game stands still behind a dialog or a message box.
   const bool standing = dialogIsOpen(state) || hostMessageBoxShown();

@@ -57,6 +57,7 @@ void keySetup(DesktopState& state, int32_t) { openKeySetup(state); }
 void aboutBox(DesktopState& state, int32_t) { openAboutBox(state); }
 void exitProgram(DesktopState& state, int32_t) { requestClose(state); }
 void gdbServer(DesktopState& state, int32_t) { toggleGdbServer(state); }
+void reloadOnChange(DesktopState& state, int32_t) { toggleReloadOnChange(state); }
 void debugWindow(DesktopState& state, int32_t id) {
   toggleDebugWindow(state, DebugWindowId(id - IDM_DEBUG_WINDOW_0));
 }
@@ -89,6 +90,7 @@ bool gameLoaded(const DesktopState&, int32_t) { return engineGameLoaded(); }
 bool canDump(const DesktopState&, int32_t id) { return engineCanDump(EngineDump(id - IDM_DUMP_RAM)); }
 bool paused(const DesktopState& state, int32_t) { return state.paused; }
 bool gdbListening(const DesktopState&, int32_t) { return gdbServerListening(); }
+bool reloadWatched(const DesktopState& state, int32_t) { return state.reload.on; }
 bool debugWindowShown(const DesktopState& state, int32_t id) {
   return debugWindowOpen(state, DebugWindowId(id - IDM_DEBUG_WINDOW_0));
 }
@@ -147,6 +149,7 @@ const MenuEntry MAIN_MENU[] = {
     popup("&Spill"),
     item("&Last", IDM_LOAD, gameList),
     item("Dip &brytere", IDM_SWITCHES, switchDialog),
+    item("&Last p\xC3\xA5 nytt ved endring", IDM_RELOAD_ON_CHANGE, reloadOnChange, reloadWatched),
     SEPARATOR,
     // The recent games, shown once there are some.
     recent(0),

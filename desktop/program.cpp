@@ -64,6 +64,7 @@ void takeChoices(DesktopState& state) {
   takeStateSlot(state.slots, state.choices);
   restoreWindowView(state.view, state.display, state.log, state.choices);
   restoreDebugWindows(state.debugWindows, state.choices);
+  restoreReloadOnChange(state.reload, state.choices);
 }
 
 // What the command line asks for, checked before anything runs: at most one

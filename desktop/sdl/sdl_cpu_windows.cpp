@@ -41,17 +41,22 @@ void noteFocus(int32_t cpu) {
   postDebug(DEBUG_ACTION_FOCUS, cpu);
 }
 
+// A button with the key that does the same, and what it does in full.
+bool button(const char* label, const char* tip) {
+  const bool pressed = ImGui::Button(label);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tip);
+  ImGui::SameLine();
+  return pressed;
+}
+
 void drawButtons(const CpuWindowView& view, int32_t cpu) {
-  if (ImGui::Button(view.stopped ? "Kj\xC3\xB8r (F9)" : "Pause (F9)"))
+  if (view.stopped ? button("Kj\xC3\xB8r F9", "Kj\xC3\xB8r videre (F9)") : button("Pause F9", "Hold spillet (F9)"))
     postDebug(view.stopped ? DEBUG_ACTION_RUN : DEBUG_ACTION_PAUSE, cpu);
-  ImGui::SameLine();
-  if (ImGui::Button("Steg (F11)")) postDebug(DEBUG_ACTION_STEP, cpu);
-  ImGui::SameLine();
-  if (ImGui::Button("Over (F10)")) postDebug(DEBUG_ACTION_STEP_OVER, cpu);
-  ImGui::SameLine();
-  if (ImGui::Button("Ut (Shift+F11)")) postDebug(DEBUG_ACTION_STEP_OUT, cpu);
-  ImGui::SameLine();
-  if (ImGui::Button("Bildeslutt (Shift+F9)")) postDebug(DEBUG_ACTION_FRAME_END, cpu);
+  if (button("Steg F11", "Én instruksjon (F11)")) postDebug(DEBUG_ACTION_STEP, cpu);
+  if (button("Over F10", "Over et kall av JSR, BSR eller TRAP (F10)")) postDebug(DEBUG_ACTION_STEP_OVER, cpu);
+  if (button("Ut Sh+F11", "Ut av underrutinen (Shift+F11)")) postDebug(DEBUG_ACTION_STEP_OUT, cpu);
+  if (button("Bilde Sh+F9", "Til slutten av bildet (Shift+F9)")) postDebug(DEBUG_ACTION_FRAME_END, cpu);
+  ImGui::NewLine();
 }
 
 // One line of code: the breakpoint's mark, the address, the bytes, the
@@ -79,7 +84,7 @@ void drawCodeLine(const DebugCodeLine& line, int32_t cpu, int digits) {
 
 void drawCode(const CpuWindowView& view, int32_t cpu) {
   const int digits = cpu == 1 ? 4 : 6;
-  const float height = ImGui::GetTextLineHeightWithSpacing() * 16;
+  const float height = ImGui::GetTextLineHeightWithSpacing() * 15;
   if (!ImGui::BeginChild("code", ImVec2(0, height), true, ImGuiWindowFlags_NoScrollbar)) {
     ImGui::EndChild();
     return;

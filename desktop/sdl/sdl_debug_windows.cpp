@@ -21,7 +21,7 @@ struct FirstSize {
   float width, height;
 };
 constexpr FirstSize FIRST_SIZES[DEBUG_WINDOW_COUNT] = {
-    {560, 600}, {560, 560}, {600, 380}, {310, 380}, {400, 520},
+    {520, 560}, {520, 560}, {620, 380}, {310, 380}, {400, 520},
     {440, 360}, {540, 660}, {540, 330}, {340, 190},
 };
 

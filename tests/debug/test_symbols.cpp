@@ -43,7 +43,8 @@ std::vector<NmSymbol> nmSymbols(const std::string& path) {
   std::vector<NmSymbol> symbols;
   std::istringstream lines(readFile(path));
   std::string address, type, name;
-  while (lines >> address >> type >> name) symbols.push_back({uint32_t(std::stoul(address, nullptr, 16)), type[0], name});
+  while (lines >> address >> type >> name)
+    symbols.push_back({uint32_t(std::stoul(address, nullptr, 16)), type[0], name});
   return symbols;
 }
 
@@ -55,7 +56,8 @@ void put16(std::vector<uint8_t>& bytes, size_t at, uint16_t value) {
   bytes[at + 1] = uint8_t(value);
 }
 uint32_t get32(const std::vector<uint8_t>& bytes, size_t at) {
-  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+  return uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 | uint32_t(bytes[at + 2]) << 8 |
+         bytes[at + 3];
 }
 
 // Where the section header of the first section of a type lies.
@@ -91,7 +93,8 @@ TEST(Symbols, ElfAndMapAgreeWithNm) {
   EXPECT_EQ(elf.symbols.size(), nm.size());
   // The map has the global labels and the linker script's symbols, no equates.
   uint32_t address = 0;
-  for (const char* name : {"reset", "vblank", "address_error", "_end"}) EXPECT_TRUE(symbolAddress(map, name, address)) << name;
+  for (const char* name : {"reset", "vblank", "address_error", "_end"})
+    EXPECT_TRUE(symbolAddress(map, name, address)) << name;
   EXPECT_FALSE(symbolAddress(map, "counter", address));
   for (const Symbol& symbol : map.symbols) {
     bool listed = false;
@@ -102,7 +105,8 @@ TEST(Symbols, ElfAndMapAgreeWithNm) {
   EXPECT_EQ(symbolText(elf, debug_game::vblank), "vblank");
   // An equate in RAM names its place; the table is sorted.
   EXPECT_EQ(symbolText(elf, debug_game::ticks + 2), "ticks+$2");
-  for (size_t i = 1; i < elf.symbols.size(); ++i) EXPECT_LE(elf.symbols[i - 1].address, elf.symbols[i].address);
+  for (size_t i = 1; i < elf.symbols.size(); ++i)
+    EXPECT_LE(elf.symbols[i - 1].address, elf.symbols[i].address);
 }
 
 // The demo's ELF (assembled with -g, its debug sections among the symbols)
@@ -130,10 +134,10 @@ TEST(Symbols, TheDemosElfAndMapAgree) {
 TEST(Symbols, QueriesFindTheNearestSymbolWithinItsSize) {
   SymbolTable table;
   table.symbols = {
-      {0x000010, 0, SymbolKind::Constant, "COUNT"},     {0x000400, 0, SymbolKind::Label, "reset"},
-      {0x000420, 0x10, SymbolKind::Function, "sized"},  {0x000500, 0, SymbolKind::Label, "alias"},
-      {0x000500, 0, SymbolKind::Function, "routine"},   {0x000440, 0, SymbolKind::Constant, "SIZE"},
-      {0xFF0000, 0, SymbolKind::Constant, "counter"},   {0xFF0010, 4, SymbolKind::Object, "score"},
+      {0x000010, 0, SymbolKind::Constant, "COUNT"},    {0x000400, 0, SymbolKind::Label, "reset"},
+      {0x000420, 0x10, SymbolKind::Function, "sized"}, {0x000500, 0, SymbolKind::Label, "alias"},
+      {0x000500, 0, SymbolKind::Function, "routine"},  {0x000440, 0, SymbolKind::Constant, "SIZE"},
+      {0xFF0000, 0, SymbolKind::Constant, "counter"},  {0xFF0010, 4, SymbolKind::Object, "score"},
   };
   // What a reader leaves: sorted, the table given here as a file would be.
   std::sort(table.symbols.begin(), table.symbols.end(), [](const Symbol& a, const Symbol& b) {
@@ -145,11 +149,10 @@ TEST(Symbols, QueriesFindTheNearestSymbolWithinItsSize) {
     const char* text;
   } cases[] = {
       {0x000000, ""},           {0x000010, ""},  // no place below the first label; COUNT is a number
-      {0x000400, "reset"},      {0x00041e, "reset+$1e"},   {0x000420, "sized"},
-      {0x00042f, "sized+$f"},   {0x000430, ""},            // past the function's 16 bytes
-      {0x000444, ""},           {0x000500, "routine"},     // SIZE is no place; the function before the label
-      {0x000502, "routine+$2"}, {0xFF0002, "counter+$2"},  {0xFF0013, "score+$3"},
-      {0xFF0014, ""},
+      {0x000400, "reset"},      {0x00041e, "reset+$1e"},  {0x000420, "sized"},    {0x00042f, "sized+$f"},
+      {0x000430, ""},                                   // past the function's 16 bytes
+      {0x000444, ""},           {0x000500, "routine"},  // SIZE is no place; the function before the label
+      {0x000502, "routine+$2"}, {0xFF0002, "counter+$2"}, {0xFF0013, "score+$3"}, {0xFF0014, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(symbolText(table, c.address), c.text) << std::hex << c.address;
   uint32_t address = 0;
@@ -161,9 +164,17 @@ TEST(Symbols, QueriesFindTheNearestSymbolWithinItsSize) {
     bool found;
     uint32_t address;
   } targets[] = {
-      {"reset", true, 0x400}, {"reset+1e", true, 0x41e}, {"reset+$1e", true, 0x41e}, {"$830", true, 0x830},
-      {"0x830", true, 0x830}, {"830", true, 0x830},      {"alias+0x2", true, 0x502}, {"nothing", false, 0},
-      {"reset+", false, 0},   {"+4", false, 0},          {"", false, 0},
+      {"reset", true, 0x400},
+      {"reset+1e", true, 0x41e},
+      {"reset+$1e", true, 0x41e},
+      {"$830", true, 0x830},
+      {"0x830", true, 0x830},
+      {"830", true, 0x830},
+      {"alias+0x2", true, 0x502},
+      {"nothing", false, 0},
+      {"reset+", false, 0},
+      {"+4", false, 0},
+      {"", false, 0},
   };
   for (const Target& t : targets) {
     address = 0;
@@ -223,11 +234,14 @@ TEST(Symbols, HostileElfFilesAreRefusedWithTheirReason) {
        "a little-endian ELF file, not one of the 68000's"},
       {"another machine", [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put16(e, 18, 62); },
        "an ELF file for another processor (machine 62), not the 68000"},
-      {"section table past the end", [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put32(e, 32, uint32_t(e.size())); },
+      {"section table past the end",
+       [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put32(e, 32, uint32_t(e.size())); },
        "the section table lies past the end of the file"},
-      {"a huge section count", [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put16(e, 48, 0xFFFF); },
+      {"a huge section count",
+       [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put16(e, 48, 0xFFFF); },
        "the section table lies past the end of the file"},
-      {"an offset that wraps", [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put32(e, 32, 0xFFFFFFF0); },
+      {"an offset that wraps",
+       [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put32(e, 32, 0xFFFFFFF0); },
        "the section table lies past the end of the file"},
       {"short section entries", [](std::vector<uint8_t>& e, size_t, size_t, uint32_t) { put16(e, 46, 8); },
        "the ELF file's section entries are shorter than a section header"},
@@ -235,13 +249,17 @@ TEST(Symbols, HostileElfFilesAreRefusedWithTheirReason) {
        "the ELF file has no sections, so no symbol table"},
       {"stripped", [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 4, 1); },
        "the ELF file has no symbol table (it was stripped)"},
-      {"symbol table past the end", [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 20, 0xFFFFFFF0); },
+      {"symbol table past the end",
+       [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 20, 0xFFFFFFF0); },
        "the symbol table lies past the end of the file"},
-      {"odd symbol entries", [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 36, 12); },
+      {"odd symbol entries",
+       [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 36, 12); },
        "the symbol table's entries are not 16 bytes long"},
-      {"a string table index past the sections", [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 24, 999); },
+      {"a string table index past the sections",
+       [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 24, 999); },
        "the symbol table's string table is no section"},
-      {"a string table of another type", [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 24, 1); },
+      {"a string table of another type",
+       [](std::vector<uint8_t>& e, size_t t, size_t, uint32_t) { put32(e, t + 24, 1); },
        "the symbol table's string table is no string table"},
       {"a name index past the string table",
        [](std::vector<uint8_t>& e, size_t, size_t s, uint32_t n) {
@@ -325,14 +343,17 @@ TEST_F(GameSymbols, TheSetsOwnFileOrTheOneGivenIsRead) {
   gameSymbolsSetFile("notes.txt");
   EngineMessages loaded = reload();
   ASSERT_EQ(loaded.notices.size(), 1u);
-  EXPECT_EQ(loaded.notices[0].text,
-            "The symbols file 'notes.txt' is refused: neither an ELF file nor a linker map: the game runs without "
-            "its symbols.");
+  EXPECT_EQ(
+      loaded.notices[0].text,
+      "The symbols file 'notes.txt' is refused: neither an ELF file nor a linker map: the game runs without "
+      "its symbols.");
   EXPECT_TRUE(engineGameLoaded());
   EXPECT_TRUE(gameSymbols().symbols.empty());
   gameSymbolsSetFile("");
   // A broken SET.elf gives way to the SET.map beside it.
-  writeFile("drv/dbgtest.elf", "\x7f" "ELF broken");
+  writeFile("drv/dbgtest.elf",
+            "\x7f"
+            "ELF broken");
   EXPECT_TRUE(reload().notices.empty());
   EXPECT_EQ(gameSymbols().file, "roms/dbgtest.map");
   engineUnloadGame();

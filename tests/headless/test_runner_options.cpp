@@ -47,8 +47,9 @@ TEST(RunnerOptions, ReadsEveryOption) {
   // A symbol's name waits for the game's symbols; one that is hex digits too
   // is an address unless the symbols have that name.
   RunnerOptions named;
-  ASSERT_TRUE(parse({"--symbols", "game.map", "--break", "frame+1a", "--break", "beef", "--break", "_start", "game"},
-                    named, error))
+  ASSERT_TRUE(
+      parse({"--symbols", "game.map", "--break", "frame+1a", "--break", "beef", "--break", "_start", "game"},
+            named, error))
       << error;
   EXPECT_EQ(named.symbolsFile, "game.map");
   EXPECT_EQ(named.breakTargets, (std::vector<std::string>{"frame+1a", "beef", "_start"}));
@@ -181,7 +182,8 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
       {{"--symbols", "file", "game"}, ""},  // neither ELF nor map: the load tells it, the game runs
       {{"--symbols", "", "game"}, "--symbols needs a file name"},
       {{"--symbols", "folder", "game"}, "--symbols folder: it is a folder"},
-      {{"--symbols", fifo, "game"}, "--symbols " + fifo + ": it is not a plain file (a FIFO, device or socket)"},
+      {{"--symbols", fifo, "game"},
+       "--symbols " + fifo + ": it is not a plain file (a FIFO, device or socket)"},
       {{"--symbols", "gone.elf", "game"}, "--symbols gone.elf: No such file or directory"},
       {{"--symbols", "huge.elf", "game"}, "--symbols huge.elf: it is larger than 64 MiB, the most it may be"},
   };

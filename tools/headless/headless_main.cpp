@@ -120,9 +120,10 @@ bool findBreaks(RunnerOptions& options, std::string& error) {
   for (const std::string& target : options.breakTargets) {
     uint32_t address = 0;
     if (!symbolOrAddress(symbols, target, address) || address > 0xFFFFFF) {
-      error = "--break " + target + ": " +
-              (symbols.symbols.empty() ? std::string("the game has no symbols (SET.elf or SET.map, or --symbols)")
-                                       : "no symbol of that name in " + symbols.file);
+      error =
+          "--break " + target + ": " +
+          (symbols.symbols.empty() ? std::string("the game has no symbols (SET.elf or SET.map, or --symbols)")
+                                   : "no symbol of that name in " + symbols.file);
       return false;
     }
     options.breaks.push_back(address);

@@ -205,7 +205,8 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       uint32_t address = 0;
       if (!(v = value(i, "--break"))) return false;
       const bool hex = parseAddress(*v, address);
-      if (!hex && !symbolName(*v)) return fail(error, "--break needs a 68000 address in hex or a symbol: " + *v);
+      if (!hex && !symbolName(*v))
+        return fail(error, "--break needs a 68000 address in hex or a symbol: " + *v);
       if (hex) options.breaks.push_back(address);
       options.breakTargets.push_back(*v);
     } else if (a == "--symbols") {
