@@ -208,6 +208,21 @@ void prepareSound(SoundView& view) {
 }
 
 // ---- "Inspektør" ---------------------------------------------------------------------
+const char* sourceCaption(InspectSource source) {
+  switch (source) {
+    case InspectSource::Scroll1:
+      return "rullende 1";
+    case InspectSource::Scroll2:
+      return "rullende 2";
+    case InspectSource::Scroll3:
+      return "rullende 3";
+    case InspectSource::Scroll2OverObjects:
+      return "rullende 2 (foran objektene)";
+    default:
+      return "objekt";
+  }
+}
+
 void describePixel(InspectorView& view) {
   view.lines.clear();
   if (!view.asked) {
@@ -227,7 +242,7 @@ void describePixel(InspectorView& view) {
       view.lines.push_back(format("Tegnet av: objekt, oppf\xC3\xB8ring %d", p.objectEntry));
     else
       view.lines.push_back(
-          format("Tegnet av: %s, celle (%d, %d)", inspectSourceName(p.source), p.mapColumn, p.mapRow));
+          format("Tegnet av: %s, celle (%d, %d)", sourceCaption(p.source), p.mapColumn, p.mapRow));
     view.lines.push_back(format("Kode 0x%04X (flis %u), attributt 0x%04X", p.code, p.tile, p.attribute));
     view.lines.push_back(format("Palett %u, penn %u (farge 0x%03X)", p.palette, p.pen, p.colourIndex));
   }
