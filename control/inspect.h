@@ -229,6 +229,9 @@ InspectSound inspectSound();
 // objects.txt (one line per entry) and palette.png (the colour table as
 // swatches of 8 x 8 pixels, a palette a row of 16, 32 palettes a column).
 // Each file is replaced whole (base/host_files.h). written gets the paths.
+// The files, in the order they are written:
+constexpr const char* INSPECT_DUMP_FILES[] = {"scroll1.png", "scroll2.png", "scroll3.png",
+                                              "objects.png", "objects.txt", "palette.png"};
 // Fails with the file's problem (FileError) or without a game (NotAvailable).
 Failure inspectDumpLayers(const std::string& folder, std::vector<std::string>* written);
 // The line of objects.txt for an entry.

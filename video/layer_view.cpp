@@ -63,7 +63,7 @@ namespace {
 uint32_t identities[COLOUR_TABLE_SIZE];
 
 void nameColours(ComposedPass pass, uint32_t entry, uint32_t count) {
-  for (uint32_t n = 0; n < count; ++n) identities[n] = uint32_t(pass) << 24 | entry << 12 | n;
+  for (uint32_t n = 0; n < count; ++n) identities[n] = makeIdentity(pass, entry, n);
 }
 
 constexpr uint32_t OBJECT_COLOURS = 32 * 16;  // the objects' palettes 0-31

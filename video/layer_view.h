@@ -111,11 +111,15 @@ enum ComposedPass : uint32_t {
   PASS_OBJECT = 5,
 };
 // A pixel of the identity composition: bits 0-11 the colour table index it
-// was drawn with, bits 12-19 the object entry (PASS_OBJECT), bits 24-27 the
-// pass; 0 where nothing drew.
+// was drawn with, bits 12-19 the object entry (PASS_OBJECT), bits 20-23 the
+// pass; 0 where nothing drew. The 24 bits of an XRGB colour: the vector tile
+// copies carry only those (they keep the top byte for transparency).
 constexpr uint32_t identityColour(uint32_t identity) { return identity & 0xFFF; }
 constexpr uint32_t identityEntry(uint32_t identity) { return (identity >> 12) & 0xFF; }
-constexpr ComposedPass identityPass(uint32_t identity) { return ComposedPass((identity >> 24) & 15); }
+constexpr ComposedPass identityPass(uint32_t identity) { return ComposedPass((identity >> 20) & 15); }
+constexpr uint32_t makeIdentity(ComposedPass pass, uint32_t entry, uint32_t colour) {
+  return uint32_t(pass) << 20 | (entry & 0xFF) << 12 | (colour & 0xFFF);
+}
 
 // Composes the frame as cpsRender does, with the layers of `enables` (by
 // LayerSwitch) in place of the layer menu's, into the 400 x 256 frame

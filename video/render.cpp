@@ -35,7 +35,14 @@ bool layerDrawn(LayerSwitch layer) {
   return true;
 }
 
+namespace {
+uint64_t compositions = 0;
+}  // namespace
+
+uint64_t videoCompositions() { return compositions; }
+
 void cpsRender(uint8_t* frameBuffer) {
+  ++compositions;
   if (videoColourDepth() == COLOUR_DEPTH_32)
     renderLayers(reinterpret_cast<uint32_t*>(frameBuffer));
   else
