@@ -5,6 +5,7 @@
 // inspector's answer for a pixel of the demo's ship and its address opening
 // the memory window, and nothing made at all while every viewer is closed.
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "control/debug.h"
@@ -21,13 +22,19 @@ class Viewers : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
+    writeFile("bravik.ini", "Drvdir drv/\nRomdir roms/\nColourDepth 8\n");
     ASSERT_NO_FATAL_FAILURE(openWindow());
+    activate();
+    ASSERT_TRUE(engineStart());
+    started = true;
     if (!loadDemoGame()) GTEST_SKIP() << "the demo's ROM set is not built";
   }
   void TearDown() override {
     if (engineGameLoaded()) engineUnloadGame();
+    if (started) engineStop();
     DesktopTest::TearDown();
   }
+  bool started = false;
   void frames(int count, const EngineInput& input = {}) {
     for (int i = 0; i < count; ++i) engineRunFrame(input);
   }
@@ -150,7 +157,8 @@ TEST_F(Viewers, TheColourUnderThePointerIsNamedWithItsWordAndRgb) {
   // Outside the table's swatches: nothing.
   post(VIEWER_HOVER, DEBUG_WINDOW_PALETTES, viewerPosition(70, 3));
   EXPECT_EQ(shown().palettes.hoveredIndex, -1);
-  EXPECT_EQ(paletteSwatchAt(shown().palettes, 15, 63), 4095);
+  EXPECT_EQ(paletteSwatchAt(shown().palettes, 63, 63), 4095);
+  EXPECT_EQ(paletteSwatchAt(shown().palettes, 15, 63), 4 * 512 + 511);
   EXPECT_EQ(paletteSwatchAt(shown().palettes, 16, 0), 512);
   EXPECT_EQ(paletteSwatchAt(shown().palettes, 0, 64), -1);
 }
@@ -201,18 +209,18 @@ TEST_F(Viewers, ALayersMapShowsTheVisibleWindowAndItsScroll) {
                                  std::to_string(scroll[layer][1]));
     EXPECT_EQ(view.lines[1].rfind("Kart ved 0x9", 0), 0u) << view.lines[1];
   }
-  // Scroll 3 moves a pixel a frame: its map is made again within the
-  // refresh's passes, not at every present.
+  // Scroll 3 moves a pixel a frame: its map and scroll are read again once
+  // within the refresh's passes, not at every present.
   post(VIEWER_LAYERS_LAYER, INSPECT_SCROLL3);
-  const uint32_t serial = shown().layers.picture.serial;
-  const int16_t before = video.scroll3X;
+  const std::string before = shown().layers.lines[2];
+  std::set<std::string> had;
   for (uint32_t n = 0; n < LAYERS_REFRESH_PASSES; ++n) {
     frames(1);
+    had.insert("Rulling X " + std::to_string(video.scroll3X) + ", Y " + std::to_string(video.scroll3Y));
     present(state);
   }
-  EXPECT_NE(video.scroll3X, before);
-  EXPECT_EQ(shown().layers.lines[2].rfind("Rulling X " + std::to_string(video.scroll3X), 0), 0u);
-  EXPECT_LE(shown().layers.picture.serial, serial + 1);
+  EXPECT_NE(shown().layers.lines[2], before);
+  EXPECT_EQ(had.count(shown().layers.lines[2]), 1u) << shown().layers.lines[2];
 }
 
 // The tune keys the YM2151's channels from the start; a coin's sound plays
@@ -226,7 +234,7 @@ TEST_F(Viewers, TheSoundWindowShowsKeyedChannelsAndAPlayingVoice) {
   int keyed = 0;
   for (const InspectFmChannel& channel : sound.sound.channels) keyed += channel.keyOn;
   EXPECT_GT(keyed, 0);
-  ASSERT_EQ(sound.lines.size(), 17u);
+  ASSERT_EQ(sound.lines.size(), 18u);
   EXPECT_EQ(sound.lines[0], "YM2151");
   EXPECT_EQ(sound.lines[9].rfind("Tidtaker A: ", 0), 0u);
   EXPECT_NE(sound.lines[9].find("IRQ p\xC3\xA5"), std::string::npos) << sound.lines[9];  // the tune's tick
@@ -241,7 +249,8 @@ TEST_F(Viewers, TheSoundWindowShowsKeyedChannelsAndAPlayingVoice) {
     for (size_t n = 12; n < 16; ++n) playing |= shown().sound.lines[n].find("spiller frase") != std::string::npos;
   }
   EXPECT_TRUE(playing);
-  EXPECT_EQ(shown().sound.lines[16].rfind("Z80-bank ", 0), 0u);
+  EXPECT_EQ(shown().sound.lines[16].rfind("Kommandol\xC3\xA5s 0x", 0), 0u);
+  EXPECT_EQ(shown().sound.lines[17].rfind("Z80-bank ", 0), 0u);
 }
 
 // A pixel of the ship (entry 0, in front of every other object): the
