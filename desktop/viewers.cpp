@@ -80,7 +80,7 @@ void preparePalettes(PalettesView& view) {
   const int32_t groups = int32_t(view.colours.size() + 511) / 512;
   view.groups.clear();
   for (int32_t g = 0; g < groups; ++g)
-    view.groups.push_back(view.pages && g < 6 ? std::string(PAGE_CAPTIONS[g])
+    view.groups.push_back(g < (view.pages ? 6 : 4) ? std::string(PAGE_CAPTIONS[g])
                                               : format("Paletter %d-%d", g * 32, g * 32 + 31));
   InspectPicture picture;
   picture.width = PALETTE_GROUPS_PER_ROW * 16;

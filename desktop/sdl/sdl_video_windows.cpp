@@ -20,6 +20,7 @@ namespace {
 // Outlines on the game's picture and on a layer's map: a yellow no 8-bit
 // colour is, two pixels wide.
 constexpr ImU32 OUTLINE = IM_COL32(0xFF, 0xE0, 0x20, 0xFF);
+constexpr ImU32 GROUP_FRAME = IM_COL32(0x90, 0x90, 0x90, 0xFF);
 constexpr ImU32 INSPECTED = IM_COL32(0xFF, 0x30, 0xC0, 0xFF);
 const ImVec4 ACTIVE_TEXT(0.0f, 0.55f, 0.0f, 1.0f);
 constexpr float PALETTE_SWATCH = 6.0f;
@@ -153,7 +154,7 @@ void drawPalettesWindow(const DebugWindows& windows) {
     int32_t x = 0, y = 0;
     paletteSwatchOf(int32_t(g) * 512, &x, &y);
     const ImVec2 a(origin.x + float(x) * PALETTE_SWATCH, origin.y + float(y) * PALETTE_SWATCH);
-    draw->AddRect(a, ImVec2(a.x + 16 * PALETTE_SWATCH, a.y + 32 * PALETTE_SWATCH), IM_COL32(0, 0, 0, 255));
+    draw->AddRect(a, ImVec2(a.x + 16 * PALETTE_SWATCH, a.y + 32 * PALETTE_SWATCH), GROUP_FRAME);
   }
   if (view.hoveredIndex >= 0) {
     int32_t x = 0, y = 0;

@@ -1797,24 +1797,27 @@ TEST_F(DebugViewers, TilesPalettesAndLayersShowTheDemosSetsAndColours) {
   debugEntry(DEBUG_ROW_PALETTES);
   textsMatching("\\[Paletter\\]\n");
   const int left = debugWindowLeft(DEBUG_WINDOW_PALETTES), top = menu + left;
-  // The swatches start under two lines of text; the scroll-1 palettes are
-  // the second group of 16 colours a row.
+  // The swatches (6 pixels each) start under two lines of text; the demo's
+  // colours are in the first palettes of each layer's group.
+  const int swatchesX = left + 8, swatchesY = top + 19 + 8 + 2 * 17;
   int named = 0, lit = 0;
-  for (int row = 0; row < 6; ++row) {
-    const int px = left + 8 + 16 * 6 + 3 + 6 * row, py = top + 70 + 6 * row * 4;
-    pointAt(px, py);
-    const std::string text = textsMatching("\\[Paletter\\]\nFarge ");
-    std::smatch m;
-    if (!std::regex_search(text, m, std::regex("ord 0x([0-9A-F]{4}), RGB #([0-9A-F]{6})"))) continue;
-    ++named;
-    const uint32_t word = uint32_t(std::stoul(m[1], nullptr, 16)), rgb = uint32_t(std::stoul(m[2], nullptr, 16));
-    EXPECT_EQ(rgb, colourOfWord(uint16_t(word))) << text;
-    const Picture p = shot();
-    const uint8_t* q = p.at(px, py);
-    EXPECT_EQ(uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2], rgb) << "the swatch under the pointer";
-    lit += rgb != 0;
-  }
-  EXPECT_EQ(named, 6);
+  for (int group = 0; group < 4; ++group)
+    for (int pen : {1, 4, 7}) {
+      const int px = swatchesX + 6 * (16 * group + pen) + 3, py = swatchesY + 3;
+      pointAt(px, py);
+      const std::string text = textsMatching("\\[Paletter\\]\nFarge 0x[0-9A-F]{3} \\(palett " +
+                                             std::to_string(32 * group) + ", penn " + std::to_string(pen) + "\\)");
+      std::smatch m;
+      if (!std::regex_search(text, m, std::regex("ord 0x([0-9A-F]{4}), RGB #([0-9A-F]{6})"))) continue;
+      ++named;
+      const uint32_t word = uint32_t(std::stoul(m[1], nullptr, 16)), rgb = uint32_t(std::stoul(m[2], nullptr, 16));
+      EXPECT_EQ(rgb, colourOfWord(uint16_t(word))) << text;
+      const Picture p = shot();
+      const uint8_t* q = p.at(px, py);
+      EXPECT_EQ(uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2], rgb) << "the swatch under the pointer";
+      lit += rgb != 0;
+    }
+  EXPECT_EQ(named, 12);
   EXPECT_GT(lit, 0) << "the demo's scroll-1 colours are not all black";
   debugEntry(DEBUG_ROW_PALETTES);
 
@@ -1872,6 +1875,10 @@ TEST_F(DebugViewers, TheObjectListOutlinesTheShipAndTheInspectorNamesIt) {
 
   debugEntry(DEBUG_ROW_INSPECTOR);
   textsMatching("\\[Inspekt\xC3\xB8r\\]\nKlikk");
+  // Its window moved off the ship too.
+  const int inspectorLeft = debugWindowLeft(DEBUG_WINDOW_INSPECTOR), inspectorTop = menu + inspectorLeft;
+  drag(inspectorLeft + 60, inspectorTop + 8, 660, 530);
+  const int inspectorMovedLeft = 600, inspectorMovedTop = 522;
   // Points of the ship's block, from its middle out, until one is drawn by it.
   bool found = false;
   for (int d = 0; d < 14 && !found; d += 2)
@@ -1886,10 +1893,10 @@ TEST_F(DebugViewers, TheObjectListOutlinesTheShipAndTheInspectorNamesIt) {
       break;
     }
   ASSERT_TRUE(found) << text;
-  // The address's button, the inspector's last line but the window's.
-  const int inspectorLeft = debugWindowLeft(DEBUG_WINDOW_INSPECTOR), inspectorTop = menu + inspectorLeft;
-  const int addressLine = 5;  // Punkt, Tegnet av, Kode, Palett, Ord, Adresse
-  click(inspectorLeft + 40, inspectorTop + 19 + 8 + addressLine * 17 + 8);
+  // The address's button: the answer's sixth line (Punkt, Tegnet av, Kode,
+  // Palett, Ord, Adresse) under the title bar.
+  const int addressLine = 5;
+  click(inspectorMovedLeft + 40, inspectorMovedTop + 19 + 8 + addressLine * 17 + 8);
   bool memory = false;
   for (int tries = 0; tries < 40 && !memory; ++tries) {
     memory = readFile(run.file("bravik-menu.cfg")).find("debug.windows=memory,inspector") != std::string::npos;
