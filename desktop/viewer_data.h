@@ -26,7 +26,9 @@ enum ViewerAction : int32_t {
   VIEWER_INSPECT = 45,        // address: a pixel of the game's picture, clicked with the inspector on
 };
 constexpr uint32_t VIEWER_NOWHERE = 0xFFFFFFFF;
-constexpr uint32_t viewerPosition(int32_t x, int32_t y) { return uint32_t(x & 0xFFFF) | uint32_t(y & 0xFFFF) << 16; }
+constexpr uint32_t viewerPosition(int32_t x, int32_t y) {
+  return uint32_t(x & 0xFFFF) | uint32_t(y & 0xFFFF) << 16;
+}
 constexpr int32_t viewerX(uint32_t position) { return int32_t(position & 0xFFFF); }
 constexpr int32_t viewerY(uint32_t position) { return int32_t(position >> 16); }
 
@@ -44,8 +46,8 @@ struct TilesView {
   uint32_t first = 0;               // index of the page's first tile (a multiple of TILES_PER_ROW)
   uint32_t count = 0;               // tiles the set holds
   int32_t tileSize = 8;
-  ViewerPicture sheet;   // TILES_PER_ROW x TILE_ROWS tiles from first on
-  std::string status;    // "128 fliser, 0-255 vist"
+  ViewerPicture sheet;                // TILES_PER_ROW x TILE_ROWS tiles from first on
+  std::string status;                 // "128 fliser, 0-255 vist"
   uint32_t hoverAt = VIEWER_NOWHERE;  // the pointer on the sheet
   std::string hovered;                // the tile under it: "Kode 0x0041 (flis 65)"; "" when none
 };
@@ -55,13 +57,13 @@ struct TilesView {
 // colours) side by side, PALETTE_GROUPS_PER_ROW a row.
 constexpr int32_t PALETTE_GROUPS_PER_ROW = 4;
 struct PalettesView {
-  bool pages = false;                // base-register mode: the six upload pages
-  std::vector<std::string> groups;   // each group's caption ("Objekter", "Rulling 1", ...)
+  bool pages = false;               // base-register mode: the six upload pages
+  std::vector<std::string> groups;  // each group's caption ("Objekter", "Rulling 1", ...)
   std::vector<InspectColour> colours;
   ViewerPicture table;
   uint32_t hoverAt = VIEWER_NOWHERE;  // the pointer on the picture
   int32_t hoveredIndex = -1;          // the colour under it, its index in colours
-  std::string hovered;        // "Farge 0x0123 (palett 18, penn 3): ord 0xF8A2, RGB #FF8822"
+  std::string hovered;                // "Farge 0x0123 (palett 18, penn 3): ord 0xF8A2, RGB #FF8822"
 };
 // Where colours[n] stands in the picture, and which one stands at a place
 // (-1: none).
@@ -71,17 +73,17 @@ int32_t paletteSwatchAt(const PalettesView& view, int32_t x, int32_t y);
 // "Objekter": the list as the renderer reads it.
 struct ObjectsView {
   InspectObjectList list;
-  std::string status;         // "12 objekter, liste ved 0x900000"
-  int32_t hoveredEntry = -1;  // the row under the pointer: outlined on the game's picture
+  std::string status;              // "12 objekter, liste ved 0x900000"
+  int32_t hoveredEntry = -1;       // the row under the pointer: outlined on the game's picture
   std::vector<std::string> lines;  // one per entry, as the window's rows say it
 };
 
 // "Lag": one scroll layer's whole map.
 struct LayersView {
   int32_t layer = INSPECT_SCROLL1;
-  InspectLayerMap map;       // its picture in picture below, the rest as inspect gives it
+  InspectLayerMap map;  // its picture in picture below, the rest as inspect gives it
   ViewerPicture picture;
-  std::vector<std::string> lines;  // base, address, scroll, row scroll
+  std::vector<std::string> lines;     // base, address, scroll, row scroll
   uint32_t hoverAt = VIEWER_NOWHERE;  // the pointer on the map picture
   std::string hovered;                // the map cell under it
 };
@@ -107,6 +109,6 @@ struct ViewerWindows {
   LayersView layers;
   SoundView sound;
   InspectorView inspector;
-  uint32_t passes = 0;  // presents prepared while a viewer was open: paces the costly pictures
+  uint32_t passes = 0;       // presents prepared while a viewer was open: paces the costly pictures
   std::string textsWritten;  // the texts last written for a script (desktop/viewers.h)
 };

@@ -11,7 +11,8 @@
 namespace {
 
 // The layers as the menu's "&Lag" names them.
-constexpr const char* LAYER_CAPTIONS[INSPECT_LAYER_COUNT] = {"Rullende 1", "Rullende 2", "Rullende 3", "Figurer"};
+constexpr const char* LAYER_CAPTIONS[INSPECT_LAYER_COUNT] = {"Rullende 1", "Rullende 2", "Rullende 3",
+                                                             "Figurer"};
 constexpr const char* PAGE_CAPTIONS[6] = {"Figurer",    "Rullende 1", "Rullende 2",
                                           "Rullende 3", "Stjerner 1", "Stjerner 2"};
 
@@ -81,7 +82,7 @@ void preparePalettes(PalettesView& view) {
   view.groups.clear();
   for (int32_t g = 0; g < groups; ++g)
     view.groups.push_back(g < (view.pages ? 6 : 4) ? std::string(PAGE_CAPTIONS[g])
-                                              : format("Paletter %d-%d", g * 32, g * 32 + 31));
+                                                   : format("Paletter %d-%d", g * 32, g * 32 + 31));
   InspectPicture picture;
   picture.width = PALETTE_GROUPS_PER_ROW * 16;
   picture.height = (groups + PALETTE_GROUPS_PER_ROW - 1) / PALETTE_GROUPS_PER_ROW * 32;
@@ -121,8 +122,8 @@ void describeHoveredCell(LayersView& view) {
   const InspectMapCell cell =
       inspectMapCell(InspectLayer(view.layer), viewerX(view.hoverAt), viewerY(view.hoverAt));
   if (cell.valid)
-    view.hovered = format("Celle (%d, %d): kode 0x%04X, attributt 0x%04X, adresse 0x%06X", cell.column, cell.row,
-                          cell.code, cell.attribute, cell.address);
+    view.hovered = format("Celle (%d, %d): kode 0x%04X, attributt 0x%04X, adresse 0x%06X", cell.column,
+                          cell.row, cell.code, cell.attribute, cell.address);
 }
 
 void describeLayer(LayersView& view) {
@@ -145,7 +146,8 @@ void describeLayer(LayersView& view) {
   view.lines.push_back("Radrulling: p\xC3\xA5 (forskyvning per linje)");
   for (size_t line = 0; line < map.rowScroll.size(); line += 16) {
     std::string text = format("%3u:", unsigned(line));
-    for (size_t n = line; n < line + 16 && n < map.rowScroll.size(); ++n) text += format(" %d", map.rowScroll[n]);
+    for (size_t n = line; n < line + 16 && n < map.rowScroll.size(); ++n)
+      text += format(" %d", map.rowScroll[n]);
     view.lines.push_back(text);
   }
 }
@@ -170,8 +172,9 @@ std::string operatorsOf(uint8_t bits) {
 }
 
 std::string timerLine(const char* name, const InspectFmTimer& timer) {
-  return format("Tidtaker %s: 0x%03X, %s, IRQ %s%s", name, timer.value, timer.running ? "g\xC3\xA5r" : "stopp",
-                timer.irqEnabled ? "p\xC3\xA5" : "av", timer.overflow ? ", flagg satt" : "");
+  return format("Tidtaker %s: 0x%03X, %s, IRQ %s%s", name, timer.value,
+                timer.running ? "g\xC3\xA5r" : "stopp", timer.irqEnabled ? "p\xC3\xA5" : "av",
+                timer.overflow ? ", flagg satt" : "");
 }
 
 void prepareSound(SoundView& view) {
@@ -185,12 +188,12 @@ void prepareSound(SoundView& view) {
   view.lines.push_back("YM2151");
   for (int n = 0; n < 8; ++n) {
     const InspectFmChannel& c = sound.channels[n];
-    view.lines.push_back(format("Kanal %d: %s %-11s kode 0x%02X (oktav %u, note %2u)  alg %u  tilb %u  "
-                                "niv\xC3\xA5 %u/%u/%u/%u  %s%s",
-                                n + 1, c.keyOn ? "p\xC3\xA5" : "av", operatorsOf(c.operatorsOn).c_str(), c.keyCode,
-                                c.keyCode >> 4 & 7, c.keyCode & 15, c.algorithm, c.feedback, c.totalLevels[0],
-                                c.totalLevels[1], c.totalLevels[2], c.totalLevels[3], c.left ? "V" : "-",
-                                c.right ? "H" : "-"));
+    view.lines.push_back(format(
+        "Kanal %d: %s %-11s kode 0x%02X (oktav %u note %2u) alg %u tilb %u "
+        "niv\xC3\xA5 %u/%u/%u/%u %s%s",
+        n + 1, c.keyOn ? "p\xC3\xA5" : "av", operatorsOf(c.operatorsOn).c_str(), c.keyCode,
+        c.keyCode >> 4 & 7, c.keyCode & 15, c.algorithm, c.feedback, c.totalLevels[0], c.totalLevels[1],
+        c.totalLevels[2], c.totalLevels[3], c.left ? "V" : "-", c.right ? "H" : "-"));
   }
   view.lines.push_back(timerLine("A", sound.timerA));
   view.lines.push_back(timerLine("B", sound.timerB));
@@ -198,12 +201,13 @@ void prepareSound(SoundView& view) {
   for (int n = 0; n < 4; ++n) {
     const InspectOkiVoice& v = sound.voices[n];
     if (v.playing)
-      view.lines.push_back(format("Stemme %d: spiller frase %d, demping %u (adresse 0x%05X, slutt 0x%05X)", n + 1,
-                                  v.phrase, v.attenuation, v.address, v.end));
+      view.lines.push_back(format("Stemme %d: spiller frase %d, demping %u (adresse 0x%05X, slutt 0x%05X)",
+                                  n + 1, v.phrase, v.attenuation, v.address, v.end));
     else
       view.lines.push_back(format("Stemme %d: stille, demping %u", n + 1, v.attenuation));
   }
-  view.lines.push_back(format("Kommandol\xC3\xA5s 0x%02X, fadel\xC3\xA5s 0x%02X", sound.latches[0], sound.latches[1]));
+  view.lines.push_back(
+      format("Kommandol\xC3\xA5s 0x%02X, fadel\xC3\xA5s 0x%02X", sound.latches[0], sound.latches[1]));
   view.lines.push_back(format("Z80-bank %u", sound.bank));
 }
 

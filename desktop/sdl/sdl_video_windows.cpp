@@ -21,7 +21,7 @@ namespace {
 // colour is, two pixels wide.
 constexpr ImU32 OUTLINE = IM_COL32(0xFF, 0xE0, 0x20, 0xFF);
 constexpr ImU32 GROUP_FRAME = IM_COL32(0x90, 0x90, 0x90, 0xFF);
-constexpr ImU32 INSPECTED = IM_COL32(0xFF, 0x30, 0xC0, 0xFF);
+constexpr ImU32 INSPECTED = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
 const ImVec4 ACTIVE_TEXT(0.0f, 0.55f, 0.0f, 1.0f);
 constexpr float PALETTE_SWATCH = 6.0f;
 constexpr float LAYER_MAP_SIZES[3] = {256.0f, 512.0f, 1024.0f};
@@ -42,8 +42,8 @@ SDL_Texture* textureOf(ViewerTextureSlot slot, const ViewerPicture& picture) {
   if (picture.width <= 0 || picture.height <= 0 || !sdl.renderer) return nullptr;
   if (!t.texture || t.width != picture.width || t.height != picture.height) {
     if (t.texture) SDL_DestroyTexture(t.texture);
-    t.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, picture.width,
-                                  picture.height);
+    t.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                  picture.width, picture.height);
     if (!t.texture) return nullptr;
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
     t.width = picture.width;
@@ -90,10 +90,12 @@ ImVec2 drawPicture(DebugWindowId window, ViewerTextureSlot slot, const ViewerPic
 }
 
 // A rectangle of the game's picture (picture coordinates) on the screen.
-bool pictureToScreen(int32_t x, int32_t y, int32_t width, int32_t height, ImVec2* topLeft, ImVec2* bottomRight) {
+bool pictureToScreen(int32_t x, int32_t y, int32_t width, int32_t height, ImVec2* topLeft,
+                     ImVec2* bottomRight) {
   const SDL_Rect area = pictureArea();
   if (area.w <= 0 || area.h <= 0) return false;
-  const float sx = float(area.w) / float(ENGINE_PICTURE_WIDTH), sy = float(area.h) / float(ENGINE_PICTURE_HEIGHT);
+  const float sx = float(area.w) / float(ENGINE_PICTURE_WIDTH),
+              sy = float(area.h) / float(ENGINE_PICTURE_HEIGHT);
   *topLeft = ImVec2(float(area.x) + float(x) * sx, float(area.y) + float(y) * sy);
   *bottomRight = ImVec2(float(area.x) + float(x + width) * sx, float(area.y) + float(y + height) * sy);
   return true;
@@ -160,7 +162,8 @@ void drawPalettesWindow(const DebugWindows& windows) {
     int32_t x = 0, y = 0;
     paletteSwatchOf(view.hoveredIndex, &x, &y);
     const ImVec2 a(origin.x + float(x) * PALETTE_SWATCH, origin.y + float(y) * PALETTE_SWATCH);
-    draw->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + PALETTE_SWATCH + 1, a.y + PALETTE_SWATCH + 1), OUTLINE);
+    draw->AddRect(ImVec2(a.x - 1, a.y - 1), ImVec2(a.x + PALETTE_SWATCH + 1, a.y + PALETTE_SWATCH + 1),
+                  OUTLINE);
   }
   std::string groups;
   for (size_t g = 0; g < view.groups.size(); ++g)
@@ -184,7 +187,8 @@ void outlineObject(const ObjectsView& view) {
   if (view.hoveredEntry < 0 || size_t(view.hoveredEntry) >= view.list.objects.size()) return;
   const InspectObject& object = view.list.objects[size_t(view.hoveredEntry)];
   ImVec2 a, b;
-  if (!pictureToScreen(object.left, object.top, int32_t(object.pixelWidth), int32_t(object.pixelHeight), &a, &b))
+  if (!pictureToScreen(object.left, object.top, int32_t(object.pixelWidth), int32_t(object.pixelHeight), &a,
+                       &b))
     return;
   ImGui::GetBackgroundDrawList()->AddRect(a, b, OUTLINE, 0.0f, 0, 2.0f);
 }
@@ -197,8 +201,8 @@ void drawObjectsWindow(const DebugWindows& windows) {
   outlineObject(view);
   if (view.lines.empty()) return;
   const std::vector<std::string> header = columnsOf(view.lines[0]);
-  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerV |
-                                ImGuiTableFlags_SizingFixedFit;
+  const ImGuiTableFlags flags = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY |
+                                ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit;
   bool anyHovered = false;
   if (ImGui::BeginTable("##objects", int(header.size()), flags)) {
     ImGui::TableSetupScrollFreeze(0, 1);
@@ -255,8 +259,8 @@ void drawLayersWindow(const DebugWindows& windows) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   for (const InspectRect& r : view.map.visible)
     draw->AddRect(ImVec2(origin.x + float(r.x) * scale, origin.y + float(r.y) * scale),
-                  ImVec2(origin.x + float(r.x + r.width) * scale, origin.y + float(r.y + r.height) * scale), OUTLINE,
-                  0.0f, 0, 2.0f);
+                  ImVec2(origin.x + float(r.x + r.width) * scale, origin.y + float(r.y + r.height) * scale),
+                  OUTLINE, 0.0f, 0, 2.0f);
 }
 
 // ---- "Lyd" -------------------------------------------------------------------------
@@ -295,8 +299,10 @@ void takePictureClick() {
 void markInspected(const InspectorView& view) {
   ImVec2 a, b;
   if (!view.asked || !pictureToScreen(view.x, view.y, 1, 1, &a, &b)) return;
-  ImGui::GetBackgroundDrawList()->AddRect(ImVec2(a.x - 3, a.y - 3), ImVec2(b.x + 3, b.y + 3), INSPECTED, 0.0f, 0,
-                                          2.0f);
+  // A white square in a black one, seen on any picture.
+  ImDrawList* draw = ImGui::GetBackgroundDrawList();
+  draw->AddRect(ImVec2(a.x - 6, a.y - 6), ImVec2(b.x + 6, b.y + 6), IM_COL32(0, 0, 0, 255), 0.0f, 0, 3.0f);
+  draw->AddRect(ImVec2(a.x - 6, a.y - 6), ImVec2(b.x + 6, b.y + 6), INSPECTED, 0.0f, 0, 1.0f);
 }
 
 }  // namespace
@@ -309,7 +315,8 @@ void drawInspectorWindow(const DebugWindows& windows) {
   for (const std::string& line : view.lines) {
     if (address && line.rfind("Adresse ", 0) == 0) {
       // The entry's address opens the memory window there.
-      if (ImGui::SmallButton(line.c_str())) postDebug(DEBUG_ACTION_MEMORY_AT, DEBUG_68000, view.pixel.address);
+      if (ImGui::SmallButton(line.c_str()))
+        postDebug(DEBUG_ACTION_MEMORY_AT, DEBUG_68000, view.pixel.address);
       continue;
     }
     ImGui::TextUnformatted(line.c_str());

@@ -1700,9 +1700,10 @@ class DebugViewers : public RealWindow {
   }
   void drag(int fromX, int fromY, int toX, int toY) {
     x("xdotool mousemove --window " + window + " " + std::to_string(fromX) + " " + std::to_string(fromY) +
-      " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window " + window + " " + std::to_string((fromX + toX) / 2) +
-      " " + std::to_string((fromY + toY) / 2) + " sleep 0.2 mousemove --window " + window + " " +
-      std::to_string(toX) + " " + std::to_string(toY) + " sleep 0.3 mouseup 1");
+      " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window " + window + " " +
+      std::to_string((fromX + toX) / 2) + " " + std::to_string((fromY + toY) / 2) +
+      " sleep 0.2 mousemove --window " + window + " " + std::to_string(toX) + " " + std::to_string(toY) +
+      " sleep 0.3 mouseup 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   // The viewers' texts once they hold a match of the pattern (about four seconds).
@@ -1790,7 +1791,8 @@ TEST_F(DebugViewers, TilesPalettesAndLayersShowTheDemosSetsAndColours) {
   pointAt(sheet.x + 16 * 1 + 7, sheet.y + 16 * 4 + 5);  // 'A': column 1, row 4
   textsMatching("\\[Fliser\\]\n128 fliser, 0-127 vist\nKode 0x0041 \\(flis 65\\)\n");
   const Picture tiles = shot();
-  const int glyph = 16 * 16 - count(tiles, sheet.x + 16, sheet.y + 64, sheet.x + 32, sheet.y + 80, TRANSPARENT_GREY);
+  const int glyph =
+      16 * 16 - count(tiles, sheet.x + 16, sheet.y + 64, sheet.x + 32, sheet.y + 80, TRANSPARENT_GREY);
   EXPECT_GT(glyph, 20) << "the 'A' is drawn";
   debugEntry(DEBUG_ROW_TILES);  // closed again
 
@@ -1805,12 +1807,14 @@ TEST_F(DebugViewers, TilesPalettesAndLayersShowTheDemosSetsAndColours) {
     for (int pen : {1, 4, 7}) {
       const int px = swatchesX + 6 * (16 * group + pen) + 3, py = swatchesY + 3;
       pointAt(px, py);
-      const std::string text = textsMatching("\\[Paletter\\]\nFarge 0x[0-9A-F]{3} \\(palett " +
-                                             std::to_string(32 * group) + ", penn " + std::to_string(pen) + "\\)");
+      const std::string text =
+          textsMatching("\\[Paletter\\]\nFarge 0x[0-9A-F]{3} \\(palett " + std::to_string(32 * group) +
+                        ", penn " + std::to_string(pen) + "\\)");
       std::smatch m;
       if (!std::regex_search(text, m, std::regex("ord 0x([0-9A-F]{4}), RGB #([0-9A-F]{6})"))) continue;
       ++named;
-      const uint32_t word = uint32_t(std::stoul(m[1], nullptr, 16)), rgb = uint32_t(std::stoul(m[2], nullptr, 16));
+      const uint32_t word = uint32_t(std::stoul(m[1], nullptr, 16)),
+                     rgb = uint32_t(std::stoul(m[2], nullptr, 16));
       EXPECT_EQ(rgb, colourOfWord(uint16_t(word))) << text;
       const Picture p = shot();
       const uint8_t* q = p.at(px, py);
@@ -1822,7 +1826,8 @@ TEST_F(DebugViewers, TilesPalettesAndLayersShowTheDemosSetsAndColours) {
   debugEntry(DEBUG_ROW_PALETTES);
 
   debugEntry(DEBUG_ROW_LAYERS);
-  const std::string layer = textsMatching("\\[Lag\\]\nRullende 1: tegnes\nKart ved 0x910000\nRulling X -?[0-9]+");
+  const std::string layer =
+      textsMatching("\\[Lag\\]\nRullende 1: tegnes\nKart ved 0x910000\nRulling X -?[0-9]+");
   const int layersLeft = debugWindowLeft(DEBUG_WINDOW_LAYERS), layersTop = menu + layersLeft;
   Geometry outline;
   int yellow = 0;
@@ -1853,7 +1858,8 @@ TEST_F(DebugViewers, TheObjectListOutlinesTheShipAndTheInspectorNamesIt) {
   const int objects = std::stoi(m[1]);
   EXPECT_EQ(objects, DEMO_TITLE_OBJECTS);
   EXPECT_EQ(int(std::count(text.begin(), text.end(), '\n')), 1 + 1 + 1 + objects + 1);
-  ASSERT_TRUE(std::regex_search(text, m, std::regex("\n0\t([0-9]+)\t([0-9]+)\t0x[0-9A-F]{4}\t[0-9]+\t\\S+\t2x2\t0x900000\n")))
+  ASSERT_TRUE(std::regex_search(
+      text, m, std::regex("\n0\t([0-9]+)\t([0-9]+)\t0x[0-9A-F]{4}\t[0-9]+\t\\S+\t2x2\t0x900000\n")))
       << text;
   const int shipLeft = std::stoi(m[1]) - 64, shipTop = std::stoi(m[2]) - 16;
   // The window moved off the ship by its title bar, then the pointer on
@@ -1899,7 +1905,8 @@ TEST_F(DebugViewers, TheObjectListOutlinesTheShipAndTheInspectorNamesIt) {
   click(inspectorMovedLeft + 40, inspectorMovedTop + 19 + 8 + addressLine * 17 + 8);
   bool memory = false;
   for (int tries = 0; tries < 40 && !memory; ++tries) {
-    memory = readFile(run.file("bravik-menu.cfg")).find("debug.windows=memory,inspector") != std::string::npos;
+    memory =
+        readFile(run.file("bravik-menu.cfg")).find("debug.windows=memory,inspector") != std::string::npos;
     if (!memory) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(memory) << readFile(run.file("bravik-menu.cfg"));

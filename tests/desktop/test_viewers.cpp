@@ -150,8 +150,8 @@ TEST_F(Viewers, TheColourUnderThePointerIsNamedWithItsWordAndRgb) {
   EXPECT_EQ(palettes.table.pixels[size_t(y * palettes.table.width + x)], xrgbOf332(board.colourTable[known]));
   post(VIEWER_HOVER, DEBUG_WINDOW_PALETTES, viewerPosition(x, y));
   char want[96];
-  std::snprintf(want, sizeof want, "Farge 0x%03X (palett %u, penn %u): ord 0x%04X, RGB #%06X", known, known / 16,
-                known % 16, paletteWord(known), xrgbOf332(board.colourTable[known]));
+  std::snprintf(want, sizeof want, "Farge 0x%03X (palett %u, penn %u): ord 0x%04X, RGB #%06X", known,
+                known / 16, known % 16, paletteWord(known), xrgbOf332(board.colourTable[known]));
   EXPECT_EQ(shown().palettes.hovered, want);
   EXPECT_EQ(shown().palettes.hoveredIndex, int32_t(known));
   // Outside the table's swatches: nothing.
@@ -177,7 +177,8 @@ TEST_F(Viewers, TheObjectListHasTheDemosEntriesUpToItsEndMarker) {
   EXPECT_EQ(objects.status, std::to_string(entries) + " objekter, liste ved 0x900000");
   ASSERT_EQ(objects.lines.size(), entries + 1);
   char first[96];
-  std::snprintf(first, sizeof first, "0\t%u\t%u\t0x%04X\t", objectWord(0, 0), objectWord(0, 1), objectWord(0, 2));
+  std::snprintf(first, sizeof first, "0\t%u\t%u\t0x%04X\t", objectWord(0, 0), objectWord(0, 1),
+                objectWord(0, 2));
   EXPECT_EQ(objects.lines[1].rfind(first, 0), 0u) << objects.lines[1];
   EXPECT_NE(objects.lines[1].find("\t2x2\t0x900000"), std::string::npos) << objects.lines[1];  // the ship
   post(VIEWER_HOVER, DEBUG_WINDOW_OBJECTS, 2);
@@ -201,12 +202,11 @@ TEST_F(Viewers, ALayersMapShowsTheVisibleWindowAndItsScroll) {
     int32_t area = 0;
     for (const InspectRect& r : view.map.visible) area += r.width * r.height;
     EXPECT_EQ(area, ENGINE_PICTURE_WIDTH * ENGINE_PICTURE_HEIGHT);
-    const int16_t scroll[3][2] = {{video.scroll1X, video.scroll1Y},
-                                  {video.scroll2X, video.scroll2Y},
-                                  {video.scroll3X, video.scroll3Y}};
+    const int16_t scroll[3][2] = {
+        {video.scroll1X, video.scroll1Y}, {video.scroll2X, video.scroll2Y}, {video.scroll3X, video.scroll3Y}};
     ASSERT_GE(view.lines.size(), 3u);
-    EXPECT_EQ(view.lines[2], "Rulling X " + std::to_string(scroll[layer][0]) + ", Y " +
-                                 std::to_string(scroll[layer][1]));
+    EXPECT_EQ(view.lines[2],
+              "Rulling X " + std::to_string(scroll[layer][0]) + ", Y " + std::to_string(scroll[layer][1]));
     EXPECT_EQ(view.lines[1].rfind("Kart ved 0x9", 0), 0u) << view.lines[1];
   }
   // Scroll 3 moves a pixel a frame: its map and scroll are read again once
@@ -246,7 +246,8 @@ TEST_F(Viewers, TheSoundWindowShowsKeyedChannelsAndAPlayingVoice) {
   for (int frame = 0; frame < 30 && !playing; ++frame) {
     frames(1);
     present(state);
-    for (size_t n = 12; n < 16; ++n) playing |= shown().sound.lines[n].find("spiller frase") != std::string::npos;
+    for (size_t n = 12; n < 16; ++n)
+      playing |= shown().sound.lines[n].find("spiller frase") != std::string::npos;
   }
   EXPECT_TRUE(playing);
   EXPECT_EQ(shown().sound.lines[16].rfind("Kommandol\xC3\xA5s 0x", 0), 0u);
@@ -279,7 +280,8 @@ TEST_F(Viewers, TheInspectorNamesTheShipsEntryAndItsAddressOpensTheMemoryWindow)
   engineSetLayer(ENGINE_SPRITES, true);
   engineRedraw();
   auto inside = [](const InspectObject& o, int x, int y) {
-    return x >= o.left && y >= o.top && x < o.left + int32_t(o.pixelWidth) && y < o.top + int32_t(o.pixelHeight);
+    return x >= o.left && y >= o.top && x < o.left + int32_t(o.pixelWidth) &&
+           y < o.top + int32_t(o.pixelHeight);
   };
   int px = -1, py = -1;
   for (int y = 0; y < ENGINE_PICTURE_HEIGHT && px < 0; ++y)
