@@ -309,6 +309,7 @@ void noteLetGo(DebugWindows& windows) {
 // frames to run.
 void letGo(DesktopState& state) {
   noteLetGo(state.debugWindows);
+  state.debugWindows.stoppedBefore = false;  // the next stop is named again
   state.paused = false;
 }
 
