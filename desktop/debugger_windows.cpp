@@ -165,7 +165,9 @@ std::string stopText(const DesktopState& state) {
   if (debugHolding()) {
     const DebugStop stop = debugLastStop();
     std::string text = stop.cpu == DEBUG_Z80 ? "Holdt (Z80): " : "Holdt (68000): ";
-    return text.append(debugStopText(stop))
+    std::string what = debugStopText(stop);
+    if (what.rfind("Z80 ", 0) == 0) what.erase(0, 4);  // named already
+    return text.append(what)
         .append(" ved ")
         .append(dollarHex(pcOf(stop.cpu), stop.cpu == DEBUG_Z80 ? 4 : 6));
   }

@@ -17,7 +17,7 @@ constexpr ImU32 PC_LINE = IM_COL32(0xFF, 0xE0, 0x40, 0xFF);
 constexpr ImU32 BREAKPOINT_MARK = IM_COL32(0xD0, 0x10, 0x10, 0xFF);
 const ImVec4 CHANGED_TEXT(0.82f, 0.06f, 0.06f, 1.0f);
 const ImVec4 UNREADABLE_TEXT(0.55f, 0.55f, 0.55f, 1.0f);
-constexpr float MARK_COLUMN = 16.0f;
+constexpr float MARK_COLUMN = 16.0f;  // left of the address: the breakpoint's mark
 
 // What a field of a window keeps while being typed in.
 struct TypedText {
@@ -78,9 +78,9 @@ void drawCodeLine(const DebugCodeLine& line, int32_t cpu, int digits) {
     draw->AddRectFilled(origin, ImVec2(origin.x + ImGui::GetContentRegionAvail().x, origin.y + height),
                         PC_LINE);
   if (line.breakpoint)
-    draw->AddCircleFilled(ImVec2(origin.x + MARK_COLUMN / 2, origin.y + height / 2), height / 2 - 2,
+    draw->AddCircleFilled(ImVec2(origin.x + MARK_COLUMN / 2, origin.y + height / 2), height / 2 - 1,
                           BREAKPOINT_MARK);
-  ImGui::SameLine(MARK_COLUMN);
+  ImGui::SameLine(origin.x - ImGui::GetWindowPos().x + MARK_COLUMN);
   ImGui::Text("%s  %-20s %s", hex(line.address, digits).c_str(), line.bytes.c_str(), line.text.c_str());
 }
 
@@ -157,7 +157,7 @@ void drawCpu(const CpuWindowView& view, int32_t cpu) {
     ImGui::TextUnformatted(cpu == 1 ? "Ingen Z80 i spillet." : "Ingen spill lastet.");
     return;
   }
-  ImGui::TextUnformatted(view.status.c_str());
+  ImGui::TextWrapped("%s", view.status.c_str());
   drawButtons(view, cpu);
   drawCode(view, cpu);
   drawRegisters(view, cpu);
