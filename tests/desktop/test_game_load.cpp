@@ -175,7 +175,7 @@ TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
   TempDir dir;
   dir.enter();
   char program[] = "bravik32", help[] = "--help", version[] = "--version", option[] = "-x", one[] = "a",
-       two[] = "b", empty[] = "";
+       two[] = "b", empty[] = "", symbols[] = "--symbols", here[] = ".", gone[] = "gone.elf";
   std::string longName(ENGINE_GAME_NAME_LIMIT + 1, 'g');
   char* helpArguments[] = {program, help};
   char* versionArguments[] = {program, version};
@@ -188,6 +188,10 @@ TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
       {{program, one, two}, "bravik32: only one game may be named: b\n"},
       {{program, empty}, "bravik32: GAME is an empty name\n"},
       {{program, longName.data()}, "bravik32: GAME is longer than 255 bytes\n"},
+      {{program, one, symbols}, "bravik32: --symbols needs a value\n"},
+      {{program, symbols, empty, one}, "bravik32: --symbols needs a file name\n"},
+      {{program, symbols, here, one}, "bravik32: --symbols .: it is a folder\n"},
+      {{program, symbols, gone, one}, "bravik32: --symbols gone.elf: No such file or directory\n"},
   };
   // The tests' program is not installed: its run would be portable, here.
   const std::string folders = "Running portable (the program " +
@@ -197,7 +201,7 @@ TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(runProgramWithArguments(2, helpArguments), 0);
   const std::string helped = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(helped.find("Usage: bravik32 [GAME]\n"), 0u) << helped;
+  ASSERT_EQ(helped.find("Usage: bravik32 [--symbols FILE] [GAME]\n"), 0u) << helped;
   ASSERT_TRUE(helped.ends_with(folders)) << helped;
   const std::string usage = helped.substr(0, helped.size() - folders.size());
   testing::internal::CaptureStdout();
