@@ -350,22 +350,26 @@ bool loadSymbolFile(const std::string& path, SymbolTable& table, std::string& er
   table = SymbolTable{};
   FileOpenResult opened;
   FILE* file = openRegularFile(path.c_str(), &opened);
+  const std::string named = "the symbols file '" + path + "' ";
+  if (!file) {
+    error = named + (opened.problem == FileProblem::NotRegular
+                         ? std::string("is not a plain file")
+                         : "cannot be read (" + std::string(std::strerror(opened.error)) + ")");
+    return false;
+  }
   uint64_t size = 0;
-  if (!file || !openFileSize(file, size) || size > SYMBOL_FILE_LIMIT) {
-    const bool large = file && size > SYMBOL_FILE_LIMIT;
-    if (file) std::fclose(file);
-    error = "the symbols file '" + path + "' " +
-            (large ? std::string("is larger than 64 MiB")
-             : opened.problem == FileProblem::NotRegular
-                 ? std::string("is not a plain file")
-                 : "cannot be read (" + std::string(std::strerror(opened.error)) + ")");
+  if (!openFileSize(file, size) || size > SYMBOL_FILE_LIMIT) {
+    const int why = errno;
+    std::fclose(file);
+    error = named + (size > SYMBOL_FILE_LIMIT ? std::string("is larger than 64 MiB")
+                                              : "cannot be read (" + std::string(std::strerror(why)) + ")");
     return false;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
   const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
   std::fclose(file);
   if (got != bytes.size()) {
-    error = "the symbols file '" + path + "' cannot be read";
+    error = named + "cannot be read";
     return false;
   }
   std::string reason;

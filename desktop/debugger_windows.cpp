@@ -166,7 +166,9 @@ std::string stopText(const DesktopState& state) {
   if (debugHolding()) {
     const DebugStop stop = debugLastStop();
     std::string text = stop.cpu == DEBUG_Z80 ? "Holdt (Z80): " : "Holdt (68000): ";
-    return text.append(debugStopText(stop))
+    std::string what = debugStopText(stop);
+    if (what.rfind("Z80 ", 0) == 0) what.erase(0, 4);  // named already
+    return text.append(what)
         .append(" ved ")
         .append(dollarHex(pcOf(stop.cpu), stop.cpu == DEBUG_Z80 ? 4 : 6));
   }
@@ -310,6 +312,7 @@ void noteLetGo(DebugWindows& windows) {
 // frames to run.
 void letGo(DesktopState& state) {
   noteLetGo(state.debugWindows);
+  state.debugWindows.stoppedBefore = false;  // the next stop is named again
   state.paused = false;
 }
 

@@ -17,7 +17,7 @@ constexpr ImU32 PC_LINE = IM_COL32(0xFF, 0xE0, 0x40, 0xFF);
 constexpr ImU32 BREAKPOINT_MARK = IM_COL32(0xD0, 0x10, 0x10, 0xFF);
 const ImVec4 CHANGED_TEXT(0.82f, 0.06f, 0.06f, 1.0f);
 const ImVec4 UNREADABLE_TEXT(0.55f, 0.55f, 0.55f, 1.0f);
-constexpr float MARK_COLUMN = 16.0f;
+constexpr float MARK_COLUMN = 16.0f;  // left of the address: the breakpoint's mark
 
 // What a field of a window keeps while being typed in.
 struct TypedText {
@@ -50,7 +50,8 @@ bool button(const char* label, const char* tip) {
 }
 
 void drawButtons(const CpuWindowView& view, int32_t cpu) {
-  if (view.stopped ? button("Kj\xC3\xB8r F9", "Kj\xC3\xB8r videre (F9)") : button("Pause F9", "Hold spillet (F9)"))
+  if (view.stopped ? button("Kj\xC3\xB8r F9", "Kj\xC3\xB8r videre (F9)")
+                   : button("Pause F9", "Hold spillet (F9)"))
     postDebug(view.stopped ? DEBUG_ACTION_RUN : DEBUG_ACTION_PAUSE, cpu);
   if (button("Steg F11", "Én instruksjon (F11)")) postDebug(DEBUG_ACTION_STEP, cpu);
   if (button("Over F10", "Over et kall av JSR, BSR eller TRAP (F10)")) postDebug(DEBUG_ACTION_STEP_OVER, cpu);
@@ -65,20 +66,21 @@ void drawCodeLine(const DebugCodeLine& line, int32_t cpu, int digits) {
   if (!line.label.empty()) ImGui::TextDisabled("%s:", line.label.c_str());
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float height = ImGui::GetTextLineHeight();
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  if (line.current)
-    draw->AddRectFilled(origin, ImVec2(origin.x + ImGui::GetContentRegionAvail().x, origin.y + height),
-                        PC_LINE);
-  if (line.breakpoint)
-    draw->AddCircleFilled(ImVec2(origin.x + MARK_COLUMN / 2, origin.y + height / 2), height / 2 - 2,
-                          BREAKPOINT_MARK);
   const std::string text = "##line" + std::to_string(line.address);
   ImGui::PushID(int(line.address));
   if (ImGui::Selectable(text.c_str(), false, ImGuiSelectableFlags_AllowItemOverlap))
     postDebug(DEBUG_ACTION_BREAKPOINT, cpu, line.address);
   if (!line.location.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", line.location.c_str());
   ImGui::PopID();
-  ImGui::SameLine(MARK_COLUMN);
+  // Over the line's hover colour, under its text.
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  if (line.current)
+    draw->AddRectFilled(origin, ImVec2(origin.x + ImGui::GetContentRegionAvail().x, origin.y + height),
+                        PC_LINE);
+  if (line.breakpoint)
+    draw->AddCircleFilled(ImVec2(origin.x + MARK_COLUMN / 2, origin.y + height / 2), height / 2 - 1,
+                          BREAKPOINT_MARK);
+  ImGui::SameLine(origin.x - ImGui::GetWindowPos().x + MARK_COLUMN);
   ImGui::Text("%s  %-20s %s", hex(line.address, digits).c_str(), line.bytes.c_str(), line.text.c_str());
 }
 
@@ -155,7 +157,7 @@ void drawCpu(const CpuWindowView& view, int32_t cpu) {
     ImGui::TextUnformatted(cpu == 1 ? "Ingen Z80 i spillet." : "Ingen spill lastet.");
     return;
   }
-  ImGui::TextUnformatted(view.status.c_str());
+  ImGui::TextWrapped("%s", view.status.c_str());
   drawButtons(view, cpu);
   drawCode(view, cpu);
   drawRegisters(view, cpu);

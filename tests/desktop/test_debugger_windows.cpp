@@ -3,6 +3,7 @@
 // check mark, the open set kept in the choices file and read back at the
 // next start (an unknown or broken entry passed over), and nothing of
 // theirs handed to the host while none is open.
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -289,6 +290,23 @@ TEST_F(DebuggerWindowsOnTheDemo, TheKeysStepTheCpuWhileItsWindowIsOpen) {
   EXPECT_EQ(debugLastStop().reason, DebugStopReason::Pause);
   EXPECT_GT(engineFrameCount(), start);
   EXPECT_EQ(count(logBody(), "SC_KEYMENU"), 1);  // F10 was the debugger's
+
+  // The Z80's window: its own steps, its stop named with its PC.
+  open(DEBUG_WINDOW_Z80);
+  post(DEBUG_ACTION_STEP, DEBUG_Z80);
+  ASSERT_TRUE(passUntilHeld());
+  EXPECT_EQ(debugLastStop().cpu, DEBUG_Z80);
+  uint32_t z80pc = 0;
+  ASSERT_TRUE(debugRegister(DEBUG_Z80, DEBUG_Z80_PC, &z80pc));
+  present(state);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "Holdt (Z80): step ved $%04x", z80pc);
+  EXPECT_EQ(headlessShown().debugWindows.cpu[DEBUG_Z80].status, expected);
+  EXPECT_EQ(headlessShown().debugWindows.cpu[DEBUG_Z80].registers.size(), size_t(DEBUG_Z80_REGISTERS));
+  int current = 0;
+  for (const DebugCodeLine& line : headlessShown().debugWindows.cpu[DEBUG_Z80].lines)
+    current += line.current && line.address == z80pc;
+  EXPECT_EQ(current, 1);
 }
 
 // Registers and memory change only while the game stands still, through
