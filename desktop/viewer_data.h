@@ -92,6 +92,7 @@ struct LayersView {
 struct SoundView {
   InspectSound sound;
   std::vector<std::string> lines;
+  std::vector<uint8_t> active;  // per line: a channel keyed on or a voice playing (shown in green)
 };
 
 // "Inspektør": the answer for the last pixel clicked on the game's picture.

@@ -177,38 +177,48 @@ std::string timerLine(const char* name, const InspectFmTimer& timer) {
                 timer.overflow ? ", flagg satt" : "");
 }
 
+void addSoundLine(SoundView& view, std::string text, bool active = false) {
+  view.lines.push_back(std::move(text));
+  view.active.push_back(active);
+}
+
 void prepareSound(SoundView& view) {
   view.sound = inspectSound();
   const InspectSound& sound = view.sound;
   view.lines.clear();
+  view.active.clear();
   if (!sound.present) {
-    view.lines.push_back(engineGameLoaded() ? "Spillet har ikke lydkort" : "Ingen spill lastet");
+    addSoundLine(view, engineGameLoaded() ? "Spillet har ikke lydkort" : "Ingen spill lastet");
     return;
   }
-  view.lines.push_back("YM2151");
+  addSoundLine(view, "YM2151");
   for (int n = 0; n < 8; ++n) {
     const InspectFmChannel& c = sound.channels[n];
-    view.lines.push_back(format(
-        "Kanal %d: %s %-11s kode 0x%02X (oktav %u note %2u) alg %u tilb %u "
-        "niv\xC3\xA5 %u/%u/%u/%u %s%s",
-        n + 1, c.keyOn ? "p\xC3\xA5" : "av", operatorsOf(c.operatorsOn).c_str(), c.keyCode,
-        c.keyCode >> 4 & 7, c.keyCode & 15, c.algorithm, c.feedback, c.totalLevels[0], c.totalLevels[1],
-        c.totalLevels[2], c.totalLevels[3], c.left ? "V" : "-", c.right ? "H" : "-"));
+    addSoundLine(
+        view,
+        format("Kanal %d: %s %-11s kode 0x%02X (oktav %u note %2u) alg %u tilb %u "
+               "niv\xC3\xA5 %u/%u/%u/%u %s%s",
+               n + 1, c.keyOn ? "p\xC3\xA5" : "av", operatorsOf(c.operatorsOn).c_str(), c.keyCode,
+               c.keyCode >> 4 & 7, c.keyCode & 15, c.algorithm, c.feedback, c.totalLevels[0],
+               c.totalLevels[1], c.totalLevels[2], c.totalLevels[3], c.left ? "V" : "-", c.right ? "H" : "-"),
+        c.keyOn);
   }
-  view.lines.push_back(timerLine("A", sound.timerA));
-  view.lines.push_back(timerLine("B", sound.timerB));
-  view.lines.push_back("OKI MSM6295");
+  addSoundLine(view, timerLine("A", sound.timerA));
+  addSoundLine(view, timerLine("B", sound.timerB));
+  addSoundLine(view, "OKI MSM6295");
   for (int n = 0; n < 4; ++n) {
     const InspectOkiVoice& v = sound.voices[n];
     if (v.playing)
-      view.lines.push_back(format("Stemme %d: spiller frase %d, demping %u (adresse 0x%05X, slutt 0x%05X)",
-                                  n + 1, v.phrase, v.attenuation, v.address, v.end));
+      addSoundLine(view,
+                   format("Stemme %d: spiller frase %d, demping %u (adresse 0x%05X, slutt 0x%05X)", n + 1,
+                          v.phrase, v.attenuation, v.address, v.end),
+                   true);
     else
-      view.lines.push_back(format("Stemme %d: stille, demping %u", n + 1, v.attenuation));
+      addSoundLine(view, format("Stemme %d: stille, demping %u", n + 1, v.attenuation));
   }
-  view.lines.push_back(
-      format("Kommandol\xC3\xA5s 0x%02X, fadel\xC3\xA5s 0x%02X", sound.latches[0], sound.latches[1]));
-  view.lines.push_back(format("Z80-bank %u", sound.bank));
+  addSoundLine(
+      view, format("Kommandol\xC3\xA5s 0x%02X, fadel\xC3\xA5s 0x%02X", sound.latches[0], sound.latches[1]));
+  addSoundLine(view, format("Z80-bank %u", sound.bank));
 }
 
 // ---- "Inspektør" ---------------------------------------------------------------------

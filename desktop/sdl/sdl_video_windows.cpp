@@ -264,14 +264,11 @@ void drawLayersWindow(const DebugWindows& windows) {
 }
 
 // ---- "Lyd" -------------------------------------------------------------------------
-// Lines 1-8 are the channels, 12-15 the voices (desktop/viewers.cpp):
-// those keyed on or playing stand out.
+// Channels keyed on and voices playing stand out.
 void drawSoundWindow(const DebugWindows& windows) {
   const SoundView& view = windows.viewers.sound;
   for (size_t n = 0; n < view.lines.size(); ++n) {
-    const bool channel = view.sound.present && n >= 1 && n <= 8 && view.sound.channels[n - 1].keyOn;
-    const bool voice = view.sound.present && n >= 12 && n <= 15 && view.sound.voices[n - 12].playing;
-    if (channel || voice)
+    if (n < view.active.size() && view.active[n])
       ImGui::TextColored(ACTIVE_TEXT, "%s", view.lines[n].c_str());
     else
       ImGui::TextUnformatted(view.lines[n].c_str());

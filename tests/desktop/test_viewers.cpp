@@ -234,6 +234,8 @@ TEST_F(Viewers, TheSoundWindowShowsKeyedChannelsAndAPlayingVoice) {
   int keyed = 0;
   for (const InspectFmChannel& channel : sound.sound.channels) keyed += channel.keyOn;
   EXPECT_GT(keyed, 0);
+  ASSERT_EQ(sound.active.size(), sound.lines.size());
+  for (int n = 0; n < 8; ++n) EXPECT_EQ(sound.active[size_t(1 + n)] != 0, sound.sound.channels[n].keyOn) << n;
   ASSERT_EQ(sound.lines.size(), 18u);
   EXPECT_EQ(sound.lines[0], "YM2151");
   EXPECT_EQ(sound.lines[9].rfind("Tidtaker A: ", 0), 0u);
