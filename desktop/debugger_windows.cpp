@@ -168,9 +168,7 @@ std::string stopText(const DesktopState& state) {
     std::string text = stop.cpu == DEBUG_Z80 ? "Holdt (Z80): " : "Holdt (68000): ";
     std::string what = debugStopText(stop);
     if (what.rfind("Z80 ", 0) == 0) what.erase(0, 4);  // named already
-    return text.append(what)
-        .append(" ved ")
-        .append(dollarHex(pcOf(stop.cpu), stop.cpu == DEBUG_Z80 ? 4 : 6));
+    return text.append(what).append(" ved ").append(dollarHex(pcOf(stop.cpu), stop.cpu == DEBUG_Z80 ? 4 : 6));
   }
   return state.paused ? "Pause" : "Kj\xC3\xB8rer";
 }
@@ -463,7 +461,11 @@ void openMemoryWindowAt(DesktopState& state, int32_t cpu, uint32_t address) {
 
 bool takeDebuggerKey(DesktopState& state, const HostEvent& key) {
   if (!cpuWindowOpen(state) || key.alt) return false;
-  const DebugCpu cpu = cpuOf(state.debugWindows.keyCpu);
+  // The CPU of the window that had the focus last, or the one whose window is open.
+  const DebugWindows& windows = state.debugWindows;
+  DebugCpu cpu = cpuOf(windows.keyCpu);
+  if (!windows.open[cpu == DEBUG_Z80 ? DEBUG_WINDOW_Z80 : DEBUG_WINDOW_CPU])
+    cpu = cpu == DEBUG_Z80 ? DEBUG_68000 : DEBUG_Z80;
   switch (key.code) {
     case KEY_F9:
       if (!key.repeat) key.shift ? step(state, DEBUG_ACTION_FRAME_END, cpu) : runOrHold(state);

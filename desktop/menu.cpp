@@ -149,7 +149,6 @@ const MenuEntry MAIN_MENU[] = {
     popup("&Spill"),
     item("&Last", IDM_LOAD, gameList),
     item("Dip &brytere", IDM_SWITCHES, switchDialog),
-    item("&Last p\xC3\xA5 nytt ved endring", IDM_RELOAD_ON_CHANGE, reloadOnChange, reloadWatched),
     SEPARATOR,
     // The recent games, shown once there are some.
     recent(0),
@@ -158,6 +157,8 @@ const MenuEntry MAIN_MENU[] = {
     recent(3),
     recent(4),
     {MENU_SEPARATOR, nullptr, IDM_RECENT_GAMES_END, MENU_HIDDEN, nullptr, nullptr, nullptr, anyRecentGame},
+    item("&Last p\xC3\xA5 nytt ved endring", IDM_RELOAD_ON_CHANGE, reloadOnChange, reloadWatched),
+    SEPARATOR,
     item("&Avslutt", IDM_EXIT, exitProgram),
     END,
     popup("&PROSESSOR"),
