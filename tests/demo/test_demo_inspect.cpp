@@ -69,8 +69,8 @@ class DemoInspect : public testing::Test {
       int key;
       bool down;
     };
-    const Press presses[] = {{70, SCRIPT_F3, true},  {72, SCRIPT_F3, false},    {90, SCRIPT_F1, true},
-                             {92, SCRIPT_F1, false}, {100, SCRIPT_X, true},     {110, SCRIPT_UP, true},
+    const Press presses[] = {{70, SCRIPT_F3, true},   {72, SCRIPT_F3, false},    {90, SCRIPT_F1, true},
+                             {92, SCRIPT_F1, false},  {100, SCRIPT_X, true},     {110, SCRIPT_UP, true},
                              {150, SCRIPT_UP, false}, {160, SCRIPT_RIGHT, true}, {400, SCRIPT_RIGHT, false}};
     EngineInput input{};
     for (uint32_t frame = uint32_t(engineFrameCount()) + 1; frame <= last; ++frame) {
@@ -102,7 +102,8 @@ TEST_P(DemoInspectFrames, EveryPixelIsThePassThatDrewIt) {
   ASSERT_NO_FATAL_FAILURE(load(f.game));
   ASSERT_NO_FATAL_FAILURE(runTo(f.frame));
   int seen[6] = {};
-  reference::expectInspectorAgrees(DEMO_BLOCKS, seen, std::string(f.game) + " frame " + std::to_string(f.frame));
+  reference::expectInspectorAgrees(DEMO_BLOCKS, seen,
+                                   std::string(f.game) + " frame " + std::to_string(f.frame));
   // The frames show objects and at least two scroll layers.
   EXPECT_GT(seen[int(InspectSource::Object)], 0);
   EXPECT_GT(seen[int(InspectSource::Scroll1)] + seen[int(InspectSource::Scroll2)] +
@@ -150,8 +151,10 @@ TEST_F(DemoInspect, TileSheetsShowTheDrawnTilesAndNameTheirCodes) {
     const char* pens;
     uint32_t first;  // where the drawn tiles lie in the set
   };
-  const Sheet sheets[] = {{"demo", INSPECT_SCROLL1, "scroll1.pens", 0},  {"demo", INSPECT_OBJECTS, "sprites.pens", 0},
-                          {"sf2", INSPECT_SCROLL2, "scroll2.pens", 0x400}, {"sf2", INSPECT_SCROLL3, "scroll3.pens", 0x100}};
+  const Sheet sheets[] = {{"demo", INSPECT_SCROLL1, "scroll1.pens", 0},
+                          {"demo", INSPECT_OBJECTS, "sprites.pens", 0},
+                          {"sf2", INSPECT_SCROLL2, "scroll2.pens", 0x400},
+                          {"sf2", INSPECT_SCROLL3, "scroll3.pens", 0x100}};
   for (const Sheet& s : sheets) {
     SCOPED_TRACE(s.pens);
     ASSERT_NO_FATAL_FAILURE(load(s.game));
@@ -179,8 +182,10 @@ TEST_F(DemoInspect, TileSheetsShowTheDrawnTilesAndNameTheirCodes) {
     if (s.layer == INSPECT_OBJECTS) {
       EXPECT_EQ(at.code % inspectTileCount(s.layer), s.first + 2);
     } else {
-      uint32_t base[] = {videoConfig.scroll1BaseCode, videoConfig.scroll2BaseCode, videoConfig.scroll3BaseCode};
-      uint32_t count[] = {videoConfig.scroll1TileCount, videoConfig.scroll2TileCount, videoConfig.scroll3TileCount};
+      uint32_t base[] = {videoConfig.scroll1BaseCode, videoConfig.scroll2BaseCode,
+                         videoConfig.scroll3BaseCode};
+      uint32_t count[] = {videoConfig.scroll1TileCount, videoConfig.scroll2TileCount,
+                          videoConfig.scroll3TileCount};
       EXPECT_GE(at.code, base[s.layer] + (s.layer == INSPECT_SCROLL1));
       EXPECT_EQ((at.code - base[s.layer]) % count[s.layer], s.first + 2);
     }
@@ -369,7 +374,8 @@ TEST_F(DemoInspect, DumpWritesTheLayersTheObjectsAndThePalette) {
   std::vector<std::string> written;
   ASSERT_FALSE(inspectDumpLayers("dump", &written));
   ASSERT_EQ(written.size(), std::size(INSPECT_DUMP_FILES));
-  for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], std::string("dump/") + INSPECT_DUMP_FILES[i]);
+  for (size_t i = 0; i < written.size(); ++i)
+    EXPECT_EQ(written[i], std::string("dump/") + INSPECT_DUMP_FILES[i]);
   std::string text = readFile("dump/objects.txt");
   InspectObjectList list = inspectObjectList();
   ASSERT_FALSE(list.objects.empty());
