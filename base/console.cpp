@@ -1,6 +1,11 @@
 #include "base/console.h"
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdarg>
 #include <cstdio>
@@ -31,7 +36,11 @@ void consoleFlush() {
   if (!sink) std::fflush(stdout);
 }
 
-bool consoleIsTerminal() { return !sink && isatty(fileno(stdout)) == 1; }
+#ifdef _WIN32
+bool consoleReadsUtf8() { return !sink && _isatty(_fileno(stdout)) && GetConsoleOutputCP() == CP_UTF8; }
+#else
+bool consoleReadsUtf8() { return !sink && isatty(fileno(stdout)) == 1; }
+#endif
 
 void consoleTake(ConsoleSink next) {
   if (!sink) std::fflush(stdout);

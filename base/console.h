@@ -12,8 +12,10 @@
 void consolePrintf(const char* format, ...) __attribute__((format(BRAVIK_PRINTF, 1, 2)));
 void consoleWrite(const char* bytes, size_t count);
 void consoleFlush();
-// Whether the texts reach a terminal (never while a sink takes them).
-bool consoleIsTerminal();
+// Whether the texts reach a terminal that reads UTF-8 (never while a sink
+// takes them). A Windows console reads its own code page unless set to
+// UTF-8; the byte 0xFE is the progress marks' square there.
+bool consoleReadsUtf8();
 
 // Called with every text instead of the standard output (null: the standard
 // output again).

@@ -96,6 +96,10 @@ long writeSome(int fd, const void* bytes, size_t count) {
 
 int closeDescriptor(int fd) { return close(fd); }
 
+FILE* writingStream(int fd) { return fdopen(fd, "wb"); }
+
+bool renameOver(const char* from, const char* to) { return std::rename(from, to) == 0; }
+
 bool syncFile(int fd) { return fsync(fd) == 0; }
 
 std::string folderOf(const std::string& path) {

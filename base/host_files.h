@@ -125,6 +125,15 @@ void replacementAbandon(FileReplacement& file);
 WriteResult replaceFile(const char* path, const void* bytes, size_t count, mode_t mode = 0666);
 WriteResult writeNewFile(const char* path, const void* bytes, size_t count, mode_t mode = 0666);
 
+// A log, written on while the run goes: the file of the last run replaced at
+// once (through a replacement, as every file written) and left open as a
+// binary stream on the file now in place. Null with result saying why.
+FILE* openLogFile(const char* path, mode_t mode, WriteResult& result);
+
+// Renames from to to, in place of a file of that name there (a faulty file
+// set aside under a name of its own); false with errno set.
+bool renameOver(const char* from, const char* to);
+
 // Removes the temporary files of path that a writer killed in the middle of
 // a save left: those of a process that no longer runs, which nobody holds
 // locked (a writer holds its temporary file locked). Nothing else is touched.

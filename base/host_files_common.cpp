@@ -102,6 +102,22 @@ WriteResult writeNewFile(const char* path, const void* bytes, size_t count, mode
   return writeWhole(path, bytes, count, mode, WriteRule::New);
 }
 
+FILE* openLogFile(const char* path, mode_t mode, WriteResult& result) {
+  FileReplacement file;
+  if (!replacementBegin(file, path, mode).ok()) {
+    result = file.result;
+    return nullptr;
+  }
+  result = replacementCommit(file, true);
+  if (!result.ok()) return nullptr;
+  FILE* stream = writingStream(file.fd);
+  if (!stream) {
+    result = writeFailed(errno);
+    closeDescriptor(file.fd);
+  }
+  return stream;
+}
+
 bool writeAll(int fd, const void* bytes, size_t count) {
   if (failNextWrite) {
     errno = failNextWrite;

@@ -2,6 +2,7 @@
 // names of temporary files and the results of a step that failed.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/host_files.h"
@@ -23,4 +24,7 @@ long temporaryOwner(const std::string& entry, const std::string& stem);
 // replacement's synced temporary file onto its target (false with errno).
 long writeSome(int fd, const void* bytes, size_t count);
 int closeDescriptor(int fd);
+// A stream writing on the descriptor, which it owns from then on; null with
+// errno set (the descriptor still the caller's).
+FILE* writingStream(int fd);
 bool placeReplacement(const FileReplacement& file);

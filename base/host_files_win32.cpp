@@ -224,6 +224,14 @@ long writeSome(int fd, const void* bytes, size_t count) {
 
 int closeDescriptor(int fd) { return _close(fd); }
 
+FILE* writingStream(int fd) { return _fdopen(fd, "wb"); }
+
+bool renameOver(const char* from, const char* to) {
+  return MoveFileExW(widePath(from).c_str(), widePath(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+         failWith(lastErrno());
+}
+
 bool syncFile(int fd) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   return handle != INVALID_HANDLE_VALUE && (FlushFileBuffers(handle) || failWith(lastErrno()));

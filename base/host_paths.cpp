@@ -17,9 +17,22 @@ bool makeFolders(const std::string& path, std::error_code& error) {
   return isFolder(path);
 }
 
+std::vector<FolderEntry> folderEntries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
+  std::error_code error;
+  std::filesystem::directory_iterator it(nativePath(folder), error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    std::error_code kind;
+    entries.push_back({utf8Name(it->path().filename()), it->is_directory(kind)});
+  }
+  return entries;
+}
+
 #ifdef _WIN32
 
 std::filesystem::path nativePath(const std::string& path) { return std::filesystem::path(widePath(path)); }
+
+std::string utf8Name(const std::filesystem::path& path) { return utf8Path(path.native()); }
 
 bool isPathSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -148,6 +161,8 @@ bool mayCreateFilesIn(const std::string& folder) {
 #else
 
 std::filesystem::path nativePath(const std::string& path) { return std::filesystem::path(path); }
+
+std::string utf8Name(const std::filesystem::path& path) { return path.native(); }
 
 bool isPathSeparator(char c) { return c == '/'; }
 

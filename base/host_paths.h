@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // A folder separator of this host: '/', and on Windows '\' as well.
 bool isPathSeparator(char c);
@@ -28,6 +29,16 @@ bool makeFolders(const std::string& path, std::error_code& error);
 // The UTF-8 name as the C++ library's path of this host (which on Windows
 // would read a narrow name in the ANSI code page).
 std::filesystem::path nativePath(const std::string& path);
+// The C++ library's path as a UTF-8 name.
+std::string utf8Name(const std::filesystem::path& path);
+
+// What a folder holds, by name (UTF-8), each entry told a folder or not
+// (following links); empty when the folder cannot be read.
+struct FolderEntry {
+  std::string name;
+  bool folder = false;
+};
+std::vector<FolderEntry> folderEntries(const std::string& folder);
 
 // Whether this user may write the file path (its permission, not the
 // folder's), and may create files in the folder.

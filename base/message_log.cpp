@@ -1,7 +1,5 @@
 #include "base/message_log.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -28,24 +26,6 @@ void writeWithCrLf(const char* text, size_t length) {
   std::fwrite(text + start, 1, length - start, logFile);
 }
 
-// The log replaces the one of the last run at once (through a replacement,
-// as every file written) and is then written on where it stands.
-FILE* openLog(const std::string& path, WriteResult& result) {
-  FileReplacement file;
-  if (!replacementBegin(file, path.c_str(), 0666).ok()) {
-    result = file.result;
-    return nullptr;
-  }
-  result = replacementCommit(file, true);
-  if (!result.ok()) return nullptr;
-  FILE* stream = fdopen(file.fd, "wb");
-  if (!stream) {
-    result = WriteResult{WriteProblem::Failed, errno};
-    close(file.fd);
-  }
-  return stream;
-}
-
 }  // namespace
 
 bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirectoryToo) {
@@ -53,7 +33,7 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
   if (logdir) {
     std::string path = *logdir + "bravik.log";
     WriteResult opened;
-    logFile = openLog(path, opened);
+    logFile = openLogFile(path.c_str(), 0666, opened);
     if (logFile) logPath = path;
     if (!logFile && !currentDirectoryToo) return false;
     if (!logFile)
@@ -62,7 +42,7 @@ bool messageLogOpen(const std::optional<std::string>& logdir, bool currentDirect
   }
   if (!logFile) {
     WriteResult opened;
-    logFile = openLog("bravik.log", opened);
+    logFile = openLogFile("bravik.log", 0666, opened);
     if (logFile) logPath = "bravik.log";
   }
   return logFile != nullptr;

@@ -1,7 +1,5 @@
 #include "base/progress_marks.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -18,7 +16,7 @@ constexpr char BYTE_MARK[] = "\xFE";
 constexpr char UTF8_MARK[] = "\xE2\x96\xA0";  // U+25A0 BLACK SQUARE
 
 bool utf8() {
-  if (style == ProgressStyle::ByTerminal) return consoleIsTerminal();
+  if (style == ProgressStyle::ByTerminal) return consoleReadsUtf8();
   return style == ProgressStyle::Utf8;
 }
 

@@ -1,7 +1,8 @@
 // The load's progress marks: one mark on the standard output for each step
 // of a game's load (a ROM line read, a tile stage classified), all on one
 // line that the load closes. A terminal gets the mark as the UTF-8 "■"; a
-// file or a pipe gets the single byte 0xFE it always got. The marks also
+// file, a pipe or a Windows console of its own code page gets the single
+// byte 0xFE it always got (the square there). The marks also
 // reach an observer, which the desktop draws its progress bar from.
 #pragma once
 #include <cstdint>
@@ -20,7 +21,7 @@ using ProgressObserver = void (*)(void* context, uint32_t done, uint32_t total);
 void progressObserve(ProgressObserver observer, void* context = nullptr);
 
 // How the marks are written: decided by whether the standard output is a
-// terminal (the default), or fixed for tests; None writes none (a host that
+// terminal that reads UTF-8 (the default), or fixed for tests; None writes none (a host that
 // shows the load its own way still hears the observer).
 enum class ProgressStyle { ByTerminal, Byte, Utf8, None };
 void progressSetStyle(ProgressStyle style);

@@ -18,8 +18,14 @@
 
 namespace {
 
+// The folder as a prefix of its files' names: a separator at its end (a
+// backslash on Windows, as the user sees folders there).
 std::string withSlash(std::string folder) {
+#ifdef _WIN32
+  if (folder.empty() || !isPathSeparator(folder.back())) folder += '\\';
+#else
   if (folder.empty() || folder.back() != '/') folder += '/';
+#endif
   return folder;
 }
 
@@ -210,6 +216,13 @@ RunFolders decideRunFolders(const RunEnvironment& environment) {
   std::string configFolder = config ? *config + RUN_FOLDER_NAME + "/" : std::string();
   const std::string here = withSlash(environment.currentFolder) + SETTINGS_FILE_NAME;
 
+#ifdef _WIN32
+  // Windows has no installed tree to find: the folder unpacked from the zip
+  // is the one a run is started in.
+  portable(folders, environment,
+           entryExists(here) ? "bravik.ini is in the current folder" : "as every run on Windows");
+  return folders;
+#endif
   if (entryExists(here)) {
     portable(folders, environment, "bravik.ini is in the current folder");
     if (!folders.shareFolder.empty() && config && entryExists(configFolder + SETTINGS_FILE_NAME))

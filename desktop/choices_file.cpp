@@ -1,7 +1,5 @@
 #include "desktop/choices_file.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +56,7 @@ bool readWhole(FILE* file, std::string* text, std::string* fault) {
 // Sets the faulty file aside and says so.
 void setAside(const std::string& path, const std::string& what, std::string* fault) {
   const std::string kept = path + ".bad";
-  if (std::rename(path.c_str(), kept.c_str()) == 0)
+  if (renameOver(path.c_str(), kept.c_str()))
     *fault = path + " " + what + "; it was kept as " + kept + " and a new one will be written.";
   else
     *fault = path + " " + what + "; it could not be set aside (" + std::strerror(errno) +

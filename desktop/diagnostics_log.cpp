@@ -1,8 +1,5 @@
 #include "desktop/diagnostics_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,14 +16,12 @@ constexpr const char* RULE = "==================================================
 // every file written, and the new one is written on where it stands. A
 // read-only log, a folder or a device under the name is left alone: no log.
 void diagnosticsOpen(DiagnosticsLog& log, const char* title, const std::string& folder) {
-  if (log.handle >= 0) close(log.handle);
-  log.handle = -1;
+  if (log.file) std::fclose(log.file);
   log.problem.clear();
   const std::string path = folder + DIAGNOSTICS_LOG_NAME;
-  FileReplacement file;
-  if (replacementBegin(file, path.c_str(), 0644).ok() && replacementCommit(file, true).ok())
-    log.handle = file.fd;
-  if (log.handle < 0) log.problem = path + " was not written: " + writeProblemText(file.result);
+  WriteResult opened;
+  log.file = openLogFile(path.c_str(), 0644, opened);
+  if (!log.file) log.problem = path + " was not written: " + writeProblemText(opened);
   char header[1024];
   std::snprintf(header, sizeof header, "%s\r\n LOGFILE.TXT - %s - Release build, %s, %s\r\n%s\r\n", RULE,
                 title ? title : "", __DATE__, __TIME__, RULE);
@@ -34,21 +29,16 @@ void diagnosticsOpen(DiagnosticsLog& log, const char* title, const std::string& 
 }
 
 int diagnosticsWrite(DiagnosticsLog& log, const char* text) {
-  if (log.handle < 0 || !text) return 0;
-  size_t length = std::strlen(text);
-  while (length > 0) {
-    ssize_t written = write(log.handle, text, length);
-    if (written <= 0) return 0;
-    text += written;
-    length -= size_t(written);
-  }
-  return 1;
+  if (!log.file || !text) return 0;
+  const size_t length = std::strlen(text);
+  const bool written = std::fwrite(text, 1, length, log.file) == length;
+  return std::fflush(log.file) == 0 && written ? 1 : 0;
 }
 
 void diagnosticsClose(DiagnosticsLog& log) {
   char footer[256];
   std::snprintf(footer, sizeof footer, "\r\n\r\n%s\r\n END OF LOGFILE.TXT\r\n%s\r\n", RULE, RULE);
   diagnosticsWrite(log, footer);
-  if (log.handle >= 0) close(log.handle);
-  log.handle = -1;
+  if (log.file) std::fclose(log.file);
+  log.file = nullptr;
 }

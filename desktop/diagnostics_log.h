@@ -1,15 +1,16 @@
 // The diagnostics log "logfile.txt": the window and the display note each
 // step of their set-up, change and teardown, and a few of the user's window
-// actions. Writes go straight to the file, so it is complete up to the last
-// text even when the program ends abruptly.
+// actions. Each write reaches the file at once, so it is complete up to the
+// last text even when the program ends abruptly.
 #pragma once
+#include <cstdio>
 #include <string>
 
 constexpr const char* DIAGNOSTICS_LOG_NAME = "logfile.txt";
 
 struct DiagnosticsLog {
-  int handle = -1;      // no file: every write does nothing
-  std::string problem;  // why the last open gave no file ("" when it did), for the message log
+  FILE* file = nullptr;  // none: every write does nothing
+  std::string problem;   // why the last open gave no file ("" when it did), for the message log
 };
 
 // Creates (or replaces) "logfile.txt" in folder (a prefix ending in "/"; ""

@@ -1,8 +1,8 @@
 #include "desktop/dialog_data.h"
 
-#include <strings.h>
-
 #include <algorithm>
+
+#include "base/text_case.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ int listAdd(DialogState& dialog, int32_t control, const std::string& text) {
   if (list->sorted)
     position = std::upper_bound(
         list->items.begin(), list->items.end(), text,
-        [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+        [](const std::string& a, const std::string& b) { return compareIgnoringCase(a, b) < 0; });
   const int index = int(position - list->items.begin());
   list->items.insert(position, text);
   if (list->selection >= index) ++list->selection;

@@ -2,14 +2,14 @@
 // of the installed share folder, each read with the engine's one reader of a
 // driver's header (engineSetStatus), listed by title with its ROM set's
 // state beside it.
-#include <strings.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/driver_file.h"
+#include "base/host_paths.h"
+#include "base/text_case.h"
 #include "desktop/dialog_kinds.h"
 #include "desktop/dialogs.h"
 #include "desktop/recent_games.h"
@@ -18,7 +18,7 @@
 namespace {
 
 bool isDriverFileName(const std::string& name) {
-  return name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".drv") == 0;
+  return name.size() > 4 && endsWithIgnoringCase(name, ".drv");
 }
 
 // The folders the list is read from, the user's own first: Drvdir as a
@@ -26,34 +26,34 @@ bool isDriverFileName(const std::string& name) {
 // the current directory when Drvdir is unset or cannot be entered; then an
 // installed run's shipped drivers, which the load looks in after Drvdir.
 struct DriverFolder {
-  std::filesystem::path path;
+  std::string path;
   bool shipped = false;
 };
 std::vector<DriverFolder> driverFolders(const RunFolders& folders) {
   const EngineDirectories directories = engineSettingsDirectories();
   std::vector<DriverFolder> found;
-  std::error_code error;
-  if (directories.drivers && std::filesystem::is_directory(*directories.drivers, error))
+  if (directories.drivers && isFolder(*directories.drivers))
     found.push_back({*directories.drivers});
   else if (folders.mode == RunMode::Portable)
     found.push_back({"."});
-  if (directories.sharedDrivers && std::filesystem::is_directory(*directories.sharedDrivers, error))
+  if (directories.sharedDrivers && isFolder(*directories.sharedDrivers))
     found.push_back({*directories.sharedDrivers, true});
   return found;
 }
 
 // The "*.drv" files of the folder, read by path: the current directory never
 // changes, so ROM, EEPROM and swap paths keep resolving where they should.
-std::vector<std::string> driverFiles(const std::filesystem::path& folder) {
+std::vector<std::string> driverFiles(const std::string& folder) {
   std::vector<std::string> names;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    std::string name = it->path().filename().string();
-    if (isDriverFileName(name) && !it->is_directory(error)) names.push_back(name);
-  }
+  for (const FolderEntry& entry : folderEntries(folder))
+    if (isDriverFileName(entry.name) && !entry.folder) names.push_back(entry.name);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The file's path in the folder (which may or may not end in a separator).
+std::string inFolder(const std::string& folder, const std::string& file) {
+  return folder.empty() || isPathSeparator(folder.back()) ? folder + file : folder + "/" + file;
 }
 
 std::string fileProblemText(FileProblem problem) {
@@ -120,7 +120,9 @@ bool listed(const DriverList& list, const std::string& driverName) {
 bool shadowed(const DriverList& list, const std::vector<DriverFolder>& folders, const std::string& file,
               const EngineSetStatus& status) {
   std::error_code error;
-  if (!folders.front().shipped && std::filesystem::exists(folders.front().path / file, error)) return true;
+  if (!folders.front().shipped &&
+      std::filesystem::exists(nativePath(inFolder(folders.front().path, file)), error))
+    return true;
   return status.header.plainSetName && listed(list, status.header.setName + ".drv");
 }
 
@@ -128,7 +130,7 @@ void listFolder(DesktopState& state, const std::vector<DriverFolder>& folders, c
                 const EngineDirectories& directories) {
   DriverList& list = state.dialogs.driverList;
   for (const std::string& file : driverFiles(folder.path)) {
-    const EngineSetStatus status = engineSetStatus((folder.path / file).string().c_str(), directories);
+    const EngineSetStatus status = engineSetStatus(inFolder(folder.path, file).c_str(), directories);
     if (folder.shipped && shadowed(list, folders, file, status)) continue;
     const std::string problem = listingProblem(status);
     if (!problem.empty()) {
@@ -169,7 +171,7 @@ bool chooseSelectedGame(DesktopState& state) {
   const std::string chosen = listed.substr(0, listed.find('\t'));
   size_t entry = 0;
   for (size_t i = 0; i < list.titles.size() && selection >= 0; ++i)
-    if (strcasecmp(list.titles[i].c_str(), chosen.c_str()) == 0) {
+    if (compareIgnoringCase(list.titles[i], chosen) == 0) {
       entry = i;
       break;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/message_log.h"
 #include "control/debug.h"
@@ -70,10 +71,10 @@ struct CommandLine {
   std::string problem;  // "" when the line is one the program takes
 };
 
-CommandLine readCommandLine(int argc, char** argv) {
+CommandLine readCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
-  for (int i = 1; i < argc && line.problem.empty(); ++i) {
-    const std::string argument = argv[i];
+  for (size_t i = 0; i < arguments.size() && line.problem.empty(); ++i) {
+    const std::string& argument = arguments[i];
     if (argument == "--help" || argument == "-h") {
       line.help = true;
     } else if (argument == "--version") {
@@ -143,7 +144,7 @@ int runProgram(const RunFolders& folders, const char* game) {
   return endRun(state, ended == 2 ? 0 : 1);
 }
 
-int runProgramWithArguments(int argc, char** argv) {
+int runProgramWithArguments(const std::vector<std::string>& arguments) {
   const char* usage =
       "Usage: bravik32 [GAME]\n"
       "       bravik32 --help | --version\n"
@@ -151,10 +152,15 @@ int runProgramWithArguments(int argc, char** argv) {
       "             drivers), with or without .drv, or its path\n"
       "  --help     this text, -h as well\n"
       "  --version  the program's version\n"
+#ifdef _WIN32
+      "Every file is in the current folder: bravik.ini, the logs, EEPROM files, states,\n"
+      "snapshots, dumps and bravik-menu.cfg.\n";
+#else
       "Portable (bravik.ini in the current folder, or a program not installed), every file is in\n"
       "the current folder; installed, bravik.ini is in $XDG_CONFIG_HOME/bravik32/ and the logs,\n"
       "EEPROM files, states, snapshots, dumps and bravik-menu.cfg in $XDG_DATA_HOME/bravik32/.\n";
-  CommandLine line = readCommandLine(argc, argv);
+#endif
+  CommandLine line = readCommandLine(arguments);
   if (!line.problem.empty()) {
     std::fprintf(stderr, "bravik32: %s\n%s", line.problem.c_str(), usage);
     return 2;

@@ -2,6 +2,9 @@
 // settings, message log, frame buffer, the frame loop, and the shutdown in the
 // reverse order.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "base/run_folders.h"
 
 // A run in the folders the start-up decided and prepared (base/run_folders.h):
@@ -21,4 +24,5 @@ int runProgram(const char* game = "");
 // Anything else that is not one game name is named with the usage on
 // standard error, status 2, before anything runs. Otherwise the way of
 // running is decided, its folders made, and the program runs.
-int runProgramWithArguments(int argc, char** argv);
+// arguments: those after the program's own name.
+int runProgramWithArguments(const std::vector<std::string>& arguments);

@@ -1,7 +1,6 @@
 #include "desktop/recent_games.h"
 
-#include <strings.h>
-
+#include "base/text_case.h"
 #include "control/engine.h"
 #include "platform/platform.h"
 
@@ -25,8 +24,7 @@ std::string titleOf(const std::string& driver, const std::string& title) {
   std::string shown = title;
   if (shown.empty()) {
     shown = driver;
-    if (shown.size() > 4 && strcasecmp(shown.c_str() + shown.size() - 4, ".drv") == 0)
-      shown.resize(shown.size() - 4);
+    if (shown.size() > 4 && endsWithIgnoringCase(shown, ".drv")) shown.resize(shown.size() - 4);
   }
   return shown.substr(0, TITLE_LIMIT);
 }

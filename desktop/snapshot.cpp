@@ -1,14 +1,11 @@
 #include "desktop/snapshot.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "base/host_files.h"
+#include "base/host_paths.h"
 #include "base/message_log.h"
 #include "control/engine.h"
 #include "platform/platform.h"
@@ -37,20 +34,17 @@ int numberOf(const std::string& name, const std::string& set) {
 
 int highestNumber(const std::string& folder, const std::string& set) {
   int highest = 0;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-    highest = std::max(highest, numberOf(entry.path().filename().string(), set));
+  for (const FolderEntry& entry : folderEntries(folder))
+    highest = std::max(highest, numberOf(entry.name, set));
   return highest;
 }
 
 // A folder of that name (or a link to one) is taken as it is.
 bool makeFolder(const std::string& folder, std::string* error) {
-  if (::mkdir(folder.c_str(), 0777) == 0) return true;
-  int failure = errno;
-  struct stat status {};
-  if (failure == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return true;
-  if (failure == EEXIST) failure = ENOTDIR;
-  *error = "cannot make the folder " + folder + ": " + std::strerror(failure);
+  std::error_code failure;
+  if (makeFolders(folder, failure)) return true;
+  const std::string why = entryExists(folder) ? std::strerror(ENOTDIR) : failure.message();
+  *error = "cannot make the folder " + folder + ": " + why;
   return false;
 }
 

@@ -21,16 +21,16 @@ cmake --build "$dir/host" --target startup_logo oki-encode
 
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRAVIK_WERROR="$werror" \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/x86_64-w64-mingw32.cmake -DBRAVIK_WINDOWS_DEPS="$PWD/$dir/deps/prefix" \
-  -DBRAVIK_HOST_TOOLS_DIR="$PWD/$dir/host" -DBRAVIK_SDL=OFF >/dev/null
+  -DBRAVIK_HOST_TOOLS_DIR="$PWD/$dir/host" >/dev/null
 cmake --build "$dir"
 
 name=bravik32-windows-x64
 stage="dist/$name"
 rm -rf "$stage" "dist/$name.zip"
 mkdir -p "$stage/drv" "$stage/roms" "$stage/docs" "$stage/licences"
-for program in win/bravik32.exe tools/headless/bravik-headless.exe tools/oki_adpcm/oki-encode.exe \
+for program in desktop/bravik32.exe tools/headless/bravik-headless.exe tools/oki_adpcm/oki-encode.exe \
   tools/m68k_suite/m68k-suite.exe tools/z80_suite/z80-suite.exe; do
-  [ -f "$dir/$program" ] && cp "$dir/$program" "$stage/"
+  cp "$dir/$program" "$stage/"
 done
 cp "$dir/libretro/bravik_libretro.dll" "$dir/libretro/bravik_libretro.info" "$stage/"
 cp "$dir/deps/prefix/bin/SDL2.dll" "$stage/"

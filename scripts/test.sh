@@ -38,6 +38,8 @@ bash scripts/build-windows.sh
 rm -rf build-windows/wine
 ctest --test-dir build-windows --output-on-failure -j "$jobs" -LE slow
 echo "wineboot of the test prefix: $(cat build-windows/wine/wineboot.txt) s"
+# bravik32.exe in a window under Xvfb, alone (a Wine folder of its own).
+ctest --test-dir build-windows --output-on-failure -L window
 bash tests/ports/package_check.sh windows dist/bravik32-windows-x64.zip build-windows/wine
 
 echo "== clang build and tests"

@@ -42,4 +42,10 @@ if [ ! -f "$wine_dir/booted" ]; then
     fi
   ) 9>"$wine_dir/boot.lock"
 fi
+# The prefix's server stays 30 s after its last program (Wine's own wait is
+# 3 s): a program that starts just as an idle server ends is refused by it
+# ("wine client error: recvmsg: Connection reset by peer"), which tests
+# that start one program after another would meet now and then. While a
+# server runs, this one ends at once.
+wineserver -p30 >/dev/null 2>&1 || true
 exec setarch "$(uname -m)" -R "$wine" "$@"

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/host_files.h"
@@ -229,6 +230,48 @@ TEST(HostFiles, ReplacementsInPiecesAndKeptOpen) {
   EXPECT_EQ(readThroughHost(log), "first second");
   closeDescriptor(file.fd);
   EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"out.wav", "run.log"}));
+
+  // A log as a stream: the last run's replaced at once, each flushed text on the disk.
+  WriteResult opened;
+  FILE* stream = openLogFile(log.c_str(), 0644, opened);
+  ASSERT_NE(stream, nullptr) << writeProblemText(opened);
+  EXPECT_EQ(readThroughHost(log), "");
+  std::fputs("line\r\n", stream);
+  std::fflush(stream);
+  EXPECT_EQ(readThroughHost(log), "line\r\n");
+  std::fclose(stream);
+  std::filesystem::create_directory(dir.file("folder.log"));
+  EXPECT_EQ(openLogFile(dir.file("folder.log").c_str(), 0644, opened), nullptr);
+  EXPECT_EQ(opened.problem, WriteProblem::Folder);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"folder.log", "out.wav", "run.log"}));
+}
+
+// A folder's entries come by their UTF-8 names, each told a folder or not; a
+// rename puts a file or a folder in place of a file of the name there (as
+// Windows' own rename of the C library does not).
+TEST(HostFiles, FolderEntriesAndRenamesByUtf8Names) {
+  TempDir dir;
+  const std::string name = "h\xC3\xB8yeste-\xE6\x97\xA5.cfg", folder = "m\xC3\xA5l";
+  ASSERT_TRUE(replaceFile(dir.file(name).c_str(), "choices", 7).ok());
+  ASSERT_TRUE(makeFolders(dir.file(folder), ignoredError()));
+  std::set<std::pair<std::string, bool>> listed;
+  for (const FolderEntry& entry : folderEntries(dir.path())) listed.insert({entry.name, entry.folder});
+  EXPECT_EQ(listed, (std::set<std::pair<std::string, bool>>{{name, false}, {folder, true}}));
+  EXPECT_TRUE(folderEntries(dir.file("none")).empty());
+  EXPECT_EQ(utf8Name(nativePath(name)), name);
+
+  ASSERT_TRUE(replaceFile(dir.file(name + ".bad").c_str(), "older", 5).ok());
+  EXPECT_TRUE(renameOver(dir.file(name).c_str(), dir.file(name + ".bad").c_str()));
+  EXPECT_EQ(readThroughHost(dir.file(name + ".bad")), "choices");
+  EXPECT_TRUE(renameOver(dir.file(folder).c_str(), dir.file(folder + ".bad").c_str()));
+  EXPECT_TRUE(isFolder(dir.file(folder + ".bad")));
+  listed.clear();
+  for (const FolderEntry& entry : folderEntries(dir.path())) listed.insert({entry.name, entry.folder});
+  EXPECT_EQ(listed,
+            (std::set<std::pair<std::string, bool>>{{name + ".bad", false}, {folder + ".bad", true}}));
+  errno = 0;
+  EXPECT_FALSE(renameOver(dir.file("none").c_str(), dir.file("other").c_str()));
+  EXPECT_EQ(errno, ENOENT);
 }
 
 // A new file never replaces one, and writers at once on one file never fail

@@ -81,8 +81,11 @@ class DesktopTest : public testing::Test {
   }
   int pass() { return framePass(state); }
   // A new run's state, as the program makes it (made in place: a moved
-  // state of this size trips the compiler's flow analysis).
+  // state of this size trips the compiler's flow analysis), after the last
+  // run's log was closed as its program closes it (Windows replaces no file
+  // that is still open for writing).
   void freshState() {
+    diagnosticsClose(state.log);
     state.~DesktopState();
     new (&state) DesktopState();
     state.menu = makeMainMenu();

@@ -1,7 +1,9 @@
 // The menu-choices file: its key=value lines, the faults it names, and the
 // atomic rewrite.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -95,16 +97,31 @@ TEST_F(ChoicesFileOnDisk, FaultyFileIsSetAsideWithNothingLost) {
 }
 
 // Neither a FIFO nor a folder under the file's name is read (a FIFO would
-// block): both are set aside as they are.
+// block): each is set aside as it is.
 TEST_F(ChoicesFileOnDisk, SomethingElseUnderTheNameIsSetAsideUnread) {
-  ASSERT_EQ(mkfifo("bravik-menu.cfg", 0644), 0);
-  std::string fault;
-  EXPECT_TRUE(readChoicesFile("bravik-menu.cfg", &fault).entries.empty());
-  EXPECT_NE(fault.find("is not a plain file"), std::string::npos) << fault;
-  struct stat info {};
-  ASSERT_EQ(lstat("bravik-menu.cfg.bad", &info), 0);
-  EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  EXPECT_FALSE(fileExists("bravik-menu.cfg"));
+  using std::filesystem::file_type;
+  std::vector<file_type> kinds{file_type::directory};
+#ifndef _WIN32
+  kinds.push_back(file_type::fifo);
+#endif
+  for (file_type kind : kinds) {
+    SCOPED_TRACE(kind == file_type::fifo ? "a FIFO" : "a folder");
+    std::filesystem::remove_all("bravik-menu.cfg.bad");
+#ifndef _WIN32
+    if (kind == file_type::fifo) {
+      ASSERT_EQ(mkfifo("bravik-menu.cfg", 0644), 0);
+    }
+#endif
+    if (kind == file_type::directory) {
+      ASSERT_TRUE(std::filesystem::create_directory("bravik-menu.cfg"));
+    }
+    std::string fault;
+    EXPECT_TRUE(readChoicesFile("bravik-menu.cfg", &fault).entries.empty());
+    EXPECT_NE(fault.find("is not a plain file"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("kept as bravik-menu.cfg.bad"), std::string::npos) << fault;
+    EXPECT_EQ(std::filesystem::symlink_status("bravik-menu.cfg.bad").type(), kind);
+    EXPECT_FALSE(fileExists("bravik-menu.cfg"));
+  }
 }
 
 TEST_F(ChoicesFileOnDisk, WriteReplacesTheFileOrLeavesItAsItWas) {

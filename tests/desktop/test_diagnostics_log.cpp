@@ -108,13 +108,13 @@ TEST_F(ProgramRun, FailedSetUpStepsLogTheirErrorsWriteTheFooterAndExitWithOne) {
 }
 
 TEST_F(ProgramRun, MessageLogThatCannotBeCreatedEndsTheProgramWithOne) {
-  mkdir("bravik.log", 0755);  // a folder in its place
+  std::filesystem::create_directory("bravik.log");  // a folder in its place
   EXPECT_EQ(runProgram(), 1);
   EXPECT_EQ(logBody(), SET_UP + FORMAT_LINE + MODE_REPORT + TEARDOWN);
 }
 
 TEST_F(ProgramRun, UnwritableLogGivesNoLogAndNoError) {
-  mkdir("logfile.txt", 0755);
+  std::filesystem::create_directory("logfile.txt");
   quitByEscape();
   EXPECT_EQ(runProgram(), 0);
   EXPECT_TRUE(headlessMessageBoxes().empty());

@@ -1,11 +1,14 @@
 // The dialogs of the menu as the frame loop's pump works them: the game list
 // and what it lists, the machine switches, the about box, and the keys
 // every dialog takes.
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <functional>
 
+#include "base/driver_file.h"
 #include "tests/desktop/desktop_fixture.h"
 #include "tests/headless/runner_game.h"
 
@@ -17,7 +20,7 @@ class Dialogs : public DesktopTest {
     DesktopTest::SetUp();
     openWindow();
     activate();
-    mkdir("drv", 0755);
+    std::filesystem::create_directory("drv");
     settings.drvdir = "drv/";
   }
   void driver(const std::string& file, const std::string& shortName, const std::string& title) {
@@ -143,11 +146,18 @@ TEST_F(Dialogs, SameTitleTwiceLoadsTheFirstEnumerated) {
 // open for another choice.
 TEST_F(Dialogs, UnreadableDriverIsListedByItsFileNameAndLoadsNothing) {
   driver("b.drv", "good", "Good Game");
-  ASSERT_EQ(symlink("nowhere.drv", "drv/a.drv"), 0);  // listed, but cannot be opened
+  // Listed, but it cannot be opened (Windows lets no test make a link).
+#ifdef _WIN32
+  writeFile("drv/a.drv", std::string(MAX_DRIVER_FILE_SIZE + 1, ' '));
+  const std::string reason = "cannot be read: larger than 1024 KB";
+#else
+  ASSERT_EQ(symlink("nowhere.drv", "drv/a.drv"), 0);
+  const std::string reason = "cannot be read: a link to a file that does not exist";
+#endif
   openGameList();
   const std::vector<std::string> listed = items(IDC_GAME_LIST);
   ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed[0], "a.drv\tcannot be read: a link to a file that does not exist");
+  EXPECT_EQ(listed[0], "a.drv\t" + reason);
   EXPECT_EQ(titles()[1], "Good Game");
   selectTitle("a.drv");
   inDialog(IDC_OK, DIALOG_BUTTON);
@@ -155,9 +165,7 @@ TEST_F(Dialogs, UnreadableDriverIsListedByItsFileNameAndLoadsNothing) {
   EXPECT_TRUE(dialogIsOpen(state)) << "the list stays";
   ASSERT_EQ(headlessMessageBoxes().size(), 1u);
   EXPECT_EQ(headlessMessageBoxes()[0].caption, "Erreur");
-  EXPECT_EQ(
-      headlessMessageBoxes()[0].text,
-      "The driver file 'a.drv' cannot be loaded (cannot be read: a link to a file that does not exist).");
+  EXPECT_EQ(headlessMessageBoxes()[0].text, "The driver file 'a.drv' cannot be loaded (" + reason + ").");
   inDialog(IDC_GAME_LIST, DIALOG_DOUBLE_CLICK, 0);  // a double click on it does no more
   EXPECT_TRUE(dialogIsOpen(state));
   EXPECT_EQ(headlessMessageBoxes().size(), 2u);

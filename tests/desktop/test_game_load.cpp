@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/host_paths.h"
 #include "control/frame_picture.h"
 #include "control/game.h"
 #include "desktop/program.h"
@@ -174,38 +175,40 @@ TEST(CommandLine, NamedGameWithAMissingRomEndsTheRunWithTheCheckMessage) {
 TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
   TempDir dir;
   dir.enter();
-  char program[] = "bravik32", help[] = "--help", version[] = "--version", option[] = "-x", one[] = "a",
-       two[] = "b", empty[] = "";
-  std::string longName(ENGINE_GAME_NAME_LIMIT + 1, 'g');
-  char* helpArguments[] = {program, help};
-  char* versionArguments[] = {program, version};
-  struct Case {
-    std::vector<char*> arguments;
+  const std::string longName(ENGINE_GAME_NAME_LIMIT + 1, 'g');
+  const struct {
+    std::vector<std::string> arguments;
     const char* problem;
   } cases[] = {
-      {{program, option}, "bravik32: unknown option: -x\n"},
-      {{program, help, option}, "bravik32: unknown option: -x\n"},
-      {{program, one, two}, "bravik32: only one game may be named: b\n"},
-      {{program, empty}, "bravik32: GAME is an empty name\n"},
-      {{program, longName.data()}, "bravik32: GAME is longer than 255 bytes\n"},
+      {{"-x"}, "bravik32: unknown option: -x\n"},
+      {{"--help", "-x"}, "bravik32: unknown option: -x\n"},
+      {{"a", "b"}, "bravik32: only one game may be named: b\n"},
+      {{""}, "bravik32: GAME is an empty name\n"},
+      {{longName}, "bravik32: GAME is longer than 255 bytes\n"},
   };
   // The tests' program is not installed: its run would be portable, here.
+#ifdef _WIN32
+  const std::string here = currentFolder() + "\\";
+  const std::string folders = "Running portable (as every run on Windows):\n  settings  " + here +
+                              "bravik.ini\n  data      " + here + "\n";
+#else
   const std::string folders = "Running portable (the program " +
                               std::filesystem::read_symlink("/proc/self/exe").string() +
                               " is not installed, with no share/bravik32/ beside its folder):\n  settings  " +
                               dir.path() + "/bravik.ini\n  data      " + dir.path() + "/\n";
+#endif
   testing::internal::CaptureStdout();
-  EXPECT_EQ(runProgramWithArguments(2, helpArguments), 0);
+  EXPECT_EQ(runProgramWithArguments({"--help"}), 0);
   const std::string helped = testing::internal::GetCapturedStdout();
   ASSERT_EQ(helped.find("Usage: bravik32 [GAME]\n"), 0u) << helped;
   ASSERT_TRUE(helped.ends_with(folders)) << helped;
   const std::string usage = helped.substr(0, helped.size() - folders.size());
   testing::internal::CaptureStdout();
-  EXPECT_EQ(runProgramWithArguments(2, versionArguments), 0);
+  EXPECT_EQ(runProgramWithArguments({"--version"}), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "bravik32 (Bravik32) 0.1.5\n" + folders);
-  for (Case& c : cases) {
+  for (const auto& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(runProgramWithArguments(int(c.arguments.size()), c.arguments.data()), 2) << c.problem;
+    EXPECT_EQ(runProgramWithArguments(c.arguments), 2) << c.problem;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(c.problem) + usage);
   }
   EXPECT_TRUE(entries(".").empty()) << "nothing ran";

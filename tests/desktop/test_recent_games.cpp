@@ -14,7 +14,7 @@ class RecentGamesMenu : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    mkdir("drv", 0755);
+    std::filesystem::create_directory("drv");
     settings.drvdir = "drv/";
     openWindow();
     activate();

@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   if (SDL_Init(SDL_INIT_JOYSTICK) != 0 || !plug()) return 125;
   std::thread(follow).detach();
-  return runProgramWithArguments(argc, argv);
+  return runProgramWithArguments(std::vector<std::string>(argv + 1, argv + argc));
 }

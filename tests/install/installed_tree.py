@@ -379,9 +379,9 @@ class Display:
         self.server.wait(timeout=10)
 
 
-def window_of(display, program):
-    """The program's window once it is there."""
-    for _ in range(100):
+def window_of(display, program, tries=100):
+    """The program's window once it is there (tries a tenth of a second apart)."""
+    for _ in range(tries):
         check(program.poll() is None, "bravik32 ended at once with status %s" % program.returncode)
         found = display.tool(["xdotool", "search", "--name", "^Bravik32 "]).split()
         if found:
@@ -399,6 +399,47 @@ def shown_picture(display, window, path):
         return None
     rows = read_ppm(path)
     return rows[len(rows) - 224:] if len(rows) > 224 and len(rows[0]) == 384 else None
+
+
+def paused_snapshot(display, window, snapshot, shot):
+    """P pauses the demo, F12 writes its snapshot; the window's picture then."""
+    display.tool(["xdotool", "windowfocus", "--sync", window])
+    time.sleep(1)
+    display.tool(["xdotool", "key", "--window", window, "p"])
+    for _ in range(50):
+        title = display.tool(["xdotool", "getwindowname", window])
+        if " - Pause" in title:
+            break
+        time.sleep(0.1)
+    check(" - Pause" in title, "P did not pause the demo: the title is " + title)
+    display.tool(["xdotool", "key", "--window", window, "F12"])
+    for _ in range(50):
+        if os.path.exists(snapshot):
+            break
+        time.sleep(0.1)
+    check(os.path.exists(snapshot), "F12 wrote no snapshot in " + os.path.dirname(snapshot))
+    time.sleep(0.3)
+    return shown_picture(display, window, shot)
+
+
+def snapshot_frame(e2e, source, picture):
+    """The frame of the demo's title that its counter names (power-on counted)."""
+    reader = e2e.Reader(source)
+    # The title fades in: the digits' colour is the one the high score reads in.
+    top_line = set(pixel for row in picture[8:16] for pixel in row)
+    digits = next((colour for colour in sorted(top_line) if reader.text(picture, 22, 3, 8, colour) == "00001000"),
+                  None)
+    check(digits, "the snapshot is not the demo's title (no high score 00001000 read off it)")
+    counter = reader.text(picture, 40, 3, 6, digits)
+    check(counter.isdigit(), "the snapshot's frame counter cannot be read: %r" % counter)
+    return int(counter) + DEMO_FRAME_LEAD
+
+
+def pixels_apart(shown, picture):
+    """How many pixels of the window's picture differ from the snapshot's, the pause banner aside."""
+    left, top, right, bottom = BANNER
+    return sum(1 for y in range(224) for x in range(384)
+               if not (left <= x < right and top <= y < bottom) and shown[y][x] != picture[y][x])
 
 
 def check_window_options(tree, config, data):
@@ -435,24 +476,8 @@ def case_window(args, root):
             program = subprocess.Popen([tree.program("bravik32"), "demo"], cwd=tree.path("here"), env=environment,
                                        stdout=out, stderr=subprocess.STDOUT)
         window = window_of(display, program)
-        display.tool(["xdotool", "windowfocus", "--sync", window])
-        time.sleep(1)
-        display.tool(["xdotool", "key", "--window", window, "p"])
-        for _ in range(50):
-            title = display.tool(["xdotool", "getwindowname", window])
-            if " - Pause" in title:
-                break
-            time.sleep(0.1)
-        check(" - Pause" in title, "P did not pause the demo: the title is " + title)
-        display.tool(["xdotool", "key", "--window", window, "F12"])
         snapshot = os.path.join(data, "snaps", "demo-0001.png")
-        for _ in range(50):
-            if os.path.exists(snapshot):
-                break
-            time.sleep(0.1)
-        check(os.path.exists(snapshot), "F12 wrote no snapshot in the data folder")
-        time.sleep(0.3)
-        shown = shown_picture(display, window, tree.path("shot.ppm"))
+        shown = paused_snapshot(display, window, snapshot, tree.path("shot.ppm"))
         display.tool(["xdotool", "key", "--window", window, "Escape"])
         try:
             status = program.wait(timeout=20)
@@ -472,24 +497,14 @@ def case_window(args, root):
     # draws it from a blank EEPROM; the window showed it (the banner aside).
     e2e = imported(args, "demo", "demo_e2e")
     picture = e2e.read_png(snapshot)
-    reader = e2e.Reader(args.source)
-    # The title fades in: the digits' colour is the one the high score reads in.
-    top_line = set(pixel for row in picture[8:16] for pixel in row)
-    digits = next((colour for colour in sorted(top_line) if reader.text(picture, 22, 3, 8, colour) == "00001000"),
-                  None)
-    check(digits, "the snapshot is not the demo's title (no high score 00001000 read off it)")
-    counter = reader.text(picture, 40, 3, 6, digits)
-    check(counter.isdigit(), "the snapshot's frame counter cannot be read: %r" % counter)
-    frame = int(counter) + DEMO_FRAME_LEAD
+    frame = snapshot_frame(e2e, args.source, picture)
     print("the window was paused at frame %d" % frame)
     headless = Tree(args, root, "window-headless")
     expected_png = headless.path("frame.png")
     status, _, err = headless.headless(["--frames", str(frame), "--png", expected_png, "demo"])
     check(status == 0, "bravik-headless failed:\n" + err)
     check(picture == e2e.read_png(expected_png), "the snapshot is not bravik-headless's frame %d" % frame)
-    left, top, right, bottom = BANNER
-    wrong = sum(1 for y in range(224) for x in range(384)
-                if not (left <= x < right and top <= y < bottom) and shown[y][x] != picture[y][x])
+    wrong = pixels_apart(shown, picture)
     check(wrong == 0, "the window does not show the snapshot's picture: %d pixels differ" % wrong)
 
     with open(os.path.join(config, "bravik.ini")) as made, open(os.path.join(tree.share, "bravik.ini")) as shipped:

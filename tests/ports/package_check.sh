@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks a port's package into a new folder and checks it: the files it must
-# hold, and its bravik-headless on its own demo ROM set giving the Linux
+# hold, the Windows bravik32.exe starting there (SDL2.dll found beside it),
+# and its bravik-headless on its own demo ROM set giving the Linux
 # x86-64 build's 600 frames and sound (tests/demo/demo_e2e.py run600), started
 # under the port's emulator.
 #   tests/ports/package_check.sh arm64 dist/bravik32-linux-arm64.tar.gz
@@ -27,7 +28,7 @@ case "$kind" in
     wine_dir=$(cd "${3:?the Wine folder}" && pwd)
     (cd "$work" && unzip -q "$package")
     root="$work/bravik32-windows-x64"
-    must=(bravik-headless.exe bravik_libretro.dll bravik_libretro.info SDL2.dll oki-encode.exe bravik.ini
+    must=(bravik32.exe bravik-headless.exe bravik_libretro.dll bravik_libretro.info SDL2.dll oki-encode.exe bravik.ini
           drv/demo.drv roms/demo.zip README.txt licences/SDL2.txt licences/imgui.txt licences/libpng.txt
           licences/libsamplerate.txt licences/zlib.txt licences/mingw-w64.txt licences/gcc-runtime.txt)
     launcher="exec '$source_dir/scripts/wine-run.sh' '$wine_dir' '$root/bravik-headless.exe' \"\$@\""
@@ -45,6 +46,12 @@ esac
 for file in "${must[@]}"; do
   [ -f "$root/$file" ] || fail "it lacks $file"
 done
+if [ "$kind" = windows ]; then
+  # The window program starts from the unpacked folder: SDL2.dll is found beside it.
+  version=$("$source_dir/scripts/wine-run.sh" "$wine_dir" "$root/bravik32.exe" --version) ||
+    fail "bravik32.exe does not start from the unpacked folder"
+  [[ "$version" == "bravik32 (Bravik32) "* ]] || fail "bravik32.exe --version says: $version"
+fi
 printf '#!/bin/sh\n%s\n' "$launcher" >"$work/runner"
 chmod +x "$work/runner"
 python3 "$source_dir/tests/demo/demo_e2e.py" --runner "$work/runner" --source "$source_dir" \

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "base/host_paths.h"
+#include "base/host_program.h"
 #include "control/debug.h"
 #include "control/engine.h"
 #include "control/inspect.h"
@@ -215,7 +216,7 @@ int main(int argc, char** argv) {
   std::set_new_handler(outOfMemory);
   RunnerOptions options;
   std::string error;
-  if (!parseRunnerOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  if (!parseRunnerOptions(programArguments(argc, argv), options, error)) {
     std::fprintf(stderr, "bravik-headless: %s\n%s", error.c_str(), RUNNER_USAGE);
     return 2;
   }
