@@ -89,6 +89,7 @@ bool DemoInspect::started = false;
 struct InspectedFrame {
   const char* game;
   uint32_t frame;
+  bool rowScroll;  // the demo's wave is on from frame 518
 };
 
 void PrintTo(const InspectedFrame& f, std::ostream* out) { *out << f.game << " frame " << f.frame; }
@@ -104,17 +105,19 @@ TEST_P(DemoInspectFrames, EveryPixelIsThePassThatDrewIt) {
   int seen[6] = {};
   reference::expectInspectorAgrees(DEMO_BLOCKS, seen,
                                    std::string(f.game) + " frame " + std::to_string(f.frame));
-  // The frames show objects and at least two scroll layers.
-  EXPECT_GT(seen[int(InspectSource::Object)], 0);
-  EXPECT_GT(seen[int(InspectSource::Scroll1)] + seen[int(InspectSource::Scroll2)] +
-                seen[int(InspectSource::Scroll3)],
-            0);
+  // Each frame shows every pass: the three layers, the objects and scroll
+  // 2's priority pass over them (scroll 3 is opaque at the bottom).
+  for (InspectSource source : {InspectSource::Scroll1, InspectSource::Scroll2, InspectSource::Scroll3,
+                               InspectSource::Scroll2OverObjects, InspectSource::Object})
+    EXPECT_GT(seen[int(source)], 0) << inspectSourceName(source);
+  EXPECT_EQ(video.rowScrollEnabled != 0, f.rowScroll);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DemoInspectFrames,
-                         testing::Values(InspectedFrame{"demo", 200}, InspectedFrame{"demo", 330},
-                                         InspectedFrame{"demo", 560}, InspectedFrame{"sf2", 200},
-                                         InspectedFrame{"sf2", 330}),
+                         testing::Values(InspectedFrame{"demo", 200, false},
+                                         InspectedFrame{"demo", 330, false},
+                                         InspectedFrame{"demo", 560, true}, InspectedFrame{"sf2", 200, false},
+                                         InspectedFrame{"sf2", 330, false}, InspectedFrame{"sf2", 560, true}),
                          [](const testing::TestParamInfo<InspectedFrame>& info) {
                            return std::string(info.param.game) + "_" + std::to_string(info.param.frame);
                          });
