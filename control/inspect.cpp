@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t PICTURE_TOP = 16;  // the picture's first row in the drawing window
 constexpr int32_t PICTURE_WIDTH = ENGINE_PICTURE_WIDTH, PICTURE_HEIGHT = ENGINE_PICTURE_HEIGHT;
 constexpr uint32_t MAP_TILES = 64;
-constexpr uint16_t END_MARKER = 0xFF00;
 
 bool haveGame() { return gameLoaded && board.videoRegisters && board.paletteRam; }
 bool validLayer(InspectLayer layer) { return layer >= 0 && layer < INSPECT_LAYER_COUNT; }
