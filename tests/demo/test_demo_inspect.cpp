@@ -16,6 +16,7 @@
 #include "control/engine.h"
 #include "control/inspect.h"
 #include "machine/game_sound.h"
+#include "tests/demo/demo_folder.h"
 #include "tests/test_support.h"
 #include "tests/video/reference_inspect.h"
 #include "tools/headless/runner.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const std::string DEMO_BUILD = std::string(BRAVIK_BINARY_DIR) + "/demo";
 // Where drv/demo.drv maps the object list and the three tile maps.
 constexpr uint32_t DEMO_BLOCKS[4] = {0x900000, 0x910000, 0x914000, 0x918000};
 constexpr uint32_t DEMO_PALETTE = 0x91C000;
@@ -34,12 +34,7 @@ class DemoInspect : public testing::Test {
   static void SetUpTestSuite() {
     folder = new TempDir;
     folder->enter();
-    std::filesystem::create_directories("drv");
-    std::filesystem::create_directories("roms");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
-    std::filesystem::copy_file(DEMO_BUILD + "/roms/demo.zip", "roms/demo.zip");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/sf2.drv", "drv/sf2.drv");
-    std::filesystem::copy_file(DEMO_BUILD + "/sf2/sf2.zip", "roms/sf2.zip");
+    makeDemoFolders();
     EngineRunSettings settings;
     settings.logdir = folder->path() + "/";
     settings.sound = false;
