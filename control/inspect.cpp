@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t PICTURE_TOP = 16;  // the picture's first row in the drawing window
 constexpr int32_t PICTURE_WIDTH = ENGINE_PICTURE_WIDTH, PICTURE_HEIGHT = ENGINE_PICTURE_HEIGHT;
 constexpr uint32_t MAP_TILES = 64;
-constexpr uint16_t END_MARKER = 0xFF00;
 
 bool haveGame() { return gameLoaded && board.videoRegisters && board.paletteRam; }
 bool validLayer(InspectLayer layer) { return layer >= 0 && layer < INSPECT_LAYER_COUNT; }
@@ -25,15 +24,21 @@ bool scrollLayer(InspectLayer layer) { return layer >= INSPECT_SCROLL1 && layer 
 
 const TileSet& tileSetOf(InspectLayer layer) {
   switch (layer) {
-    case INSPECT_SCROLL1: return gameGraphics.scroll1;
-    case INSPECT_SCROLL2: return gameGraphics.scroll2;
-    case INSPECT_SCROLL3: return gameGraphics.scroll3;
-    default: return gameGraphics.sprites;
+    case INSPECT_SCROLL1:
+      return gameGraphics.scroll1;
+    case INSPECT_SCROLL2:
+      return gameGraphics.scroll2;
+    case INSPECT_SCROLL3:
+      return gameGraphics.scroll3;
+    default:
+      return gameGraphics.sprites;
   }
 }
 
 // A 68000 word of a directly mapped block (host order).
-uint16_t word68k(const uint8_t* block, uint32_t offset) { return uint16_t(block[offset] | block[offset + 1] << 8); }
+uint16_t word68k(const uint8_t* block, uint32_t offset) {
+  return uint16_t(block[offset] | block[offset + 1] << 8);
+}
 
 uint16_t paletteWord(uint32_t index) {
   index &= COLOUR_TABLE_SIZE - 1;
@@ -87,7 +92,9 @@ void drawTile(InspectPicture& picture, int32_t left, int32_t top, int32_t size, 
 
 void paletteColours(uint32_t (&colours)[16], InspectLayer layer, int32_t palette, uint32_t transparent) {
   for (uint32_t pen = 0; pen < 16; ++pen)
-    colours[pen] = palette < 0 ? 0x111111 * pen : shownColour(16 * (inspectPaletteGroup(layer) + (uint32_t(palette) & 31)) + pen);
+    colours[pen] = palette < 0
+                       ? 0x111111 * pen
+                       : shownColour(16 * (inspectPaletteGroup(layer) + (uint32_t(palette) & 31)) + pen);
   colours[15] = transparent;
 }
 
@@ -196,7 +203,8 @@ InspectObject objectEntry(const LayerSources& sources, uint32_t k, uint32_t list
   const uint8_t* entry = sources.objects + 8 * k;
   InspectObject o{};
   o.entry = k;
-  o.x = word68k(entry, 0), o.y = word68k(entry, 2), o.code = word68k(entry, 4), o.attribute = word68k(entry, 6);
+  o.x = word68k(entry, 0), o.y = word68k(entry, 2), o.code = word68k(entry, 4),
+  o.attribute = word68k(entry, 6);
   o.palette = o.attribute & 31;
   o.flipX = (o.attribute & 0x20) != 0, o.flipY = (o.attribute & 0x40) != 0;
   bool block = (o.attribute & 0xFF00) != 0;
@@ -264,7 +272,8 @@ InspectPicture inspectObjectsPicture(uint32_t backdrop) {
   for (int32_t y = 0; y < PICTURE_HEIGHT; ++y)
     for (int32_t x = 0; x < PICTURE_WIDTH; ++x) {
       uint32_t id = identityAt(identities, x, y);
-      if (identityPass(id) == PASS_OBJECT) picture.pixels[size_t(y * PICTURE_WIDTH + x)] = shownColour(identityColour(id));
+      if (identityPass(id) == PASS_OBJECT)
+        picture.pixels[size_t(y * PICTURE_WIDTH + x)] = shownColour(identityColour(id));
     }
   return picture;
 }
@@ -325,7 +334,8 @@ InspectLayerMap inspectLayerMap(InspectLayer layer, uint32_t transparent) {
   m.scrollX = sx[layer], m.scrollY = sy[layer];
   m.rowScrollOn = layer == INSPECT_SCROLL2 && video.rowScrollEnabled;
   if (m.rowScrollOn)
-    for (int32_t line = 0; line < PICTURE_HEIGHT; ++line) m.rowScroll.push_back(rowScrollShift(line + PICTURE_TOP));
+    for (int32_t line = 0; line < PICTURE_HEIGHT; ++line)
+      m.rowScroll.push_back(rowScrollShift(line + PICTURE_TOP));
   int32_t size = inspectTileSize(layer), side = size * int32_t(MAP_TILES);
   m.map = blankPicture(side, side, transparent);
   LayerTiles tiles = scrollLayerTiles(layer);
@@ -336,8 +346,9 @@ InspectLayerMap inspectLayerMap(InspectLayer layer, uint32_t transparent) {
       if (index < 0) continue;
       uint32_t colours[16];
       paletteColours(colours, layer, cell.attribute & 31, transparent);
-      drawTile(m.map, int32_t(column) * size, int32_t(row) * size, size, tiles.pens + size_t(index) * size_t(size * size),
-               colours, cell.attribute & 0x20, cell.attribute & 0x40);
+      drawTile(m.map, int32_t(column) * size, int32_t(row) * size, size,
+               tiles.pens + size_t(index) * size_t(size * size), colours, cell.attribute & 0x20,
+               cell.attribute & 0x40);
     }
   int32_t x, y;
   visibleOrigin(layer, x, y);
@@ -358,12 +369,18 @@ InspectMapCell inspectMapCell(InspectLayer layer, int32_t x, int32_t y) {
 
 const char* inspectSourceName(InspectSource source) {
   switch (source) {
-    case InspectSource::Backdrop: return "backdrop";
-    case InspectSource::Scroll1: return "scroll 1";
-    case InspectSource::Scroll2: return "scroll 2";
-    case InspectSource::Scroll3: return "scroll 3";
-    case InspectSource::Scroll2OverObjects: return "scroll 2 (priority)";
-    case InspectSource::Object: return "object";
+    case InspectSource::Backdrop:
+      return "backdrop";
+    case InspectSource::Scroll1:
+      return "scroll 1";
+    case InspectSource::Scroll2:
+      return "scroll 2";
+    case InspectSource::Scroll3:
+      return "scroll 3";
+    case InspectSource::Scroll2OverObjects:
+      return "scroll 2 (priority)";
+    case InspectSource::Object:
+      return "object";
   }
   return "";
 }
@@ -381,7 +398,8 @@ uint32_t framePixel(const EngineFrame& frame, int32_t x, int32_t y) {
 void objectTile(InspectPixel& p, const InspectObject& o, int32_t wx, int32_t wy) {
   forEachBlockTile(o.x, o.y, o.code, o.attribute, [&](uint16_t x, uint16_t y, uint16_t code) {
     int left, top;
-    if (objectTilePlace(x, y, left, top) && wx >= left && wx < left + 16 && wy >= top && wy < top + 16) p.code = code;
+    if (objectTilePlace(x, y, left, top) && wx >= left && wx < left + 16 && wy >= top && wy < top + 16)
+      p.code = code;
   });
   const TileSet& set = gameGraphics.sprites;
   p.tile = set.count ? p.code % set.count : 0;
@@ -414,10 +432,21 @@ InspectPixel inspectPixel(int32_t x, int32_t y) {
   }
   int32_t wx = x, wy = y + PICTURE_TOP;
   switch (pass) {
-    case PASS_NONE: p.source = InspectSource::Backdrop; break;
-    case PASS_SCROLL1: p.source = InspectSource::Scroll1; scrollTile(p, 0, wx, wy, false); break;
-    case PASS_SCROLL2: p.source = InspectSource::Scroll2; scrollTile(p, 1, wx, wy, false); break;
-    case PASS_SCROLL3: p.source = InspectSource::Scroll3; scrollTile(p, 2, wx, wy, false); break;
+    case PASS_NONE:
+      p.source = InspectSource::Backdrop;
+      break;
+    case PASS_SCROLL1:
+      p.source = InspectSource::Scroll1;
+      scrollTile(p, 0, wx, wy, false);
+      break;
+    case PASS_SCROLL2:
+      p.source = InspectSource::Scroll2;
+      scrollTile(p, 1, wx, wy, false);
+      break;
+    case PASS_SCROLL3:
+      p.source = InspectSource::Scroll3;
+      scrollTile(p, 2, wx, wy, false);
+      break;
     case PASS_SCROLL2_PRIORITY:
       p.source = InspectSource::Scroll2OverObjects;
       scrollTile(p, 1, wx, wy, true);

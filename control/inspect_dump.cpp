@@ -46,15 +46,18 @@ Failure notWritten(const std::string& path, const std::string& why) {
                  "Dump layers");
 }
 
-Failure writeBytes(const std::string& path, const void* bytes, size_t count, std::vector<std::string>* written) {
+Failure writeBytes(const std::string& path, const void* bytes, size_t count,
+                   std::vector<std::string>* written) {
   WriteResult result = replaceFile(path.c_str(), bytes, count, 0644);
   if (!result.ok()) return notWritten(path, writeProblemText(result));
   if (written) written->push_back(path);
   return {};
 }
 
-Failure writePicture(const std::string& path, const InspectPicture& picture, std::vector<std::string>* written) {
-  std::vector<uint8_t> png = encodeXrgbPng(picture.pixels.data(), picture.width, picture.height, picture.width);
+Failure writePicture(const std::string& path, const InspectPicture& picture,
+                     std::vector<std::string>* written) {
+  std::vector<uint8_t> png =
+      encodeXrgbPng(picture.pixels.data(), picture.width, picture.height, picture.width);
   if (png.empty()) return notWritten(path, "the picture could not be encoded");
   return writeBytes(path, png.data(), png.size(), written);
 }
@@ -66,8 +69,8 @@ std::string inspectObjectLine(const InspectObject& o) {
   std::snprintf(line, sizeof line,
                 "%u x=%u y=%u code=0x%04x attribute=0x%04x palette=%u flip=%c%c size=%ux%u address=0x%06x "
                 "rect=%d,%d,%dx%d",
-                o.entry, o.x, o.y, o.code, o.attribute, o.palette, o.flipX ? 'x' : '-', o.flipY ? 'y' : '-', o.width,
-                o.height, o.address, o.left, o.top, o.pixelWidth, o.pixelHeight);
+                o.entry, o.x, o.y, o.code, o.attribute, o.palette, o.flipX ? 'x' : '-', o.flipY ? 'y' : '-',
+                o.width, o.height, o.address, o.left, o.top, o.pixelWidth, o.pixelHeight);
   return line;
 }
 

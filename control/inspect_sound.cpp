@@ -58,7 +58,8 @@ InspectSound inspectSound() {
               (ym.timerFlags & YM2151_STATUS_TIMER_B) != 0};
   for (int v = 0; v < OKI_VOICES; ++v) {
     const OkiVoice& voice = board->state.oki.voices[v];
-    s.voices[v] = {voice.playing != 0, phraseOf(voice, board->samples), voice.attenuation, voice.address, voice.end};
+    s.voices[v] = {voice.playing != 0, phraseOf(voice, board->samples), voice.attenuation, voice.address,
+                   voice.end};
   }
   s.latches[0] = board->state.latches[0], s.latches[1] = board->state.latches[1];
   s.bank = board->state.bank;

@@ -5,8 +5,8 @@ Each folder of the engine is one library and may include only the folders
 listed for it here (docs/architecture.md draws the same picture). The
 programs that drive the emulator (the desktop, the libretro core, the
 headless runner) reach control/ only through its interfaces,
-control/engine.h, the debugger's control/debug.h, its inspector's
-control/inspect.h and the program's symbols and the reload watch
+control/engine.h, the debugger's control/debug.h and its inspector's
+control/inspect.h, and the program's symbols and the reload watch
 (control/symbols.h, control/reload_watch.h). The desktop frontend
 (desktop/) is on top: nothing below it, nor any tool, includes anything of
 it; its hosts (desktop/sdl, desktop/headless) include the frontend's host

@@ -16,6 +16,7 @@
 #include "control/engine.h"
 #include "control/inspect.h"
 #include "machine/game_sound.h"
+#include "tests/demo/demo_folder.h"
 #include "tests/test_support.h"
 #include "tests/video/reference_inspect.h"
 #include "tools/headless/runner.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const std::string DEMO_BUILD = std::string(BRAVIK_BINARY_DIR) + "/demo";
 // Where drv/demo.drv maps the object list and the three tile maps.
 constexpr uint32_t DEMO_BLOCKS[4] = {0x900000, 0x910000, 0x914000, 0x918000};
 constexpr uint32_t DEMO_PALETTE = 0x91C000;
@@ -34,12 +34,7 @@ class DemoInspect : public testing::Test {
   static void SetUpTestSuite() {
     folder = new TempDir;
     folder->enter();
-    std::filesystem::create_directories("drv");
-    std::filesystem::create_directories("roms");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
-    std::filesystem::copy_file(DEMO_BUILD + "/roms/demo.zip", "roms/demo.zip");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/sf2.drv", "drv/sf2.drv");
-    std::filesystem::copy_file(DEMO_BUILD + "/sf2/sf2.zip", "roms/sf2.zip");
+    makeDemoFolders();
     EngineRunSettings settings;
     settings.logdir = folder->path() + "/";
     settings.sound = false;
@@ -69,8 +64,8 @@ class DemoInspect : public testing::Test {
       int key;
       bool down;
     };
-    const Press presses[] = {{70, SCRIPT_F3, true},  {72, SCRIPT_F3, false},    {90, SCRIPT_F1, true},
-                             {92, SCRIPT_F1, false}, {100, SCRIPT_X, true},     {110, SCRIPT_UP, true},
+    const Press presses[] = {{70, SCRIPT_F3, true},   {72, SCRIPT_F3, false},    {90, SCRIPT_F1, true},
+                             {92, SCRIPT_F1, false},  {100, SCRIPT_X, true},     {110, SCRIPT_UP, true},
                              {150, SCRIPT_UP, false}, {160, SCRIPT_RIGHT, true}, {400, SCRIPT_RIGHT, false}};
     EngineInput input{};
     for (uint32_t frame = uint32_t(engineFrameCount()) + 1; frame <= last; ++frame) {
@@ -89,6 +84,7 @@ bool DemoInspect::started = false;
 struct InspectedFrame {
   const char* game;
   uint32_t frame;
+  bool rowScroll;  // the demo's wave is on from frame 518
 };
 
 void PrintTo(const InspectedFrame& f, std::ostream* out) { *out << f.game << " frame " << f.frame; }
@@ -102,18 +98,21 @@ TEST_P(DemoInspectFrames, EveryPixelIsThePassThatDrewIt) {
   ASSERT_NO_FATAL_FAILURE(load(f.game));
   ASSERT_NO_FATAL_FAILURE(runTo(f.frame));
   int seen[6] = {};
-  reference::expectInspectorAgrees(DEMO_BLOCKS, seen, std::string(f.game) + " frame " + std::to_string(f.frame));
-  // The frames show objects and at least two scroll layers.
-  EXPECT_GT(seen[int(InspectSource::Object)], 0);
-  EXPECT_GT(seen[int(InspectSource::Scroll1)] + seen[int(InspectSource::Scroll2)] +
-                seen[int(InspectSource::Scroll3)],
-            0);
+  reference::expectInspectorAgrees(DEMO_BLOCKS, seen,
+                                   std::string(f.game) + " frame " + std::to_string(f.frame));
+  // Each frame shows every pass: the three layers, the objects and scroll
+  // 2's priority pass over them (scroll 3 is opaque at the bottom).
+  for (InspectSource source : {InspectSource::Scroll1, InspectSource::Scroll2, InspectSource::Scroll3,
+                               InspectSource::Scroll2OverObjects, InspectSource::Object})
+    EXPECT_GT(seen[int(source)], 0) << inspectSourceName(source);
+  EXPECT_EQ(video.rowScrollEnabled != 0, f.rowScroll);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, DemoInspectFrames,
-                         testing::Values(InspectedFrame{"demo", 200}, InspectedFrame{"demo", 330},
-                                         InspectedFrame{"demo", 560}, InspectedFrame{"sf2", 200},
-                                         InspectedFrame{"sf2", 330}),
+                         testing::Values(InspectedFrame{"demo", 200, false},
+                                         InspectedFrame{"demo", 330, false},
+                                         InspectedFrame{"demo", 560, true}, InspectedFrame{"sf2", 200, false},
+                                         InspectedFrame{"sf2", 330, false}, InspectedFrame{"sf2", 560, true}),
                          [](const testing::TestParamInfo<InspectedFrame>& info) {
                            return std::string(info.param.game) + "_" + std::to_string(info.param.frame);
                          });
@@ -150,8 +149,10 @@ TEST_F(DemoInspect, TileSheetsShowTheDrawnTilesAndNameTheirCodes) {
     const char* pens;
     uint32_t first;  // where the drawn tiles lie in the set
   };
-  const Sheet sheets[] = {{"demo", INSPECT_SCROLL1, "scroll1.pens", 0},  {"demo", INSPECT_OBJECTS, "sprites.pens", 0},
-                          {"sf2", INSPECT_SCROLL2, "scroll2.pens", 0x400}, {"sf2", INSPECT_SCROLL3, "scroll3.pens", 0x100}};
+  const Sheet sheets[] = {{"demo", INSPECT_SCROLL1, "scroll1.pens", 0},
+                          {"demo", INSPECT_OBJECTS, "sprites.pens", 0},
+                          {"sf2", INSPECT_SCROLL2, "scroll2.pens", 0x400},
+                          {"sf2", INSPECT_SCROLL3, "scroll3.pens", 0x100}};
   for (const Sheet& s : sheets) {
     SCOPED_TRACE(s.pens);
     ASSERT_NO_FATAL_FAILURE(load(s.game));
@@ -179,8 +180,10 @@ TEST_F(DemoInspect, TileSheetsShowTheDrawnTilesAndNameTheirCodes) {
     if (s.layer == INSPECT_OBJECTS) {
       EXPECT_EQ(at.code % inspectTileCount(s.layer), s.first + 2);
     } else {
-      uint32_t base[] = {videoConfig.scroll1BaseCode, videoConfig.scroll2BaseCode, videoConfig.scroll3BaseCode};
-      uint32_t count[] = {videoConfig.scroll1TileCount, videoConfig.scroll2TileCount, videoConfig.scroll3TileCount};
+      uint32_t base[] = {videoConfig.scroll1BaseCode, videoConfig.scroll2BaseCode,
+                         videoConfig.scroll3BaseCode};
+      uint32_t count[] = {videoConfig.scroll1TileCount, videoConfig.scroll2TileCount,
+                          videoConfig.scroll3TileCount};
       EXPECT_GE(at.code, base[s.layer] + (s.layer == INSPECT_SCROLL1));
       EXPECT_EQ((at.code - base[s.layer]) % count[s.layer], s.first + 2);
     }
@@ -369,7 +372,8 @@ TEST_F(DemoInspect, DumpWritesTheLayersTheObjectsAndThePalette) {
   std::vector<std::string> written;
   ASSERT_FALSE(inspectDumpLayers("dump", &written));
   ASSERT_EQ(written.size(), std::size(INSPECT_DUMP_FILES));
-  for (size_t i = 0; i < written.size(); ++i) EXPECT_EQ(written[i], std::string("dump/") + INSPECT_DUMP_FILES[i]);
+  for (size_t i = 0; i < written.size(); ++i)
+    EXPECT_EQ(written[i], std::string("dump/") + INSPECT_DUMP_FILES[i]);
   std::string text = readFile("dump/objects.txt");
   InspectObjectList list = inspectObjectList();
   ASSERT_FALSE(list.objects.empty());

@@ -134,8 +134,12 @@ inline uint32_t memoryAddress(Memory memory, uint32_t fixedAddress) {
 // of each source into seen (by InspectSource).
 inline void expectInspectorAgrees(const uint32_t (&fixed)[4], int (&seen)[6], const std::string& what) {
   std::vector<Owner> expected = owners();
-  const TileSet* sets[] = {nullptr, &gameGraphics.scroll1, &gameGraphics.scroll2, &gameGraphics.scroll3,
-                           &gameGraphics.scroll2, &gameGraphics.sprites};
+  const TileSet* sets[] = {nullptr,
+                           &gameGraphics.scroll1,
+                           &gameGraphics.scroll2,
+                           &gameGraphics.scroll3,
+                           &gameGraphics.scroll2,
+                           &gameGraphics.sprites};
   int failures = 0;
   for (int y = 0; y < 224 && failures < 10; ++y)
     for (int x = 0; x < W && failures < 10; ++x) {
@@ -154,20 +158,22 @@ inline void expectInspectorAgrees(const uint32_t (&fixed)[4], int (&seen)[6], co
       } else if (ok && o.source != InspectSource::Backdrop) {
         Cell c = scrollCell(o.source, x, wy);
         int layer = o.source == InspectSource::Scroll1 ? 1 : o.source == InspectSource::Scroll3 ? 3 : 2;
-        ok = c.pixel.drawn && c.pixel.pen == p.pen && c.pixel.index == p.tile && c.pixel.attribute == p.attribute &&
-             int32_t(c.column) == p.mapColumn && int32_t(c.row) == p.mapRow &&
-             p.address == memoryAddress(Memory(layer), fixed[layer]) + c.entry;
+        ok = c.pixel.drawn && c.pixel.pen == p.pen && c.pixel.index == p.tile &&
+             c.pixel.attribute == p.attribute && int32_t(c.column) == p.mapColumn &&
+             int32_t(c.row) == p.mapRow && p.address == memoryAddress(Memory(layer), fixed[layer]) + c.entry;
       }
       if (ok && o.source != InspectSource::Backdrop)
         ok = board.colourTable32[p.colourIndex] == o.colour && p.colourIndex % 16 == p.pen &&
              (p.colourIndex / 16) % 32 == p.palette && (p.attribute & 31) == p.palette &&
-             p.word == uint16_t(board.paletteRam[2 * p.colourIndex] << 8 | board.paletteRam[2 * p.colourIndex + 1]);
+             p.word ==
+                 uint16_t(board.paletteRam[2 * p.colourIndex] << 8 | board.paletteRam[2 * p.colourIndex + 1]);
       if (!ok) {
         ++failures;
-        ADD_FAILURE() << at << ": expected " << inspectSourceName(o.source) << " entry " << o.entry << " colour "
-                      << std::hex << o.colour << ", the inspector says " << inspectSourceName(p.source) << " entry "
-                      << std::dec << p.objectEntry << " code " << p.code << " tile " << p.tile << " pen " << p.pen
-                      << " rgb " << std::hex << p.rgb << " address " << p.address << (p.matchesFrame ? "" : " (not the frame's colour)");
+        ADD_FAILURE() << at << ": expected " << inspectSourceName(o.source) << " entry " << o.entry
+                      << " colour " << std::hex << o.colour << ", the inspector says "
+                      << inspectSourceName(p.source) << " entry " << std::dec << p.objectEntry << " code "
+                      << p.code << " tile " << p.tile << " pen " << p.pen << " rgb " << std::hex << p.rgb
+                      << " address " << p.address << (p.matchesFrame ? "" : " (not the frame's colour)");
       }
     }
 }

@@ -30,12 +30,12 @@ struct RunnerOptions {
   bool traceZ80 = false;  // --trace-cpu z80 (68000 by default)
   bool traceCpuGiven = false;
   std::vector<uint32_t> breaks;  // --break ADDR: stop there, print the registers and the trace, exit 3
+  std::string dumpLayersFolder;  // --dump-layers DIR: the last frame's layers, objects and palette
   // --break NAME (or NAME+OFFSET): a symbol of the game's, found once it is
   // loaded; every --break value in order, for a name that is hex digits too.
   std::vector<std::string> breakTargets;
   std::string symbolsFile;  // --symbols FILE: the program's ELF file or ld map
   bool symbolsGiven = false;
-  std::string dumpLayersFolder;  // --dump-layers DIR: the last frame's layers, objects and palette
   bool help = false;
   bool version = false;
   std::string checkDriver;  // --check-driver FILE: only the driver check, no run
