@@ -18,6 +18,18 @@
 
 namespace {
 
+// Sets an environment variable, or removes it (value null).
+void setVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+#endif
+}
+
 class Viewers : public DesktopTest {
  protected:
   void SetUp() override {
@@ -342,10 +354,10 @@ TEST_F(Viewers, ClosedViewersMakeNothing) {
 
 // A script's copy of the open viewers' texts, written when they change.
 TEST_F(Viewers, TheTextsGoToTheFileTheEnvironmentNames) {
-  setenv("BRAVIK_DEBUG_TEXT", "viewers.txt", 1);
+  setVariable("BRAVIK_DEBUG_TEXT", "viewers.txt");
   open(DEBUG_WINDOW_TILES);
   post(VIEWER_HOVER, DEBUG_WINDOW_TILES, viewerPosition(8 + 3, 32 + 3));
-  unsetenv("BRAVIK_DEBUG_TEXT");
+  setVariable("BRAVIK_DEBUG_TEXT", nullptr);
   EXPECT_EQ(readFile("viewers.txt"), "[Fliser]\n128 fliser, 0-127 vist\nKode 0x0041 (flis 65)\n");
 }
 
