@@ -80,6 +80,14 @@ bool openFileSize(FILE* file, uint64_t& size) {
   return true;
 }
 
+FileStamp fileStamp(const std::string& path) {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  return FileStamp{true, uint64_t(info.st_size),
+                   int64_t(info.st_mtim.tv_sec) * 1000000000 + int64_t(info.st_mtim.tv_nsec),
+                   int64_t(info.st_ctim.tv_sec) * 1000000000 + int64_t(info.st_ctim.tv_nsec)};
+}
+
 bool removeStaleFile(const char* path) {
   struct stat info;
   if (lstat(path, &info) != 0) return errno == ENOENT;

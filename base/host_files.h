@@ -38,6 +38,22 @@ bool openFileSize(FILE* file, uint64_t& size);
 // is not even opened): the problem, and a regular file's size in bytes.
 FileOpenResult inspectRegularFile(const char* path, uint64_t& size);
 
+// What a watcher compares to tell that a file changed: whether a regular
+// file is there (following links), its size in bytes, its modification time
+// and the time its entry last changed, in nanoseconds since 1970 (as fine as
+// the host's file system keeps them). The second is set by the system alone
+// (a new file, a rename over it, a touch), so a file removed and made again
+// with its old size and modification time has another stamp. Two stamps of
+// an unchanged file are equal.
+struct FileStamp {
+  bool present = false;
+  uint64_t size = 0;
+  int64_t modified = 0;
+  int64_t changed = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+FileStamp fileStamp(const std::string& path);
+
 // Removes a stale regular file or link of that name; a folder or anything
 // else is left alone. True when nothing of that name is left.
 bool removeStaleFile(const char* path);

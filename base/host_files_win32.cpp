@@ -196,6 +196,35 @@ bool openFileSize(FILE* file, uint64_t& size) {
   return true;
 }
 
+namespace {
+
+// FILETIME and LARGE_INTEGER times count 100 ns from 1601; 11644473600 s
+// lie between it and 1970.
+int64_t unixNanoseconds(int64_t ticks) { return (ticks - 116444736000000000) * 100; }
+
+}  // namespace
+
+// The file a link leads to, as stat() follows it on POSIX: a handle opened
+// for no access at all follows reparse points and takes no share away from
+// a writer. ChangeTime is the entry's change time (the creation time would
+// not do: a file made again under a removed one's name gets its creation
+// time back).
+FileStamp fileStamp(const std::string& path) {
+  if (isDeviceName(path)) return {};
+  HANDLE handle =
+      CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return {};
+  FILE_BASIC_INFO basic;
+  FILE_STANDARD_INFO standard;
+  const bool read = GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+                    GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard);
+  CloseHandle(handle);
+  if (!read || standard.Directory) return {};
+  return FileStamp{true, uint64_t(standard.EndOfFile.QuadPart), unixNanoseconds(basic.LastWriteTime.QuadPart),
+                   unixNanoseconds(basic.ChangeTime.QuadPart)};
+}
+
 // A stale file goes by a file of our own moved over its name, then deleted:
 // a move replaces a link itself, where a delete may reach the file the link
 // leads to (Wine deletes through a Unix link, which it shows as that file,

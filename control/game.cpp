@@ -11,6 +11,7 @@
 #include "base/settings.h"
 #include "control/input_ports.h"
 #include "control/startup.h"
+#include "control/symbols.h"
 #include "machine/cps_driver.h"
 #include "machine/driver_check.h"
 #include "machine/eeprom.h"
@@ -36,6 +37,10 @@ bool eepromLost = false;
 // disk may be newer than the state's.
 uint64_t eepromWritesSynced = 0;
 bool eepromFromState = false;
+// The loaded game's driver file as it was opened, and the folders it was
+// loaded with: a reload and the watch of its files use them.
+std::string loadedDriver;
+EngineDirectories loadedWith{std::nullopt, std::nullopt};
 
 Failure driverMissing(const char* name) {
   return failure(FailureCause::DriverMissing,
@@ -54,7 +59,8 @@ Failure driverTooLarge(const std::string& path) {
 // there, then the same two under the shared folder when there is one; the
 // first regular file of driver size wins. A file too large to be a driver is
 // named in the failure.
-Failure openDriver(DriverFile& file, const char* name, const EngineDirectories& directories) {
+Failure openDriver(DriverFile& file, const char* name, const EngineDirectories& directories,
+                   std::string* opened = nullptr) {
   const std::string directory = directories.drivers.value_or(DEFAULT_DRIVER_DIRECTORY);
   std::vector<std::string> paths = {name, directory + name, directory + name + ".drv"};
   if (directories.sharedDrivers) {
@@ -63,7 +69,10 @@ Failure openDriver(DriverFile& file, const char* name, const EngineDirectories& 
   }
   std::string tooLarge;
   for (const std::string& path : paths) {
-    if (file.open(path.c_str())) return {};
+    if (file.open(path.c_str())) {
+      if (opened) *opened = path;
+      return {};
+    }
     if (file.openProblem == FileProblem::TooLarge && tooLarge.empty()) tooLarge = path;
   }
   return tooLarge.empty() ? driverMissing(name) : driverTooLarge(tooLarge);
@@ -212,10 +221,19 @@ EngineMessages loadGame(const char* name, const EngineDirectories& directories) 
   }
   std::strcpy(gameName, name);
   chooseClockByName();
-  messages.failure = openDriver(driverFile, gameName, directories);
+  std::string opened;
+  messages.failure = openDriver(driverFile, gameName, directories, &opened);
   if (messages.failure) return messages;
   messages.failure = buildGame(directories, messages);
   driverFile.close();
+  if (!gameLoaded) return messages;
+  loadedDriver = opened;
+  loadedWith = directories;
+  // Symbols the game cannot use are told; the game runs without them.
+  if (std::string refused = gameSymbolsLoad(); !refused.empty()) {
+    messages.notices.push_back(EngineNotice{refused, "Message"});
+    messageLogWrite("%s\n", refused.c_str());
+  }
   return messages;
 }
 
@@ -269,6 +287,24 @@ EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directo
   return status;
 }
 
+const std::string& loadedDriverPath() { return loadedDriver; }
+const EngineDirectories& loadedDirectories() { return loadedWith; }
+
+std::vector<std::string> loadedGameFiles() {
+  if (!gameLoaded) return {};
+  DriverFile file;
+  EngineDriverHeader header;
+  RomSet set;
+  Failure refused;
+  FileProblem problem = FileProblem::None;
+  std::vector<std::string> paths{loadedDriver};
+  SetFiles files;
+  if (openForStatus(loadedDriver.c_str(), loadedWith, file, header, set, refused, problem) &&
+      !cpsSetFiles(file, set, files))
+    paths.insert(paths.end(), files.sources.begin(), files.sources.end());
+  return paths;
+}
+
 EngineDriverCheck gameCheckDriver(const char* path, const EngineDirectories& directories) {
   EngineDriverCheck check;
   DriverFile file;
@@ -319,6 +355,7 @@ EngineMessages unloadGame() {
   }
   cpsExit();
   gameLoaded = 0;
+  gameSymbolsClear();
   return messages;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/failure.h"
 #include "control/engine.h"
@@ -35,6 +36,13 @@ Failure checkGame(const char* name, const EngineDirectories& directories);
 EngineSetStatus gameSetStatus(const char* path, const EngineDirectories& directories);
 // The driver check of the driver file at path (engineCheckDriver).
 EngineDriverCheck gameCheckDriver(const char* path, const EngineDirectories& directories);
+// The loaded game's driver file as the load opened it, and the folders it
+// was loaded with (the last load's while no game is loaded).
+const std::string& loadedDriverPath();
+const EngineDirectories& loadedDirectories();
+// The driver file and every file its ROM files are read from (plain files,
+// the set's and the parent's archives), each once; empty without a game.
+std::vector<std::string> loadedGameFiles();
 // Saves the EEPROM file and releases the game; with nothing loaded it does
 // nothing. A save that fails leaves a notice (also in the message log).
 EngineMessages unloadGame();

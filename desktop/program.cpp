@@ -7,6 +7,7 @@
 #include "base/message_log.h"
 #include "control/debug.h"
 #include "control/engine.h"
+#include "control/symbols.h"
 #include "desktop/desktop_state.h"
 #include "desktop/events.h"
 #include "desktop/frame_loop.h"
@@ -64,10 +65,12 @@ void takeChoices(DesktopState& state) {
 }
 
 // What the command line asks for, checked before anything runs: at most one
-// game, and of the options only --help (-h) and --version.
+// game, and of the options only --help (-h), --version and --symbols FILE.
 struct CommandLine {
   std::string game;
   bool help = false, version = false;
+  bool symbolsGiven = false;
+  std::string symbols;
   std::string problem;  // "" when the line is one the program takes
 };
 
@@ -79,6 +82,13 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
       line.help = true;
     } else if (argument == "--version") {
       line.version = true;
+    } else if (argument == "--symbols") {
+      if (i + 1 >= arguments.size()) {
+        line.problem = "--symbols needs a value";
+      } else {
+        line.symbols = arguments[++i];
+        line.symbolsGiven = true;
+      }
     } else if (argument.size() > 1 && argument[0] == '-') {
       line.problem = "unknown option: " + argument;
     } else if (!line.game.empty()) {
@@ -146,10 +156,12 @@ int runProgram(const RunFolders& folders, const char* game) {
 
 int runProgramWithArguments(const std::vector<std::string>& arguments) {
   const char* usage =
-      "Usage: bravik32 [GAME]\n"
+      "Usage: bravik32 [--symbols FILE] [GAME]\n"
       "       bravik32 --help | --version\n"
       "  GAME       a driver to load at start: its file name in Drvdir (or among the installed\n"
       "             drivers), with or without .drv, or its path\n"
+      "  --symbols FILE  the program's symbols for the debugger: its ELF file or ld map (by\n"
+      "             default SET.elf or SET.map beside the driver or in Romdir)\n"
       "  --help     this text, -h as well\n"
       "  --version  the program's version\n"
 #ifdef _WIN32
@@ -161,6 +173,7 @@ int runProgramWithArguments(const std::vector<std::string>& arguments) {
       "EEPROM files, states, snapshots, dumps and bravik-menu.cfg in $XDG_DATA_HOME/bravik32/.\n";
 #endif
   CommandLine line = readCommandLine(arguments);
+  if (line.problem.empty() && line.symbolsGiven) line.problem = symbolFileOptionProblem(line.symbols);
   if (!line.problem.empty()) {
     std::fprintf(stderr, "bravik32: %s\n%s", line.problem.c_str(), usage);
     return 2;
@@ -174,5 +187,6 @@ int runProgramWithArguments(const std::vector<std::string>& arguments) {
     return 0;
   }
   prepareRunFolders(folders);
+  gameSymbolsSetFile(line.symbols);
   return runProgram(folders, line.game.c_str());
 }

@@ -18,11 +18,12 @@
 int runProgram(const RunFolders& folders, const char* game = "");
 // Today's portable run in the current folder, as the tests run it.
 int runProgram(const char* game = "");
-// The command line of bravik32: "bravik32 [GAME]". --help (or -h) prints the
-// usage, --version the version, each with the way of running and the
-// folders in use; they make no folder and open no window (status 0).
-// Anything else that is not one game name is named with the usage on
-// standard error, status 2, before anything runs. Otherwise the way of
+// The command line of bravik32: "bravik32 [--symbols FILE] [GAME]". --help
+// (or -h) prints the usage, --version the version, each with the way of
+// running and the folders in use; they make no folder and open no window
+// (status 0). --symbols names the program's symbols file (control/symbols.h),
+// checked as a file an option names. Anything else that is not one game name
+// is named with the usage on standard error, status 2, before anything runs. Otherwise the way of
 // running is decided, its folders made, and the program runs.
 // arguments: those after the program's own name.
 int runProgramWithArguments(const std::vector<std::string>& arguments);

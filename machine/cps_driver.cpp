@@ -1,5 +1,6 @@
 #include "machine/cps_driver.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -210,6 +211,9 @@ uint32_t progressTotal(const DriverPlan& plan) {
 }
 
 void noteFile(const RomSet& set, const std::string& name, uint32_t size, SetFiles& files) {
+  for (const std::string& source : romSources(set, name.c_str()))
+    if (std::find(files.sources.begin(), files.sources.end(), source) == files.sources.end())
+      files.sources.push_back(source);
   for (const auto* known : {&files.missing, &files.tooShort})
     for (const std::string& file : *known)
       if (file == name) return;

@@ -21,9 +21,12 @@ Failure cpsCheck(DriverFile& file, const RomSet& set);
 // The ROM files of a driver's load lines that its set lacks, each named once
 // in the order the load reads them, found without reading any file
 // (romPresence). Fails only when the driver itself is refused.
+// sources: the files the load would read them from, each once (a plain ROM
+// file, the set's archive, the parent's archive), as romSources finds them.
 struct SetFiles {
   std::vector<std::string> missing;
   std::vector<std::string> tooShort;
+  std::vector<std::string> sources;
 };
 Failure cpsSetFiles(DriverFile& file, const RomSet& set, SetFiles& files);
 // The loaded driver's CPUCLOCK in Hz, set by cpsInit; 0 when it gives none

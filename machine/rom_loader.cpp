@@ -449,6 +449,21 @@ RomPresence romPresence(const RomSet& set, const char* name, uint32_t size, uint
   return found >= size ? RomPresence::Found : RomPresence::Short;
 }
 
+std::vector<std::string> romSources(const RomSet& set, const char* name) {
+  const std::string own = set.romdir.value_or("") + name;
+  if (!set.sharedRomdir || entryExists(own)) {
+    if (fileStamp(own).present) return {own};
+  } else if (const std::string shared = *set.sharedRomdir + name; fileStamp(shared).present) {
+    return {shared};
+  }
+  std::vector<std::string> archives;
+  for (const std::string* setName : {&set.name, &set.parent})
+    if (!setName->empty())
+      if (std::string archive = archivePath(set, *setName); fileStamp(archive).present)
+        archives.push_back(std::move(archive));
+  return archives;
+}
+
 Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
                     uint8_t* destination) {
   uint8_t* even = nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/failure.h"
 #include "machine/driver_plan.h"
@@ -54,6 +55,11 @@ Failure checkRomFile(const RomSet& set, const char* name, uint32_t size);
 // size found goes to foundSize (0 for a missing file) when it is given.
 enum class RomPresence { Found, Missing, Short };
 RomPresence romPresence(const RomSet& set, const char* name, uint32_t size, uint64_t* foundSize = nullptr);
+// The files a ROM file of the set is read from, without reading any: the
+// plain file when there is one, else those of the set's and the parent's
+// archives that exist (the member may come from either). None for a file
+// found nowhere.
+std::vector<std::string> romSources(const RomSet& set, const char* name);
 // file1's bytes on the even offsets, file2's on the odd: 2 x size bytes.
 Failure loadRomPair(const RomSet& set, const char* file1, const char* file2, uint32_t size,
                     uint8_t* destination);

@@ -325,3 +325,48 @@ TEST(HostFiles, StaleTemporariesOfGoneWritersAreRemoved) {
 }
 
 }  // namespace
+
+// A file's stamp follows its size and its modification time to the second
+// and beyond; a folder, a device and a missing name have none, and a UTF-8
+// name is stamped as the file on disk.
+TEST(HostFiles, StampsFollowSizeAndModificationTime) {
+  TempDir dir;
+  const std::string path = dir.file("pr\xC3\xB8ve.bin");
+  EXPECT_FALSE(fileStamp(path).present);
+  ASSERT_TRUE(replaceFile(path.c_str(), "rom", 3).ok());
+  const FileStamp first = fileStamp(path);
+  EXPECT_TRUE(first.present);
+  EXPECT_EQ(first.size, 3u);
+  EXPECT_EQ(fileStamp(path), first);
+  const std::filesystem::path native = nativePath(path);
+  const auto written = std::filesystem::last_write_time(native);
+  // Two times set through the C++ library (which on Windows reads them to
+  // the second only), seven seconds apart.
+  std::filesystem::last_write_time(native, written + std::chrono::seconds(2));
+  const FileStamp earlier = fileStamp(path);
+  std::filesystem::last_write_time(native, written + std::chrono::seconds(9));
+  const FileStamp later = fileStamp(path);
+  EXPECT_EQ(later.size, 3u);
+  EXPECT_NE(earlier, first);
+  EXPECT_EQ(later.modified - earlier.modified, 7000000000);
+  ASSERT_TRUE(replaceFile(path.c_str(), "rom2", 4).ok());
+  EXPECT_EQ(fileStamp(path).size, 4u);
+  EXPECT_FALSE(fileStamp(dir.path()).present);
+  if (WINDOWS) {
+    EXPECT_FALSE(fileStamp(dir.file("nul")).present);
+  }
+  // Made again with the old size and modification time: another stamp. (The
+  // system's file times tick coarsely, every few milliseconds: the new file
+  // is made a tick later, as any build's would be.)
+  std::filesystem::last_write_time(native, written + std::chrono::seconds(9));
+  const FileStamp before = fileStamp(path);
+  std::filesystem::remove(native);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fileStamp(path).present);
+  ASSERT_TRUE(replaceFile(path.c_str(), "rom3", 4).ok());
+  std::filesystem::last_write_time(native, written + std::chrono::seconds(9));
+  const FileStamp again = fileStamp(path);
+  EXPECT_EQ(again.size, before.size);
+  EXPECT_EQ(again.modified, before.modified);
+  EXPECT_NE(again, before);
+}

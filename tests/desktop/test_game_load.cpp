@@ -185,6 +185,10 @@ TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
       {{"a", "b"}, "bravik32: only one game may be named: b\n"},
       {{""}, "bravik32: GAME is an empty name\n"},
       {{longName}, "bravik32: GAME is longer than 255 bytes\n"},
+      {{"a", "--symbols"}, "bravik32: --symbols needs a value\n"},
+      {{"--symbols", "", "a"}, "bravik32: --symbols needs a file name\n"},
+      {{"--symbols", ".", "a"}, "bravik32: --symbols .: it is a folder\n"},
+      {{"--symbols", "gone.elf", "a"}, "bravik32: --symbols gone.elf: No such file or directory\n"},
   };
   // The tests' program is not installed: its run would be portable, here.
 #ifdef _WIN32
@@ -200,7 +204,7 @@ TEST(CommandLine, AnythingButOneGameNameGetsTheUsage) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(runProgramWithArguments({"--help"}), 0);
   const std::string helped = testing::internal::GetCapturedStdout();
-  ASSERT_EQ(helped.find("Usage: bravik32 [GAME]\n"), 0u) << helped;
+  ASSERT_EQ(helped.find("Usage: bravik32 [--symbols FILE] [GAME]\n"), 0u) << helped;
   ASSERT_TRUE(helped.ends_with(folders)) << helped;
   const std::string usage = helped.substr(0, helped.size() - folders.size());
   testing::internal::CaptureStdout();

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "control/symbols.h"
 #include "tests/test_support.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
@@ -43,6 +44,16 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(debugging.traceFile, "t.txt");
   EXPECT_TRUE(debugging.traceZ80);
   EXPECT_EQ(debugging.breaks, (std::vector<uint32_t>{0x1A2, 0xFF, 0x830}));
+  // A symbol's name waits for the game's symbols; one that is hex digits too
+  // is an address unless the symbols have that name.
+  RunnerOptions named;
+  ASSERT_TRUE(
+      parse({"--symbols", "game.map", "--break", "frame+1a", "--break", "beef", "--break", "_start", "game"},
+            named, error))
+      << error;
+  EXPECT_EQ(named.symbolsFile, "game.map");
+  EXPECT_EQ(named.breakTargets, (std::vector<std::string>{"frame+1a", "beef", "_start"}));
+  EXPECT_EQ(named.breaks, (std::vector<uint32_t>{0xBEEF}));
   RunnerOptions defaults;
   ASSERT_TRUE(parse({"sf2"}, defaults, error));
   EXPECT_EQ(defaults.gdbPort, -1);
@@ -60,6 +71,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(slots.saveSlot, 9);
   EXPECT_EQ(slots.loadSlot, 1);
   EXPECT_TRUE(slots.saveStateFile.empty() && slots.loadStateFile.empty());
+  RunnerOptions dump;
+  ASSERT_TRUE(parse({"--dump-layers", "layers", "game"}, dump, error)) << error;
+  EXPECT_TRUE(dump.dumpLayersGiven);
+  EXPECT_EQ(dump.dumpLayersFolder, "layers");
   RunnerOptions check;
   ASSERT_TRUE(parse({"--check-driver", "drv/sf2.drv"}, check, error)) << error;
   EXPECT_EQ(check.checkDriver, "drv/sf2.drv");
@@ -88,9 +103,11 @@ TEST(RunnerOptions, RefusesBadCommandLines) {
       {{"--gdb", "x", "game"}, "--gdb needs a port from 0 to 65535: x"},
       {{"--trace-cpu", "arm", "game"}, "--trace-cpu needs 68000 or z80: arm"},
       {{"--trace-cpu", "z80", "game"}, "--trace-cpu needs --trace"},
-      {{"--break", "1000000", "game"}, "--break needs a 68000 address in hex: 1000000"},
-      {{"--break", "0xzz", "game"}, "--break needs a 68000 address in hex: 0xzz"},
+      {{"--break", "1000000", "game"}, "--break needs a 68000 address in hex or a symbol: 1000000"},
+      {{"--break", "0xzz", "game"}, "--break needs a 68000 address in hex or a symbol: 0xzz"},
       {{"game", "--break"}, "--break needs a value"},
+      {{"--break", "frame-2", "game"}, "--break needs a 68000 address in hex or a symbol: frame-2"},
+      {{"game", "--symbols"}, "--symbols needs a value"},
       {{"--save-slot", "10", "0", "game"}, "--save-slot needs a slot from 1 to 9: 0"},
       {{"--save-slot", "10", "10", "game"}, "--save-slot needs a slot from 1 to 9: 10"},
       {{"--save-slot", "x", "1", "game"}, "--save-slot needs a frame number from 1: x"},
@@ -134,12 +151,15 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   writeFile("huge.st", "");
   std::filesystem::resize_file("huge.st", ENGINE_STATE_FILE_LIMIT + 1);
   writeFile("file", "a file");
+  std::filesystem::create_directories("taken/objects.txt");
+  writeFile("huge.elf", "");
+  std::filesystem::resize_file("huge.elf", SYMBOL_FILE_LIMIT + 1);
   struct Case {
     std::vector<std::string> arguments;
     std::string message;  // "" when the files are fine
   } cases[] = {
       {{"--input", "keys.txt", "--png", "out.png", "--wav", "new.wav", "--save-state", "9", "states/x.st",
-        "--png-every", "5", "frames", "--load-state", "missing.st", "game"},
+        "--png-every", "5", "frames", "--load-state", "missing.st", "--dump-layers", "layers", "game"},
        ""},
       {{"--input", "", "game"}, "--input needs a file name"},
       {{"--input", "folder", "game"}, "--input folder: it is a folder"},
@@ -164,6 +184,16 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
       {{"--save-state", "1", "folder", "game"}, "--save-state folder: it is a folder"},
       {{"--png-every", "1", "", "game"}, "--png-every needs a folder name"},
       {{"--png-every", "1", "file", "game"}, "--png-every file: it is not a folder"},
+      {{"--dump-layers", "", "game"}, "--dump-layers needs a folder name"},
+      {{"--dump-layers", "file", "game"}, "--dump-layers file: it is not a folder"},
+      {{"--dump-layers", "taken", "game"}, "--dump-layers taken: taken/objects.txt: it is a folder"},
+      {{"--symbols", "file", "game"}, ""},  // neither ELF nor map: the load tells it, the game runs
+      {{"--symbols", "", "game"}, "--symbols needs a file name"},
+      {{"--symbols", "folder", "game"}, "--symbols folder: it is a folder"},
+      {{"--symbols", fifo, "game"},
+       "--symbols " + fifo + ": it is not a plain file (a FIFO, device or socket)"},
+      {{"--symbols", "gone.elf", "game"}, "--symbols gone.elf: No such file or directory"},
+      {{"--symbols", "huge.elf", "game"}, "--symbols huge.elf: it is larger than 64 MiB, the most it may be"},
   };
   for (const Case& c : cases) {
     RunnerOptions options;
@@ -173,6 +203,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
     EXPECT_EQ(error, c.message);
   }
   EXPECT_TRUE(std::filesystem::is_directory("frames")) << "--png-every's folder is made";
+  EXPECT_TRUE(std::filesystem::is_directory("layers")) << "--dump-layers' folder is made";
   EXPECT_FALSE(fileExists("out.png") || fileExists("new.wav") || fileExists("states"));
   dir.leave();
 }

@@ -446,7 +446,7 @@ def check_window_options(tree, config, data):
     """--version and --help tell the way of running and make nothing; a bad option is named."""
     environment = tree.environment()
     environment.pop("DISPLAY", None)
-    for option, head in (("--version", "bravik32 (Bravik32) "), ("--help", "Usage: bravik32 [GAME]")):
+    for option, head in (("--version", "bravik32 (Bravik32) "), ("--help", "Usage: bravik32 [--symbols FILE] [GAME]")):
         status, out, err = run([tree.program("bravik32"), option], tree.path("here"), environment)
         check(status == 0 and out.startswith(head), "bravik32 %s: status %d\n%s%s" % (option, status, out, err))
         for named in ("Running installed", os.path.join(config, "bravik.ini"), data + "/", tree.share + "/"):

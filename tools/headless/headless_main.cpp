@@ -10,6 +10,8 @@
 #include "base/host_program.h"
 #include "control/debug.h"
 #include "control/engine.h"
+#include "control/inspect.h"
+#include "control/symbols.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/headless/runner.h"
 #include "tools/headless/wav_writer.h"
@@ -34,6 +36,14 @@ bool writePng(const std::string& path) {
   if (writePicturePng(path.c_str(), engineFrame(), why)) return true;
   std::fprintf(stderr, "bravik-headless: cannot write %s: %s\n", path.c_str(), why.c_str());
   return false;
+}
+
+bool dumpLayers(const std::string& folder) {
+  if (Failure failed = inspectDumpLayers(folder, nullptr)) {
+    std::fprintf(stderr, "bravik-headless: %s\n", failed.text.c_str());
+    return false;
+  }
+  return true;
 }
 
 void printBench(uint32_t frames, double seconds) {
@@ -72,10 +82,20 @@ struct Debugging {
   bool gdb = false;
 };
 
+// A trace line of the 68000 with the game's symbols names the place after
+// the address, as objdump does: "000460 <frame+$2>  addq.l ...".
+std::string withSymbol(const DebugTraceEntry& entry, std::string line) {
+  if (entry.cpu != DEBUG_68000) return line;
+  const std::string place = symbolText(gameSymbols(), entry.pc);
+  const size_t after = line.find(' ');
+  if (place.empty() || after == std::string::npos) return line;
+  return line.insert(after, " <" + place + ">");
+}
+
 void writeTraceLine(const DebugTraceEntry& entry, void* user) {
   auto* debugging = static_cast<Debugging*>(user);
   if (debugging->traceFailed) return;
-  std::string line = debugTraceLine(entry, true) + "\n";
+  std::string line = withSymbol(entry, debugTraceLine(entry, true)) + "\n";
   if (std::fwrite(line.data(), 1, line.size(), debugging->trace) != line.size())
     debugging->traceFailed = true;
 }
@@ -83,7 +103,11 @@ void writeTraceLine(const DebugTraceEntry& entry, void* user) {
 // A stop with no client to hand it to: where and why, the registers, and
 // the instructions that led there.
 void printStop() {
-  std::printf("stopped: %s\n", debugStopText(debugLastStop()).c_str());
+  uint32_t pc = 0;
+  debugRegister(DEBUG_68000, DEBUG_68000_PC, &pc);
+  const std::string place = symbolText(gameSymbols(), pc);
+  std::printf("stopped: %s%s\n", debugStopText(debugLastStop()).c_str(),
+              place.empty() ? "" : (" at " + place).c_str());
   for (int32_t i = 0; i < DEBUG_68000_REGISTERS; ++i) {
     uint32_t value = 0;
     debugRegister(DEBUG_68000, i, &value);
@@ -93,8 +117,27 @@ void printStop() {
   }
   std::printf("last instructions:\n");
   for (const DebugTraceEntry& entry : debugTrace(DEBUG_68000))
-    std::printf("  %s\n", debugTraceLine(entry, false).c_str());
+    std::printf("  %s\n", withSymbol(entry, debugTraceLine(entry, false)).c_str());
   std::fflush(stdout);
+}
+
+// The --break values once the game's symbols are known: a symbol's name
+// (NAME, NAME+OFFSET) is its address, anything else the hex address it is.
+bool findBreaks(RunnerOptions& options, std::string& error) {
+  options.breaks.clear();
+  const SymbolTable& symbols = gameSymbols();
+  for (const std::string& target : options.breakTargets) {
+    uint32_t address = 0;
+    if (!symbolOrAddress(symbols, target, address) || address > 0xFFFFFF) {
+      error =
+          "--break " + target + ": " +
+          (symbols.symbols.empty() ? std::string("the game has no symbols (SET.elf or SET.map, or --symbols)")
+                                   : "no symbol of that name in " + symbols.file);
+      return false;
+    }
+    options.breaks.push_back(address);
+  }
+  return true;
 }
 
 enum class FrameOutcome { Ran, Stopped, Killed };
@@ -248,6 +291,7 @@ int main(int argc, char** argv) {
     engineStop();
     return 2;
   }
+  gameSymbolsSetFile(options.symbolsFile);
   EngineMessages loaded = engineLoadGame(options.driver.c_str());
   engineShowMessages(loaded);
   if (loaded.failure || !engineGameLoaded()) {
@@ -257,7 +301,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fflush(stdout);
-  if (!takeSlotFiles(options, engineStateFilePath, error)) {
+  if (!takeSlotFiles(options, engineStateFilePath, error) || !findBreaks(options, error)) {
     std::fprintf(stderr, "bravik-headless: %s\n", error.c_str());
     endRun();
     return 2;
@@ -300,6 +344,7 @@ int main(int argc, char** argv) {
     written = false;
   }
   if (written && !options.pngFile.empty()) written = writePng(options.pngFile);
+  if (written && options.dumpLayersGiven) written = dumpLayers(options.dumpLayersFolder);
   if (options.bench) printBench(options.frames, seconds);
   // A run whose high scores could not be saved did not end well either.
   bool saved = endRun();

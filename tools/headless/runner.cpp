@@ -12,6 +12,7 @@
 #include "base/driver_file.h"
 #include "base/host_files.h"
 #include "base/host_paths.h"
+#include "control/symbols.h"
 #include "tools/headless/wav_writer.h"
 
 const char* const RUNNER_USAGE =
@@ -46,8 +47,14 @@ const char* const RUNNER_USAGE =
     "  --trace FILE      write every instruction run: its address, its text and the\n"
     "                    registers after it, one line each\n"
     "  --trace-cpu 68000|z80  the CPU --trace follows (default 68000)\n"
-    "  --break ADDR      stop at the 68000 address ADDR (hex), print the registers and\n"
-    "                    the last instructions, exit with status 3 (may be given again)\n"
+    "  --break ADDR      stop at the 68000 address ADDR (hex, or a symbol: NAME or\n"
+    "                    NAME+OFFSET), print the registers and the last instructions,\n"
+    "                    exit with status 3 (may be given again)\n"
+    "  --symbols FILE    the program's symbols: its ELF file or ld map (by default\n"
+    "                    SET.elf or SET.map beside the driver or in Romdir)\n"
+    "  --dump-layers DIR write the last frame's scroll layers (whole maps, the visible\n"
+    "                    window outlined), the objects alone, the object list and the\n"
+    "                    palette into DIR: scroll1-3.png, objects.png, objects.txt, palette.png\n"
     "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
     "                    loads silently but is almost certainly a mistake, and run nothing:\n"
     "                    status 0 without warnings, 1 with warnings or a refused driver\n"
@@ -78,6 +85,16 @@ bool parseAddress(std::string_view text, uint32_t& value) {
   if (text.empty()) return false;
   auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
   return status == std::errc() && end == text.data() + text.size() && value <= 0xFFFFFF;
+}
+
+// What may be a symbol's name, with an offset in hex after a '+': a letter,
+// '_' or '.' first, then those and digits.
+bool symbolName(std::string_view text) {
+  const std::string_view name = text.substr(0, text.find('+'));
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  for (char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.') return false;
+  return true;
 }
 
 bool parseSlot(std::string_view text, int& slot) {
@@ -167,6 +184,10 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       if (!(v = value(i, "--check-driver"))) return false;
       options.checkDriver = *v;
       options.checkDriverGiven = true;
+    } else if (a == "--dump-layers") {
+      if (!(v = value(i, "--dump-layers"))) return false;
+      options.dumpLayersFolder = *v;
+      options.dumpLayersGiven = true;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -190,8 +211,15 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
     } else if (a == "--break") {
       uint32_t address = 0;
       if (!(v = value(i, "--break"))) return false;
-      if (!parseAddress(*v, address)) return fail(error, "--break needs a 68000 address in hex: " + *v);
-      options.breaks.push_back(address);
+      const bool hex = parseAddress(*v, address);
+      if (!hex && !symbolName(*v))
+        return fail(error, "--break needs a 68000 address in hex or a symbol: " + *v);
+      if (hex) options.breaks.push_back(address);
+      options.breakTargets.push_back(*v);
+    } else if (a == "--symbols") {
+      if (!(v = value(i, "--symbols"))) return false;
+      options.symbolsFile = *v;
+      options.symbolsGiven = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return fail(error, "unknown option: " + a);
     } else if (options.driver.empty()) {
@@ -265,6 +293,26 @@ bool checkPngFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
+bool checkDumpFolder(const std::string& folder, std::string& error) {
+  if (folder.empty()) return fail(error, "--dump-layers needs a folder name");
+  std::error_code code;
+  if (!makeFolders(folder, code)) {
+    std::error_code ignored;
+    bool taken = std::filesystem::exists(nativePath(folder), ignored);
+    return fail(error, "--dump-layers " + folder + ": " +
+                           (taken ? std::string("it is not a folder") : code.message()));
+  }
+  if (!mayCreateFilesIn(folder))
+    return fail(error, "--dump-layers " + folder + ": files cannot be written there");
+  for (const char* name : INSPECT_DUMP_FILES) {
+    std::string path = folder + "/" + name;
+    WriteResult target = checkWriteTarget(path.c_str());
+    if (!target.ok())
+      return fail(error, "--dump-layers " + folder + ": " + path + ": " + writeProblemText(target));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
@@ -279,9 +327,11 @@ bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
   if (options.pngGiven && !checkOutput("--png", options.pngFile, true, error)) return false;
   if (options.wavGiven && !checkOutput("--wav", options.wavFile, true, error)) return false;
   if (options.traceGiven && !checkOutput("--trace", options.traceFile, true, error)) return false;
+  if (options.symbolsGiven && !(error = symbolFileOptionProblem(options.symbolsFile)).empty()) return false;
   if (options.saveStateFrame && !options.saveSlot &&
       !checkOutput("--save-state", options.saveStateFile, false, error))
     return false;
+  if (options.dumpLayersGiven && !checkDumpFolder(options.dumpLayersFolder, error)) return false;
   return !options.pngEvery || checkPngFolder(options.pngDirectory, error);
 }
 
