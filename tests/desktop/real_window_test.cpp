@@ -1944,6 +1944,7 @@ TEST_F(RealWindow, ReloadOnChangePicksUpAChangedRomWithinTwoSeconds) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
   ASSERT_TRUE(reloaded) << shownTitle;
   EXPECT_LT(took.count(), 2000);
+  RecordProperty("reload_milliseconds", int(took.count()));
   // The inverted graphics: most of the game's tiles now show other pens.
   Picture after;
   EXPECT_TRUE(waitForShot(
