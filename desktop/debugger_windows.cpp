@@ -299,7 +299,7 @@ void prepareMemory(DesktopState& state) {
 void noteLetGo(DebugWindows& windows) {
   for (int cpu = 0; cpu < DEBUG_CPU_COUNT; ++cpu) {
     windows.registersKept[cpu] = false;
-    for (int32_t i = 0; i < debugRegisterCount(DebugCpu(cpu)) && i < 20; ++i)
+    for (int32_t i = 0; i < debugRegisterCount(DebugCpu(cpu)) && i < DEBUG_68000_REGISTERS; ++i)
       windows.registersKept[cpu] |= debugRegister(DebugCpu(cpu), i, &windows.registersAtGo[cpu][i]);
   }
   if (windows.open[DEBUG_WINDOW_MEMORY]) takeSnapshot(windows);
