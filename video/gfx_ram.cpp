@@ -8,15 +8,9 @@ LayerSources layerSources{};
 
 namespace {
 
-// Word indices of the CPS-A registers in VideoRegisters.
-constexpr uint32_t OBJECT_BASE = 0x00, SCROLL1_BASE = 0x02, OTHER_BASE = 0x08;
 constexpr uint32_t MAP_BYTES = SCROLL_RAM_SIZE;
 constexpr uint32_t LIST_ENTRIES = 256, ENTRY_BYTES = 8;
 constexpr uint32_t ROW_SCROLL_WORDS = ROWSCROLLRAM_SIZE / 2;
-
-uint32_t registerWord(uint32_t index) {
-  return uint32_t(board.videoRegisters[index]) << 8 | board.videoRegisters[index + 1];
-}
 
 // The part of GFXRAM that a base register's data of `wanted` bytes covers:
 // its start, and how many of those bytes lie inside the block (0 when the
@@ -27,7 +21,7 @@ struct GfxWindow {
 };
 
 GfxWindow gfxWindow(uint32_t baseIndex, uint32_t wanted) {
-  int64_t offset = int64_t(registerWord(baseIndex)) * 256 - int64_t(board.gfxRamAddress);
+  int64_t offset = int64_t(videoRegisterWord(baseIndex)) * 256 - int64_t(board.gfxRamAddress);
   if (offset < 0 || offset >= int64_t(board.gfxRamSize)) return {board.gfxRam, 0};
   uint32_t left = board.gfxRamSize - uint32_t(offset);
   return {board.gfxRam + offset, left < wanted ? left : wanted};
@@ -62,16 +56,16 @@ void chooseLayerSources() {
     s.rowScroll = board.rowScrollRam;
     return;
   }
-  GfxWindow list = gfxWindow(OBJECT_BASE, LIST_ENTRIES * ENTRY_BYTES);
+  GfxWindow list = gfxWindow(OBJECT_BASE_REGISTER, LIST_ENTRIES * ENTRY_BYTES);
   s.objects = list.start;
   s.objectEntries = list.bytes / ENTRY_BYTES;
   for (uint32_t layer = 0; layer < 3; ++layer) {
-    GfxWindow map = gfxWindow(SCROLL1_BASE + 2 * layer, MAP_BYTES);
+    GfxWindow map = gfxWindow(SCROLL1_BASE_REGISTER + 2 * layer, MAP_BYTES);
     s.scrollMaps[layer] = map.start;
     s.mapEntryLimits[layer] = entryLimit(map.bytes);
   }
   // The row-scroll table starts at the "other" base; the row-scroll offset
   // register picks its first line, as with the fixed block.
-  if (video.rowScrollEnabled) copyRowScroll(gfxWindow(OTHER_BASE, ROWSCROLLRAM_SIZE));
+  if (video.rowScrollEnabled) copyRowScroll(gfxWindow(OTHER_BASE_REGISTER, ROWSCROLLRAM_SIZE));
   s.rowScroll = rowScrollCopy;
 }

@@ -1,52 +1,48 @@
-// Frame composition: the layer-control register gives the order of the four
-// layers from bottom to top; enable bits, forceScroll2 and the menu's layer
-// switches decide which are drawn.
+// Frame composition: the layers drawn in the order of the layer-control
+// register (video/layers.h, composeLayers), each by its renderer.
 #include "video/frame_buffer.h"
 #include "video/layers.h"
 
 namespace {
 
-enum LayerCode { CODE_SPRITES = 0, CODE_SCROLL1 = 1, CODE_SCROLL2 = 2, CODE_SCROLL3 = 3 };
-
-uint16_t layerControl() {
-  uint32_t index = videoConfig.layerControlOffset & (VIDEO_REGISTERS_SIZE - 1);
-  const uint8_t* registers = board.videoRegisters;
-  return uint16_t(registers[index] << 8 | registers[(index + 1) & (VIDEO_REGISTERS_SIZE - 1)]);
-}
+template <typename Pixel>
+struct DrawnPasses {
+  void scroll1(Pixel* window) { drawScroll1(window); }
+  void scroll2(Pixel* window) { drawScroll2(window); }
+  void scroll3(Pixel* window, bool opaque) { drawScroll3(window, opaque); }
+  void objects(Pixel* window) { drawSprites(window); }
+  void scroll2Priority(Pixel* window) { drawScroll2Priority(window); }
+};
 
 template <typename Pixel>
 void renderLayers(Pixel* frameBuffer) {
   if (!board.videoRegisters || !colourTableOf<Pixel>()) return;
   chooseLayerSources();
-  Pixel* window = frameBuffer + DRAW_WINDOW_OFFSET;
-  uint16_t lc = layerControl();
-  bool scroll2On = (lc & videoConfig.scroll2EnableMask) != 0 || videoConfig.forceScroll2 != 0;
-  bool scroll3On = (lc & videoConfig.scroll3EnableMask) != 0;
-  const int32_t* enables = video.layerEnables;
-  bool drawScroll2Layer = scroll2On && enables[LAYER_SCROLL2];
-  for (int field = 0; field < 4; ++field) {
-    switch ((lc >> (6 + 2 * field)) & 3) {
-      case CODE_SPRITES:
-        if (enables[LAYER_SPRITES]) drawSprites(window);
-        // The priority pass follows the sprites wherever scroll 2 stands.
-        if (drawScroll2Layer) drawScroll2Priority(window);
-        break;
-      case CODE_SCROLL1:
-        if (enables[LAYER_SCROLL1]) drawScroll1(window);
-        break;
-      case CODE_SCROLL2:
-        if (drawScroll2Layer) drawScroll2(window);
-        break;
-      case CODE_SCROLL3:
-        if (scroll3On && enables[LAYER_SCROLL3]) drawScroll3(window, field == 0);
-        break;
-    }
-  }
+  DrawnPasses<Pixel> passes;
+  composeLayers(frameBuffer + DRAW_WINDOW_OFFSET, video.layerEnables, passes);
 }
 
 }  // namespace
 
+uint16_t layerControlWord() { return videoRegisterWord(videoConfig.layerControlOffset); }
+
+bool layerDrawn(LayerSwitch layer) {
+  if (!board.videoRegisters || !video.layerEnables[layer]) return false;
+  uint16_t lc = layerControlWord();
+  if (layer == LAYER_SCROLL2)
+    return (lc & videoConfig.scroll2EnableMask) != 0 || videoConfig.forceScroll2 != 0;
+  if (layer == LAYER_SCROLL3) return (lc & videoConfig.scroll3EnableMask) != 0;
+  return true;
+}
+
+namespace {
+uint64_t compositions = 0;
+}  // namespace
+
+uint64_t videoCompositions() { return compositions; }
+
 void cpsRender(uint8_t* frameBuffer) {
+  ++compositions;
   if (videoColourDepth() == COLOUR_DEPTH_32)
     renderLayers(reinterpret_cast<uint32_t*>(frameBuffer));
   else

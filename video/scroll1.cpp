@@ -5,24 +5,10 @@
 
 constexpr uint32_t SCROLL1_PALETTES = 32;  // the layer's first palette in the colour table
 
-LayerTiles layerTiles(const TileSet& set, const uint8_t* classes, uint32_t classCount, uint32_t baseCode,
-                      uint32_t tileCount, uint32_t firstCode) {
-  uint32_t limit = set.pixels ? set.count : 0;
-  if (classes && classCount < limit) limit = classCount;
-  return {set.pixels, classes, firstCode, baseCode, tileCount, limit};
-}
-
 template <typename Pixel>
 void drawScroll1(Pixel* window) {
-  const GameGraphics& g = gameGraphics;
-  if (!g.scroll1Classes) return;
-  // A code equal to the base code is blank on this layer. Codes are 16-bit,
-  // so a base code of 0xFFFF or more leaves nothing to draw (and its
-  // successor must not wrap to 0).
-  uint32_t base = videoConfig.scroll1BaseCode;
-  uint32_t firstCode = (base < 0xFFFF ? base : 0xFFFF) + 1;
-  LayerTiles tiles = layerTiles(g.scroll1, g.scroll1Classes, g.scroll1ClassCount, base,
-                                videoConfig.scroll1TileCount, firstCode);
+  LayerTiles tiles = scrollLayerTiles(0);
+  if (!tiles.classes) return;
   const BlitTile<Pixel>* copies = tileCopies<Pixel>().tile8;
   const uint8_t* map = layerSources.scrollMaps[0];
   const uint32_t limit = layerSources.mapEntryLimits[0];

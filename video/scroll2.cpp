@@ -7,11 +7,7 @@ namespace {
 
 constexpr uint32_t SCROLL2_PALETTES = 64;
 
-LayerTiles scroll2Tiles() {
-  const GameGraphics& g = gameGraphics;
-  return layerTiles(g.scroll2, g.scroll2Classes, g.scroll2ClassCount, videoConfig.scroll2BaseCode,
-                    videoConfig.scroll2TileCount, videoConfig.scroll2BaseCode);
-}
+LayerTiles scroll2Tiles() { return scrollLayerTiles(1); }
 
 // Calls draw(x, y, code, attribute) for the 25 x 17 grid of tiles that covers
 // the window at the current scroll-2 offsets.
@@ -63,6 +59,10 @@ void drawPartialSpan(Pixel* out, int count, int u, bool opaque, bool flipX, cons
 }
 
 }  // namespace
+
+int16_t rowScrollShift(int line) {
+  return video.rowScrollEnabled ? rowScrollValue(uint32_t(line) + video.rowScrollOffset) : 0;
+}
 
 template <typename Pixel>
 void drawScroll2Line(Pixel* window, int line) {

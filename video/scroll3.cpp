@@ -7,10 +7,8 @@ constexpr uint32_t SCROLL3_PALETTES = 96;  // the layer's first palette in the c
 
 template <typename Pixel>
 void drawScroll3(Pixel* window, bool opaque) {
-  const GameGraphics& g = gameGraphics;
-  if (!g.scroll3Classes) return;
-  LayerTiles tiles = layerTiles(g.scroll3, g.scroll3Classes, g.scroll3ClassCount, videoConfig.scroll3BaseCode,
-                                videoConfig.scroll3TileCount, videoConfig.scroll3BaseCode);
+  LayerTiles tiles = scrollLayerTiles(2);
+  if (!tiles.classes) return;
   const TileCopies<Pixel>& all = tileCopies<Pixel>();
   const BlitTile<Pixel>* copies = opaque ? all.tile32Opaque : all.tile32;
   const uint8_t* map = layerSources.scrollMaps[2];

@@ -7,28 +7,20 @@ namespace {
 
 constexpr uint16_t END_MARKER = 0xFF00;
 
-template <typename Pixel>
-void drawBlock(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute) {
-  int w = ((attribute >> 8) & 15) + 1, h = ((attribute >> 12) & 15) + 1;
-  bool mirrorX = attribute & 0x20, mirrorY = attribute & 0x40;
-  uint16_t tileAttribute = attribute & 0xFF;
-  for (int i = 0; i < h; ++i) {
-    int row = mirrorY ? h - 1 - i : i;
-    for (int j = 0; j < w; ++j) {
-      int column = mirrorX ? w - 1 - j : j;
-      drawSprite(window, uint16_t(x + 16 * j), uint16_t(y + 16 * i), uint16_t(code + 16 * row + column),
-                 tileAttribute);
-    }
-  }
-}
-
 }  // namespace
+
+// The list also ends where GFXRAM does.
+uint32_t objectListLength(const LayerSources& sources) {
+  uint32_t n = 0;
+  while (n < sources.objectEntries && ramWord(sources.objects, 8 * n + 6) != END_MARKER) ++n;
+  return n;
+}
 
 template <typename Pixel>
 void drawSprite(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t attribute) {
   const TileSet& set = gameGraphics.sprites;
-  if ((x == 0 && y == 0) || !set.pixels || set.count == 0) return;
-  int left = int(x) - 64, top = int(y);
+  int left, top;
+  if (!objectTilePlace(x, y, left, top) || !set.pixels || set.count == 0) return;
   if (left + 16 < 0 || left >= WINDOW_WIDTH || top >= WINDOW_HEIGHT) return;
   uint32_t index = code % set.count;
   placeTile(window, left, top, 16, tileCopies<Pixel>().tile16[flipCode(attribute)], set.pixels + 256 * index,
@@ -37,19 +29,13 @@ void drawSprite(Pixel* window, uint16_t x, uint16_t y, uint16_t code, uint16_t a
 
 template <typename Pixel>
 void drawSprites(Pixel* window) {
-  // The list also ends where GFXRAM does.
   const uint8_t* list = layerSources.objects;
-  const int entries = int(layerSources.objectEntries);
-  int n = 0;
-  while (n < entries && ramWord(list, 8 * n + 6) != END_MARKER) ++n;
-  for (int k = n - 1; k >= 0; --k) {
+  for (int k = int(objectListLength(layerSources)) - 1; k >= 0; --k) {
     const uint8_t* entry = list + 8 * k;
-    uint16_t x = ramWord(entry, 0), y = ramWord(entry, 2), code = ramWord(entry, 4),
-             attribute = ramWord(entry, 6);
-    if (attribute & 0xFF00)
-      drawBlock(window, x, y, code, attribute);
-    else
-      drawSprite(window, x, y, code, attribute);
+    uint16_t tileAttribute = ramWord(entry, 6) & 0xFF;
+    forEachBlockTile(
+        ramWord(entry, 0), ramWord(entry, 2), ramWord(entry, 4), ramWord(entry, 6),
+        [&](uint16_t x, uint16_t y, uint16_t code) { drawSprite(window, x, y, code, tileAttribute); });
   }
 }
 

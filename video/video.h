@@ -224,6 +224,8 @@ void unknownWriteWord(uint32_t address, uint32_t value, const DataRegion* region
 // pixel form of the current colour depth (frameBuffer is then the first byte
 // of 400 x 256 uint32_t pixels at depth 32).
 void cpsRender(uint8_t* frameBuffer);
+// Frames cpsRender has composed since the program started.
+uint64_t videoCompositions();
 
 // ---- Tile copy code paths -------------------------------------------------
 // The tile copies come in a plain form (the reference) and vector forms; all

@@ -10,6 +10,7 @@
 // tools/romset_writer/write_romset.py from the driver below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "base/tracked_alloc.h"
 #include "control/emulation.h"
 #include "control/game.h"
+#include "control/inspect.h"
 #include "control/picture_png.h"
 #include "control/startup.h"
 #include "tests/test_support.h"
@@ -221,6 +223,73 @@ TEST_P(BaseRegisterPrograms, EveryFrameEqualsTheReferenceAndTheGoldenPicturesHol
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BaseRegisterPrograms, testing::ValuesIn(PROGRAMS_RUN),
+                         [](const testing::TestParamInfo<Program>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The inspector on gfx_outside, whose bases point at the end of GFXRAM and
+// past it: the object list its program writes at 0x92FC00 is read up to the
+// end (128 of its 200 entries, their words as written), the maps past the
+// end and in the work RAM hold nothing, scroll 2's map at 0x92E000 has rows
+// 0-31 and nothing below. Nothing is read outside GFXRAM (the sanitizer
+// build checks that too).
+class BaseRegisterInspector : public BaseRegisterPrograms {};
+
+TEST_P(BaseRegisterInspector, ReadsOnlyWhatLiesInsideGfxRam) {
+  ASSERT_NO_FATAL_FAILURE(load(GetParam().name));
+  emulationStart();
+  auto runTo = [&](uint32_t blank) {
+    for (uint32_t frame = 1; frame <= 400 && blanksTaken() < blank; ++frame)
+      ASSERT_TRUE(emulateFrame(frameBuffer));
+  };
+  ASSERT_NO_FATAL_FAILURE(runTo(10));
+  InspectObjectList list = inspectObjectList();
+  ASSERT_TRUE(list.valid);
+  EXPECT_EQ(list.address, 0x92FC00u);
+  EXPECT_EQ(list.limit, 128u);
+  ASSERT_EQ(list.objects.size(), 128u);
+  for (const InspectObject& o : list.objects) {
+    SCOPED_TRACE(inspectObjectLine(o));
+    EXPECT_EQ(o.x, (o.entry & 15) * 22 + 68);
+    EXPECT_EQ(o.y, (o.entry >> 4) * 16 + 16);
+    EXPECT_EQ(o.code, o.entry & 31);
+    EXPECT_EQ(o.attribute, o.entry & 0x7F);
+    EXPECT_EQ(o.palette, o.entry & 31);
+    EXPECT_EQ(o.flipX, (o.entry & 0x20) != 0);
+    EXPECT_EQ(o.flipY, (o.entry & 0x40) != 0);
+    EXPECT_EQ(o.width * o.height, 1u);
+    EXPECT_EQ(o.address, 0x92FC00 + 8 * o.entry);
+  }
+  // Scroll 1 in the work RAM, scroll 3 past the end: no cell, nothing drawn.
+  for (InspectLayer layer : {INSPECT_SCROLL1, INSPECT_SCROLL3}) {
+    InspectLayerMap m = inspectLayerMap(layer, 0x010203);
+    ASSERT_TRUE(m.valid);
+    EXPECT_TRUE(m.baseRegisterMode);
+    EXPECT_EQ(m.address, layer == INSPECT_SCROLL1 ? 0xFF4000u : 0x930000u);
+    EXPECT_EQ(m.baseRegister, layer == INSPECT_SCROLL1 ? 0xFF40u : 0x9300u);
+    EXPECT_EQ(std::count(m.map.pixels.begin(), m.map.pixels.end(), 0x010203u),
+              ptrdiff_t(m.map.pixels.size()));
+    EXPECT_FALSE(inspectMapCell(layer, 0, 0).valid);
+  }
+  ASSERT_NO_FATAL_FAILURE(runTo(30));
+  InspectLayerMap m = inspectLayerMap(INSPECT_SCROLL2, 0x010203);
+  EXPECT_EQ(m.address, 0x92E000u);
+  ASSERT_EQ(m.map.width, 1024);
+  // The program writes entry n as code n mod 32, palette (n / 8) mod 32.
+  for (int32_t row = 0; row < 64; ++row) {
+    InspectMapCell cell = inspectMapCell(INSPECT_SCROLL2, 63 * 16 + 5, row * 16 + 5);
+    ASSERT_EQ(cell.valid, row < 32) << "map row " << row;
+    if (!cell.valid) continue;
+    uint32_t n = (cell.address - 0x92E000) / 4;
+    EXPECT_EQ(cell.code, n % 32);
+    EXPECT_EQ(cell.attribute, (n / 8) % 32);
+  }
+  EXPECT_EQ(std::count(m.map.pixels.begin() + 32 * 16 * 1024, m.map.pixels.end(), 0x010203u),
+            ptrdiff_t(m.map.pixels.size() - 32 * 16 * 1024))
+      << "map rows 32-63 lie past the end of GFXRAM";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outside, BaseRegisterInspector, testing::Values(PROGRAMS_RUN[4]),
                          [](const testing::TestParamInfo<Program>& info) {
                            return std::string(info.param.name);
                          });

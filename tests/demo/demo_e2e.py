@@ -668,11 +668,52 @@ def case_sf2_state(args):
     check(len(set(resumed)) > 50, "the frames after the load hardly change")
 
 
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    check(head[:8] == b"\x89PNG\r\n\x1a\n", path + " is not a PNG file")
+    return struct.unpack(">II", head[16:24])
+
+
+def case_dump_layers(args):
+    # The last frame's layers, objects and palette: the maps whole, the picture's
+    # size for the objects, a swatch column per palette page (six on the sf2 board).
+    folder = RunFolder(args, "dump_layers", depth=32)
+    for driver, palette in (("demo", (1024, 256)), ("sf2", (768, 256))):
+        folder.run(300, golden_presses(), name=driver, driver=driver, png_last=driver + ".png",
+                   state=("--dump-layers", driver + "_layers"))
+        layers = folder.file(driver + "_layers")
+        sizes = {name: png_size(os.path.join(layers, name))
+                 for name in ("scroll1.png", "scroll2.png", "scroll3.png", "objects.png", "palette.png")}
+        check(sizes == {"scroll1.png": (512, 512), "scroll2.png": (1024, 1024), "scroll3.png": (2048, 2048),
+                        "objects.png": (384, 224), "palette.png": palette}, "%s: the pictures are %s" % (driver, sizes))
+        with open(os.path.join(layers, "objects.txt")) as f:
+            lines = f.read().splitlines()
+        check(len(lines) > 5 and all(line.startswith("%d x=" % n) for n, line in enumerate(lines)),
+              "%s: objects.txt holds %s" % (driver, lines[:3]))
+        # Where no object draws, objects.png is black; where the picture shows an
+        # object's pixel it is that pixel.
+        objects, shown = read_png(os.path.join(layers, "objects.png")), read_png(folder.file(driver + ".png"))
+        drawn = sum(1 for row in objects for pixel in row if pixel != (0, 0, 0))
+        same = sum(1 for y, row in enumerate(objects) for x, pixel in enumerate(row)
+                   if pixel != (0, 0, 0) and pixel == shown[y][x])
+        check(drawn > 500 and same > drawn // 2, "%s: %d object pixels, %d of them as shown" % (driver, drawn, same))
+    # A folder that is a file: refused before anything runs, status 2.
+    refused = RunFolder(args, "dump_refused")
+    with open(refused.file("taken"), "w") as f:
+        f.write("a file")
+    result = subprocess.run([args.runner, "--dump-layers", "taken", "demo"], cwd=refused.path,
+                            capture_output=True, text=True)
+    check(result.returncode == 2 and "--dump-layers taken: it is not a folder" in result.stderr,
+          "a file as the folder: status %d, %s" % (result.returncode, result.stderr))
+    check(not os.path.exists(refused.file("bravik.log")), "the refused run wrote its log")
+
+
 CASES = {"coins": case_coins, "duration": case_duration, "golden": case_golden, "golden32": case_golden32,
          "movement": case_movement, "eeprom": case_eeprom, "frameskip": case_frameskip, "rowscroll": case_rowscroll,
          "sound": case_sound, "shot_sound": case_shot_sound, "fade_sound": case_fade_sound,
          "sf2_golden": case_sf2_golden, "sf2_sound": case_sf2_sound, "sf2_state": case_sf2_state,
-         "run600": case_run600, "crlf": case_crlf}
+         "run600": case_run600, "crlf": case_crlf, "dump_layers": case_dump_layers}
 
 
 def main(argv):

@@ -21,6 +21,7 @@
 #include "control/input_ports.h"
 #include "control/startup.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/demo/demo_folder.h"
 #include "tests/test_support.h"
 #include "tests/video/reference_render.h"
 #include "tools/headless/runner.h"
@@ -29,20 +30,13 @@
 
 namespace {
 
-const std::string DEMO_BUILD = std::string(BRAVIK_BINARY_DIR) + "/demo";
-
 // The run folder of scripts/run.sh in small: settings, the driver, the ROM set.
 class DemoBoard : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder = new TempDir;
     folder->enter();
-    std::filesystem::create_directories("drv");
-    std::filesystem::create_directories("roms");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/demo.drv", "drv/demo.drv");
-    std::filesystem::copy_file(DEMO_BUILD + "/roms/demo.zip", "roms/demo.zip");
-    std::filesystem::copy_file(std::string(BRAVIK_SOURCE_DIR) + "/drv/sf2.drv", "drv/sf2.drv");
-    std::filesystem::copy_file(DEMO_BUILD + "/sf2/sf2.zip", "roms/sf2.zip");
+    makeDemoFolders();
     writeFile("bravik.ini", "Frameskip 0\nuseSwap no\ndebugMode no\nDrvdir drv/\nRomdir roms/\n");
     frameBuffer = startupCore();  // full colour: room for either pixel form
   }

@@ -71,6 +71,10 @@ TEST(RunnerOptions, ReadsEveryOption) {
   EXPECT_EQ(slots.saveSlot, 9);
   EXPECT_EQ(slots.loadSlot, 1);
   EXPECT_TRUE(slots.saveStateFile.empty() && slots.loadStateFile.empty());
+  RunnerOptions dump;
+  ASSERT_TRUE(parse({"--dump-layers", "layers", "game"}, dump, error)) << error;
+  EXPECT_TRUE(dump.dumpLayersGiven);
+  EXPECT_EQ(dump.dumpLayersFolder, "layers");
   RunnerOptions check;
   ASSERT_TRUE(parse({"--check-driver", "drv/sf2.drv"}, check, error)) << error;
   EXPECT_EQ(check.checkDriver, "drv/sf2.drv");
@@ -147,6 +151,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
   writeFile("huge.st", "");
   std::filesystem::resize_file("huge.st", ENGINE_STATE_FILE_LIMIT + 1);
   writeFile("file", "a file");
+  std::filesystem::create_directories("taken/objects.txt");
   writeFile("huge.elf", "");
   std::filesystem::resize_file("huge.elf", SYMBOL_FILE_LIMIT + 1);
   struct Case {
@@ -154,7 +159,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
     std::string message;  // "" when the files are fine
   } cases[] = {
       {{"--input", "keys.txt", "--png", "out.png", "--wav", "new.wav", "--save-state", "9", "states/x.st",
-        "--png-every", "5", "frames", "--load-state", "missing.st", "game"},
+        "--png-every", "5", "frames", "--load-state", "missing.st", "--dump-layers", "layers", "game"},
        ""},
       {{"--input", "", "game"}, "--input needs a file name"},
       {{"--input", "folder", "game"}, "--input folder: it is a folder"},
@@ -179,6 +184,9 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
       {{"--save-state", "1", "folder", "game"}, "--save-state folder: it is a folder"},
       {{"--png-every", "1", "", "game"}, "--png-every needs a folder name"},
       {{"--png-every", "1", "file", "game"}, "--png-every file: it is not a folder"},
+      {{"--dump-layers", "", "game"}, "--dump-layers needs a folder name"},
+      {{"--dump-layers", "file", "game"}, "--dump-layers file: it is not a folder"},
+      {{"--dump-layers", "taken", "game"}, "--dump-layers taken: taken/objects.txt: it is a folder"},
       {{"--symbols", "file", "game"}, ""},  // neither ELF nor map: the load tells it, the game runs
       {{"--symbols", "", "game"}, "--symbols needs a file name"},
       {{"--symbols", "folder", "game"}, "--symbols folder: it is a folder"},
@@ -195,6 +203,7 @@ TEST(RunnerOptions, RefusesFilesThatCannotBeUsed) {
     EXPECT_EQ(error, c.message);
   }
   EXPECT_TRUE(std::filesystem::is_directory("frames")) << "--png-every's folder is made";
+  EXPECT_TRUE(std::filesystem::is_directory("layers")) << "--dump-layers' folder is made";
   EXPECT_FALSE(fileExists("out.png") || fileExists("new.wav") || fileExists("states"));
   dir.leave();
 }

@@ -215,6 +215,42 @@ TEST_F(RunnerProgram, BreakStopsWithStatus3AndTraceWritesEveryInstruction) {
   EXPECT_NE(folder.err.find("--trace ."), std::string::npos) << folder.err;
 }
 
+// With the game's symbols (a map of ld's form beside the driver, or the
+// file of --symbols) --break takes a name, and the stop and the trace name
+// the places; a name the symbols lack, or a file that is no symbols file,
+// is told.
+TEST_F(RunnerProgram, SymbolsNameTheBreakAndThePlacesOfTheTrace) {
+  const std::string map =
+      "Linker script and memory map\n\n"
+      "                0x00000100                start\n"
+      "                0x0000015e                level2\n";
+  writeFile(dir.file("program.map"), map);
+  RunResult stopped = run("--frames 30 --symbols program.map --break level2 stripes.drv");
+  EXPECT_EQ(stopped.status, 3) << stopped.err;
+  EXPECT_NE(stopped.out.find("stopped: breakpoint 1 at level2\n"), std::string::npos) << stopped.out;
+  EXPECT_NE(stopped.out.find("PC=0000015e"), std::string::npos) << stopped.out;
+  EXPECT_NE(stopped.out.find(" <start+$"), std::string::npos) << stopped.out;
+
+  // SET.map beside the driver: the set of stripes.drv is "stripes".
+  writeFile(dir.file("stripes.map"), map);
+  RunResult traced = run("--frames 1 --trace trace.txt --break start+4 stripes.drv");
+  EXPECT_EQ(traced.status, 3) << traced.err;
+  EXPECT_NE(traced.out.find("stopped: breakpoint 1 at start+$4\n"), std::string::npos) << traced.out;
+  EXPECT_EQ(readFile(dir.file("trace.txt")).rfind("000100 <start>  move.w #$2000,sr", 0), 0u);
+
+  RunResult unknown = run("--frames 1 --break nowhere stripes.drv");
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_NE(unknown.err.find("--break nowhere: no symbol of that name in ./stripes.map"), std::string::npos)
+      << unknown.err;
+  writeFile(dir.file("notes.txt"), "no symbols here\n");
+  RunResult refused = run("--frames 2 --symbols notes.txt stripes.drv");
+  EXPECT_EQ(refused.status, 0) << refused.err;
+  EXPECT_NE(refused.err.find("The symbols file 'notes.txt' is refused: neither an ELF file nor a linker map: "
+                             "the game runs without its symbols."),
+            std::string::npos)
+      << refused.err;
+}
+
 TEST_F(RunnerProgram, FailedLoadExitsWithStatus1AndItsMessageBox) {
   RunResult r = run("nothere");
   EXPECT_EQ(r.status, 1);

@@ -168,23 +168,33 @@ inline bool objectEntry(int k, uint16_t (&words)[4]) {
   return true;
 }
 
-template <typename Pixel>
-void sprites(std::vector<Pixel>& frame) {
+// The entries of the list before its end marker.
+inline int objectCount() {
   uint16_t words[4] = {};
   int n = 0;
   while (n < 256 && objectEntry(n, words) && words[3] != 0xFF00) ++n;
-  for (int k = n - 1; k >= 0; --k) {
-    objectEntry(k, words);
-    uint16_t X = words[0], Y = words[1], code = words[2], attribute = words[3];
-    int w = ((attribute >> 8) & 15) + 1, h = (attribute >> 12) + 1;
-    for (int i = 0; i < h; ++i)
-      for (int j = 0; j < w; ++j) {
-        int row = (attribute & 0x40) ? h - 1 - i : i;
-        int column = (attribute & 0x20) ? w - 1 - j : j;
-        spriteTile(frame, uint16_t(X + 16 * j), uint16_t(Y + 16 * i), uint16_t(code + 16 * row + column),
-                   uint16_t(attribute & 0xFF));
-      }
-  }
+  return n;
+}
+
+// Entry k's block of tiles.
+template <typename Pixel>
+void spriteEntry(std::vector<Pixel>& frame, int k) {
+  uint16_t words[4] = {};
+  objectEntry(k, words);
+  uint16_t X = words[0], Y = words[1], code = words[2], attribute = words[3];
+  int w = ((attribute >> 8) & 15) + 1, h = (attribute >> 12) + 1;
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j) {
+      int row = (attribute & 0x40) ? h - 1 - i : i;
+      int column = (attribute & 0x20) ? w - 1 - j : j;
+      spriteTile(frame, uint16_t(X + 16 * j), uint16_t(Y + 16 * i), uint16_t(code + 16 * row + column),
+                 uint16_t(attribute & 0xFF));
+    }
+}
+
+template <typename Pixel>
+void sprites(std::vector<Pixel>& frame) {
+  for (int k = objectCount() - 1; k >= 0; --k) spriteEntry(frame, k);
 }
 
 template <typename Pixel>

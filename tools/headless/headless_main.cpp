@@ -10,6 +10,7 @@
 #include "base/host_program.h"
 #include "control/debug.h"
 #include "control/engine.h"
+#include "control/inspect.h"
 #include "control/symbols.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/headless/runner.h"
@@ -35,6 +36,14 @@ bool writePng(const std::string& path) {
   if (writePicturePng(path.c_str(), engineFrame(), why)) return true;
   std::fprintf(stderr, "bravik-headless: cannot write %s: %s\n", path.c_str(), why.c_str());
   return false;
+}
+
+bool dumpLayers(const std::string& folder) {
+  if (Failure failed = inspectDumpLayers(folder, nullptr)) {
+    std::fprintf(stderr, "bravik-headless: %s\n", failed.text.c_str());
+    return false;
+  }
+  return true;
 }
 
 void printBench(uint32_t frames, double seconds) {
@@ -335,6 +344,7 @@ int main(int argc, char** argv) {
     written = false;
   }
   if (written && !options.pngFile.empty()) written = writePng(options.pngFile);
+  if (written && options.dumpLayersGiven) written = dumpLayers(options.dumpLayersFolder);
   if (options.bench) printBench(options.frames, seconds);
   // A run whose high scores could not be saved did not end well either.
   bool saved = endRun();

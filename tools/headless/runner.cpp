@@ -52,6 +52,9 @@ const char* const RUNNER_USAGE =
     "                    exit with status 3 (may be given again)\n"
     "  --symbols FILE    the program's symbols: its ELF file or ld map (by default\n"
     "                    SET.elf or SET.map beside the driver or in Romdir)\n"
+    "  --dump-layers DIR write the last frame's scroll layers (whole maps, the visible\n"
+    "                    window outlined), the objects alone, the object list and the\n"
+    "                    palette into DIR: scroll1-3.png, objects.png, objects.txt, palette.png\n"
     "  --check-driver FILE  check the driver file FILE (with Romdir of bravik.ini) for what\n"
     "                    loads silently but is almost certainly a mistake, and run nothing:\n"
     "                    status 0 without warnings, 1 with warnings or a refused driver\n"
@@ -181,6 +184,10 @@ bool parseRunnerOptions(const std::vector<std::string>& arguments, RunnerOptions
       if (!(v = value(i, "--check-driver"))) return false;
       options.checkDriver = *v;
       options.checkDriverGiven = true;
+    } else if (a == "--dump-layers") {
+      if (!(v = value(i, "--dump-layers"))) return false;
+      options.dumpLayersFolder = *v;
+      options.dumpLayersGiven = true;
     } else if (a == "--input") {
       if (!(v = value(i, "--input"))) return false;
       options.inputFile = *v;
@@ -286,6 +293,26 @@ bool checkPngFolder(const std::string& folder, std::string& error) {
   return true;
 }
 
+bool checkDumpFolder(const std::string& folder, std::string& error) {
+  if (folder.empty()) return fail(error, "--dump-layers needs a folder name");
+  std::error_code code;
+  if (!makeFolders(folder, code)) {
+    std::error_code ignored;
+    bool taken = std::filesystem::exists(nativePath(folder), ignored);
+    return fail(error, "--dump-layers " + folder + ": " +
+                           (taken ? std::string("it is not a folder") : code.message()));
+  }
+  if (!mayCreateFilesIn(folder))
+    return fail(error, "--dump-layers " + folder + ": files cannot be written there");
+  for (const char* name : INSPECT_DUMP_FILES) {
+    std::string path = folder + "/" + name;
+    WriteResult target = checkWriteTarget(path.c_str());
+    if (!target.ok())
+      return fail(error, "--dump-layers " + folder + ": " + path + ": " + writeProblemText(target));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
@@ -304,6 +331,7 @@ bool checkRunnerFiles(const RunnerOptions& options, std::string& error) {
   if (options.saveStateFrame && !options.saveSlot &&
       !checkOutput("--save-state", options.saveStateFile, false, error))
     return false;
+  if (options.dumpLayersGiven && !checkDumpFolder(options.dumpLayersFolder, error)) return false;
   return !options.pngEvery || checkPngFolder(options.pngDirectory, error);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/engine.h"
+#include "control/inspect.h"
 
 struct RunnerOptions {
   uint32_t frames = 60;
@@ -29,6 +30,7 @@ struct RunnerOptions {
   bool traceZ80 = false;  // --trace-cpu z80 (68000 by default)
   bool traceCpuGiven = false;
   std::vector<uint32_t> breaks;  // --break ADDR: stop there, print the registers and the trace, exit 3
+  std::string dumpLayersFolder;  // --dump-layers DIR: the last frame's layers, objects and palette
   // --break NAME (or NAME+OFFSET): a symbol of the game's, found once it is
   // loaded; every --break value in order, for a name that is hex digits too.
   std::vector<std::string> breakTargets;
@@ -40,7 +42,7 @@ struct RunnerOptions {
   std::string driver;
   // The file options given (their name may be empty, which the checks refuse).
   bool pngGiven = false, wavGiven = false, inputGiven = false, loadStateGiven = false,
-       checkDriverGiven = false, traceGiven = false;
+       checkDriverGiven = false, traceGiven = false, dumpLayersGiven = false;
 };
 
 // Exit status of a run that stopped at a --break address (or any other stop
@@ -64,7 +66,9 @@ constexpr uint64_t INPUT_SCRIPT_LIMIT = 16u << 20;
 // --trace, --save-state) that can be written (no folder, FIFO or device, no
 // link to nothing, nothing read-only; --png, --wav and --trace in a folder
 // that exists); a
-// --png-every folder that is one or can be made. False with a message naming
+// --png-every folder that is one or can be made; a --dump-layers folder that
+// is one or can be made, that files may be created in, and whose files of
+// the dump (INSPECT_DUMP_FILES) can be replaced. False with a message naming
 // the option.
 bool checkRunnerFiles(const RunnerOptions& options, std::string& error);
 // The slots' state files (Statedir/SET.sN, known once the game is loaded:
