@@ -124,6 +124,7 @@ struct CpuWindowView {
   std::vector<DebugRegisterShown> registers;
   std::string flags;  // the 68000's "T S I=7 X N Z V C" or the Z80's "S Z 5 H 3 P N C", set ones capital
   std::vector<DebugPointShown> points;  // this CPU's breakpoints and watchpoints
+  std::string problem;                  // why the last watchpoint asked for was not set ("" when it was)
 };
 
 // ---- The memory window ("Minne") -------------------------------------------------

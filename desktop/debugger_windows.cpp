@@ -357,13 +357,17 @@ void addWatchpoint(DesktopState& state, const HostEvent& event) {
   const uint32_t length = event.address;
   const auto kind = DebugWatchKind(event.option);
   if (!parseAddress(cpu, event.text, &first)) {
-    view.status = "Finner ikke \"" + event.text + "\"";
+    view.problem = "Finner ikke \"" + event.text + "\"";
     return;
   }
-  if (length == 0 || (kind != DEBUG_WATCH_READ && kind != DEBUG_WATCH_WRITE && kind != DEBUG_WATCH_ACCESS) ||
-      first + uint64_t(length) > mapSize(cpu) || !debugAddWatchpoint(cpu, first, first + length - 1, kind))
-    view.status =
-        "Kan ikke vokte " + dollarHex(first, 6) + "" + std::string(" (") + std::to_string(length) + " byte)";
+  const bool kindKnown = kind == DEBUG_WATCH_READ || kind == DEBUG_WATCH_WRITE || kind == DEBUG_WATCH_ACCESS;
+  if (length == 0 || !kindKnown || first + uint64_t(length) > mapSize(cpu) ||
+      !debugAddWatchpoint(cpu, first, first + length - 1, kind)) {
+    view.problem = "Kan ikke vokte " + dollarHex(first, cpu == DEBUG_Z80 ? 4 : 6);
+    view.problem.append(" (").append(std::to_string(length)).append(" byte)");
+    return;
+  }
+  view.problem.clear();
 }
 
 void removePoint(int32_t id) {

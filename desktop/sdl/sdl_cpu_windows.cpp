@@ -149,6 +149,7 @@ void drawPoints(const CpuWindowView& view, int32_t cpu) {
   if (ImGui::Button("Legg til vakt") && watchAddress[cpu].text[0])
     postDebug(DEBUG_ACTION_WATCHPOINT, cpu, uint32_t(watchLength[cpu] > 0 ? watchLength[cpu] : 0),
               watchAddress[cpu].text, watchKind[cpu] + 1);
+  if (!view.problem.empty()) ImGui::TextColored(CHANGED_TEXT, "%s", view.problem.c_str());
 }
 
 void drawCpu(const CpuWindowView& view, int32_t cpu) {
