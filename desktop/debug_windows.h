@@ -154,7 +154,6 @@ struct DebugWindows {
   bool anyOpen = false;                // kept by the frontend: the host skips them all when false
   CpuWindowView cpu[DEBUG_CPU_COUNT];  // the 68000's and the Z80's (DebugCpu)
   MemoryWindowView memory;
-  uint32_t serial = 0;  // counts the presents that prepared the windows
 
   // The frontend's own, kept between presents (the host does not read them).
   int32_t keyCpu = 0;  // the CPU F9, F10, F11 step: the one whose window had the focus last

@@ -547,7 +547,6 @@ void takeDebugEvent(DesktopState& state, const HostEvent& event) {
 void prepareDebugWindows(DesktopState& state) {
   DebugWindows& windows = state.debugWindows;
   if (!windows.anyOpen) return;
-  ++windows.serial;
   const bool stopped = stoppedNow(state);
   // A stop of the debugger is named in the title, once.
   if (stopped && !windows.stoppedBefore && debugHolding()) showTitleNotice(state, stopText(state));
