@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "control/debug.h"
 #include "desktop/viewer_data.h"
 
 enum DebugWindowId : int32_t {
@@ -124,6 +125,7 @@ struct CpuWindowView {
   std::vector<DebugRegisterShown> registers;
   std::string flags;  // the 68000's "T S I=7 X N Z V C" or the Z80's "S Z 5 H 3 P N C", set ones capital
   std::vector<DebugPointShown> points;  // this CPU's breakpoints and watchpoints
+  std::string problem;                  // why the last watchpoint asked for was not set ("" when it was)
 };
 
 // ---- The memory window ("Minne") -------------------------------------------------
@@ -137,7 +139,7 @@ struct MemoryRow {
   std::string region;  // the driver map's name of the region ("MAINRAM"), "" for none
 };
 struct MemoryWindowView {
-  int32_t cpu = 0;  // DebugCpu
+  int32_t cpu = DEBUG_68000;
   bool available = false;
   bool editable = false;  // the game stands still: bytes may be written
   uint32_t address = 0;   // the first row's
@@ -150,17 +152,17 @@ struct MemoryWindowView {
 // (prepared only while open).
 struct DebugWindows {
   bool open[DEBUG_WINDOW_COUNT] = {};
-  bool anyOpen = false;  // kept by the frontend: the host skips them all when false
-  CpuWindowView cpu[2];  // the 68000's and the Z80's
+  bool anyOpen = false;                // kept by the frontend: the host skips them all when false
+  CpuWindowView cpu[DEBUG_CPU_COUNT];  // the 68000's and the Z80's (DebugCpu)
   MemoryWindowView memory;
-  uint32_t serial = 0;  // counts the presents that prepared the windows
 
   // The frontend's own, kept between presents (the host does not read them).
-  int32_t keyCpu = 0;                  // the CPU F9, F10, F11 step: the one whose window had the focus last
-  uint32_t codeTop[2] = {};            // the first line of each CPU window's code
-  bool stoppedBefore = false;          // the game stood still at the last preparation
-  uint32_t registersAtGo[2][20] = {};  // as they were when the game was last let go
-  bool registersKept[2] = {};
+  int32_t keyCpu = 0;  // the CPU F9, F10, F11 step: the one whose window had the focus last
+  uint32_t codeTop[DEBUG_CPU_COUNT] = {};  // the first line of each CPU window's code
+  bool stoppedBefore = false;              // the game stood still at the last preparation
+  uint32_t registersAtGo[DEBUG_CPU_COUNT][DEBUG_68000_REGISTERS] =
+      {};  // as they were when the game was last let go
+  bool registersKept[DEBUG_CPU_COUNT] = {};
   int32_t snapshotCpu = -1;  // the memory as it was when the game last stood still
   uint32_t snapshotAddress = 0;
   std::vector<uint8_t> snapshot;

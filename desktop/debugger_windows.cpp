@@ -300,7 +300,7 @@ void prepareMemory(DesktopState& state) {
 void noteLetGo(DebugWindows& windows) {
   for (int cpu = 0; cpu < DEBUG_CPU_COUNT; ++cpu) {
     windows.registersKept[cpu] = false;
-    for (int32_t i = 0; i < debugRegisterCount(DebugCpu(cpu)) && i < 20; ++i)
+    for (int32_t i = 0; i < debugRegisterCount(DebugCpu(cpu)) && i < DEBUG_68000_REGISTERS; ++i)
       windows.registersKept[cpu] |= debugRegister(DebugCpu(cpu), i, &windows.registersAtGo[cpu][i]);
   }
   if (windows.open[DEBUG_WINDOW_MEMORY]) takeSnapshot(windows);
@@ -358,13 +358,17 @@ void addWatchpoint(DesktopState& state, const HostEvent& event) {
   const uint32_t length = event.address;
   const auto kind = DebugWatchKind(event.option);
   if (!parseAddress(cpu, event.text, &first)) {
-    view.status = "Finner ikke \"" + event.text + "\"";
+    view.problem = "Finner ikke \"" + event.text + "\"";
     return;
   }
-  if (length == 0 || (kind != DEBUG_WATCH_READ && kind != DEBUG_WATCH_WRITE && kind != DEBUG_WATCH_ACCESS) ||
-      first + uint64_t(length) > mapSize(cpu) || !debugAddWatchpoint(cpu, first, first + length - 1, kind))
-    view.status =
-        "Kan ikke vokte " + dollarHex(first, 6) + "" + std::string(" (") + std::to_string(length) + " byte)";
+  const bool kindKnown = kind == DEBUG_WATCH_READ || kind == DEBUG_WATCH_WRITE || kind == DEBUG_WATCH_ACCESS;
+  if (length == 0 || !kindKnown || first + uint64_t(length) > mapSize(cpu) ||
+      !debugAddWatchpoint(cpu, first, first + length - 1, kind)) {
+    view.problem = "Kan ikke vokte " + dollarHex(first, cpu == DEBUG_Z80 ? 4 : 6);
+    view.problem.append(" (").append(std::to_string(length)).append(" byte)");
+    return;
+  }
+  view.problem.clear();
 }
 
 void removePoint(int32_t id) {
@@ -545,7 +549,6 @@ void takeDebugEvent(DesktopState& state, const HostEvent& event) {
 void prepareDebugWindows(DesktopState& state) {
   DebugWindows& windows = state.debugWindows;
   if (!windows.anyOpen) return;
-  ++windows.serial;
   const bool stopped = stoppedNow(state);
   // A stop of the debugger is named in the title, once.
   if (stopped && !windows.stoppedBefore && debugHolding()) showTitleNotice(state, stopText(state));

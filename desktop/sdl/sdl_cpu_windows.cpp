@@ -17,6 +17,7 @@ constexpr ImU32 PC_LINE = IM_COL32(0xFF, 0xE0, 0x40, 0xFF);
 constexpr ImU32 BREAKPOINT_MARK = IM_COL32(0xD0, 0x10, 0x10, 0xFF);
 const ImVec4 CHANGED_TEXT(0.82f, 0.06f, 0.06f, 1.0f);
 const ImVec4 UNREADABLE_TEXT(0.55f, 0.55f, 0.55f, 1.0f);
+constexpr int REGISTER_COLUMNS = 4;
 constexpr float MARK_COLUMN = 16.0f;  // left of the address: the breakpoint's mark
 
 // What a field of a window keeps while being typed in.
@@ -100,8 +101,7 @@ void drawCode(const CpuWindowView& view, int32_t cpu) {
 }
 
 void drawRegisters(const CpuWindowView& view, int32_t cpu) {
-  const int columns = cpu == 1 ? 4 : 4;
-  if (!ImGui::BeginTable("registers", columns, ImGuiTableFlags_SizingFixedFit)) return;
+  if (!ImGui::BeginTable("registers", REGISTER_COLUMNS, ImGuiTableFlags_SizingFixedFit)) return;
   for (size_t i = 0; i < view.registers.size(); ++i) {
     const DebugRegisterShown& shown = view.registers[i];
     ImGui::TableNextColumn();
@@ -149,6 +149,7 @@ void drawPoints(const CpuWindowView& view, int32_t cpu) {
   if (ImGui::Button("Legg til vakt") && watchAddress[cpu].text[0])
     postDebug(DEBUG_ACTION_WATCHPOINT, cpu, uint32_t(watchLength[cpu] > 0 ? watchLength[cpu] : 0),
               watchAddress[cpu].text, watchKind[cpu] + 1);
+  if (!view.problem.empty()) ImGui::TextColored(CHANGED_TEXT, "%s", view.problem.c_str());
 }
 
 void drawCpu(const CpuWindowView& view, int32_t cpu) {

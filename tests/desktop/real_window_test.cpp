@@ -1802,15 +1802,19 @@ std::vector<int> bytesShown(const Picture& picture, const MemoryText& text, int 
   return bytes;
 }
 
-// The CPU window on the demo: the PC's line on yellow; F9 holds the game
+// The CPU window, opened from "&Feilsøking" on the demo: the PC's line on yellow; F9 holds the game
 // there, a click on the line sets its breakpoint (its mark appears), F9
 // runs on to it, and F11 moves the PC one instruction, as the engine's own
 // disassembly of the demo says, the yellow line with it.
 TEST_F(RealWindow, TheCpuWindowStopsOnAClickedLineAndStepsOneInstruction) {
   if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
   installDemoSets({{"demo", "Bravik Demo"}});
-  writeFile(run.file("bravik-menu.cfg"), "window.mode=2x\ndebug.windows=cpu\n");
+  writeFile(run.file("bravik-menu.cfg"), "window.mode=2x\n");
   ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  openMenu(365);               // "&Feilsøking"
+  tap(380, openedMenuRow(0));  // "&CPU"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "debug.windows=cpu\n"));
   auto title = [&] { return x("xdotool getwindowname " + window); };
   auto titleHas = [&](const std::string& text) {
     for (int tries = 0; tries < 60; ++tries) {
@@ -1945,6 +1949,7 @@ TEST_F(RealWindow, ReloadOnChangePicksUpAChangedRomWithinTwoSeconds) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
   ASSERT_TRUE(reloaded) << shownTitle;
   EXPECT_LT(took.count(), 2000);
+  RecordProperty("reload_milliseconds", int(took.count()));
   // The inverted graphics: most of the game's tiles now show other pens.
   Picture after;
   EXPECT_TRUE(waitForShot(

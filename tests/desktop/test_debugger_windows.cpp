@@ -397,13 +397,29 @@ TEST_F(DebuggerWindowsOnTheDemo, AWatchpointOfTheWindowStopsAtTheWriteAndCountsI
   EXPECT_EQ(cpuShown().points[0].hits, 1u);
   post(DEBUG_ACTION_REMOVE_POINT, DEBUG_68000, 0, {}, cpuShown().points[0].id);
   EXPECT_TRUE(debugWatchpoints().empty());
-  for (const char* bad : {"nowhere", "1000000"}) {
-    post(DEBUG_ACTION_WATCHPOINT, DEBUG_68000, 4, bad, DEBUG_WATCH_WRITE);
-    EXPECT_TRUE(debugWatchpoints().empty()) << bad;
+  struct Refused {
+    const char* address;
+    uint32_t length;
+    int32_t kind;
+    const char* problem;
+  } refused[] = {
+      {"nowhere", 4, DEBUG_WATCH_WRITE, "Finner ikke \"nowhere\""},
+      {"1000000", 4, DEBUG_WATCH_WRITE, "Finner ikke \"1000000\""},  // past the 68000's map
+      {"ticks", 0, DEBUG_WATCH_WRITE, "Kan ikke vokte $ff0000 (0 byte)"},
+      {"ticks", 4, 7, "Kan ikke vokte $ff0000 (4 byte)"},  // no such kind
+      {"fffffe", 4, DEBUG_WATCH_READ, "Kan ikke vokte $fffffe (4 byte)"},
+  };
+  for (const Refused& r : refused) {
+    post(DEBUG_ACTION_WATCHPOINT, DEBUG_68000, r.length, r.address, r.kind);
+    present(state);
+    EXPECT_TRUE(debugWatchpoints().empty()) << r.address;
+    EXPECT_EQ(cpuShown().problem, r.problem);
   }
-  post(DEBUG_ACTION_WATCHPOINT, DEBUG_68000, 0, "ticks", DEBUG_WATCH_WRITE);  // no length
-  post(DEBUG_ACTION_WATCHPOINT, DEBUG_68000, 4, "ticks", 7);                  // no such kind
-  EXPECT_TRUE(debugWatchpoints().empty());
+  post(DEBUG_ACTION_WATCHPOINT, DEBUG_68000, 2, "ticks", DEBUG_WATCH_READ);
+  present(state);
+  EXPECT_EQ(debugWatchpoints().size(), 1u);
+  EXPECT_EQ(cpuShown().problem, "");
+  debugClearPoints();
 
   openMemoryWindowAt(state, DEBUG_Z80, 0x1234);
   present(state);
