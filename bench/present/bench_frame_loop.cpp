@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   std::printf("CPU and memory windows open:   %.4f ms a pass\n", millisecondsPerPass(state, passes));
   setDebugWindowOpen(state, DEBUG_WINDOW_CPU, false);
   setDebugWindowOpen(state, DEBUG_WINDOW_MEMORY, false);
-  for (DebugWindowId id : {DEBUG_WINDOW_TILES, DEBUG_WINDOW_PALETTES, DEBUG_WINDOW_OBJECTS, DEBUG_WINDOW_LAYERS,
-                           DEBUG_WINDOW_SOUND})
+  for (DebugWindowId id : {DEBUG_WINDOW_TILES, DEBUG_WINDOW_PALETTES, DEBUG_WINDOW_OBJECTS,
+                           DEBUG_WINDOW_LAYERS, DEBUG_WINDOW_SOUND})
     setDebugWindowOpen(state, id, true);
   std::printf("video and sound windows open:  %.4f ms a pass\n", millisecondsPerPass(state, passes));
   for (int id = 0; id < DEBUG_WINDOW_COUNT; ++id) setDebugWindowOpen(state, DebugWindowId(id), false);
