@@ -5,6 +5,7 @@
 #include "base/settings.h"
 #include "control/debug.h"
 #include "desktop/actions.h"
+#include "desktop/debugger_windows.h"
 #include "desktop/title.h"
 #include "platform/platform.h"
 
@@ -46,7 +47,8 @@ bool serveDebugger(DesktopState& state) {
     if (debugHolding() && debugGdbAttached()) serveWhileHeld();
   }
   if (debugGdbTakeKillRequest()) leaveCommand(state, CMD_RESET);
-  if (debugHolding() && !debugGdbAttached()) {
+  // With a CPU window open the stop holds the game; the window shows where.
+  if (debugHolding() && !debugGdbAttached() && !cpuWindowOpen(state)) {
     const DebugStop stop = debugLastStop();
     std::string text = "The 68000 stopped: " + debugStopText(stop) + ".";
     if (stop.reason == DebugStopReason::AddressError)

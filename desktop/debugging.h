@@ -14,6 +14,8 @@ bool gdbServerListening();
 // packets are answered at once and not one a pass); a kill from the client
 // resets the game; a stop no client takes (an address error with
 // AddressErrors yes) is told in a message box, and the game goes on in the
-// exception's handler. True when the game may run a frame now.
+// exception's handler, unless a CPU window is open: the game is then held
+// where it stopped, the picture showing the last frame and the sound quiet,
+// until the window lets it go. True when the game may run a frame now.
 constexpr int GDB_HELD_SERVE_MS = 12;
 bool serveDebugger(DesktopState& state);

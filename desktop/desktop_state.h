@@ -12,6 +12,7 @@
 #include "control/engine.h"
 #include "desktop/audio_output.h"
 #include "desktop/choices_file.h"
+#include "desktop/debug_windows.h"
 #include "desktop/diagnostics_log.h"
 #include "desktop/dialog_data.h"
 #include "desktop/display.h"
@@ -19,6 +20,7 @@
 #include "desktop/menu_data.h"
 #include "desktop/player_input.h"
 #include "desktop/recent_games.h"
+#include "desktop/reload_on_change.h"
 #include "desktop/sound_choices.h"
 #include "desktop/state_slots.h"
 #include "desktop/window_view.h"
@@ -89,6 +91,8 @@ struct DesktopState {
   SoundChoices sound;
   StateSlots slots;
   TitleState title;
+  DebugWindows debugWindows;  // the debugger's windows (desktop/debugger_windows.h)
+  ReloadOnChange reload;      // "&Last på nytt ved endring"
 
   int32_t pendingCommand = 0;  // one slot: a second command before the next pass replaces the first
   bool paused = false;         // cleared by CMD_RESET and by a CMD_LOAD whose game passes its check

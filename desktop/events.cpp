@@ -1,6 +1,7 @@
 #include "desktop/events.h"
 
 #include "desktop/actions.h"
+#include "desktop/debugger_windows.h"
 #include "desktop/dialogs.h"
 #include "desktop/menu.h"
 #include "desktop/title.h"
@@ -8,8 +9,10 @@
 namespace {
 
 // The keys of the window, while it is active and no dialog is open. Alt and
-// F10 ask for the keyboard menu, which the window refuses.
+// F10 ask for the keyboard menu, which the window refuses; while a CPU
+// window is open, F9, F10 and F11 are the debugger's.
 void onWindowKey(DesktopState& state, const HostEvent& key) {
+  if (takeDebuggerKey(state, key)) return;
   if (key.code == KEY_LEFT_ALT || key.code == KEY_RIGHT_ALT || key.code == KEY_F10) {
     diagnosticsWrite(state.log, "\r\nSC_KEYMENU");
     return;
@@ -115,6 +118,9 @@ void takeEvent(DesktopState& state, const HostEvent& event) {
       break;
     case HOST_DIALOG:
       onDialogEvent(state, event);
+      break;
+    case HOST_DEBUG:
+      takeDebugEvent(state, event);
       break;
   }
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/debugger_windows.h"
 #include "desktop/debugging.h"
 #include "desktop/dialogs.h"
 #include "desktop/events.h"
@@ -30,6 +31,7 @@ HostScreen screenOf(const DesktopState& state) {
   screen.banner = state.paused ? PAUSE_BANNER : "";
   screen.progressDone = state.progressDone;
   screen.progressTotal = state.progressTotal;
+  screen.debugWindows = &state.debugWindows;
   return screen;
 }
 
@@ -76,6 +78,7 @@ void runCommand(DesktopState& state, int32_t command) {
       break;
     case CMD_LOAD:
       loadChosenGame(state);
+      forgetReloadWatch(state.reload);  // the new game's files are watched from the next pass
       dropWaitingPresses(state.players, state.keyboard);
       break;
     case CMD_ROWSCROLL:
@@ -149,6 +152,7 @@ void present(DesktopState& state) {
   refreshMenu(state);
   settleWindowTitle(state);
   settleViewChoices(state.view, state.display, state.choices);
+  prepareDebugWindows(state);
   hostPresent(engineFrame(), screenOf(state));
   if (!state.active) hostSleep(100);
 }
@@ -159,6 +163,7 @@ int framePass(DesktopState& state) {
     return 2;
   }
   runPendingCommand(state);
+  pollReloadOnChange(state);
   const bool free = serveDebugger(state);  // not held by the debugger
   // The game stands still behind a dialog or a message box.
   const bool standing = dialogIsOpen(state) || hostMessageBoxShown();

@@ -9,8 +9,10 @@
 // platform/ (platform.h, gamepad.h, audio.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "control/engine.h"
+#include "desktop/debug_windows.h"
 #include "desktop/dialog_data.h"
 #include "desktop/menu_data.h"
 #include "desktop/picture_fit.h"
@@ -52,6 +54,7 @@ struct HostScreen {
   const DialogState* dialog = nullptr;           // the open dialog; null or no resource: none
   const char* banner = "";                       // a short text over the middle of the picture
   uint32_t progressDone = 0, progressTotal = 0;  // the load's progress bar; total 0: none
+  const DebugWindows* debugWindows = nullptr;  // the debugger's windows, drawn after the picture; null: none
 };
 // Puts the frame's picture into the texture (engineXrgbPicture) and shows it
 // scaled by the fit, centred on black, with the screen's parts and the top
@@ -71,6 +74,7 @@ enum HostEventKind : uint8_t {
   HOST_PAD_BUTTON,  // code: the pad button pressed (platform/gamepad.h); value: the slot
   HOST_MENU,        // code: the menu entry chosen
   HOST_DIALOG,      // code: the control; action and value say what was done
+  HOST_DEBUG,       // code: a DebugAction (desktop/debug_windows.h); value, address, text its operands
 };
 enum HostDialogAction : uint8_t {
   DIALOG_BUTTON,        // pressed
@@ -87,10 +91,14 @@ struct HostEvent {
   bool down = false;      // HOST_KEY: pressed, else released
   bool repeat = false;    // HOST_KEY: an auto-repeat
   bool alt = false;       // HOST_KEY: with Alt held
+  bool shift = false;     // HOST_KEY: with Shift held
   bool captured = false;  // HOST_KEY: the menu bar had the keyboard (an open menu)
   uint8_t action = 0;     // HOST_DIALOG: a HostDialogAction
   int32_t value = 0;      // HOST_DIALOG; HOST_PAD_BUTTON: the slot
   uint32_t dialog = 0;    // HOST_DIALOG: the serial of the dialog it was done in
+  uint32_t address = 0;   // HOST_DEBUG: an address of a CPU's map
+  int32_t option = 0;     // HOST_DEBUG: a further operand
+  std::string text = {};  // HOST_DEBUG: what was typed (an address or a symbol, a register's value)
 };
 // The host's next event; false when none waits. The first call after a
 // false one gathers what the host has seen since.

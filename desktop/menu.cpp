@@ -3,6 +3,7 @@
 #include <string>
 
 #include "desktop/actions.h"
+#include "desktop/debugger_windows.h"
 #include "desktop/debugging.h"
 #include "desktop/dialogs.h"
 #include "desktop/host.h"
@@ -56,6 +57,10 @@ void keySetup(DesktopState& state, int32_t) { openKeySetup(state); }
 void aboutBox(DesktopState& state, int32_t) { openAboutBox(state); }
 void exitProgram(DesktopState& state, int32_t) { requestClose(state); }
 void gdbServer(DesktopState& state, int32_t) { toggleGdbServer(state); }
+void reloadOnChange(DesktopState& state, int32_t) { toggleReloadOnChange(state); }
+void debugWindow(DesktopState& state, int32_t id) {
+  toggleDebugWindow(state, DebugWindowId(id - IDM_DEBUG_WINDOW_0));
+}
 
 void recentGame(DesktopState& state, int32_t id) {
   const size_t index = size_t(id - IDM_RECENT_GAME_1);
@@ -85,6 +90,10 @@ bool gameLoaded(const DesktopState&, int32_t) { return engineGameLoaded(); }
 bool canDump(const DesktopState&, int32_t id) { return engineCanDump(EngineDump(id - IDM_DUMP_RAM)); }
 bool paused(const DesktopState& state, int32_t) { return state.paused; }
 bool gdbListening(const DesktopState&, int32_t) { return gdbServerListening(); }
+bool reloadWatched(const DesktopState& state, int32_t) { return state.reload.on; }
+bool debugWindowShown(const DesktopState& state, int32_t id) {
+  return debugWindowOpen(state, DebugWindowId(id - IDM_DEBUG_WINDOW_0));
+}
 bool frameSkipIs(const DesktopState&, int32_t id) { return engineFrameSkip() == frameSkipOf(id); }
 bool keysSwapped(const DesktopState& state, int32_t) { return state.swapKeys; }
 bool rowScroll(const DesktopState&, int32_t) { return engineRowScroll(); }
@@ -127,6 +136,10 @@ constexpr MenuEntry recent(int index) {
 constexpr MenuEntry player(int index, const char* caption) {
   return {MENU_ITEM, caption, IDM_PLAYER_1 + index, 0, playerDevice, nullptr, nullptr, nullptr, playerLabel};
 }
+// A window of the debugger's list (desktop/debug_windows.h), checked while open.
+constexpr MenuEntry debugWindowItem(DebugWindowId id) {
+  return item(DEBUG_WINDOWS[id].caption, debugWindowEntry(id), debugWindow, debugWindowShown);
+}
 constexpr MenuEntry END = {MENU_END, nullptr, 0, 0};
 constexpr MenuEntry SEPARATOR = {MENU_SEPARATOR, nullptr, 0, 0};
 
@@ -144,6 +157,8 @@ const MenuEntry MAIN_MENU[] = {
     recent(3),
     recent(4),
     {MENU_SEPARATOR, nullptr, IDM_RECENT_GAMES_END, MENU_HIDDEN, nullptr, nullptr, nullptr, anyRecentGame},
+    item("&Last p\xC3\xA5 nytt ved endring", IDM_RELOAD_ON_CHANGE, reloadOnChange, reloadWatched),
+    SEPARATOR,
     item("&Avslutt", IDM_EXIT, exitProgram),
     END,
     popup("&PROSESSOR"),
@@ -215,6 +230,19 @@ const MenuEntry MAIN_MENU[] = {
     END,
     popup("&Lyd"),
     item("&Oppsett", IDM_SOUND_SETUP, soundSetup),
+    END,
+    popup("&Feils\xC3\xB8king"),
+    debugWindowItem(DEBUG_WINDOW_CPU),
+    debugWindowItem(DEBUG_WINDOW_Z80),
+    debugWindowItem(DEBUG_WINDOW_MEMORY),
+    SEPARATOR,
+    debugWindowItem(DEBUG_WINDOW_TILES),
+    debugWindowItem(DEBUG_WINDOW_PALETTES),
+    debugWindowItem(DEBUG_WINDOW_OBJECTS),
+    debugWindowItem(DEBUG_WINDOW_LAYERS),
+    debugWindowItem(DEBUG_WINDOW_SOUND),
+    SEPARATOR,
+    debugWindowItem(DEBUG_WINDOW_INSPECTOR),
     END,
     popup("&Hjelp"),
     item("&Om", IDM_ABOUT, aboutBox),

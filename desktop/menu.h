@@ -44,7 +44,11 @@ enum MenuIdentifier : int32_t {
   IDM_KEY_SETUP = 40080,         // "&Tastoppsett" under "&Inntak"
   IDM_DUMP_MENU = 40081,         // the "Dump" popup (greyed without a game)
   IDM_GDB_SERVER = 40082,        // "&GDB-tjener": the debugger's GDB server (checked while it listens)
+  IDM_RELOAD_ON_CHANGE = 40083,  // "&Last på nytt ved endring" (checked while the set's files are watched)
+  IDM_DEBUG_WINDOW_0 = 40090,    // to 40090 + DEBUG_WINDOW_COUNT - 1: the windows of "&Feilsøking"
 };
+
+constexpr int32_t debugWindowEntry(DebugWindowId id) { return IDM_DEBUG_WINDOW_0 + int32_t(id); }
 
 // The menu as it stands in the table, each entry in its first state.
 extern const MenuEntry MAIN_MENU[];

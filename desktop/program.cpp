@@ -8,6 +8,7 @@
 #include "control/debug.h"
 #include "control/engine.h"
 #include "control/symbols.h"
+#include "desktop/debugger_windows.h"
 #include "desktop/desktop_state.h"
 #include "desktop/events.h"
 #include "desktop/frame_loop.h"
@@ -62,6 +63,8 @@ void takeChoices(DesktopState& state) {
   takeInputChoices(state.players, state.choices);
   takeStateSlot(state.slots, state.choices);
   restoreWindowView(state.view, state.display, state.log, state.choices);
+  restoreDebugWindows(state.debugWindows, state.choices);
+  restoreReloadOnChange(state.reload, state.choices);
 }
 
 // What the command line asks for, checked before anything runs: at most one

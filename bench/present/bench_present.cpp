@@ -89,8 +89,10 @@ int main(int argc, char** argv) {
       const uint8_t* pixels = depth == 32 ? reinterpret_cast<const uint8_t*>(words.data()) : bytes.data();
       const int32_t pitch = BUFFER_WIDTH * (depth == 32 ? 4 : 1);
       const EngineFrame frame{pixels, ENGINE_PICTURE_WIDTH, BUFFER_ROWS, pitch, depth, true};
+      const DebugWindows closed;  // the debugger's windows as the frame loop hands them, all closed
       HostScreen screen;
       screen.fit = fit;
+      screen.debugWindows = &closed;
       screen.blackLines = blackLines;
       const double toTexture = timed(frames, [&] { upload(frame, screen); });
       const double whole = timed(frames, [&] { hostPresent(frame, screen); });

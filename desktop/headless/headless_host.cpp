@@ -92,6 +92,7 @@ void hostPresent(const EngineFrame& frame, const HostScreen& screen) {
   shown.progressTotal = screen.progressTotal;
   shown.menu = screen.menu ? *screen.menu : Menu{};
   shown.dialog = screen.dialog ? *screen.dialog : DialogState{};
+  shown.debugWindows = screen.debugWindows ? *screen.debugWindows : DebugWindows{};
   noteProgress(screen.progressDone, screen.progressTotal);
 }
 

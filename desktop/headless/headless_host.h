@@ -53,8 +53,9 @@ struct HeadlessShown {
   bool menuActive = true;
   std::string banner;
   uint32_t progressDone = 0, progressTotal = 0;
-  Menu menu;           // as the last present showed it
-  DialogState dialog;  // the dialog shown last (no resource: none)
+  Menu menu;                  // as the last present showed it
+  DialogState dialog;         // the dialog shown last (no resource: none)
+  DebugWindows debugWindows;  // the debugger's windows as the last present had them
 };
 const HeadlessShown& headlessShown();
 // The pixel the last present showed at a place of the picture.

@@ -214,6 +214,7 @@ void onKey(const SDL_KeyboardEvent& event) {
   out.down = down;
   out.repeat = event.repeat != 0;
   out.alt = (event.keysym.mod & KMOD_ALT) != 0;
+  out.shift = (event.keysym.mod & KMOD_SHIFT) != 0;
   // An open menu of the bar has the keyboard; a dialog's keys are the dialog's.
   out.captured = ImGui::GetIO().WantCaptureKeyboard && !sdl.dialogShown;
   post(out);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "desktop/sdl/sdl_debug_windows.h"
 #include "desktop/sdl/sdl_host.h"
 
 namespace {
@@ -270,6 +271,7 @@ void drawProgress(uint32_t done, uint32_t total) {
 void drawScreenParts(const HostScreen& screen) {
   drawBanner(screen.banner);
   drawProgress(screen.progressDone, screen.progressTotal);
+  drawDebugWindows(screen.debugWindows);
   if (screen.menu) drawMenuBar(*screen.menu, screen.menuActive);
   sdl.dialogShown = screen.dialog && screen.dialog->resource;
   if (sdl.dialogShown) drawDialog(*screen.dialog);

@@ -24,8 +24,11 @@
 #include <thread>
 #include <vector>
 
+#include "control/debug.h"
+#include "control/engine.h"
 #include "control/frame_picture.h"
 #include "desktop/picture_fit.h"
+#include "machine/zip_reader.h"
 #include "tests/debug/gdb_client.h"
 #include "tests/desktop/x11_close_box.h"
 #include "tests/machine/zip_builder.h"
@@ -1647,6 +1650,310 @@ TEST_F(RealWindow, TheGdbEntryServesGdbAndTheTitleNamesTheClient) {
   EXPECT_TRUE(waitForShot([&](const Picture& p) { return p.rgb != before.rgb; }))
       << "the demo should run on after the kill";
   EXPECT_NE(readFile(run.file("bravik.log")).find("GDB: the client ended the run (kill)"), std::string::npos);
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// ---- The debugger's windows ----------------------------------------------------
+// The colours the CPU window gives the PC's line and a breakpoint's mark.
+constexpr uint8_t PC_LINE[3] = {0xFF, 0xE0, 0x40};
+constexpr uint8_t BREAKPOINT_MARK[3] = {0xD0, 0x10, 0x10};
+
+// The rows of a colour between x0 and x1 (at least least pixels of it in a
+// row), with the first column it has in them; top -1 for none.
+struct Band {
+  int top = -1, bottom = -1, left = -1;
+};
+Band bandOf(const Picture& picture, const uint8_t* colour, int x0, int x1, int least) {
+  Band band;
+  for (int y = 0; y < picture.height; ++y) {
+    int n = 0, first = -1;
+    for (int xx = x0; xx < x1 && xx < picture.width; ++xx) {
+      const uint8_t* p = picture.at(xx, y);
+      if (p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2]) {
+        if (first < 0) first = xx;
+        ++n;
+      }
+    }
+    if (n < least) continue;
+    if (band.top < 0) band.top = y, band.left = first;
+    band.bottom = y;
+  }
+  return band;
+}
+
+int colourIn(const Picture& picture, const uint8_t* colour, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < y1 && y < picture.height; ++y)
+    for (int xx = std::max(0, x0); xx < x1 && xx < picture.width; ++xx) {
+      const uint8_t* p = picture.at(xx, y);
+      n += p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2];
+    }
+  return n;
+}
+
+// The address a stop in the title names ("... ved $000488"); -1 for none.
+long stopAddress(const std::string& title) {
+  const size_t at = title.rfind("ved $");
+  return at == std::string::npos ? -1 : std::strtol(title.c_str() + at + 5, nullptr, 16);
+}
+
+// The demo as the engine has it, from a load of the test's own in a folder
+// of its own: the instruction at an address, and the bytes of the map.
+struct DemoLook {
+  DebugInstruction instruction;
+  std::vector<uint8_t> bytes;
+};
+DemoLook lookAtDemo(const std::string& drivers, const std::string& roms, uint32_t address, size_t length) {
+  DemoLook look;
+  TempDir scratch;
+  EngineRunSettings settings;
+  settings.logdir = scratch.path() + "/";
+  settings.sound = false;
+  if (!engineStart(settings)) return look;
+  testing::internal::CaptureStdout();
+  EngineDirectories directories{drivers, roms, scratch.path() + "/"};
+  if (!engineLoadGame("demo", directories).failure) {
+    look.instruction = debugDisassemble(DEBUG_68000, address);
+    look.bytes.resize(length);
+    debugPeek(DEBUG_68000, address, look.bytes.data(), length);
+  }
+  engineUnloadGame();
+  testing::internal::GetCapturedStdout();
+  engineStop();
+  return look;
+}
+
+// ImGui's default font draws each character in a cell 7 pixels wide and 13
+// high; the memory window's text is read back by comparing cells, with the
+// row addresses' digits as the templates.
+constexpr int CELL_WIDTH = 7, CELL_HEIGHT = 13, ROW_PITCH = 17;
+using Glyph = std::vector<bool>;
+Glyph glyphAt(const Picture& picture, int x0, int y0) {
+  Glyph glyph(CELL_WIDTH * CELL_HEIGHT);
+  for (int y = 0; y < CELL_HEIGHT; ++y)
+    for (int xx = 0; xx < CELL_WIDTH; ++xx) {
+      if (x0 + xx < 0 || y0 + y < 0 || x0 + xx >= picture.width || y0 + y >= picture.height) continue;
+      const uint8_t* p = picture.at(x0 + xx, y0 + y);
+      glyph[size_t(y * CELL_WIDTH + xx)] = p[0] + p[1] + p[2] < 3 * 110;  // dark text on the light window
+    }
+  return glyph;
+}
+int distance(const Glyph& a, const Glyph& b) {
+  int d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d += a[i] != b[i];
+  return d;
+}
+
+// The memory window's sixteen rows of a page at base (base & 0xF00 == 0):
+// their addresses "BBBBr0" end in the sixteen hex digits in order. Found
+// near where the window puts them; false when no place fits.
+struct MemoryText {
+  int x0 = 0, y0 = 0;
+  Glyph digits[16];
+};
+bool findMemoryRows(const Picture& picture, int nearX, int nearY, MemoryText* text) {
+  for (int dy = -10; dy <= 10; ++dy)
+    for (int dx = -10; dx <= 10; ++dx) {
+      const int x0 = nearX + dx, y0 = nearY + dy;
+      Glyph fifth[16];
+      bool fits = true;
+      for (int r = 0; r < 16 && fits; ++r) {
+        fifth[r] = glyphAt(picture, x0 + 4 * CELL_WIDTH, y0 + r * ROW_PITCH);
+        // the other characters of every row's address are those of the first row's
+        for (int c : {0, 1, 2, 3, 5})
+          fits &= glyphAt(picture, x0 + c * CELL_WIDTH, y0 + r * ROW_PITCH) ==
+                  glyphAt(picture, x0 + c * CELL_WIDTH, y0);
+      }
+      for (int r = 0; r < 16 && fits; ++r) {
+        fits &= std::count(fifth[r].begin(), fifth[r].end(), true) > 4;
+        for (int q = 0; q < r && fits; ++q) fits &= fifth[q] != fifth[r];
+      }
+      // the last character is a 0, as is the first row's fifth
+      fits = fits && glyphAt(picture, x0 + 5 * CELL_WIDTH, y0) == fifth[0];
+      if (!fits) continue;
+      text->x0 = x0;
+      text->y0 = y0;
+      for (int d = 0; d < 16; ++d) text->digits[d] = fifth[d];
+      return true;
+    }
+  return false;
+}
+// The hex digit a cell shows, or -1 when it is none of them.
+int digitAt(const Picture& picture, const MemoryText& text, int x0, int y0) {
+  const Glyph glyph = glyphAt(picture, x0, y0);
+  for (int d = 0; d < 16; ++d)
+    if (distance(glyph, text.digits[d]) == 0) return d;
+  return -1;
+}
+// The bytes of a row as the window shows them: after the address (6
+// characters and 8 pixels), each two characters with 5 pixels between
+// them, 10 in the middle.
+std::vector<int> bytesShown(const Picture& picture, const MemoryText& text, int row) {
+  std::vector<int> bytes;
+  const int y = text.y0 + row * ROW_PITCH;
+  int xx = text.x0 + 6 * CELL_WIDTH + 8;
+  for (int b = 0; b < 16; ++b) {
+    if (b > 0) xx += 2 * CELL_WIDTH + (b == 8 ? 10 : 5);
+    const int high = digitAt(picture, text, xx, y), low = digitAt(picture, text, xx + CELL_WIDTH, y);
+    bytes.push_back(high < 0 || low < 0 ? -1 : high * 16 + low);
+  }
+  return bytes;
+}
+
+// The CPU window, opened from "&Feilsøking" on the demo: the PC's line on yellow; F9 holds the game
+// there, a click on the line sets its breakpoint (its mark appears), F9
+// runs on to it, and F11 moves the PC one instruction, as the engine's own
+// disassembly of the demo says, the yellow line with it.
+TEST_F(RealWindow, TheCpuWindowStopsOnAClickedLineAndStepsOneInstruction) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik-menu.cfg"), "window.mode=2x\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  openMenu(365);               // "&Feilsøking"
+  tap(380, openedMenuRow(0));  // "&CPU"
+  EXPECT_TRUE(waitForFileText("bravik-menu.cfg", "debug.windows=cpu\n"));
+  auto title = [&] { return x("xdotool getwindowname " + window); };
+  auto titleHas = [&](const std::string& text) {
+    for (int tries = 0; tries < 60; ++tries) {
+      if (title().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  auto pcLine = [](const Picture& p) { return bandOf(p, PC_LINE, 0, 530, 200); };
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return pcLine(p).top >= 0; })) << "no CPU window";
+
+  key("F9");
+  ASSERT_TRUE(titleHas("Holdt (68000): paused ved $")) << title();
+  const long paused = stopAddress(title());
+  ASSERT_GE(paused, 0);
+  Picture held;
+  ASSERT_TRUE(waitForPicture([&](const Picture& p) { return pcLine(p).top >= 0; }, &held));
+  const Band line = pcLine(held);
+  EXPECT_EQ(colourIn(held, BREAKPOINT_MARK, line.left, line.top, line.left + 16, line.bottom + 1), 0);
+  click(line.left + 200, (line.top + line.bottom) / 2);
+  Picture marked;
+  EXPECT_TRUE(waitForPicture(
+      [&](const Picture& p) {
+        return colourIn(p, BREAKPOINT_MARK, line.left, line.top, line.left + 16, line.bottom + 1) >= 12;
+      },
+      &marked))
+      << "no breakpoint mark on the clicked line";
+  key("F9");
+  char at[16];
+  std::snprintf(at, sizeof at, "$%06lx", paused);
+  ASSERT_TRUE(titleHas(std::string("Holdt (68000): breakpoint 1 ved ") + at)) << title();
+
+  key("F11");
+  ASSERT_TRUE(titleHas("Holdt (68000): step ved $")) << title();
+  const long stepped = stopAddress(title());
+  const DemoLook look = lookAtDemo(run.file("drv/"), run.file("roms/"), uint32_t(paused), 2);
+  ASSERT_GT(look.instruction.length, 0u);
+  // The next instruction, or where a branch goes ("bra.w $484").
+  const size_t dollar = look.instruction.text.rfind('$');
+  const long target =
+      dollar == std::string::npos ? -1 : std::strtol(look.instruction.text.c_str() + dollar + 1, nullptr, 16);
+  EXPECT_TRUE(stepped == paused + long(look.instruction.length) ||
+              (look.instruction.text[0] == 'b' && stepped == target))
+      << std::hex << paused << " " << look.instruction.text << " -> " << stepped;
+  Picture after;
+  EXPECT_TRUE(waitForPicture(
+      [&](const Picture& p) { return pcLine(p).top >= 0 && pcLine(p).top != line.top; }, &after));
+  EXPECT_EQ(pcLine(after).top < line.top, stepped < paused);
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// The memory window: the rows of the 68000's map from 0 with their bytes as
+// the engine peeks them; a typed address moves it there.
+TEST_F(RealWindow, TheMemoryWindowShowsTheMapsBytesAtTheAddressTyped) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik-menu.cfg"), "window.mode=2x\ndebug.windows=memory\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  // The window's first place: the cascade's third, below its title and its
+  // line of controls.
+  const int textX = 8 + 48 + 8, textY = menu + 8 + 48 + 19 + 8 + 19 + 4;
+  for (const uint32_t base : {0x000000u, 0x008000u}) {
+    if (base != 0) {
+      const int controls = textY - 4 - 19 / 2 - menu;  // the middle of the line of controls
+      tap(textX + 180, controls);                      // the address field
+      x("xdotool type --window " + window + " 8000");
+      tap(textX + 290, controls);  // "Gå til"
+    }
+    const DemoLook look = lookAtDemo(run.file("drv/"), run.file("roms/"), base, 32);
+    ASSERT_EQ(look.bytes.size(), 32u);
+    MemoryText text;
+    Picture shown;
+    std::vector<int> first, second;
+    EXPECT_TRUE(waitForPicture(
+        [&](const Picture& p) {
+          if (!findMemoryRows(p, textX, textY, &text)) return false;
+          first = bytesShown(p, text, 0);
+          second = bytesShown(p, text, 1);
+          return std::equal(first.begin(), first.end(), look.bytes.begin()) &&
+                 std::equal(second.begin(), second.end(), look.bytes.begin() + 16);
+        },
+        &shown))
+        << std::hex << base;
+    for (int b = 0; b < 16 && b < int(first.size()); ++b)
+      EXPECT_EQ(first[size_t(b)], look.bytes[size_t(b)]) << std::hex << base << " + " << b;
+  }
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// "&Last på nytt ved endring" on: a ROM file of the set in the run's own
+// Romdir changed (the graphics inverted) is loaded within two seconds, the
+// title saying so, and the picture shows the changed graphics.
+TEST_F(RealWindow, ReloadOnChangePicksUpAChangedRomWithinTwoSeconds) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  installDemoSets({{"demo", "Bravik Demo"}});
+  writeFile(run.file("bravik-menu.cfg"), "game.reload-on-change=yes\npicture.stretch=no\n");
+  ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+  const std::vector<uint8_t> logo = logoFrame();
+  Picture before;
+  ASSERT_TRUE(waitForShot([&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10; }, &before));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the watch has looked at the files once
+
+  ZipArchiveLayout layout;
+  for (const char* name :
+       {"bdemo.g1", "bdemo.g2", "bdemo.g3", "bdemo.p1e", "bdemo.p1o", "bdemo.p2", "bdemo.z80", "bdemo.oki"}) {
+    ZipMember member = readZipMember(DEMO_ARCHIVE.c_str(), name);
+    ASSERT_TRUE(member.found) << name;
+    std::string bytes(reinterpret_cast<const char*>(member.bytes), member.size);
+    std::free(member.bytes);
+    if (name[6] == 'g')
+      for (char& c : bytes) c = char(~c);  // every tile's pens the other way round
+    ZipEntryLayout entry;
+    entry.name = name;
+    entry.data = bytes;
+    layout.entries.push_back(entry);
+  }
+  const std::string changed = buildZip(layout);
+  const std::string temporary = run.file("roms/demo.zip.new");
+  writeFile(temporary, changed);
+  std::filesystem::rename(temporary, run.file("roms/demo.zip"));  // as a build installs it
+  const auto written = std::chrono::steady_clock::now();
+  std::string shownTitle;
+  bool reloaded = false;
+  while (!reloaded && std::chrono::steady_clock::now() - written < std::chrono::seconds(3)) {
+    shownTitle = x("xdotool getwindowname " + window);
+    reloaded = shownTitle.find("Lastet p\xC3\xA5 nytt: demo") != std::string::npos;
+    if (!reloaded) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - written);
+  ASSERT_TRUE(reloaded) << shownTitle;
+  EXPECT_LT(took.count(), 2000);
+  RecordProperty("reload_milliseconds", int(took.count()));
+  // The inverted graphics: most of the game's tiles now show other pens.
+  Picture after;
+  EXPECT_TRUE(waitForShot(
+      [&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10 && p.rgb != before.rgb; },
+      &after));
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
 }

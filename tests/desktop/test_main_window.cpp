@@ -82,7 +82,10 @@ TEST_F(MainWindow, EveryMenuItemIsCoveredHere) {
   covered.insert(VIEW_IDENTIFIERS.begin(), VIEW_IDENTIFIERS.end());
   for (int i = 0; i < RECENT_GAME_LIMIT; ++i) covered.insert(IDM_RECENT_GAME_1 + i);  // test_recent_games
   for (int i = 0; i < 4; ++i) covered.insert(IDM_PLAYER_1 + i);                       // test_player_input
+  covered.insert(IDM_RELOAD_ON_CHANGE);                                               // test_debugger_windows
   covered.insert(IDM_GDB_SERVER);                                                     // test_debugging
+  for (int id = 0; id < DEBUG_WINDOW_COUNT; ++id)
+    covered.insert(debugWindowEntry(DebugWindowId(id)));  // test_debugger_windows
   int items = 0;
   for (int i = 0; i < MAIN_MENU_COUNT; ++i)
     if (MAIN_MENU[i].kind == MENU_ITEM) {

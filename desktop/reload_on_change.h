@@ -1,0 +1,31 @@
+// "&Last på nytt ved endring" of "&Spill": while it is checked, the loaded
+// set's files (its driver, its ROM files and archives, its symbols file)
+// are looked at about once a second (control/reload_watch.h, no thread) and,
+// once a change has stayed as it is for half a second, the game is loaded
+// again from them: the SDK developer's loop of build, install into Romdir,
+// see it run. A reload that would fail keeps the running game, and its
+// message says why, as a failed load's does. The check mark is kept in the
+// choices file ("game.reload-on-change=yes").
+#pragma once
+#include "control/reload_watch.h"
+
+struct DesktopState;
+struct Choices;
+
+constexpr const char* RELOAD_ON_CHANGE_CHOICE = "game.reload-on-change";
+
+struct ReloadOnChange {
+  bool on = false;
+  ReloadWatch watch;
+  ReloadWatchHooks hooks;  // the tests' clock and look-up; the defaults otherwise
+  uint32_t reloads = 0;    // the reloads made (for the tests and the title)
+};
+
+void restoreReloadOnChange(ReloadOnChange& reload, const Choices& choices);
+// The menu entry: on or off, kept in the choices file.
+void toggleReloadOnChange(DesktopState& state);
+// Once a pass, before the frame: starts watching a game newly loaded, stops
+// without one, and reloads when the watch says so.
+void pollReloadOnChange(DesktopState& state);
+// A game loaded or unloaded by other means: the watch starts afresh.
+void forgetReloadWatch(ReloadOnChange& reload);
