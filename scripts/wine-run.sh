@@ -47,5 +47,30 @@ fi
 # ("wine client error: recvmsg: Connection reset by peer"), which tests
 # that start one program after another would meet now and then. While a
 # server runs, this one ends at once.
-wineserver -p30 >/dev/null 2>&1 || true
+#
+# The first program of a server's life also starts Wine's own service
+# processes (winedevice.exe and the like), and they keep that program's
+# standard output and error open until the server ends: a caller reading
+# the program's output through a pipe (ctest's discovery of the tests, a
+# test capturing a run) would wait the 30 s out. So the services are started
+# here, under a lock, by a program whose output is nowhere, whenever no
+# server of this prefix is running yet.
+server_running() {
+  local pid
+  for pid in $(pgrep -f wineserver 2>/dev/null); do
+    if { tr '\0' '\n' <"/proc/$pid/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+      return 0
+    fi
+  done
+  return 1
+}
+(
+  flock 9
+  if ! server_running; then
+    # (not handing them the lock either, or the next run would wait for them)
+    wineserver -p30 </dev/null >/dev/null 2>&1 9>&- || true
+    setarch "$(uname -m)" -R "$wine" cmd.exe /c exit </dev/null >/dev/null 2>&1 9>&- || true
+  fi
+) 9>"$wine_dir/start.lock"
+wineserver -p30 </dev/null >/dev/null 2>&1 || true
 exec setarch "$(uname -m)" -R "$wine" "$@"
