@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "control/debug.h"
+#include "desktop/viewer_data.h"
 
 enum DebugWindowId : int32_t {
   DEBUG_WINDOW_CPU,        // "CPU": the 68000
@@ -166,4 +167,5 @@ struct DebugWindows {
   uint32_t snapshotAddress = 0;
   std::vector<uint8_t> snapshot;
   std::vector<uint8_t> snapshotReadable;
+  ViewerWindows viewers;  // the video and sound windows and the inspector (desktop/viewer_data.h)
 };

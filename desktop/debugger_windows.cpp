@@ -9,6 +9,7 @@
 #include "desktop/diagnostics_log.h"
 #include "desktop/keys.h"
 #include "desktop/title.h"
+#include "desktop/viewers.h"
 
 namespace {
 
@@ -540,6 +541,7 @@ void takeDebugEvent(DesktopState& state, const HostEvent& event) {
       openMemoryWindowAt(state, cpu, event.address);
       break;
     default:
+      takeViewerEvent(state, event);
       break;
   }
 }
@@ -556,4 +558,5 @@ void prepareDebugWindows(DesktopState& state) {
     if (windows.open[cpu == DEBUG_Z80 ? DEBUG_WINDOW_Z80 : DEBUG_WINDOW_CPU])
       prepareCpu(state, DebugCpu(cpu));
   if (windows.open[DEBUG_WINDOW_MEMORY]) prepareMemory(state);
+  prepareViewers(state);
 }

@@ -1,7 +1,8 @@
 // The desktop's frame loop on the demo, unthrottled, in a window of the SDL
 // host: the cost of a pass (events, the frame, its present) with every
 // debugger window closed, and, where the program has them, with the CPU and
-// memory windows open. Built from the same source before and after the
+// memory windows open, with the video and sound windows open, and with all
+// of them closed again. Built from the same source before and after the
 // windows came, it gives the figure that closed windows cost nothing.
 //   bench_frame_loop_sdl [PASSES]   (under a display; Xvfb will do)
 #include <chrono>
@@ -74,6 +75,14 @@ int main(int argc, char** argv) {
   setDebugWindowOpen(state, DEBUG_WINDOW_CPU, true);
   setDebugWindowOpen(state, DEBUG_WINDOW_MEMORY, true);
   std::printf("CPU and memory windows open:   %.4f ms a pass\n", millisecondsPerPass(state, passes));
+  setDebugWindowOpen(state, DEBUG_WINDOW_CPU, false);
+  setDebugWindowOpen(state, DEBUG_WINDOW_MEMORY, false);
+  for (DebugWindowId id : {DEBUG_WINDOW_TILES, DEBUG_WINDOW_PALETTES, DEBUG_WINDOW_OBJECTS,
+                           DEBUG_WINDOW_LAYERS, DEBUG_WINDOW_SOUND})
+    setDebugWindowOpen(state, id, true);
+  std::printf("video and sound windows open:  %.4f ms a pass\n", millisecondsPerPass(state, passes));
+  for (int id = 0; id < DEBUG_WINDOW_COUNT; ++id) setDebugWindowOpen(state, DebugWindowId(id), false);
+  std::printf("every window closed again:     %.4f ms a pass\n", millisecondsPerPass(state, passes));
 #endif
   engineUnloadGame();
   engineStop();

@@ -26,6 +26,7 @@ struct SdlHost {
   int menuHeight = 19;
   int32_t viewWidth = 0, viewHeight = 0;  // the view out of full screen
   bool fullScreen = false;
+  PictureFit fit;                // how the last present showed the picture
   bool dialogShown = false;      // the last present showed a dialog
   std::deque<HostEvent> events;  // for the frame loop, in order
   bool roundOpen = false;
@@ -46,6 +47,8 @@ void drawScreenParts(const HostScreen& screen);
 // The area the picture is shown in: under the menu bar, or in full screen
 // the whole screen.
 SDL_Rect viewArea();
+// Where the picture stands in the window (the view's part the fit gives it).
+SDL_Rect pictureArea();
 // sdl_message_box.cpp: the top message box, and dismissing them all.
 void drawMessageBox();
 void dismissMessageBoxes();

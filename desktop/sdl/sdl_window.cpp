@@ -49,11 +49,9 @@ bool startSdl() {
 
 void drawPicture(const PictureFit& fit) {
   if (!sdl.texture) return;
-  const SDL_Rect view = viewArea();
-  const PictureRect shown = fitPicture(fit, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, view.w, view.h);
-  if (shown.width <= 0 || shown.height <= 0) return;
+  const SDL_Rect dest = pictureArea();
+  if (dest.w <= 0 || dest.h <= 0) return;
   SDL_SetTextureScaleMode(sdl.texture, fit.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  const SDL_Rect dest{view.x + shown.x, view.y + shown.y, shown.width, shown.height};
   SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, &dest);
 }
 
@@ -73,6 +71,12 @@ SDL_Rect viewArea() {
   if (sdl.renderer) SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
   const int top = sdl.fullScreen ? 0 : sdl.menuHeight;
   return {0, top, width, std::max(0, height - top)};
+}
+
+SDL_Rect pictureArea() {
+  const SDL_Rect view = viewArea();
+  const PictureRect shown = fitPicture(sdl.fit, ENGINE_PICTURE_WIDTH, ENGINE_PICTURE_HEIGHT, view.w, view.h);
+  return {view.x + shown.x, view.y + shown.y, shown.width, shown.height};
 }
 
 bool hostOpenWindow(const char* title, int32_t viewWidth, int32_t viewHeight) {
@@ -163,6 +167,7 @@ int32_t hostPreparePicture(int32_t rows) {
 
 void hostPresent(const EngineFrame& frame, const HostScreen& screen) {
   if (!sdl.renderer) return;
+  sdl.fit = screen.fit;
   uploadPicture(frame);
   ImGui_ImplSDLRenderer_NewFrame();
   ImGui_ImplSDL2_NewFrame();

@@ -27,6 +27,7 @@
 #include "control/debug.h"
 #include "control/engine.h"
 #include "control/frame_picture.h"
+#include "desktop/debug_windows.h"
 #include "desktop/picture_fit.h"
 #include "machine/zip_reader.h"
 #include "tests/debug/gdb_client.h"
@@ -1954,6 +1955,268 @@ TEST_F(RealWindow, ReloadOnChangePicksUpAChangedRomWithinTwoSeconds) {
   EXPECT_TRUE(waitForShot(
       [&](const Picture& p) { return differences(p, logo) > 384 * 224 / 10 && p.rgb != before.rgb; },
       &after));
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// ---- The video and sound windows ----------------------------------------------
+// Where "&Feilsøking" and its entries are in the menu bar (client area).
+constexpr int DEBUG_MENU_X = 365, DEBUG_ENTRY_X = 345;
+constexpr int DEBUG_ROW_TILES = 88, DEBUG_ROW_PALETTES = 105, DEBUG_ROW_OBJECTS = 122, DEBUG_ROW_LAYERS = 139,
+              DEBUG_ROW_SOUND = 156, DEBUG_ROW_INSPECTOR = 178;
+// The windows open in a cascade: the n-th of the list at 8 + 24 n from the
+// view's corner.
+constexpr int debugWindowLeft(int n) { return 8 + 24 * n; }
+// The viewers' pen 15, the yellow of their outlines.
+constexpr uint8_t TRANSPARENT_GREY[3] = {0x40, 0x48, 0x50};
+constexpr uint8_t OUTLINE_YELLOW[3] = {0xFF, 0xE0, 0x20};
+// The demo's list before a game: the ship, the five enemies and the four
+// markers (demo/main.s, build_objects; shots and explosions come in a game).
+constexpr int DEMO_TITLE_OBJECTS = 10;
+
+// A colour word's colour at depth 8, worked out from the word: each field
+// lit by the brightness (floor(C x L / 15)), cut to 3:3:2, widened again.
+uint32_t colourOfWord(uint16_t word) {
+  auto lit = [&](int shift) { return uint32_t(word >> shift & 15) * uint32_t(word >> 12) / 15; };
+  return xrgbOf332(uint8_t((lit(8) >> 1) << 5 | (lit(4) >> 1) << 2 | lit(0) >> 2));
+}
+
+class DebugViewers : public RealWindow {
+ protected:
+  void startBig() {
+    installDemoSets({{"demo", "Bravik Demo"}});
+    // A big view, the picture twice its size in the middle of it.
+    writeFile(run.file("bravik-menu.cfg"), "picture.stretch=no\nwindow.width=1000\nwindow.height=720\n");
+    environment.push_back({"BRAVIK_DEBUG_TEXT", run.file("viewers.txt")});
+    ASSERT_NO_FATAL_FAILURE(startProgram("demo"));
+    x("xdotool windowmove --sync " + window + " 0 0");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Picture first;
+    for (int tries = 0; tries < 40 && first.width != 1000; ++tries) first = shot();
+    ASSERT_EQ(first.width, 1000);
+    menu = first.height - 720;
+  }
+  // An entry of "&Feilsøking" (its row in client coordinates).
+  void debugEntry(int row) {
+    click(DEBUG_MENU_X, menu / 2);
+    click(DEBUG_ENTRY_X, row);
+  }
+  void pointAt(int xx, int y) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(xx) + " " + std::to_string(y));
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  void drag(int fromX, int fromY, int toX, int toY) {
+    x("xdotool mousemove --window " + window + " " + std::to_string(fromX) + " " + std::to_string(fromY) +
+      " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window " + window + " " +
+      std::to_string((fromX + toX) / 2) + " " + std::to_string((fromY + toY) / 2) +
+      " sleep 0.2 mousemove --window " + window + " " + std::to_string(toX) + " " + std::to_string(toY) +
+      " sleep 0.3 mouseup 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // The viewers' texts once they hold a match of the pattern (about four seconds).
+  std::string textsMatching(const std::string& pattern) {
+    const std::regex wanted(pattern);
+    std::string text;
+    for (int tries = 0; tries < 80; ++tries) {
+      text = readFile(run.file("viewers.txt"));
+      if (std::regex_search(text, wanted)) return text;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "no /" << pattern << "/ in:\n" << text;
+    return text;
+  }
+  static int count(const Picture& p, int x0, int y0, int x1, int y1, const uint8_t* rgb) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+      for (int xx = std::max(0, x0); xx < std::min(p.width, x1); ++xx) {
+        const uint8_t* q = p.at(xx, y);
+        n += q[0] == rgb[0] && q[1] == rgb[1] && q[2] == rgb[2];
+      }
+    return n;
+  }
+  // The bounding box of a colour's pixels in a rectangle; width 0 when none.
+  static Geometry boxOf(const Picture& p, int x0, int y0, int x1, int y1, const uint8_t* rgb) {
+    int left = x1, top = y1, right = x0 - 1, bottom = y0 - 1;
+    for (int y = std::max(0, y0); y < std::min(p.height, y1); ++y)
+      for (int xx = std::max(0, x0); xx < std::min(p.width, x1); ++xx) {
+        const uint8_t* q = p.at(xx, y);
+        if (q[0] != rgb[0] || q[1] != rgb[1] || q[2] != rgb[2]) continue;
+        left = std::min(left, xx), right = std::max(right, xx);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    if (right < left) return {};
+    return {left, top, right - left + 1, bottom - top + 1};
+  }
+  // The picture (twice its size, centred in the 1000 x 720 view) on the
+  // window: a pixel of the board's picture to the window's.
+  int screenX(int pictureX) const { return (1000 - 768) / 2 + 2 * pictureX; }
+  int screenY(int pictureY) const { return menu + (720 - 448) / 2 + 2 * pictureY; }
+};
+
+// "Lyd": the tune keys the YM2151's channels; a coin's sound plays on an
+// OKI voice, which the window shows in green.
+TEST_F(DebugViewers, TheSoundWindowShowsTheTuneAndACoinsVoice) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  ASSERT_NO_FATAL_FAILURE(startBig());
+  debugEntry(DEBUG_ROW_SOUND);
+  textsMatching("\\[Lyd\\]\nYM2151\n(.*\n)*Kanal [1-8]: p\xC3\xA5 ");
+  key("F3");
+  const std::string text = textsMatching("Stemme [1-4]: spiller frase [0-9]+, demping");
+  EXPECT_NE(text.find("Tidtaker A: "), std::string::npos);
+  const int left = debugWindowLeft(DEBUG_WINDOW_SOUND), top = menu + left;
+  int green = 0;
+  for (int tries = 0; tries < 20 && green < 40; ++tries) {
+    const Picture p = shot();
+    green = 0;
+    for (int y = top; y < top + 330; ++y)
+      for (int xx = left; xx < left + 540; ++xx) {
+        const uint8_t* q = p.at(xx, y);
+        green += q[1] > 0x60 && q[0] < 0x40 && q[2] < 0x40;
+      }
+  }
+  EXPECT_GE(green, 40) << "the keyed channels stand out in green";
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// "Fliser": the font's 'A' under the pointer on scroll 1's first page is
+// code 0x41; "Paletter": the colour under the pointer is the one its word
+// gives, on the screen too; "Lag": the layer's map with the window the
+// picture shows outlined, 384 x 224 at the map's own size.
+TEST_F(DebugViewers, TilesPalettesAndLayersShowTheDemosSetsAndColours) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  ASSERT_NO_FATAL_FAILURE(startBig());
+  debugEntry(DEBUG_ROW_TILES);
+  textsMatching("\\[Fliser\\]\n128 fliser");
+  const int tilesLeft = debugWindowLeft(DEBUG_WINDOW_TILES), tilesTop = menu + tilesLeft;
+  // The sheet: 16 tiles of 8 x 8 a row at twice their size; tile 0 (a
+  // space) is all pen 15.
+  Geometry sheet;
+  for (int tries = 0; tries < 20 && sheet.width != 256; ++tries)
+    sheet = boxOf(shot(), tilesLeft, tilesTop, tilesLeft + 310, tilesTop + 380, TRANSPARENT_GREY);
+  ASSERT_EQ(sheet.width, 256);
+  pointAt(sheet.x + 16 * 1 + 7, sheet.y + 16 * 4 + 5);  // 'A': column 1, row 4
+  textsMatching("\\[Fliser\\]\n128 fliser, 0-127 vist\nKode 0x0041 \\(flis 65\\)\n");
+  const Picture tiles = shot();
+  const int glyph =
+      16 * 16 - count(tiles, sheet.x + 16, sheet.y + 64, sheet.x + 32, sheet.y + 80, TRANSPARENT_GREY);
+  EXPECT_GT(glyph, 20) << "the 'A' is drawn";
+  debugEntry(DEBUG_ROW_TILES);  // closed again
+
+  debugEntry(DEBUG_ROW_PALETTES);
+  textsMatching("\\[Paletter\\]\n");
+  const int left = debugWindowLeft(DEBUG_WINDOW_PALETTES), top = menu + left;
+  // The swatches (6 pixels each) start under two lines of text; the demo's
+  // colours are in the first palettes of each layer's group.
+  const int swatchesX = left + 8, swatchesY = top + 19 + 8 + 2 * 17;
+  int named = 0, lit = 0;
+  for (int group = 0; group < 4; ++group)
+    for (int pen : {1, 4, 7}) {
+      const int px = swatchesX + 6 * (16 * group + pen) + 3, py = swatchesY + 3;
+      pointAt(px, py);
+      const std::string text =
+          textsMatching("\\[Paletter\\]\nFarge 0x[0-9A-F]{3} \\(palett " + std::to_string(32 * group) +
+                        ", penn " + std::to_string(pen) + "\\)");
+      std::smatch m;
+      if (!std::regex_search(text, m, std::regex("ord 0x([0-9A-F]{4}), RGB #([0-9A-F]{6})"))) continue;
+      ++named;
+      const uint32_t word = uint32_t(std::stoul(m[1], nullptr, 16)),
+                     rgb = uint32_t(std::stoul(m[2], nullptr, 16));
+      EXPECT_EQ(rgb, colourOfWord(uint16_t(word))) << text;
+      const Picture p = shot();
+      const uint8_t* q = p.at(px, py);
+      EXPECT_EQ(uint32_t(q[0]) << 16 | uint32_t(q[1]) << 8 | q[2], rgb) << "the swatch under the pointer";
+      lit += rgb != 0;
+    }
+  EXPECT_EQ(named, 12);
+  EXPECT_GT(lit, 0) << "the demo's scroll-1 colours are not all black";
+  debugEntry(DEBUG_ROW_PALETTES);
+
+  debugEntry(DEBUG_ROW_LAYERS);
+  const std::string layer =
+      textsMatching("\\[Lag\\]\nRullende 1: tegnes\nKart ved 0x910000\nRulling X -?[0-9]+");
+  const int layersLeft = debugWindowLeft(DEBUG_WINDOW_LAYERS), layersTop = menu + layersLeft;
+  Geometry outline;
+  int yellow = 0;
+  for (int tries = 0; tries < 20 && yellow < 1000; ++tries) {
+    const Picture p = shot();
+    outline = boxOf(p, layersLeft, layersTop, layersLeft + 540, layersTop + 660, OUTLINE_YELLOW);
+    yellow = count(p, layersLeft, layersTop, layersLeft + 540, layersTop + 660, OUTLINE_YELLOW);
+  }
+  // Two pixels wide around 384 x 224 (cut in parts where it wraps).
+  EXPECT_GE(yellow, 2 * 2 * (384 + 224) * 9 / 10) << layer;
+  EXPECT_LE(outline.width, 512 + 2);
+  EXPECT_GE(outline.width, 384) << layer;
+  key("Escape");
+  EXPECT_EQ(waitForEnd(), 0);
+}
+
+// "Objekter": the demo's list with its count, the ship's row outlining the
+// ship on the picture; the inspector on a pixel of the ship names entry 0
+// at 0x900000, and that address opens "Minne".
+TEST_F(DebugViewers, TheObjectListOutlinesTheShipAndTheInspectorNamesIt) {
+  if (!fileExists(DEMO_ARCHIVE)) GTEST_SKIP() << "the demo ROM set is not built";
+  ASSERT_NO_FATAL_FAILURE(startBig());
+  key("p");  // the list stands still
+  debugEntry(DEBUG_ROW_OBJECTS);
+  std::string text = textsMatching("\\[Objekter\\]\n[0-9]+ objekter, liste ved 0x900000\n");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("([0-9]+) objekter")));
+  const int objects = std::stoi(m[1]);
+  EXPECT_EQ(objects, DEMO_TITLE_OBJECTS);
+  EXPECT_EQ(int(std::count(text.begin(), text.end(), '\n')), 1 + 1 + 1 + objects + 1);
+  ASSERT_TRUE(std::regex_search(
+      text, m, std::regex("\n0\t([0-9]+)\t([0-9]+)\t0x[0-9A-F]{4}\t[0-9]+\t\\S+\t2x2\t0x900000\n")))
+      << text;
+  const int shipLeft = std::stoi(m[1]) - 64, shipTop = std::stoi(m[2]) - 16;
+  // The window moved off the ship by its title bar, then the pointer on
+  // the ship's row.
+  const int left = debugWindowLeft(DEBUG_WINDOW_OBJECTS), top = menu + left;
+  drag(left + 60, top + 8, 540, 380);
+  const int movedLeft = left + (540 - left - 60), movedTop = top + (380 - top - 8);
+  pointAt(movedLeft + 12, movedTop + 70);
+  textsMatching("Pekt p\xC3\xA5: 0\n");
+  Picture p;
+  int yellow = 0;
+  for (int tries = 0; tries < 20 && yellow < 100; ++tries) {
+    p = shot();
+    yellow = count(p, screenX(shipLeft) - 3, screenY(shipTop) - 3, screenX(shipLeft + 32) + 3,
+                   screenY(shipTop + 32) + 3, OUTLINE_YELLOW);
+  }
+  EXPECT_GE(yellow, 2 * 4 * 64 * 8 / 10) << "the ship outlined";
+  debugEntry(DEBUG_ROW_OBJECTS);
+
+  debugEntry(DEBUG_ROW_INSPECTOR);
+  textsMatching("\\[Inspekt\xC3\xB8r\\]\nKlikk");
+  // Its window moved off the ship too.
+  const int inspectorLeft = debugWindowLeft(DEBUG_WINDOW_INSPECTOR), inspectorTop = menu + inspectorLeft;
+  drag(inspectorLeft + 60, inspectorTop + 8, 660, 530);
+  const int inspectorMovedLeft = 600, inspectorMovedTop = 522;
+  // Points of the ship's block, from its middle out, until one is drawn by it.
+  bool found = false;
+  for (int d = 0; d < 14 && !found; d += 2)
+    for (const auto& [dx, dy] : {std::pair{d, 0}, {0, d}, {-d, 0}, {0, -d}}) {
+      const int px = shipLeft + 16 + dx, py = shipTop + 16 + dy;
+      click(screenX(px) + 1, screenY(py) + 1);
+      text = textsMatching("Punkt \\(" + std::to_string(px) + ", " + std::to_string(py) + "\\)");
+      if (text.find("Tegnet av: objekt, oppf\xC3\xB8ring 0\n") == std::string::npos) continue;
+      found = true;
+      EXPECT_NE(text.find("Adresse 0x900000\n"), std::string::npos) << text;
+      EXPECT_EQ(text.find("Minnet er endret"), std::string::npos) << text;
+      break;
+    }
+  ASSERT_TRUE(found) << text;
+  // The address's button: the answer's sixth line (Punkt, Tegnet av, Kode,
+  // Palett, Ord, Adresse) under the title bar.
+  const int addressLine = 5;
+  click(inspectorMovedLeft + 40, inspectorMovedTop + 19 + 8 + addressLine * 17 + 8);
+  bool memory = false;
+  for (int tries = 0; tries < 40 && !memory; ++tries) {
+    memory =
+        readFile(run.file("bravik-menu.cfg")).find("debug.windows=memory,inspector") != std::string::npos;
+    if (!memory) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(memory) << readFile(run.file("bravik-menu.cfg"));
   key("Escape");
   EXPECT_EQ(waitForEnd(), 0);
 }
