@@ -97,7 +97,7 @@ def check_options(folders, args, run):
     print("the first run in the Wine folder took %.1f s" % (time.time() - started))
     check(status == 0 and out.startswith("bravik32 (Bravik32) "), "--version: status %d\n%s%s" % (status, out, err))
     status, out, err = folders.run(args.program, ["--help"], run)
-    check(status == 0 and out.startswith("Usage: bravik32 [GAME]") and "Running portable" in out,
+    check(status == 0 and out.startswith("Usage: bravik32 [--symbols FILE] [GAME]") and "Running portable" in out,
           "--help: status %d\n%s%s" % (status, out, err))
     status, out, err = folders.run(args.program, ["--fullscreen"], run)
     check(status == 2 and "bravik32: unknown option: --fullscreen" in err, "a bad option: status %d, %s" %
