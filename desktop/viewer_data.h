@@ -1,6 +1,6 @@
 // What the video chip's and the sound board's windows show ("Fliser",
 // "Paletter", "Objekter", "Lag", "Lyd" and the frame inspector's
-// "Inspektør"), as data the frontend fills from control/inspect.h before a
+// "Inspektør"), as data the frontend fills from control/chip_view.h before a
 // present while the window is open (desktop/viewers.h) and the host draws.
 // Pictures carry a serial that changes with their pixels, so the host
 // uploads one into its texture only when it changed; a closed window's
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "control/inspect.h"
+#include "control/chip_view.h"
 
 enum ViewerAction : int32_t {
   VIEWER_HOVER = 40,          // value: the window (DebugWindowId); address: the position on its picture

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "base/host_files.h"
+#include "control/chip_view.h"
 #include "control/engine.h"
-#include "control/inspect.h"
 
 namespace {
 

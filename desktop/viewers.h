@@ -1,6 +1,6 @@
 // The video chip's and the sound board's windows in the frontend: what
 // "Fliser", "Paletter", "Objekter", "Lag", "Lyd" and the inspector show,
-// made from control/inspect.h before a present while the window is open
+// made from control/chip_view.h before a present while the window is open
 // (desktop/viewer_data.h is the data the host draws), and what the user does
 // in them (the HOST_DEBUG events of a ViewerAction).
 //

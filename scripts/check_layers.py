@@ -6,7 +6,7 @@ listed for it here (docs/architecture.md draws the same picture). The
 programs that drive the emulator (the desktop, the libretro core, the
 headless runner) reach control/ only through its interfaces,
 control/engine.h, the debugger's control/debug.h and its inspector's
-control/inspect.h, and the program's symbols and the reload watch
+control/chip_view.h, and the program's symbols and the reload watch
 (control/symbols.h, control/reload_watch.h). The desktop frontend
 (desktop/) is on top: nothing below it, nor any tool, includes anything of
 it; its hosts (desktop/sdl, desktop/headless) include the frontend's host
@@ -31,7 +31,7 @@ ALLOWED = {
     "libretro": {"base", "control", "platform"},
 }
 ENGINE_USERS = ("desktop", "libretro", "tools/headless")
-ENGINE_HEADERS = ("control/engine.h", "control/debug.h", "control/inspect.h", "control/symbols.h",
+ENGINE_HEADERS = ("control/engine.h", "control/debug.h", "control/chip_view.h", "control/symbols.h",
                   "control/reload_watch.h")
 HOST_HEADERS = re.compile(r"^(SDL|imgui|libretro)", re.I)
 CORE = {"base", "cpu68k", "z80", "video", "machine", "sound", "control"}

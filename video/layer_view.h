@@ -1,5 +1,5 @@
 // What the renderers read and draw, for the debugger's inspector
-// (control/inspect.h): the sources of a frame, the tiles a layer may draw,
+// (control/chip_view.h): the sources of a frame, the tiles a layer may draw,
 // the order of the layers, and a composition of the frame through the
 // renderers' own code in which every pixel holds where it came from instead
 // of its colour. Nothing here is called while a frame is composed.

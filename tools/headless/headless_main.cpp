@@ -8,9 +8,9 @@
 
 #include "base/host_paths.h"
 #include "base/host_program.h"
+#include "control/chip_view.h"
 #include "control/debug.h"
 #include "control/engine.h"
-#include "control/inspect.h"
 #include "control/symbols.h"
 #include "platform/headless/headless_platform.h"
 #include "tools/headless/runner.h"

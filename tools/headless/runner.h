@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "control/chip_view.h"
 #include "control/engine.h"
-#include "control/inspect.h"
 
 struct RunnerOptions {
   uint32_t frames = 60;

@@ -1,7 +1,7 @@
 // The sound board as the "Lyd" window shows it: the YM2151's channels and
 // timers from its registers, the OKI's voices, the latches and the bank.
+#include "control/chip_view.h"
 #include "control/game.h"
-#include "control/inspect.h"
 #include "machine/game_sound.h"
 
 namespace {

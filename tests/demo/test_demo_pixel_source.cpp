@@ -1,4 +1,4 @@
-// The inspector (control/inspect.h) on the demo and on the demo built for the
+// The inspector (control/chip_view.h) on the demo and on the demo built for the
 // sf2 board (base-register mode), through the engine as the programs drive
 // it: for every pixel of chosen frames its answer agrees with the reference
 // renderer's passes drawn one at a time; the tile sheets hold the tiles the
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "control/chip_view.h"
 #include "control/debug.h"
 #include "control/engine.h"
-#include "control/inspect.h"
 #include "machine/game_sound.h"
 #include "tests/demo/demo_folder.h"
 #include "tests/test_support.h"
-#include "tests/video/reference_inspect.h"
+#include "tests/video/reference_pixel_source.h"
 #include "tools/headless/runner.h"
 #include "video/frame_buffer.h"
 #include "video/video.h"

@@ -1,7 +1,7 @@
 // The inspector of the video chip: tile sets, colour table, object list,
 // layer maps and the frame inspector, all read from the memories the
 // renderers read (video/layer_view.h) when asked, never while a frame runs.
-#include "control/inspect.h"
+#include "control/chip_view.h"
 
 #include <algorithm>
 

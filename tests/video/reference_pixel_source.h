@@ -1,4 +1,4 @@
-// What the frame inspector (control/inspect.h) must say about each pixel,
+// What the frame inspector (control/chip_view.h) must say about each pixel,
 // worked out from the reference renderer alone: each pass of the frame (a
 // scroll layer, the priority pass, each object entry) drawn by itself into
 // a picture where no colour was drawn yet, the pixel then belonging to the
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "control/inspect.h"
+#include "control/chip_view.h"
 #include "tests/video/reference_render.h"
 
 namespace reference {

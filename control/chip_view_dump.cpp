@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "base/host_files.h"
-#include "control/inspect.h"
+#include "control/chip_view.h"
 #include "control/picture_png.h"
 
 namespace {
