@@ -28,3 +28,9 @@ void takeSnapshotShown(DesktopState& state);
 // The player's next device (keyboard 1, keyboard 2, gamepads 1-4, none, and
 // round again), kept in the choices file.
 void choosePlayerDevice(DesktopState& state, int player);
+
+// "&Last på nytt ved endring": on or off, kept in the choices file.
+void toggleReloadOnChange(DesktopState& state);
+// Once a pass, before the frame: starts watching a game newly loaded, stops
+// without one, and reloads when the watch says so (desktop/reload_on_change.h).
+void pollReloadOnChange(DesktopState& state);

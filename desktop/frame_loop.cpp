@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "desktop/actions.h"
 #include "desktop/debugger_windows.h"
 #include "desktop/debugging.h"
 #include "desktop/dialogs.h"

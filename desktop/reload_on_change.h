@@ -9,7 +9,6 @@
 #pragma once
 #include "control/reload_watch.h"
 
-struct DesktopState;
 struct Choices;
 
 constexpr const char* RELOAD_ON_CHANGE_CHOICE = "game.reload-on-change";
@@ -21,11 +20,8 @@ struct ReloadOnChange {
   uint32_t reloads = 0;    // the reloads made (for the tests and the title)
 };
 
+// (The menu entry and the poll of each pass act on the whole desktop: they are
+// toggleReloadOnChange and pollReloadOnChange in desktop/actions.h.)
 void restoreReloadOnChange(ReloadOnChange& reload, const Choices& choices);
-// The menu entry: on or off, kept in the choices file.
-void toggleReloadOnChange(DesktopState& state);
-// Once a pass, before the frame: starts watching a game newly loaded, stops
-// without one, and reloads when the watch says so.
-void pollReloadOnChange(DesktopState& state);
 // A game loaded or unloaded by other means: the watch starts afresh.
 void forgetReloadWatch(ReloadOnChange& reload);
